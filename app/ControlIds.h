@@ -1,0 +1,38 @@
+// Control ids of the main window (dialog 102) and of the two small dialogs.
+#pragma once
+
+enum : int {
+    IDC_PROGRESS = 1002,
+    IDC_CHIP_COMBO = 1003,
+    IDC_VDD_COMBO = 1005,
+    IDC_COM1 = 1007,
+    IDC_COM2 = 1008,
+    IDC_COM3 = 1009,
+    IDC_COM4 = 1010,
+    IDC_READ = 1011,
+    IDC_BLCHK = 1012,
+    IDC_VERIF = 1013,
+    IDC_LOAD = 1014,
+    IDC_ERSPM = 1015,
+    IDC_ERSDM = 1016,
+    IDC_ERSCFG = 1017,
+    IDC_AJSTLIST = 1019,
+    IDC_OPEN_HEX = 1021,
+    IDC_HEX_EDIT = 1022,
+    IDC_CHOOSE_HEX = 1023,
+    IDC_PROGRESS_FRAME = 1037,
+    IDC_STATUS_FRAME = 1038,
+    ID_HELP = 57670,
+};
+
+// Message-box types and answers, with the values the Win32 API gives them.
+enum : unsigned {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_DEFBUTTON2 = 0x100,
+};
+
+enum : int {
+    IDOK = 1,
+    IDCANCEL = 2,
+};

@@ -1,0 +1,5 @@
+#include "app/ZelkorDlg.h"
+
+// Placeholder until HEX choice lands.
+void CZelkorDlg::OnChooseHex() {}
+void CZelkorDlg::OnOpenHex() {}

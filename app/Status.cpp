@@ -1,0 +1,41 @@
+#include "app/ZelkorDlg.h"
+#include <cstdio>
+
+void CZelkorDlg::ShowStatus(std::string strText) {
+    m_bStatusShown = 1;
+    m_pHost->ShowStatusText(strText);
+}
+
+void CZelkorDlg::ShowStatusNumber(std::string strPrefix, int nNumber, std::string strSuffix) {
+    std::string strText = strPrefix;
+    if (nNumber != -1)
+        strText += std::to_string(nNumber) + strSuffix;
+    ShowStatus(strText);
+    m_strLastStatus = strText;
+}
+
+void CZelkorDlg::ShowStatusWithNumbers(std::string strText1, int nNumber1, std::string strText2, int nNumber2,
+                                       int bFlag2, std::string strText3, int nNumber3, int bFlag3) {
+    std::string strText = strText1 + FormatHex(nNumber1) + strText2;
+    if (bFlag2 == 1)
+        strText += FormatHex(nNumber2 & 0xFFFF);
+    strText += strText3;
+    if (bFlag3 == 1)
+        strText += FormatHex(nNumber3);
+    ShowStatus(strText);
+    m_strLastStatus = strText;
+}
+
+std::string CZelkorDlg::FormatHex(int nNumber) {
+    char sz[16];
+    std::snprintf(sz, sizeof sz, "%X", static_cast<unsigned>(nNumber));
+    return sz;
+}
+
+void CZelkorDlg::SetProgressRange(DWORD dwMax) {
+    while (dwMax > 0xFFFF)
+        dwMax >>= 1;
+    m_pHost->SetProgressRange(0, static_cast<int>(dwMax));
+}
+
+void CZelkorDlg::SetProgressPos(int nPos) { m_pHost->SetProgressPos(nPos & 0xFFFF); }

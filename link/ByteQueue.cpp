@@ -1,0 +1,46 @@
+#include "link/ByteQueue.h"
+
+#include <cstring>
+
+CByteQueue::CByteQueue(int nInitialSize, int nGrowBy)
+    : m_pData(new BYTE[static_cast<size_t>(nInitialSize)]), m_nSize(nInitialSize), m_nGrowBy(nGrowBy), m_nIn(0),
+      m_nOut(0) {}
+
+CByteQueue::~CByteQueue() { delete[] m_pData; }
+
+void CByteQueue::Put(BYTE by) {
+    CSingleLock lock(m_cs);
+    m_pData[m_nIn] = by;
+    m_nIn = (m_nIn + 1) % m_nSize;
+    if (m_nIn == m_nOut) {
+        // Full: open a gap of m_nGrowBy bytes between the newest and the oldest byte.
+        BYTE* pNew = new BYTE[static_cast<size_t>(m_nSize + m_nGrowBy)];
+        if (m_nIn > 0)
+            std::memcpy(pNew, m_pData, static_cast<size_t>(m_nIn));
+        std::memcpy(pNew + m_nOut + m_nGrowBy, m_pData + m_nOut, static_cast<size_t>(m_nSize - m_nOut));
+        m_nSize += m_nGrowBy;
+        m_nOut += m_nGrowBy;
+        delete[] m_pData;
+        m_pData = pNew;
+    }
+    m_evData.SetEvent();
+}
+
+BOOL CByteQueue::Get(BYTE& by) {
+    CSingleLock lock(m_cs);
+    if (m_nOut == m_nIn)
+        return FALSE;
+    by = m_pData[m_nOut];
+    m_nOut = (m_nOut + 1) % m_nSize;
+    // The consumer takes one byte per wake-up; wake it again while bytes remain.
+    if (m_nOut != m_nIn)
+        m_evData.SetEvent();
+    return TRUE;
+}
+
+void CByteQueue::Clear() {
+    CSingleLock lock(m_cs);
+    m_nIn = 0;
+    m_nOut = 0;
+    m_evData.ResetEvent();
+}

@@ -1,0 +1,35 @@
+// The link to the programmer: the serial port and the two byte queues between it and the
+// protocol layer, plus the two worker threads' procedures.
+#pragma once
+
+#include "link/ByteQueue.h"
+#include "platform/SerialPort.h"
+
+#include <memory>
+#include <string>
+
+class CSerialLink {
+public:
+    CSerialLink();
+    virtual ~CSerialLink();
+    CSerialLink(const CSerialLink&) = delete;
+    CSerialLink& operator=(const CSerialLink&) = delete;
+
+    // Opens the device (a path; the caller maps port names) and configures it. FALSE: not open.
+    BOOL Open(const std::string& strDevice);
+    // Puts the line into the break state and closes the port; nothing when no port is open.
+    void Close();
+    bool IsOpen() const { return m_pPort && m_pPort->IsOpen(); }
+
+    // Replaces the port implementation used by the next Open (tests use fakes).
+    void SetPortFactory(std::unique_ptr<CSerialPort> (*pfnFactory)());
+
+    CByteQueue m_txQueue{100, 10};
+    CByteQueue m_rxQueue{100, 10};
+    std::unique_ptr<CSerialPort> m_pPort;
+    std::unique_ptr<CSerialPort> (*m_pfnPortFactory)() = &CreateSystemSerialPort;
+};
+
+// Worker threads; the argument is the CZelkorDlg that owns the link and the stop event.
+unsigned WriterThreadProc(void* pParam);
+unsigned ReaderThreadProc(void* pParam);

@@ -1,0 +1,5 @@
+#include "app/ZelkorDlg.h"
+
+// Placeholder until the read lands.
+void CZelkorDlg::OnRead() {}
+BOOL CZelkorDlg::ReadChip() { return FALSE; }

@@ -1,0 +1,4 @@
+#include "app/ZelkorDlg.h"
+
+// Placeholder until the STATUS dialog logic lands.
+void CZelkorDlg::AskSpiStatus() {}

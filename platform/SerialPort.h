@@ -1,0 +1,44 @@
+// The serial port as the link's worker threads use it. The POSIX implementation uses termios and
+// poll(); a Win32 one would use CreateFile with overlapped I/O, WaitCommEvent, ClearCommError and
+// EscapeCommFunction. Tests put fake ports behind the same interface.
+#pragma once
+
+#include "platform/Sync.h"
+#include "platform/Types.h"
+
+#include <memory>
+#include <string>
+
+class CSerialPort {
+public:
+    enum WaitResult {
+        kReceived, // bytes are waiting to be read
+        kBreak,    // a break condition was received
+        kStopped,  // the stop event was signalled
+        kFailed,   // the port is gone or the wait failed
+    };
+
+    virtual ~CSerialPort() = default;
+
+    // Opens the device exclusively and configures 19 200 baud, 8N1, no flow control, raw.
+    virtual bool Open(const std::string& strDevice) = 0;
+    virtual bool IsOpen() const = 0;
+    // Puts the transmit line into the break state (the line stays there until the port closes).
+    virtual void SetBreak() = 0;
+    virtual void Close() = 0;
+    // Writes one byte and returns once it has been handed to the driver. false: not written.
+    virtual bool WriteByte(BYTE by) = 0;
+    // Sleeps until received bytes or a break are there, or the stop event is signalled.
+    // Does not consume the stop event.
+    virtual WaitResult WaitEvent(CEvent& stopEvent) = 0;
+    // Reads what is waiting, at most nMax bytes; line errors are cleared and ignored.
+    // Returns the count read (0 when nothing was waiting), -1 when the port failed.
+    virtual int Read(BYTE* pBuffer, int nMax) = 0;
+};
+
+// The serial port of this operating system.
+std::unique_ptr<CSerialPort> CreateSystemSerialPort();
+
+// The device that a port name stands for when no setting says otherwise:
+// "COM1".."COM4" → /dev/ttyS0../dev/ttyS3 on Linux; any other name is returned unchanged.
+std::string DefaultDeviceForPort(const std::string& strPortName);

@@ -1,0 +1,64 @@
+// Events, critical sections and the wait for any one of several events.
+//
+// The POSIX implementation backs every event with an eventfd, so that an event can sit in the
+// same poll() as a file descriptor (the serial port's reader waits on the port and the stop event
+// together). A Win32 implementation wraps CreateEvent / WaitForMultipleObjects behind the same
+// interface.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <mutex>
+
+class CEvent {
+public:
+    // bManualReset: stays signalled until Reset(); otherwise a successful wait resets it.
+    explicit CEvent(bool bInitiallyOwn = false, bool bManualReset = false);
+    ~CEvent();
+    CEvent(const CEvent&) = delete;
+    CEvent& operator=(const CEvent&) = delete;
+
+    void SetEvent();
+    void ResetEvent();
+    bool IsManualReset() const { return m_bManual; }
+
+    // Takes the signal if there is one (auto-reset: consumes it). Never blocks.
+    bool TryAcquire();
+    // Descriptor that polls readable while the event is signalled (POSIX only).
+    int PollFd() const { return m_fd; }
+
+private:
+    std::mutex m_mutex;
+    bool m_bManual;
+    bool m_bSignalled = false;
+    int m_fd = -1;
+};
+
+class CCriticalSection {
+public:
+    void Lock() { m_mutex.lock(); }
+    void Unlock() { m_mutex.unlock(); }
+
+private:
+    std::mutex m_mutex;
+};
+
+// Scoped lock on a critical section.
+class CSingleLock {
+public:
+    explicit CSingleLock(CCriticalSection& cs) : m_cs(cs) { m_cs.Lock(); }
+    ~CSingleLock() { m_cs.Unlock(); }
+    CSingleLock(const CSingleLock&) = delete;
+    CSingleLock& operator=(const CSingleLock&) = delete;
+
+private:
+    CCriticalSection& m_cs;
+};
+
+constexpr int WAIT_RESULT_TIMEOUT = -1;
+constexpr int WAIT_RESULT_FAILED = -2;
+
+// Waits until one of the events is signalled, at most dwTimeoutMs (INFINITE_WAIT: no limit).
+// Returns the index of the event that ended the wait; when several are signalled the one with
+// the lowest index wins. Returns WAIT_RESULT_TIMEOUT or WAIT_RESULT_FAILED otherwise.
+int WaitForAnyEvent(CEvent* const* ppEvents, int nCount, DWORD dwTimeoutMs);

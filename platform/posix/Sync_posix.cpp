@@ -1,0 +1,75 @@
+#include "platform/Sync.h"
+
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <vector>
+
+CEvent::CEvent(bool bInitiallyOwn, bool bManualReset) : m_bManual(bManualReset) {
+    m_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (bInitiallyOwn)
+        SetEvent();
+}
+
+CEvent::~CEvent() {
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+// The eventfd counter is kept at 0 or 1 in step with m_bSignalled, under m_mutex.
+void CEvent::SetEvent() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_bSignalled) {
+        m_bSignalled = true;
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = write(m_fd, &one, sizeof one);
+    }
+}
+
+void CEvent::ResetEvent() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bSignalled) {
+        m_bSignalled = false;
+        uint64_t value;
+        [[maybe_unused]] ssize_t n = read(m_fd, &value, sizeof value);
+    }
+}
+
+bool CEvent::TryAcquire() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_bSignalled)
+        return false;
+    if (!m_bManual) {
+        m_bSignalled = false;
+        uint64_t value;
+        [[maybe_unused]] ssize_t n = read(m_fd, &value, sizeof value);
+    }
+    return true;
+}
+
+int WaitForAnyEvent(CEvent* const* ppEvents, int nCount, DWORD dwTimeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const bool bForever = dwTimeoutMs == INFINITE_WAIT;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bForever ? 0 : dwTimeoutMs);
+    std::vector<pollfd> fds(static_cast<size_t>(nCount));
+    for (;;) {
+        // Checked in order before every sleep, so the first signalled object wins.
+        for (int i = 0; i < nCount; ++i)
+            if (ppEvents[i]->TryAcquire())
+                return i;
+        int timeout = -1;
+        if (!bForever) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                return WAIT_RESULT_TIMEOUT;
+            timeout = static_cast<int>(left);
+        }
+        for (int i = 0; i < nCount; ++i)
+            fds[static_cast<size_t>(i)] = pollfd{ppEvents[i]->PollFd(), POLLIN, 0};
+        int rc = poll(fds.data(), fds.size(), timeout);
+        if (rc < 0 && errno != EINTR)
+            return WAIT_RESULT_FAILED;
+    }
+}

@@ -1,0 +1,2 @@
+// The programmer simulator: a stand-in for the Zelkor box's firmware.
+#pragma once
