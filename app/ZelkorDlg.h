@@ -68,6 +68,12 @@ public:
     bool (*m_pfnStartEditor)(const std::string& strPath);
 
     // ---- link: the serial link and its threads (link/) ----
+    // Opens the device and starts the writer, then the reader thread; FALSE (nothing started) when
+    // the port does not open.
+    BOOL StartThreads(const std::string& strDevice);
+    // Signals the stop event, waits for the writer, closes the port with a break, waits for the
+    // reader, resets the stop event. Touches no port when no thread runs.
+    void StopThreads();
     CSerialLink m_link;
     CWorkerThread* m_pWriterThread = nullptr;
     CWorkerThread* m_pReaderThread = nullptr;

@@ -16,3 +16,7 @@ void CSerialLink::Close() {}
 unsigned WriterThreadProc(void*) { return 0; }
 
 unsigned ReaderThreadProc(void*) { return 0; }
+
+BOOL CZelkorDlg::StartThreads(const std::string&) { return FALSE; }
+
+void CZelkorDlg::StopThreads() {}
