@@ -151,6 +151,20 @@ TEST_F(LinkOverPty, OtherEndClosingMidRunNeitherSpinsNorBlocksTheStop) {
     EXPECT_EQ(CWorkerThread::RunningCount(), 0);
 }
 
+TEST_F(LinkOverPty, ClosingThePortWakesAReaderWaitingWithoutAStop) {
+    auto pPort = CreateSystemSerialPort();
+    ASSERT_TRUE(pPort->Open(m_pty.m_strSlavePath));
+    CEvent neverStop(false, true);
+    CSerialPort::WaitResult result = CSerialPort::kReceived;
+    std::thread reader([&] { result = pPort->WaitEvent(neverStop); });
+    std::this_thread::sleep_for(50ms);
+    pPort->Close();
+    reader.join();
+    EXPECT_EQ(result, CSerialPort::kFailed);
+    BYTE by;
+    EXPECT_EQ(pPort->Read(&by, 1), -1);
+}
+
 TEST_F(LinkTest, MissingDeviceStartsNoThread) {
     EXPECT_FALSE(m_dlg.StartThreads("/nonexistent/zelkor-tty"));
     EXPECT_EQ(m_dlg.m_pWriterThread, nullptr);
