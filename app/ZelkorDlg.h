@@ -222,8 +222,6 @@ public:
     BOOL SendProgOverrides();
     // The record loop of one pass, up to (not including) the closing 0xFF.
     BOOL RunProgramLoop(BOOL bCfgPass);
-    // Reads the rest of the current record without sending it.
-    BOOL SkipHexRecordRest();
     // One chunk starting with the word just read; nAddr is its chunk address before the family-5
     // EEPROM halving, nHexAddr its HEX byte address (16 bits).
     BOOL SendRecordChunk(DWORD nAddr, DWORD nHexAddr);
