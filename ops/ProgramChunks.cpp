@@ -18,15 +18,6 @@ constexpr int kBlockSize = 16;
 
 } // namespace
 
-BOOL CZelkorDlg::SkipHexRecordRest() {
-    WORD wSkipped;
-    while (m_nHexBytesLeft != 0) {
-        if (!ReadHexWord(&wSkipped))
-            return FALSE;
-    }
-    return TRUE;
-}
-
 BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
     m_byProgUpper = m_byHexUpper;
     m_bProgDataMem = 0;
@@ -36,10 +27,6 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
     const DWORD nFamily = m_nAlgorithm;
 
     for (;;) {
-        // A word read at the start of a record: its ':' (or that of the address record before it)
-        // is where the configuration pass can start again.
-        const int nRecordPos = m_nHexPos;
-        const bool bRecordStart = m_nHexBytesLeft == 0;
         if (!ReadHexWord(&m_wHexWord))
             return FALSE;
         if (m_bHexEof)
@@ -50,8 +37,7 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
         if (bCfgPass) {
             // Every configuration record is programmed; whatever else follows is passed over.
             if (m_byHexUpper != 0x30) {
-                if (!SkipHexRecordRest())
-                    return FALSE;
+                SkipHexRecord();
                 continue;
             }
         } else if (m_byHexUpper != m_byProgUpper && m_byHexUpper != 0x30) {
@@ -78,11 +64,10 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
         }
         if ((nFamily == 5 || nFamily == 6) && m_byHexUpper == 0x30 && !bCfgPass) {
             if (m_bNoCfgInHex) {
-                m_nCfgRecordPos = bRecordStart ? nRecordPos : m_nHexPos;
+                m_nCfgRecordPos = m_nHexRecordPos;
                 m_bNoCfgInHex = 0;
             }
-            if (!SkipHexRecordRest())
-                return FALSE;
+            SkipHexRecord();
             continue;
         }
 
