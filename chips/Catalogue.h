@@ -6,11 +6,11 @@
 constexpr int kChipCount = 170;
 
 struct CChipRow {
-    const char* pszName;     // combo item text, exactly
-    DWORD nAlgorithm;        // family code 1..9
-    DWORD nProgSize;         // program-memory cells
-    WORD nDataSize;          // data-EEPROM bytes
-    WORD nCfgCount;          // configuration words
+    const char* pszName; // combo item text, exactly
+    DWORD nAlgorithm;    // family code 1..9
+    DWORD nProgSize;     // program-memory cells
+    WORD nDataSize;      // data-EEPROM bytes
+    WORD nCfgCount;      // configuration words
     BYTE byChipSub;
     BYTE byChipCode;
     BYTE byBusParam;
@@ -20,10 +20,11 @@ struct CChipRow {
     BYTE cmdErasePM, cmdEraseDM, cmdEraseChip;
     DWORD bOldFirmwareOk;
     DWORD bChipEraseOk;
-    int nPic18Variant;       // -1 for chips that are not PIC18
+    int nPic18Variant; // -1 for chips that are not PIC18
 };
 
-// The row of a chip index 0..169 (behaviour for other indexes: see the implementation).
+// The row of a chip index 0..169; any other index gives an empty row (name "", family 0, no memory,
+// the default command codes).
 const CChipRow& ChipRow(int nIndex);
 
 // "PAR", "SER1", "SER2", "FLASH" for families 1 to 4, "NONE" for every other.

@@ -1,0 +1,46 @@
+#include "app/ZelkorDlg.h"
+#include "chips/Catalogue.h"
+
+#include <string>
+
+namespace {
+
+// Family label of a listing line; it ends with the "0x" that introduces the size.
+const char* ListingLabel(DWORD nAlgorithm) {
+    switch (nAlgorithm) {
+    case 1:
+        return "   PAR     0x";
+    case 2:
+        return "   SER1    0x";
+    case 3:
+        return "   SER2    0x";
+    case 4:
+        return "   FLASH   0x";
+    default:
+        return "   NONE    0x";
+    }
+}
+
+} // namespace
+
+void CZelkorDlg::OnAjstList() {
+    if (m_nChipIndex == 0xFFFF) {
+        m_pHost->MessageBox("Укажите тип микроконтролера!", MB_OK);
+        return;
+    }
+    // The walk starts over after the last entry.
+    if (m_nChipIndex >= kChipCount)
+        m_nChipIndex = 0;
+
+    std::string strItem = ChipRow(m_nChipIndex).pszName;
+    SelectChip();
+    strItem += ListingLabel(m_nAlgorithm);
+
+    const std::string strLine =
+        std::to_string(m_nChipIndex) + "  " + strItem + FormatHex(static_cast<int>(m_nProgSize));
+    ShowStatus(strLine);
+    m_strLastStatus = strLine;
+
+    m_pHost->SetComboSel(IDC_CHIP_COMBO, m_nChipIndex);
+    ++m_nChipIndex;
+}
