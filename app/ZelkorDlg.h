@@ -125,21 +125,63 @@ public:
     DWORD m_bChipEraseOk = 0;
     DWORD m_nPic18Variant = 0;
 
-    // ---- hex: Intel HEX check and word reader (hex/HexReader.cpp) ----
+    // ---- hex: Intel HEX check and word reader (hex/HexReader.cpp, hex/HexAddressMap.h) ----
+    // The file named in the HEX edit is mapped read-only and streamed in place; nothing is copied.
+    // Every read of the text goes through HexCharAt, so a position outside the file reads as NUL.
+    // Lines may end in CR LF or in LF alone.
+    //
+    // Records of odd length or at an odd address: the reader widens every data record to whole
+    // 16-bit words at even addresses and fills the half a record does not cover with 0xFF. Each
+    // byte is delivered at its own address: the record :03000100220F0EBD gives the word 0x22FF at
+    // 0x0000 and 0x0E0F at 0x0002. m_nHexAddr and m_nHexBytesLeft describe that widened record.
+    //
+    // Checks and maps the file; TRUE with m_nHexPos 0 and the progress range set to the record
+    // count. On FALSE the user has been told (the text may still be mapped).
     BOOL CheckHexFile();
+    // Delivers the next data word (first byte low) into *pwOut, stepping over type-04 records and
+    // records without data. At the end-of-file record sets m_bHexEof and returns TRUE without
+    // writing *pwOut. FALSE after a message.
     BOOL ReadHexWord(WORD* pwOut);
-    int HexDigit(char ch);
-    void ReleaseHexText();
+    static int HexDigit(char ch); // 0..15, 16 for anything that is not a hex digit
+    void ReleaseHexText();        // unmaps the text; does nothing when nothing is mapped
+
+    // Repositioning, for the operations (use these instead of counting characters):
+    // - to read again from a record: m_nHexPos = that record's ':' (e.g. m_nHexRecordPos noted
+    //   earlier), m_nHexBytesLeft = 0;
+    // - SkipHexRecord: drop the rest of the current record, the next read starts the next record;
+    // - ReadHexWordBack: the word that begins nBytesFromEnd bytes before the end of the current
+    //   record's (widened) data, e.g. for a failure report after the record has been sent. The
+    //   reader's position and state stay as they are. FALSE (and 0xFFFF) when that word lies
+    //   outside the record; no message is shown then.
+    void SkipHexRecord();
+    BOOL ReadHexWordBack(int nBytesFromEnd, WORD* pwOut) const;
+
+    // Text access, bounds-checked.
+    char HexCharAt(int nPos) const;
+    // Value of nDigits characters from nPos, each through HexDigit (a non-digit counts 16).
+    int HexFieldAt(int nPos, int nDigits) const;
+    // 2 for CR LF at nPos, 1 for LF, 0 for anything else.
+    int HexLineEndLength(int nPos) const;
+    // Offset of the record that follows the one whose ':' is at nRecordPos.
+    int NextHexRecordPos(int nRecordPos) const;
+    // 1-based number of the text line that holds nPos.
+    int HexLineNumber(int nPos) const;
+    // The record's data byte nIndex, 0xFF outside the record.
+    BYTE HexRecordByte(int nIndex) const;
+
     CFileMapping m_hexMapping;
     const char* m_pHexText = nullptr;
-    size_t m_nHexTextSize = 0;
-    int m_nHexPos = 0;
-    WORD m_nHexAddr = 0;
-    WORD m_nHexBytesLeft = 0;
+    size_t m_nHexTextSize = 0; // bytes of the text that are read; a longer file reads as NUL beyond
+    int m_nHexPos = 0;         // next unread character
+    WORD m_nHexAddr = 0;       // HEX byte address just past the word delivered last
+    WORD m_nHexBytesLeft = 0;  // bytes of the widened record not yet delivered; 0: next read starts a record
     WORD m_nHexRecType = 0;
-    BYTE m_byHexUpper = 0;
+    BYTE m_byHexUpper = 0; // address bits 16-23 from the last type-04 record
     WORD m_wHexWord = 0;
     int m_bHexEof = 0;
+    int m_nHexRecordPos = 0;    // ':' of the record the reader is in (or finished last)
+    WORD m_nHexRecordAddr = 0;  // its address field, as in the file
+    WORD m_nHexRecordCount = 0; // its count field, as in the file
 
     // ---- ops: read chip and read report (ops/Read.cpp, ops/Report.cpp) ----
     void OnRead();

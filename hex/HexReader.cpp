@@ -1,7 +1,274 @@
+// The Intel HEX check and the word reader. Both work on the mapped text in place.
 #include "app/ZelkorDlg.h"
+#include "hex/HexAddressMap.h"
 
-// Placeholder until the HEX reader lands.
-BOOL CZelkorDlg::CheckHexFile() { return FALSE; }
-BOOL CZelkorDlg::ReadHexWord(WORD*) { return FALSE; }
-int CZelkorDlg::HexDigit(char) { return 16; }
-void CZelkorDlg::ReleaseHexText() {}
+#include <algorithm>
+
+namespace {
+
+// Longest text that is read: offsets stay far from the int limit whatever a record's fields say.
+constexpr size_t kHexTextMaxSize = 0x7FFF0000u;
+
+// Characters of a record before its data: ':', count, address, type.
+constexpr int kHexHeadLength = 9;
+
+const char kMsgNoName[] = "Задайте полное имя HEX файла. ";
+const char kMsgCannotOpen[] =
+    "Приложение не может открыть HEX файл. Возможные причины: \nотсуствие файла, \nошибка в "
+    "указании имени или пути, \nфайл занят другим приложением.";
+const char kMsgNoMapping[] = "Нехватает оперативной памяти. Закройте неиспользуемые приложения.";
+const char kMsgNoColon1[] = "Строка ";
+const char kMsgNoColon2[] = " HEX файла начинается не с ':'";
+const char kMsgLineEnd1[] = "Неверное окончание строки ";
+const char kMsgLineEnd2[] = " HEX файла.";
+const char kMsgNotHex1[] = "В строке ";
+const char kMsgNotHex2[] = " HEX файла обнаружен не HEX знак.";
+const char kMsgChecksum1[] = "Ошибка контрольной суммы в строке ";
+const char kMsgChecksum2[] = " HEX файла.";
+const char kMsgUpperCount1[] = "В строке ";
+const char kMsgUpperCount2[] = " HEX файла запись типа 04 должна содержать 2 байта данных.";
+const char kMsgBeyondPic[] =
+    "Адрес в HEX файле превышает максимальный для заданного МК. См. строку с адресом 0x";
+const char kMsgBeyondEeprom[] =
+    "Адрес в HEX файле превышает максимальный для заданного типа EEPROM. См. строку с адресом 0x";
+const char kMsgBadEndCheck[] = "Неправильный конец HEX файла.";
+const char kMsgBadEndReader[] = "Неверный конец HEX файла";
+
+} // namespace
+
+int CZelkorDlg::HexDigit(char ch) {
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    return 16;
+}
+
+char CZelkorDlg::HexCharAt(int nPos) const {
+    if (m_pHexText == nullptr || nPos < 0 || static_cast<size_t>(nPos) >= m_nHexTextSize)
+        return 0;
+    return m_pHexText[nPos];
+}
+
+int CZelkorDlg::HexFieldAt(int nPos, int nDigits) const {
+    int nValue = 0;
+    for (int i = 0; i < nDigits; ++i)
+        nValue = nValue * 16 + HexDigit(HexCharAt(nPos + i));
+    return nValue;
+}
+
+int CZelkorDlg::HexLineEndLength(int nPos) const {
+    if (HexCharAt(nPos) == '\n')
+        return 1;
+    if (HexCharAt(nPos) == '\r' && HexCharAt(nPos + 1) == '\n')
+        return 2;
+    return 0;
+}
+
+int CZelkorDlg::NextHexRecordPos(int nRecordPos) const {
+    // After the data: two checksum digits, then the line end.
+    int nEnd = nRecordPos + kHexHeadLength + 2 * HexFieldAt(nRecordPos + 1, 2) + 2;
+    return nEnd + HexLineEndLength(nEnd);
+}
+
+int CZelkorDlg::HexLineNumber(int nPos) const {
+    if (m_pHexText == nullptr || nPos <= 0)
+        return 1;
+    size_t nEnd = std::min(static_cast<size_t>(nPos), m_nHexTextSize);
+    return 1 + static_cast<int>(std::count(m_pHexText, m_pHexText + nEnd, '\n'));
+}
+
+BYTE CZelkorDlg::HexRecordByte(int nIndex) const {
+    if (nIndex < 0 || nIndex >= m_nHexRecordCount)
+        return 0xFF;
+    return static_cast<BYTE>(HexFieldAt(m_nHexRecordPos + kHexHeadLength + 2 * nIndex, 2));
+}
+
+void CZelkorDlg::ReleaseHexText() {
+    m_hexMapping.Unmap();
+    m_pHexText = nullptr;
+    m_nHexTextSize = 0;
+}
+
+BOOL CZelkorDlg::CheckHexFile() {
+    // The edit holds one line; a pasted line break ends the name.
+    std::string strPath = m_pHost->GetControlText(IDC_HEX_EDIT);
+    strPath = strPath.substr(0, strPath.find_first_of("\r\n"));
+    if (strPath.empty()) {
+        m_pHost->MessageBox(kMsgNoName, MB_OK);
+        return FALSE;
+    }
+
+    ReleaseHexText();
+    if (!m_hexMapping.OpenReadOnly(strPath)) {
+        m_pHost->MessageBox(kMsgCannotOpen, MB_OK);
+        return FALSE;
+    }
+    if (m_hexMapping.Size() == 0) {
+        // An empty file has nothing to map.
+        ReleaseHexText();
+        m_pHost->MessageBox(kMsgNoMapping, MB_OK);
+        return FALSE;
+    }
+    m_pHexText = m_hexMapping.Data();
+    m_nHexTextSize = std::min(m_hexMapping.Size(), kHexTextMaxSize);
+
+    m_nHexRecType = 0;
+    m_byHexUpper = 0;
+    m_nHexPos = 0;
+    m_nHexRecordPos = 0;
+    m_nHexRecordAddr = 0;
+    m_nHexRecordCount = 0;
+    DWORD nRecords = 0;
+    int nLine = 1;
+    for (;;) {
+        const int nStart = m_nHexPos;
+        if (HexCharAt(nStart) != ':') {
+            ShowStatusNumber(kMsgNoColon1, nLine, kMsgNoColon2);
+            ReleaseHexText();
+            return FALSE;
+        }
+        // A non-digit in a field counts 16, so a broken count shows up as a wrong line end.
+        m_nHexBytesLeft = static_cast<WORD>(HexFieldAt(nStart + 1, 2));
+        m_nHexAddr = static_cast<WORD>(HexFieldAt(nStart + 3, 4));
+        m_nHexRecType = static_cast<WORD>(HexFieldAt(nStart + 7, 2));
+        const int nCount = m_nHexBytesLeft;
+        const int nEnd = nStart + kHexHeadLength + 2 * nCount + 2; // just past the checksum
+        const int nLineEnd = HexLineEndLength(nEnd);
+        if (nLineEnd == 0) {
+            ShowStatusNumber(kMsgLineEnd1, nLine, kMsgLineEnd2);
+            ReleaseHexText();
+            return FALSE;
+        }
+        for (int i = nStart + 1; i < nEnd; ++i) {
+            if (HexDigit(HexCharAt(i)) > 15) {
+                ShowStatusNumber(kMsgNotHex1, nLine, kMsgNotHex2);
+                ReleaseHexText();
+                return FALSE;
+            }
+        }
+        unsigned nSum = 0;
+        for (int i = nStart + 1; i < nEnd; i += 2)
+            nSum += static_cast<unsigned>(HexFieldAt(i, 2));
+        if ((nSum & 0xFF) != 0) {
+            ShowStatusNumber(kMsgChecksum1, nLine, kMsgChecksum2);
+            ReleaseHexText();
+            return FALSE;
+        }
+        // The reader takes address bits 16-23 from the second of exactly two bytes; any other
+        // length would move the data that follows to a guessed address.
+        if (m_nHexRecType == 4 && nCount != 2) {
+            ShowStatusNumber(kMsgUpperCount1, nLine, kMsgUpperCount2);
+            ReleaseHexText();
+            return FALSE;
+        }
+
+        switch (CheckHexRecordLimit(m_nAlgorithm, m_nProgSize, m_nCfgCount, m_nHexAddr, nCount)) {
+        case kHexInside:
+            break;
+        case kHexBeyondPic:
+            ShowStatusWithNumbers(kMsgBeyondPic, m_nHexAddr, "", 0, 0, "", 0, 0);
+            return FALSE;
+        case kHexBeyondEeprom:
+            ShowStatusWithNumbers(kMsgBeyondEeprom, m_nHexAddr, "", 0, 0, "", 0, 0);
+            if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL | MB_DEFBUTTON2) != IDOK)
+                return FALSE;
+            break;
+        }
+
+        m_nHexPos = nEnd + nLineEnd;
+        ++nRecords;
+        ++nLine;
+        if (m_nHexRecType == 1) {
+            if (nCount != 0 || m_nHexAddr != 0) {
+                ReleaseHexText();
+                ShowStatusNumber(kMsgBadEndCheck, -1, "");
+                return FALSE;
+            }
+            m_nHexPos = 0;
+            m_nHexBytesLeft = 0;
+            SetProgressRange(nRecords);
+            return TRUE;
+        }
+    }
+}
+
+BOOL CZelkorDlg::ReadHexWord(WORD* pwOut) {
+    m_bHexEof = 0;
+    for (;;) {
+        if (m_nHexBytesLeft == 0) {
+            const int nStart = m_nHexPos;
+            if (HexCharAt(nStart) != ':') {
+                ShowStatusNumber(kMsgNoColon1, HexLineNumber(nStart), kMsgNoColon2);
+                ReleaseHexText();
+                return FALSE;
+            }
+            m_nHexRecordPos = nStart;
+            m_nHexRecordCount = static_cast<WORD>(HexFieldAt(nStart + 1, 2));
+            m_nHexRecordAddr = static_cast<WORD>(HexFieldAt(nStart + 3, 4));
+            m_nHexRecType = static_cast<WORD>(HexFieldAt(nStart + 7, 2));
+            m_nHexAddr = m_nHexRecordAddr;
+            if (m_nHexRecType == 1) {
+                if (m_nHexRecordCount != 0 || m_nHexRecordAddr != 0) {
+                    ShowStatusNumber(kMsgBadEndReader, -1, "");
+                    return FALSE;
+                }
+                m_bHexEof = 1;
+                return TRUE;
+            }
+            if (m_nHexRecType == 4) {
+                // Extended linear address: only bits 16-23, the second data byte, are used.
+                m_byHexUpper = HexRecordByte(1);
+                m_nHexPos = NextHexRecordPos(nStart);
+                continue;
+            }
+            if (m_nHexRecordCount == 0) {
+                // A data record without data delivers nothing.
+                m_nHexPos = NextHexRecordPos(nStart);
+                continue;
+            }
+            // Widen the record to whole words at even addresses (see the header).
+            const int nLead = m_nHexRecordAddr & 1;
+            m_nHexAddr = static_cast<WORD>(m_nHexRecordAddr - nLead);
+            m_nHexBytesLeft = static_cast<WORD>((nLead + m_nHexRecordCount + 1) & ~1);
+            m_nHexPos = nStart + kHexHeadLength;
+        }
+
+        const int nLead = m_nHexRecordAddr & 1;
+        const int nWidened = (nLead + m_nHexRecordCount + 1) & ~1;
+        // An operation may have set m_nHexBytesLeft; never read outside the record for it.
+        const int nOffset = std::max(0, nWidened - m_nHexBytesLeft);
+        const int nIndex = nOffset - nLead; // record byte of the word's low half
+        *pwOut = static_cast<WORD>(HexRecordByte(nIndex) | (HexRecordByte(nIndex + 1) << 8));
+        m_nHexBytesLeft = m_nHexBytesLeft >= 2 ? static_cast<WORD>(m_nHexBytesLeft - 2) : 0;
+        m_nHexAddr = static_cast<WORD>(m_nHexAddr + 2);
+        if (m_nHexBytesLeft == 0) {
+            m_nHexPos = NextHexRecordPos(m_nHexRecordPos);
+        } else {
+            const int nConsumed = std::min<int>(m_nHexRecordCount, nIndex + 2);
+            m_nHexPos = m_nHexRecordPos + kHexHeadLength + 2 * nConsumed;
+        }
+        return TRUE;
+    }
+}
+
+void CZelkorDlg::SkipHexRecord() {
+    if (m_nHexBytesLeft != 0)
+        m_nHexPos = NextHexRecordPos(m_nHexRecordPos);
+    m_nHexBytesLeft = 0;
+}
+
+BOOL CZelkorDlg::ReadHexWordBack(int nBytesFromEnd, WORD* pwOut) const {
+    const int nLead = m_nHexRecordAddr & 1;
+    const int nWidened = (nLead + m_nHexRecordCount + 1) & ~1;
+    const int nOffset = nWidened - nBytesFromEnd;
+    if (nBytesFromEnd < 2 || nOffset < 0) {
+        *pwOut = 0xFFFF;
+        return FALSE;
+    }
+    const int nIndex = nOffset - nLead;
+    *pwOut = static_cast<WORD>(HexRecordByte(nIndex) | (HexRecordByte(nIndex + 1) << 8));
+    return TRUE;
+}
