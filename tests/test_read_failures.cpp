@@ -168,7 +168,7 @@ TEST_F(ReadFailure, NoPortOrNoChipSendsNothing) {
 TEST_F(ReadFailure, LongStartUpDirectoryWorks) {
     // Far beyond the 260 characters of a fixed path buffer, with blanks in it.
     std::string strDir = m_strTempDir;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 8; ++i)
         strDir += "/a directory name of some length, number " + std::to_string(i);
     std::filesystem::create_directories(strDir);
     ASSERT_GT(strDir.size(), 300u);

@@ -85,7 +85,7 @@ TEST_F(ReadReport, Pic18f452ReadsIdAndConfigurationSectionsWithTheirUpperBytes) 
     EXPECT_EQ(strReport.substr(2047 * 49, 8), "07FF0   ");
     EXPECT_EQ(strReport.substr(2048 * 49, 5), "DM:\r\n");
     EXPECT_EQ(strReport.substr(2048 * 49 + 5 + 31 * 49, 47), "001F0   00FF 00FF 00FF 00FF 00FF 00FF 00FF 0042");
-    EXPECT_EQ(strReport.substr(102033 - 108),
+    EXPECT_EQ(strReport.substr(102033 - 110),
               "\r\nID0=FFFF\r\nID1=1234\r\nID2=FF00\r\nID3=00FF\r\nCF1=2700\r\nCF2=0F0F\r\nCF3=0183\r\nCF4=0085"
               "\r\nCF5=C0FF\r\nCF6=E0FF\r\nCF7=40FF");
 }
