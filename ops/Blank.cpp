@@ -16,8 +16,8 @@ struct CFactoryCfg {
     BYTE values[14];
 };
 const CFactoryCfg kFactoryCfg[22] = {
-    {8, {0xFF, 0xE7, 0x0F, 0x0F, 0x00, 0x01, 0x03, 0x00}},                                     // 0
-    {8, {0xFF, 0xE7, 0x0F, 0x0F, 0x00, 0x00, 0x03, 0x00}},                                     // 1
+    {8, {0xFF, 0xE7, 0x0F, 0x0F, 0x00, 0x01, 0x03, 0x00}},                                      // 0
+    {8, {0xFF, 0xE7, 0x0F, 0x0F, 0x00, 0x00, 0x03, 0x00}},                                      // 1
     {14, {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0xFF, 0xC0, 0xFF, 0xE0, 0xFF, 0x40}}, // 2
     {14, {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x00, 0x85, 0x00, 0xFF, 0xC0, 0xFF, 0xE0, 0xFF, 0x40}}, // 3
     {14, {0x00, 0xCF, 0x0F, 0x0F, 0x00, 0x80, 0x85, 0x00, 0x03, 0xC0, 0x03, 0xE0, 0x03, 0x40}}, // 4
@@ -108,7 +108,8 @@ int CZelkorDlg::ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound) {
         const char* pszPrefix = bDataRegion    ? "В памяти данных по адресу 0x"
                                 : m_bByteCells ? "По адресу 0x"
                                                : "В памяти программ по адресу 0x";
-        ShowStatusWithNumbers(pszPrefix, static_cast<int>(nAddr), " содержится слово 0x", nContent, 1, "", 0, 0);
+        ShowStatusWithNumbers(pszPrefix, static_cast<int>(nAddr), " содержится слово 0x", nContent, 1, "", 0,
+                              0);
         if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL) == IDCANCEL) {
             StopBlankCheck();
             return 0;
@@ -138,7 +139,8 @@ int CZelkorDlg::ScanBlankSpi(DWORD nSpan) {
         BYTE byUnused;
         if (ReceiveByte(&byUnused) != 0)
             return 0;
-        ShowStatusWithNumbers("По адресу 0x", static_cast<int>(nAddr), " содержится байт 0x", by3, 1, "", 0, 0);
+        ShowStatusWithNumbers("По адресу 0x", static_cast<int>(nAddr), " содержится байт 0x", by3, 1, "", 0,
+                              0);
         if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL) == IDCANCEL) {
             StopBlankCheck();
             return 0;

@@ -15,7 +15,9 @@ constexpr long long kDmLabelLength = 5; // "DM:" CR LF
 constexpr long long kStatusLength = 10; // "STATUS  " and 2 digits
 
 // Column of byte j (0..15) of a dump line: pairs of bytes form 4-digit groups split by a space.
-long long DumpColumn(unsigned j) { return 8 + 2 * j + j / 2; }
+long long DumpColumn(unsigned j) {
+    return 8 + 2 * j + j / 2;
+}
 
 } // namespace
 
@@ -129,7 +131,8 @@ BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
     } else if ((m_nAlgorithm == 4 && k >= 2 * P + 10 && k <= 2 * (P + D) + 10) ||
                (m_nAlgorithm == 5 && k >= 2 * P + 22 && k <= 2 * (P + D) + 22)) {
         const long long e = k - 2 * P - (m_nAlgorithm == 4 ? 10 : 22);
-        bOk = PutDumpByte(by, static_cast<DWORD>(e), kLineLength * (nDumpBytes / 16 + e / 16) + kDmLabelLength);
+        bOk =
+            PutDumpByte(by, static_cast<DWORD>(e), kLineLength * (nDumpBytes / 16 + e / 16) + kDmLabelLength);
     } else if ((m_nAlgorithm >= 1 && m_nAlgorithm <= 4 && k >= 2 * P && k < 2 * P + 10) || m_bReadingIdCfg) {
         const long long d = k - 2 * P;
         const long long nEntryPos = ReportEntriesBase() + kEntryLength * (d / 2);

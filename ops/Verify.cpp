@@ -75,8 +75,8 @@ int CZelkorDlg::ClassifyMismatch(DWORD nAddr, std::string& strTitle) {
         // claim is not backed by what the chip said, so the report keeps a plain title.
         if (nAddr == 0x1FFE && m_bFullVerify && m_wExpectedWord != ((m_byCfgHigh << 8) | m_byCfgLow)) {
             // The +5V title of the 12-bit word has no level line.
-            strTitle = (m_nVddIndex == 0 || m_nVddIndex == 2 ? strLevel : std::string()) + "Не совпадает CFG!" +
-                       kAddressText;
+            strTitle = (m_nVddIndex == 0 || m_nVddIndex == 2 ? strLevel : std::string()) +
+                       "Не совпадает CFG!" + kAddressText;
             return kMismatchTitled;
         }
         return kMismatchPlain;
@@ -355,8 +355,9 @@ BOOL CZelkorDlg::SendHexWords(BOOL bReport) {
                 BYTE byChip;
                 if (ReceiveByte(&byChip) != 0)
                     return FALSE;
-                m_strVerifyResult = LevelLine(1) + "Не совпадают данные!" + kAddressText + FormatHex(m_nHexAddr) +
-                                    kFileWordText + FormatHex(by1) + kChipWordText + FormatHex(byChip);
+                m_strVerifyResult = LevelLine(1) + "Не совпадают данные!" + kAddressText +
+                                    FormatHex(m_nHexAddr) + kFileWordText + FormatHex(by1) + kChipWordText +
+                                    FormatHex(byChip);
                 m_bWordMismatch = 1;
                 return FALSE;
             }

@@ -41,8 +41,9 @@ TEST_F(BlankCheck, BlankFlashPicWithDataMemory) {
 
     EXPECT_TRUE(host.m_boxes.empty());
     EXPECT_EQ(host.m_statusTexts.front(), "Проверка чистой памяти.");
-    EXPECT_EQ(host.m_strStatus, std::string(kDone) +
-                                    "Память программ чистая\nПамять данных чистая\nЯчейки ID чистые\n\nCFG=0x3FFF");
+    EXPECT_EQ(host.m_strStatus,
+              std::string(kDone) +
+                  "Память программ чистая\nПамять данных чистая\nЯчейки ID чистые\n\nCFG=0x3FFF");
     EXPECT_EQ(dlg.m_byCfgLow, 0xFF);
     EXPECT_EQ(dlg.m_byCfgHigh, 0x3F);
     EXPECT_EQ(dlg.m_nReplyTimeoutMs, 3000u);
@@ -75,8 +76,9 @@ TEST_F(BlankCheck, TwelveBitPicIdWithOtherHighByteIsListed) {
     ExpectEnd();
     Run();
 
-    EXPECT_EQ(host.m_strStatus, std::string(kDone) +
-                                    "Память программ чистая\nID0=0xFF\nID1=0xFF\nID2=0xFF\nID3=0xFF\n\nCFG=0xFFF");
+    EXPECT_EQ(host.m_strStatus,
+              std::string(kDone) +
+                  "Память программ чистая\nID0=0xFF\nID1=0xFF\nID2=0xFF\nID3=0xFF\n\nCFG=0xFFF");
 }
 
 TEST_F(BlankCheck, ReportedCellsWithOkAreListedInTheResult) {
@@ -94,8 +96,9 @@ TEST_F(BlankCheck, ReportedCellsWithOkAreListedInTheResult) {
     ExpectEnd();
     Run();
 
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"В памяти программ по адресу 0x10 содержится слово 0x1234",
-                                                    "В памяти данных по адресу 0x2105 содержится слово 0xAB"}));
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{"В памяти программ по адресу 0x10 содержится слово 0x1234",
+                                        "В памяти данных по адресу 0x2105 содержится слово 0xAB"}));
     EXPECT_EQ(host.m_boxes[0].nType, MB_OKCANCEL);
     EXPECT_EQ(host.m_strStatus, std::string(kDone) + "Память программ чистая" + kExcept +
                                     "\nПамять данных чистая" + kExcept +
@@ -177,8 +180,9 @@ protected:
 TEST_F(Pic18BlankCheck, FactoryConfigurationIsBlank) {
     Script(kFactory);
     Run();
-    EXPECT_EQ(host.m_strStatus, std::string(kDone) + "Память программ чистая\nПамять данных чистая\nЯчейки ID "
-                                                      "чистые\nБайты конфигурации чистые");
+    EXPECT_EQ(host.m_strStatus, std::string(kDone) +
+                                    "Память программ чистая\nПамять данных чистая\nЯчейки ID "
+                                    "чистые\nБайты конфигурации чистые");
 }
 
 TEST_F(Pic18BlankCheck, OneDifferingByteIsNamed) {
@@ -225,8 +229,8 @@ TEST(BlankFactoryTable, EveryVariantHasItsRow) {
         EXPECT_EQ(Row(v), Row(5));
     for (DWORD v : {16u, 17u, 18u, 19u})
         EXPECT_EQ(Row(v), Row(11));
-    EXPECT_EQ(Row(21), (std::vector<int>{0x00, 0x2F, 0x0F, 0x1F, 0x83, 0x80, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0,
-                                         0x0F, 0x40}));
+    EXPECT_EQ(Row(21), (std::vector<int>{0x00, 0x2F, 0x0F, 0x1F, 0x83, 0x80, 0x85, 0x00, 0x0F, 0xC0, 0x0F,
+                                         0xE0, 0x0F, 0x40}));
     EXPECT_TRUE(Row(22).empty());
 }
 
@@ -257,8 +261,9 @@ TEST_F(BlankCheck, Pic18f452EstimateAndTimeOutBackTo3000) {
                          "Проверка запущена и займет 10 секунд"),
               2);
     EXPECT_EQ(dlg.m_nReplyTimeoutMs, 3000u);
-    EXPECT_EQ(host.m_strStatus, std::string(kDone) + "Память программ чистая\nПамять данных чистая\nЯчейки ID "
-                                                      "чистые\nБайты конфигурации чистые");
+    EXPECT_EQ(host.m_strStatus, std::string(kDone) +
+                                    "Память программ чистая\nПамять данных чистая\nЯчейки ID "
+                                    "чистые\nБайты конфигурации чистые");
 }
 
 TEST_F(BlankCheck, ChecksumMismatchEndsWithBoxAndResult3) {

@@ -17,7 +17,9 @@ std::vector<BYTE> Counting(int nCount) {
 }
 
 // After a failed read the host sends 1 and then the closing step.
-void ExpectFailedEnd(CScriptedPeer& peer) { peer.Expect({0x01, 0x01}).Reply({0x00}); }
+void ExpectFailedEnd(CScriptedPeer& peer) {
+    peer.Expect({0x01, 0x01}).Reply({0x00});
+}
 
 TEST_F(ReadFailure, CancelInTheChecksumBoxFailsTheReadAndKeepsWhatArrived) {
     Choose(144); // SPI 64x8
@@ -85,8 +87,8 @@ TEST_P(ReadErrorCode, IsShownAfterTheTimeOutWithoutPrefix) {
     dlg.OnRead();
     peer.Finish();
 
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kTimeoutText,
-                                                    "Ошибка 4. Ошибка приема байта (программаторм от компьютера)"}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                              kTimeoutText, "Ошибка 4. Ошибка приема байта (программаторм от компьютера)"}));
     EXPECT_EQ(host.m_strStatus, "Чтение не удалось.");
     EXPECT_TRUE(EditorCalls().empty());
 }

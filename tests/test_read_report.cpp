@@ -67,7 +67,10 @@ TEST_F(ReadReport, Pic18f452ReadsIdAndConfigurationSectionsWithTheirUpperBytes) 
     std::vector<BYTE> eeprom(256, 0xFF);
     eeprom[255] = 0x42;
 
-    peer.ExpectSetup(Packet(0x00, 0x00)).ExpectParam(80, 0).Expect({3, 0x00, 0x80}).Reply(WithSum(Words(cells)));
+    peer.ExpectSetup(Packet(0x00, 0x00))
+        .ExpectParam(80, 0)
+        .Expect({3, 0x00, 0x80})
+        .Reply(WithSum(Words(cells)));
     peer.ExpectSetup(Packet(0x00, 0x20)).Expect({3, 8, 0}).Reply(WithSum(Words(ids)));
     peer.ExpectSetup(Packet(0x00, 0x30)).Expect({3, 14, 0}).Reply(WithSum(Words(cfgs)));
     peer.ExpectSetup(Packet(0x10, 0x00)).Expect({3, 0x00, 0x02}).Reply(WithSum(eeprom));
@@ -84,10 +87,12 @@ TEST_F(ReadReport, Pic18f452ReadsIdAndConfigurationSectionsWithTheirUpperBytes) 
     EXPECT_EQ(strReport.substr(49, 49), "00010   0018 001B 001E 0021 0024 0027 002A 002D\r\n");
     EXPECT_EQ(strReport.substr(2047 * 49, 8), "07FF0   ");
     EXPECT_EQ(strReport.substr(2048 * 49, 5), "DM:\r\n");
-    EXPECT_EQ(strReport.substr(2048 * 49 + 5 + 31 * 49, 47), "001F0   00FF 00FF 00FF 00FF 00FF 00FF 00FF 0042");
-    EXPECT_EQ(strReport.substr(102033 - 110),
-              "\r\nID0=FFFF\r\nID1=1234\r\nID2=FF00\r\nID3=00FF\r\nCF1=2700\r\nCF2=0F0F\r\nCF3=0183\r\nCF4=0085"
-              "\r\nCF5=C0FF\r\nCF6=E0FF\r\nCF7=40FF");
+    EXPECT_EQ(strReport.substr(2048 * 49 + 5 + 31 * 49, 47),
+              "001F0   00FF 00FF 00FF 00FF 00FF 00FF 00FF 0042");
+    EXPECT_EQ(
+        strReport.substr(102033 - 110),
+        "\r\nID0=FFFF\r\nID1=1234\r\nID2=FF00\r\nID3=00FF\r\nCF1=2700\r\nCF2=0F0F\r\nCF3=0183\r\nCF4=0085"
+        "\r\nCF5=C0FF\r\nCF6=E0FF\r\nCF7=40FF");
 }
 
 TEST_F(ReadReport, SpiEepromEndsWithTheStatusLine) {
@@ -176,18 +181,18 @@ TEST_P(ReportSizes, MatchTheLayout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, ReportSizes,
-                         ::testing::Values(SizeCase{84, 6717},     // PIC16F84A
-                                           SizeCase{112, 102033},  // PIC18F452
-                                           SizeCase{146, 794},     // SPI 256x8
-                                           SizeCase{16, 3184},     // PIC16C54C
-                                           SizeCase{77, 25136},    // PIC16F737, two words, one read
-                                           SizeCase{98, 26709},    // PIC16F88, the same with EEPROM
-                                           SizeCase{101, 100430},  // PIC18C252
-                                           SizeCase{125, 407793},  // PIC18F8720
-                                           SizeCase{155, 401418},  // SPI 128Kx8
-                                           SizeCase{134, 784},     // I2C 256x8
-                                           SizeCase{157, 392},     // MKW 64x16
-                                           SizeCase{167, -12}));   // HCS365: nothing to read
+                         ::testing::Values(SizeCase{84, 6717},    // PIC16F84A
+                                           SizeCase{112, 102033}, // PIC18F452
+                                           SizeCase{146, 794},    // SPI 256x8
+                                           SizeCase{16, 3184},    // PIC16C54C
+                                           SizeCase{77, 25136},   // PIC16F737, two words, one read
+                                           SizeCase{98, 26709},   // PIC16F88, the same with EEPROM
+                                           SizeCase{101, 100430}, // PIC18C252
+                                           SizeCase{125, 407793}, // PIC18F8720
+                                           SizeCase{155, 401418}, // SPI 128Kx8
+                                           SizeCase{134, 784},    // I2C 256x8
+                                           SizeCase{157, 392},    // MKW 64x16
+                                           SizeCase{167, -12}));  // HCS365: nothing to read
 
 TEST_F(ReadReport, ByteToHexGivesUpperCaseDigitsHighFirst) {
     char chHigh = 0, chLow = 0;
