@@ -244,13 +244,34 @@ public:
     // Factory value of PIC18 configuration byte nIndex for m_nPic18Variant (bKnown 0: none).
     BYTE FactoryCfgByte(int nIndex, int& bKnown);
 
-    // ---- ops: program from HEX (ops/Program.cpp) ----
+    // ---- ops: program from HEX (ops/Program.cpp, ops/ProgramChunks.cpp) ----
     void OnLoad();
     BOOL ProgramHex(BOOL bCfgPass);
     BOOL FinishConfig();
+    // Final text of a successful load, from the mismatch flags and the family.
+    std::string LoadResultText();
+    // Slots 81, 82, 83 for the programming command codes that differ from the programmer's defaults.
+    BOOL SendProgOverrides();
+    // The record loop of one pass, up to (not including) the closing 0xFF.
+    BOOL RunProgramLoop(BOOL bCfgPass);
+    // One chunk starting with the word just read; nAddr is its chunk address before the family-5
+    // EEPROM halving, nHexAddr its HEX byte address (16 bits).
+    BOOL SendRecordChunk(DWORD nAddr, DWORD nHexAddr);
+    BOOL SendBlockChunk(DWORD nAddr, DWORD nHexAddr);
+    // Sends count, address, data and sum; then takes the replies until 0x85. nEndAddr is the HEX
+    // byte address just past the chunk's data.
+    BOOL SendProgramChunk(const BYTE* pbyData, int nCount, BYTE byAddrLow, BYTE byAddrHigh, DWORD nEndAddr);
+    BOOL ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nEndAddr);
+    // Family 9: asks for the protection bits and writes the STATUS register.
+    BOOL WriteSpiStatus();
     int m_bNoCfgInHex = 0;
     WORD m_wCfgWord1 = 0;
     WORD m_wCfgWord2 = 0;
+    BYTE m_byProgUpper = 0;   // upper address byte last announced in the pass
+    int m_bProgDataMem = 0;   // the pass has switched to the data EEPROM
+    int m_bProgIdArea = 0;    // the pass has switched to the PIC18 ID locations
+    BYTE m_byProgI2CBlock = 0;
+    int m_nProgCounter = 0;   // progress position of the next chunk
 
     // ---- ops: configuration words (ops/CfgWords.cpp) ----
     BOOL ProgramCfgWords(int nMode);

@@ -1,4 +1,4 @@
-// Fuzzes the HEX check and the word reader with arbitrary file contents.
+// Fuzzes the HEX check and the word reader with arbitrary file contents (dictionary: fuzz_hex.dict).
 // For every file the check runs for a 14-bit flash PIC, a PIC18 and a serial EEPROM (whose
 // address-limit box is answered with OK). When the check accepts the file, the reader walks it to
 // the end, and every byte it delivers must be a byte of the file at its own address, in file

@@ -238,8 +238,9 @@ BOOL CZelkorDlg::ReadHexWord(WORD* pwOut) {
 
         const int nLead = m_nHexRecordAddr & 1;
         const int nWidened = (nLead + m_nHexRecordCount + 1) & ~1;
-        // An operation may have set m_nHexBytesLeft; never read outside the record for it.
-        const int nOffset = std::max(0, nWidened - m_nHexBytesLeft);
+        // An operation may have set m_nHexBytesLeft beyond the record: what lies before the
+        // record reads as filler, never as other text.
+        const int nOffset = nWidened - m_nHexBytesLeft;
         const int nIndex = nOffset - nLead; // record byte of the word's low half
         *pwOut = static_cast<WORD>(HexRecordByte(nIndex) | (HexRecordByte(nIndex + 1) << 8));
         m_nHexBytesLeft = m_nHexBytesLeft >= 2 ? static_cast<WORD>(m_nHexBytesLeft - 2) : 0;
@@ -247,7 +248,7 @@ BOOL CZelkorDlg::ReadHexWord(WORD* pwOut) {
         if (m_nHexBytesLeft == 0) {
             m_nHexPos = NextHexRecordPos(m_nHexRecordPos);
         } else {
-            const int nConsumed = std::min<int>(m_nHexRecordCount, nIndex + 2);
+            const int nConsumed = std::clamp<int>(nIndex + 2, 0, m_nHexRecordCount);
             m_nHexPos = m_nHexRecordPos + kHexHeadLength + 2 * nConsumed;
         }
         return TRUE;
