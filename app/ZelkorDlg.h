@@ -207,6 +207,19 @@ public:
     CFileMapping m_reportMapping;
     char* m_pReportView = nullptr;
     std::string m_strReportPath;
+    DWORD m_nReportIndex = 0; // index of the next byte passed to the report
+    // Size of Read.txt for the chip profile; 0 or less when the chip cannot be read (no cells).
+    long long ReportSize();
+    long long ReportDumpBytes();   // bytes of the memory dump
+    long long ReportEntriesBase(); // file offset of the first ID/configuration entry
+    // Writes into the view; FALSE (nothing written) when any byte would fall outside it.
+    BOOL WriteReport(long long nPos, const char* pText, size_t nLen);
+    BOOL PutDumpByte(BYTE by, DWORD nByte, long long nLineStart);
+    void ReleaseReadReport();
+    // Receives a read stream's checksum and asks the user when it differs; FALSE to stop.
+    BOOL TestReadChecksum(BYTE bySum);
+    BOOL ReadMainSection(BYTE& bySum);
+    BOOL ReadWords(BYTE byCount, BYTE& bySum); // PIC18 ID or configuration words, low byte first
 
     // ---- ops: verify against HEX (ops/Verify.cpp) ----
     void OnVerify();
@@ -218,10 +231,29 @@ public:
     int m_nVerifyMismatch = 0;
     WORD m_wExpectedWord = 0;
     WORD m_wReadBack = 0;
+    int m_bWordMismatch = 0; // the word-by-word sender stopped at a cell that differs
+    // Sends the record whose first word has just been read as one verify chunk.
+    BOOL SendVerifyRecord(int bDataEeprom, int& nProgress);
+    // One mismatch report of the programmer, N bytes before the end of the record just sent.
+    enum { kMismatchGoOn, kMismatchFailed };
+    int HandleVerifyMismatch(BYTE byDistance, int bDataEeprom);
+    // Title of a mismatch at a HEX byte address (with the trailing "0x"), by region and level.
+    enum { kMismatchTitled, kMismatchPlain, kMismatchNoRegion };
+    int ClassifyMismatch(DWORD nAddr, std::string& strTitle);
 
     // ---- ops: blank check (ops/Blank.cpp) ----
     void OnBlankCheck();
     int BlankCheck();
+    // Sends the scan command for a span of bytes, with the time estimate for large chips.
+    void StartBlankScan(DWORD nSpan);
+    // Scan reports until the end marker; 1 at the end, 0 on a failure or when the user stopped.
+    int ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound);
+    int ScanBlankSpi(DWORD nSpan); // family 9: composes the result itself
+    // ID words and configuration after the program memory; the results of BlankCheck.
+    int ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCfgText);
+    void StopBlankCheck();
+    // Factory value of PIC18 configuration byte nIndex for m_nPic18Variant (bKnown 0: none).
+    BYTE FactoryCfgByte(int nIndex, int& bKnown);
 
     // ---- ops: program from HEX (ops/Program.cpp, ops/ProgramChunks.cpp) ----
     void OnLoad();
