@@ -4,7 +4,8 @@
 //   - host turnaround: from the moment the echoing peer writes a reply byte into the pty until the
 //     host has taken it from the receive queue (the wait and Get the protocol layer does), as
 //     median and 99th percentile;
-//   - for comparison, what a tcdrain() after each one-byte write costs on a pty.
+//   - for comparison, the pty's own hand-over time, and what a tcdrain() after each one-byte write
+//     costs on a pty.
 // Usage: bench_link [bytes for the throughput run] [samples for the turnaround run]
 #include "app/ZelkorDlg.h"
 
@@ -136,6 +137,49 @@ void MeasureTcdrain(int nBytes) {
     close(fdMaster);
 }
 
+// Baseline: a byte written into the master until a thread blocked in poll() on the slave has read
+// it; the part of the turnaround that is the pty's own and not the host's.
+void MeasurePtyHandOver(int nSamples) {
+    int fdMaster, fdSlave;
+    if (openpty(&fdMaster, &fdSlave, nullptr, nullptr, nullptr) != 0)
+        return;
+    termios tio{};
+    tcgetattr(fdSlave, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(fdSlave, TCSANOW, &tio);
+    std::atomic<Clock::rep> readTicks{0};
+    std::atomic<int> nRead{0};
+    std::thread reader([&] {
+        BYTE by;
+        for (int i = 0; i < nSamples; ++i) {
+            pollfd pfd{fdSlave, POLLIN, 0};
+            if (poll(&pfd, 1, 3000) <= 0 || read(fdSlave, &by, 1) != 1)
+                return;
+            readTicks.store(Clock::now().time_since_epoch().count());
+            nRead.store(i + 1);
+        }
+    });
+    std::vector<double> samples;
+    for (int i = 0; i < nSamples; ++i) {
+        BYTE by = static_cast<BYTE>(i);
+        auto written = Clock::now();
+        if (write(fdMaster, &by, 1) != 1)
+            break;
+        while (nRead.load() <= i)
+            std::this_thread::yield();
+        Clock::time_point read{Clock::duration(readTicks.load())};
+        samples.push_back(std::chrono::duration<double, std::micro>(read - written).count());
+    }
+    reader.join();
+    if (!samples.empty())
+        std::printf(
+            "pty hand-over alone (write into the master -> read by a thread polling the slave): median "
+            "%.1f us, p99 %.1f us\n",
+            Percentile(samples, 0.5), Percentile(samples, 0.99));
+    close(fdSlave);
+    close(fdMaster);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -205,6 +249,7 @@ int main(int argc, char** argv) {
         Percentile(roundTrip, 0.5), Percentile(roundTrip, 0.99));
 
     dlg.StopThreads();
+    MeasurePtyHandOver(nSamples);
     MeasureTcdrain(20000);
     close(fdSlave);
     close(fdMaster);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -163,6 +165,22 @@ TEST_F(LinkOverPty, ClosingThePortWakesAReaderWaitingWithoutAStop) {
     EXPECT_EQ(result, CSerialPort::kFailed);
     BYTE by;
     EXPECT_EQ(pPort->Read(&by, 1), -1);
+}
+
+TEST_F(LinkOverPty, StopCompletesWhileThePeerFloodsTheLine) {
+    ASSERT_TRUE(m_dlg.StartThreads(m_pty.m_strSlavePath));
+    std::atomic<bool> bFlood{true};
+    std::thread flooder([&] {
+        const std::vector<BYTE> burst(512, 0x55);
+        while (bFlood.load())
+            if (write(m_pty.m_nMasterFd, burst.data(), burst.size()) < 0)
+                std::this_thread::sleep_for(1ms); // full: nobody reads after the stop
+    });
+    ASSERT_EQ(TakeBytes(m_dlg.m_link.m_rxQueue, 1), std::vector<BYTE>{0x55});
+    m_dlg.StopThreads();
+    EXPECT_EQ(CWorkerThread::RunningCount(), 0);
+    bFlood.store(false);
+    flooder.join();
 }
 
 TEST_F(LinkTest, MissingDeviceStartsNoThread) {

@@ -163,6 +163,10 @@ CSerialPort::WaitResult CPosixSerialPort::WaitEvent(CEvent& stopEvent) {
                 continue;
             return kFailed;
         }
+        // A port being closed has nothing more to give; checked first so that a flood of input
+        // cannot hold off the Close waiting for this wait to end.
+        if (fds[2].revents & POLLIN)
+            return kFailed;
         // Received bytes come before the stop, as in every wait of the link.
         if (fds[0].revents & (POLLERR | POLLNVAL))
             return kFailed;
@@ -172,8 +176,6 @@ CSerialPort::WaitResult CPosixSerialPort::WaitEvent(CEvent& stopEvent) {
             return kFailed;
         if (fds[1].revents & POLLIN)
             return kStopped;
-        if (fds[2].revents & POLLIN)
-            return kFailed;
     }
 }
 
@@ -182,7 +184,7 @@ int CPosixSerialPort::Read(BYTE* pBuffer, int nMax) {
         return 0;
     std::shared_lock lock(m_lock);
     int fd = m_fd.load();
-    if (fd < 0)
+    if (fd < 0 || m_evClosing.TryAcquire())
         return -1;
     for (;;) {
         ssize_t n = read(fd, pBuffer, static_cast<size_t>(nMax));
