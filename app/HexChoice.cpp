@@ -1,5 +1,21 @@
+// The HEX file path: chosen in a file dialog or typed, and opened in the desktop's text editor.
 #include "app/ZelkorDlg.h"
 
-// Placeholder until HEX choice lands.
-void CZelkorDlg::OnChooseHex() {}
-void CZelkorDlg::OnOpenHex() {}
+void CZelkorDlg::OnChooseHex() {
+    std::string strPath;
+    if (!m_pHost->ChooseFile("HEX файлы (*.hex)", "*.hex", strPath))
+        return;
+    // The whole old text goes, even while the edit is disabled (no port open).
+    m_pHost->SetControlText(IDC_HEX_EDIT, strPath);
+}
+
+void CZelkorDlg::OnOpenHex() {
+    std::string strPath = m_pHost->GetControlText(IDC_HEX_EDIT);
+    if (strPath.empty()) {
+        m_pHost->MessageBox("Задайте полное имя HEX файла. ", MB_OK);
+        return;
+    }
+    // The editor gets the path as typed, as one argument; whether the file exists is its business,
+    // and a failure to start it is not reported.
+    m_pfnStartEditor(strPath);
+}

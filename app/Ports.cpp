@@ -1,16 +1,103 @@
+// Port selection: the four COM radio buttons, the link start and stop, and the Vdd combo.
 #include "app/ZelkorDlg.h"
 
-// Placeholder until port selection lands.
-void CZelkorDlg::SelectPort(std::string) {}
-void CZelkorDlg::StopLink() {}
-void CZelkorDlg::OnCom1() { SelectPort("COM1"); }
-void CZelkorDlg::OnCom2() { SelectPort("COM2"); }
-void CZelkorDlg::OnCom3() { SelectPort("COM3"); }
-void CZelkorDlg::OnCom4() { SelectPort("COM4"); }
-void CZelkorDlg::OnVddSelChange() {}
-void CZelkorDlg::OnVddEditChange() {}
-void CZelkorDlg::OnVddCloseUp() {}
+#include "platform/SerialPort.h"
+
+namespace {
+
+const char kTitleNoPort[] = "Программатор  Зелкор";
+const char kTitlePortOpen[] = "Программатор  Зелкор.     Работа через порт";
+
+} // namespace
+
+void CZelkorDlg::SelectPort(std::string strPortName) {
+    StopLink();
+    SaveSettings();
+
+    std::string strTitle = kTitleNoPort;
+    if (StartThreads(ResolvePortDevice(strPortName))) {
+        // The title names the port the user picked, not the device behind it.
+        strTitle = std::string(kTitlePortOpen) + " -- " + strPortName;
+        m_bPortOpen = 1;
+
+        // Every successful selection puts the supply back to "+5V".
+        m_pHost->EnableControl(IDC_VDD_COMBO, true);
+        m_nVddIndex = 1;
+        m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
+
+        m_pHost->EnableControl(IDC_CHIP_COMBO, true);
+        std::string strChip;
+        if (SettingsValue("ptype", strChip, 0)) {
+            // Digit arithmetic without any check: a letter counts as its code minus '0'. Unsigned
+            // arithmetic wraps like the 16-bit result that is kept.
+            DWORD dwIndex = 0;
+            for (char ch : strChip)
+                dwIndex =
+                    dwIndex * 10 + static_cast<DWORD>(static_cast<int>(static_cast<signed char>(ch)) - '0');
+            m_nChipIndex = static_cast<WORD>(dwIndex);
+            m_pHost->SetComboSel(IDC_CHIP_COMBO, m_nChipIndex);
+        }
+        // Takes the combo's selection as the chip, found in the settings or not.
+        OnChipCloseUp();
+        m_pHost->SetFocusTo(IDC_CHIP_COMBO);
+
+        m_pHost->EnableControl(IDC_HEX_EDIT, true);
+        std::string strHexPath;
+        if (SettingsValue("hex_pass", strHexPath, 0))
+            m_pHost->SetControlText(IDC_HEX_EDIT, strHexPath);
+    }
+    m_pHost->SetTitle(strTitle);
+}
+
+void CZelkorDlg::StopLink() {
+    StopThreads();
+    m_pHost->EnableControl(IDC_VDD_COMBO, false);
+    m_pHost->EnableControl(IDC_CHIP_COMBO, false);
+    m_pHost->EnableControl(IDC_HEX_EDIT, false);
+    m_bPortOpen = 0;
+}
+
+// A click on the port already selected restarts the link on it.
+void CZelkorDlg::OnCom1() {
+    SelectPort("COM1");
+}
+void CZelkorDlg::OnCom2() {
+    SelectPort("COM2");
+}
+void CZelkorDlg::OnCom3() {
+    SelectPort("COM3");
+}
+void CZelkorDlg::OnCom4() {
+    SelectPort("COM4");
+}
+
+void CZelkorDlg::OnVddSelChange() {
+    m_nVddIndex = m_pHost->GetComboSel(IDC_VDD_COMBO);
+}
+
+void CZelkorDlg::OnVddEditChange() {
+    // Typing does not choose a level: the list drops down so that the user picks one.
+    m_nVddIndex = m_pHost->GetComboSel(IDC_VDD_COMBO);
+    m_pHost->ShowComboDropDown(IDC_VDD_COMBO, true);
+}
+
+void CZelkorDlg::OnVddCloseUp() {
+    // Selecting the item again puts its text back into the edit field.
+    m_nVddIndex = m_pHost->GetComboSel(IDC_VDD_COMBO);
+    m_pHost->SetComboSel(IDC_VDD_COMBO, m_nVddIndex);
+}
+
 std::string CZelkorDlg::ResolvePortDevice(const std::string& strPortName) {
     auto it = m_mapPortDevices.find(strPortName);
-    return it != m_mapPortDevices.end() ? it->second : DefaultDeviceForPort(strPortName);
+    if (it != m_mapPortDevices.end())
+        return it->second;
+
+    // Users with USB-serial adapters point COM1..COM4 elsewhere with the keys com1..com4.
+    if (strPortName.size() == 4 && strPortName.compare(0, 3, "COM") == 0 && strPortName[3] >= '1' &&
+        strPortName[3] <= '4') {
+        std::string strDevice;
+        if (SettingsValue("com" + strPortName.substr(3), strDevice, 0) && !strDevice.empty())
+            return strDevice;
+    }
+    return DefaultDeviceForPort(strPortName);
 }

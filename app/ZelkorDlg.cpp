@@ -1,27 +1,33 @@
+// Construction, start-up and end of the main window's engine.
 #include "app/ZelkorDlg.h"
 
 #include "platform/Directory.h"
+#include "platform/Process.h"
 
-namespace {
-bool StartNoEditor(const std::string&) { return false; }
-} // namespace
-
-CZelkorDlg::CZelkorDlg(CZelkorHost* pHost) : m_pHost(pHost), m_pfnStartEditor(&StartNoEditor) {
-    if (!GetCurrentDirectoryPath(m_szAppDir))
+CZelkorDlg::CZelkorDlg(CZelkorHost* pHost) : m_pHost(pHost), m_pfnStartEditor(&StartTextEditor) {
+    // The settings file and the read report live in the start-up directory, whatever its length.
+    if (!GetCurrentDirectoryPath(m_szAppDir)) {
         m_szAppDir.clear();
+        m_pHost->MessageBox("Не определяется директория процесса. Полный путь файла Zelkor.exe не должен "
+                            "превышать 255 символов. ",
+                            MB_OK);
+    }
 }
 
 CZelkorDlg::~CZelkorDlg() {
-    // The threads use the link and this object until they end.
-    StopLink();
+    // The worker threads use the link and this object until they end; the window may be gone
+    // already, so only the threads are stopped here.
+    StopThreads();
 }
 
 BOOL CZelkorDlg::OnInitDialog() {
     m_nReplyTimeoutMs = 3000;
+    // The application always starts on COM1; opening it also restores the chip and the HEX path.
     m_pHost->SetCheck(IDC_COM1, true);
     m_nChipIndex = 0xFFFF;
     OnCom1();
     m_nCfgRecordPos = 0;
+    // With no chip chosen the erase buttons are off; otherwise the chip selection has set them.
     if (m_nChipIndex == 0xFFFF) {
         m_pHost->EnableControl(IDC_ERSPM, false);
         m_pHost->EnableControl(IDC_ERSDM, false);

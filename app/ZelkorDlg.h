@@ -90,6 +90,10 @@ public:
     BOOL CheckReady();
     void EndOperation();
     DWORD m_nReplyTimeoutMs = 3000;
+    // Called with every byte sent (bSent TRUE) and every byte received, in order; the console
+    // front end's --trace sets it.
+    void (*m_pfnTraceByte)(void* pContext, int bSent, BYTE by) = nullptr;
+    void* m_pTraceContext = nullptr;
 
     // ---- protocol: error codes (protocol/ErrorCodes.cpp) ----
     void ReportProgrammerError(int nCode);

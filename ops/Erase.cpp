@@ -1,7 +1,93 @@
 #include "app/ZelkorDlg.h"
+#include "ops/EraseOptionsDlg.h"
 
-// Placeholder until erase lands.
-void CZelkorDlg::OnErsPM() {}
-void CZelkorDlg::OnErsDM() {}
-void CZelkorDlg::OnErsCFG() {}
-void CZelkorDlg::AskEraseOptions() {}
+namespace {
+
+// Set-up exchange with the chip seated and at +5V, then 0x08 with its chip command code (none
+// when nCode is -1), then one reply byte whose value does not matter. FALSE: the exchange has
+// failed and its own messages have been shown.
+BOOL EraseExchange(CZelkorDlg& dlg, int nCode) {
+    if (!dlg.SetupChip(1, 1, dlg.m_byBusParam))
+        return FALSE;
+    dlg.SendByte(0x08);
+    if (nCode >= 0)
+        dlg.SendByte(static_cast<BYTE>(nCode));
+    BYTE byReply;
+    return dlg.ReceiveByte(&byReply) == 0;
+}
+
+constexpr int kNoCode = -1;
+
+} // namespace
+
+void CZelkorDlg::OnErsPM() {
+    if (!CheckReady())
+        return;
+    if (m_pHost->MessageBox("При выполнении этой операции содержимое памяти программ будет стерто!",
+                            MB_OKCANCEL | MB_DEFBUTTON2) != IDOK)
+        return;
+    if (m_nAlgorithm == 4) {
+        if (!EraseExchange(*this, m_cmdErasePM))
+            return;
+    } else if (m_nAlgorithm == 5) {
+        AskEraseOptions();
+        // PIC18F bulk-erase codes: the boot block, then the panels 1 to 8.
+        const struct {
+            int* pbFlag;
+            BYTE byCode;
+        } areas[] = {
+            {&m_bEraseBoot, 0x83},   {&m_bErasePanel1, 0x88}, {&m_bErasePanel2, 0x89},
+            {&m_bErasePanel3, 0x8A}, {&m_bErasePanel4, 0x8B}, {&m_bErasePanel5, 0x8C},
+            {&m_bErasePanel6, 0x8D}, {&m_bErasePanel7, 0x8E}, {&m_bErasePanel8, 0x8F},
+        };
+        for (const auto& area : areas)
+            if (*area.pbFlag && !EraseExchange(*this, area.byCode))
+                return;
+    }
+    m_pHost->MessageBox("Операция стирания ПП завершена.", MB_OK);
+}
+
+void CZelkorDlg::OnErsDM() {
+    if (!CheckReady())
+        return;
+    if (m_pHost->MessageBox("При выполнении этой операции содержимое памяти данных будет стерто!",
+                            MB_OKCANCEL | MB_DEFBUTTON2) != IDOK)
+        return;
+    // Families other than 4 and 5 (the Microwire erase-all among them) take 0x08 alone.
+    const int nCode = m_nAlgorithm == 4 ? m_cmdEraseDM : m_nAlgorithm == 5 ? 0x81 : kNoCode;
+    if (!EraseExchange(*this, nCode))
+        return;
+    m_pHost->MessageBox("Операция стирания ПД завершена.", MB_OK);
+}
+
+void CZelkorDlg::OnErsCFG() {
+    if (!CheckReady())
+        return;
+    if (m_pHost->MessageBox("При выполнении этой операции содержимое памяти программ, ID и CFG будет стерто!",
+                            MB_OKCANCEL | MB_DEFBUTTON2) != IDOK)
+        return;
+    int nCode = kNoCode;
+    if (m_nAlgorithm == 4 || m_bChipEraseOk)
+        nCode = m_cmdEraseChip;
+    else if (m_nAlgorithm == 5)
+        nCode = 0x80;
+    if (!EraseExchange(*this, nCode))
+        return;
+    m_pHost->MessageBox("Операция стирания памяти МК завершена.", MB_OK);
+}
+
+void CZelkorDlg::AskEraseOptions() {
+    // A fresh dialog each time: every opening starts with all boxes clear.
+    CEraseOptionsDlg dlg;
+    if (!m_pHost->RunEraseOptions(dlg))
+        dlg = CEraseOptionsDlg(); // closed without OK: the boxes never reach the members
+    m_bEraseBoot = dlg.m_bEraseBoot;
+    m_bErasePanel1 = dlg.m_bErasePanel1;
+    m_bErasePanel2 = dlg.m_bErasePanel2;
+    m_bErasePanel3 = dlg.m_bErasePanel3;
+    m_bErasePanel4 = dlg.m_bErasePanel4;
+    m_bErasePanel5 = dlg.m_bErasePanel5;
+    m_bErasePanel6 = dlg.m_bErasePanel6;
+    m_bErasePanel7 = dlg.m_bErasePanel7;
+    m_bErasePanel8 = dlg.m_bErasePanel8;
+}

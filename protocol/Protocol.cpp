@@ -1,11 +1,158 @@
 #include "app/ZelkorDlg.h"
 
-// Placeholder until the protocol lands.
-void CZelkorDlg::SendByte(BYTE by) { m_link.m_txQueue.Put(by); }
-int CZelkorDlg::ReceiveByte(BYTE*) { return 2; }
-void CZelkorDlg::ResetReceive() { m_link.m_rxQueue.Clear(); }
-BOOL CZelkorDlg::SetupChip(int, int, BYTE) { return FALSE; }
-BOOL CZelkorDlg::SetParam(BYTE, BYTE) { return FALSE; }
-void CZelkorDlg::SelectI2CBlock(BYTE&, BYTE) {}
-BOOL CZelkorDlg::CheckReady() { return FALSE; }
-void CZelkorDlg::EndOperation() {}
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// A window that does not run its message loop during an operation still gets a chance to repaint
+// this often while the host waits for the programmer.
+constexpr DWORD kPaintSliceMs = 50;
+
+// Supply code of the set-up packet for a Vdd index: "max" 3, "+5V" 0, "min" 1. A combo without a
+// selection (-1) or any other index gets the code of "+5V".
+BYTE SupplyCode(int nVddIndex) {
+    switch (nVddIndex) {
+    case 0:
+        return 3;
+    case 2:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void CZelkorDlg::SendByte(BYTE by) {
+    if (m_pfnTraceByte)
+        m_pfnTraceByte(m_pTraceContext, TRUE, by);
+    m_link.m_txQueue.Put(by);
+}
+
+int CZelkorDlg::ReceiveByte(BYTE* pby) {
+    using Clock = std::chrono::steady_clock;
+    CEvent* events[2] = {&m_link.m_rxQueue.m_evData, &m_hStopEvent};
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_nReplyTimeoutMs);
+    Clock::time_point nextPaint = Clock::now() + std::chrono::milliseconds(kPaintSliceMs);
+    for (;;) {
+        // Rounded up, so that the last slice does not spin on a wait of 0 ms.
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        DWORD dwSlice = static_cast<DWORD>(std::clamp<long long>(left, 0, kPaintSliceMs));
+        // The data event comes first: queued bytes are taken before a stop.
+        int nWait = WaitForAnyEvent(events, 2, dwSlice);
+        if (nWait == 0) {
+            BYTE by;
+            if (!m_link.m_rxQueue.Get(by))
+                return 1;
+            *pby = by;
+            if (m_pfnTraceByte)
+                m_pfnTraceByte(m_pTraceContext, FALSE, by);
+            return 0;
+        }
+        // The link is being stopped: no byte has come, and none will.
+        if (nWait == 1 || nWait == WAIT_RESULT_FAILED)
+            return 1;
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline)
+            break;
+        if (now >= nextPaint) {
+            m_pHost->KeepPainting();
+            nextPaint = now + std::chrono::milliseconds(kPaintSliceMs);
+        }
+    }
+    m_pHost->MessageBox("Программатор не отвечает.", MB_OK);
+    return 2;
+}
+
+void CZelkorDlg::ResetReceive() {
+    m_link.m_rxQueue.Clear();
+}
+
+BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
+    ResetReceive();
+    m_pHost->SetProgressPos(0);
+
+    BYTE byReply;
+    SendByte(0x01);
+    if (ReceiveByte(&byReply) != 0)
+        return FALSE;
+    SendByte(0x00);
+    BYTE byStatus;
+    if (ReceiveByte(&byStatus) != 0)
+        return FALSE;
+
+    if (bCheckChip == 1) {
+        // The programmer judges the seating only for the PIC families 1 to 4.
+        if ((byStatus & 0x80) == 0 && m_nAlgorithm >= 1 && m_nAlgorithm <= 4) {
+            if (m_pHost->MessageBox("Возможно неверно установлена микросхема в сокету.",
+                                    MB_OKCANCEL | MB_DEFBUTTON2) != IDOK)
+                return FALSE;
+        }
+        if ((byStatus & 0x7F) == 2 && !m_bOldFirmwareOk) {
+            m_pHost->MessageBox("Выбраный тип микроконтроллера или EEPROM данной версией прошивки "
+                                "программатора не поддерживается.",
+                                MB_OK);
+            return FALSE;
+        }
+    }
+
+    const bool bEeprom = m_nAlgorithm >= 7 && m_nAlgorithm <= 9;
+    const bool bPic18 = m_nAlgorithm == 5 || m_nAlgorithm == 6;
+    const BYTE byFifth = bEeprom ? m_byBusCode : SupplyCode(nVddIndex);
+    const BYTE bySixth = bPic18 ? m_byHexUpper : static_cast<BYTE>((m_nProgSize >> 15) & 0xFF);
+    const BYTE packet[6] = {0x02, m_byChipSub, m_byChipCode, byMode, byFifth, bySixth};
+    for (BYTE by : packet)
+        SendByte(by);
+
+    if (ReceiveByte(&byReply) != 0)
+        return FALSE;
+    const BYTE bySum = static_cast<BYTE>(m_byChipSub + m_byChipCode + byMode + byFifth + bySixth);
+    // A wrong sum ends the operation without a word.
+    return byReply == bySum ? TRUE : FALSE;
+}
+
+BOOL CZelkorDlg::SetParam(BYTE bySlot, BYTE byValue) {
+    SendByte(0x0A);
+    SendByte(bySlot);
+    BYTE byReply;
+    if (ReceiveByte(&byReply) != 0)
+        return FALSE;
+    SendByte(byValue);
+    return TRUE;
+}
+
+void CZelkorDlg::SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd) {
+    // Two HEX bytes per EEPROM byte: bits 9 to 11 of the word's HEX address name its 256-byte block.
+    const BYTE byBlock = static_cast<BYTE>((static_cast<WORD>(m_nHexAddr - 2) >> 9) & 7);
+    if (byBlock == byLastBlock)
+        return;
+    byLastBlock = byBlock;
+    SendByte(0xFF);
+    SetParam(0x1D, static_cast<BYTE>(0xA0 | (byBlock << 1)));
+    SendByte(byStreamCmd);
+}
+
+BOOL CZelkorDlg::CheckReady() {
+    if (m_bStatusShown == 1) {
+        m_pHost->ClearStatusText();
+        m_bStatusShown = 0;
+    }
+    if (!m_bPortOpen) {
+        m_pHost->MessageBox("Выбраный порт занят!", MB_OK);
+        return FALSE;
+    }
+    if (m_nChipIndex == 0xFFFF) {
+        m_pHost->MessageBox("Укажите тип микроконтролера!", MB_OK);
+        return FALSE;
+    }
+    SelectChip();
+    return TRUE;
+}
+
+void CZelkorDlg::EndOperation() {
+    SendByte(0x01);
+    BYTE byReply;
+    if (ReceiveByte(&byReply) == 0)
+        m_pHost->SetProgressPos(0);
+}

@@ -1,20 +1,247 @@
 #include "platform/SerialPort.h"
 
-// Placeholder until the termios port lands.
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <shared_mutex>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace {
+
+// How long WriteByte waits for room in the driver's output buffer. Without flow control a real
+// line always drains (a full 4 KB buffer in about 2 s); only a peer that stopped reading a
+// pseudo-terminal keeps it full, and then the byte is dropped rather than hanging the stop.
+constexpr int kWriteRoomTimeoutMs = 5000;
+
+// Termios for the programmer's line: raw 19 200 baud 8N1, receiver on, modem lines ignored, no
+// flow control.
+//
+// Breaks are told from data by parity marking: with PARMRK on, INPCK off and BRKINT/IGNBRK off,
+// the line discipline delivers a break as FF 00 00 and a received FF as FF FF; parity and framing
+// errors are not checked (INPCK off), so the byte arrives as received. A received 0xFF therefore
+// can never be taken for a break, and the decoder in Read() turns FF FF back into one FF.
+bool ConfigureLine(int fd) {
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0)
+        return false;
+    tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | IGNPAR | INPCK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                          IXON | IXOFF | IXANY | IMAXBEL | IUCLC);
+    tio.c_iflag |= PARMRK;
+    tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ECHOE | ECHOK | ICANON | ISIG | IEXTEN);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CREAD | CLOCAL;
+    // VMIN 1: a read with nothing waiting gives EAGAIN (the descriptor is non-blocking), so a
+    // read of 0 bytes always means end of file, i.e. the line was hung up.
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    cfsetispeed(&tio, B19200);
+    cfsetospeed(&tio, B19200);
+    return tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+// USB-serial adapters otherwise hold received bytes for up to 16 ms; this protocol is one reply
+// per request. Drivers without the setting (ptys, some adapters) refuse it, which is fine.
+void RequestLowLatency(int fd) {
+    serial_struct ss{};
+    if (ioctl(fd, TIOCGSERIAL, &ss) != 0)
+        return;
+    if (ss.flags & ASYNC_LOW_LATENCY)
+        return;
+    ss.flags |= ASYNC_LOW_LATENCY;
+    [[maybe_unused]] int rc = ioctl(fd, TIOCSSERIAL, &ss);
+}
+
 class CPosixSerialPort final : public CSerialPort {
 public:
-    bool Open(const std::string&) override { return false; }
-    bool IsOpen() const override { return false; }
-    void SetBreak() override {}
-    void Close() override {}
-    bool WriteByte(BYTE) override { return false; }
-    WaitResult WaitEvent(CEvent&) override { return kFailed; }
-    int Read(BYTE*, int) override { return -1; }
+    ~CPosixSerialPort() override { Close(); }
+
+    bool Open(const std::string& strDevice) override;
+    bool IsOpen() const override { return m_fd.load() >= 0; }
+    void SetBreak() override;
+    void Close() override;
+    bool WriteByte(BYTE by) override;
+    WaitResult WaitEvent(CEvent& stopEvent) override;
+    int Read(BYTE* pBuffer, int nMax) override;
+
+private:
+    int DecodeMarked(BYTE* pBuffer, int nRaw);
+
+    // The reader waits on the descriptor while the main thread closes the port: the waits and
+    // reads hold m_lock shared, Close holds it exclusively, and m_evClosing wakes a wait first,
+    // so the descriptor is never closed (and its number reused) under a thread still using it.
+    std::shared_mutex m_lock;
+    std::atomic<int> m_fd{-1};
+    CEvent m_evClosing{false, true};
+
+    // Parity-marking decoder state, used only by the reader thread.
+    enum { kPlain, kGotFF, kGotFF00 } m_markState = kPlain;
+    bool m_bBreakPending = false;
 };
+
+bool CPosixSerialPort::Open(const std::string& strDevice) {
+    Close();
+    int fd = open(strDevice.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Only a terminal is a serial port: a path from the settings must not make us write into a file.
+    // TIOCEXCL keeps other users' programs out, but not root; the flock keeps out every program
+    // that locks the port as well, including a second opener in this process.
+    if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0 || !ConfigureLine(fd)) {
+        close(fd);
+        return false;
+    }
+    RequestLowLatency(fd);
+    m_markState = kPlain;
+    m_bBreakPending = false;
+    m_evClosing.ResetEvent();
+    std::unique_lock lock(m_lock);
+    m_fd.store(fd);
+    return true;
+}
+
+void CPosixSerialPort::SetBreak() {
+    std::shared_lock lock(m_lock);
+    int fd = m_fd.load();
+    if (fd < 0)
+        return;
+    // Let what the writer handed to the driver leave the line first; TIOCSBRK does not wait.
+    tcdrain(fd);
+    ioctl(fd, TIOCSBRK);
+}
+
+void CPosixSerialPort::Close() {
+    if (m_fd.load() < 0)
+        return;
+    m_evClosing.SetEvent();
+    std::unique_lock lock(m_lock);
+    int fd = m_fd.exchange(-1);
+    if (fd < 0)
+        return;
+    // The exclusive mode lives on the terminal, which a pty's other holders keep alive.
+    ioctl(fd, TIOCNXCL);
+    close(fd); // also releases the flock
+}
+
+bool CPosixSerialPort::WriteByte(BYTE by) {
+    std::shared_lock lock(m_lock);
+    int fd = m_fd.load();
+    if (fd < 0)
+        return false;
+    for (;;) {
+        ssize_t n = write(fd, &by, 1);
+        if (n == 1)
+            return true; // the byte is in the driver's hands
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return false; // hung up or gone: the byte is lost
+        pollfd fds[2] = {{fd, POLLOUT, 0}, {m_evClosing.PollFd(), POLLIN, 0}};
+        int rc = poll(fds, 2, kWriteRoomTimeoutMs);
+        if (rc == 0 || (rc < 0 && errno != EINTR))
+            return false;
+        if (fds[1].revents != 0 || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)))
+            return false;
+    }
+}
+
+CSerialPort::WaitResult CPosixSerialPort::WaitEvent(CEvent& stopEvent) {
+    if (m_bBreakPending)
+        return kBreak;
+    std::shared_lock lock(m_lock);
+    int fd = m_fd.load();
+    if (fd < 0)
+        return kFailed;
+    pollfd fds[3] = {{fd, POLLIN, 0}, {stopEvent.PollFd(), POLLIN, 0}, {m_evClosing.PollFd(), POLLIN, 0}};
+    for (;;) {
+        int rc = poll(fds, 3, -1);
+        if (rc < 0) {
+            if (errno == EINTR)
+                continue;
+            return kFailed;
+        }
+        // Received bytes come before the stop, as in every wait of the link.
+        if (fds[0].revents & (POLLERR | POLLNVAL))
+            return kFailed;
+        if (fds[0].revents & POLLIN)
+            return kReceived;
+        if (fds[0].revents & POLLHUP)
+            return kFailed;
+        if (fds[1].revents & POLLIN)
+            return kStopped;
+        if (fds[2].revents & POLLIN)
+            return kFailed;
+    }
+}
+
+int CPosixSerialPort::Read(BYTE* pBuffer, int nMax) {
+    if (nMax <= 0 || m_bBreakPending)
+        return 0;
+    std::shared_lock lock(m_lock);
+    int fd = m_fd.load();
+    if (fd < 0)
+        return -1;
+    for (;;) {
+        ssize_t n = read(fd, pBuffer, static_cast<size_t>(nMax));
+        if (n > 0)
+            return DecodeMarked(pBuffer, static_cast<int>(n));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            return 0;
+        return -1; // 0: end of file after a hang-up; EIO: the device is gone
+    }
+}
+
+// Decodes the parity-marked input in place: FF FF is one data byte FF, FF 00 00 a break, FF 00 x
+// (a line error on x, only if the driver reports one) the byte x. A mark split across reads is
+// finished by the next read. Bytes after a break are dropped: the reader ends there. The output
+// never runs ahead of the input, so decoding in place is safe.
+int CPosixSerialPort::DecodeMarked(BYTE* pBuffer, int nRaw) {
+    int nOut = 0;
+    for (int i = 0; i < nRaw; ++i) {
+        BYTE by = pBuffer[i];
+        switch (m_markState) {
+        case kPlain:
+            if (by == 0xFF)
+                m_markState = kGotFF;
+            else
+                pBuffer[nOut++] = by;
+            break;
+        case kGotFF:
+            if (by == 0x00) {
+                m_markState = kGotFF00;
+                break;
+            }
+            m_markState = kPlain;
+            pBuffer[nOut++] = 0xFF;
+            // An FF not doubled by the driver is still the data byte FF; x follows it.
+            if (by != 0xFF)
+                pBuffer[nOut++] = by;
+            break;
+        case kGotFF00:
+            m_markState = kPlain;
+            if (by == 0x00) {
+                m_bBreakPending = true;
+                return nOut;
+            }
+            pBuffer[nOut++] = by;
+            break;
+        }
+    }
+    return nOut;
+}
+
 } // namespace
 
-std::unique_ptr<CSerialPort> CreateSystemSerialPort() { return std::make_unique<CPosixSerialPort>(); }
+std::unique_ptr<CSerialPort> CreateSystemSerialPort() {
+    return std::make_unique<CPosixSerialPort>();
+}
 
 std::string DefaultDeviceForPort(const std::string& strPortName) {
     if (strPortName.size() == 4 && strPortName.compare(0, 3, "COM") == 0 && strPortName[3] >= '1' &&

@@ -61,13 +61,18 @@ int WaitForAnyEvent(CEvent* const* ppEvents, int nCount, DWORD dwTimeoutMs) {
                 return i;
         int timeout = -1;
         if (!bForever) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            // Rounded up, so that the wait never ends before its time-out.
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0)
                 return WAIT_RESULT_TIMEOUT;
             timeout = static_cast<int>(left);
         }
-        for (int i = 0; i < nCount; ++i)
+        for (int i = 0; i < nCount; ++i) {
+            // An event whose descriptor could not be created would never wake the poll.
+            if (ppEvents[i]->PollFd() < 0)
+                return WAIT_RESULT_FAILED;
             fds[static_cast<size_t>(i)] = pollfd{ppEvents[i]->PollFd(), POLLIN, 0};
+        }
         int rc = poll(fds.data(), fds.size(), timeout);
         if (rc < 0 && errno != EINTR)
             return WAIT_RESULT_FAILED;

@@ -1,0 +1,37 @@
+// Fixture for byte-exact tests of an operation: a scripted host, a CZelkorDlg whose link is served
+// by a CScriptedPeer (no port, no link threads), a fresh start-up directory, a short reply time-out.
+#pragma once
+
+#include "app/ZelkorDlg.h"
+#include "support/ScriptedHost.h"
+#include "support/ScriptedPeer.h"
+#include "support/TestChips.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+class CPeerTest : public ::testing::Test {
+protected:
+    CPeerTest() {
+        std::string strTemplate = (std::filesystem::temp_directory_path() / "zelkor-peer-XXXXXX").string();
+        if (mkdtemp(strTemplate.data()))
+            m_strTempDir = strTemplate;
+        dlg.m_szAppDir = m_strTempDir;
+        dlg.m_nReplyTimeoutMs = 200;
+        dlg.m_bPortOpen = 1;
+    }
+    ~CPeerTest() override {
+        if (!m_strTempDir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(m_strTempDir, ec);
+        }
+    }
+
+    std::string m_strTempDir;
+    CScriptedHost host;
+    CZelkorDlg dlg{&host};
+    CScriptedPeer peer{dlg.m_link}; // destroyed first: finishes and reports a script not played out
+};

@@ -1,0 +1,319 @@
+// The serial link with its writer and reader threads: over a real pseudo-terminal, and over a fake
+// port for what a pty cannot show (a received break).
+#include "app/ZelkorDlg.h"
+#include "support/PtyPair.h"
+#include "support/ScriptedHost.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <dirent.h>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <time.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Threads of this process, counted from /proc.
+int ThreadCount() {
+    int nCount = 0;
+    if (DIR* pDir = opendir("/proc/self/task")) {
+        while (dirent* pEntry = readdir(pDir))
+            if (pEntry->d_name[0] != '.')
+                ++nCount;
+        closedir(pDir);
+    }
+    return nCount;
+}
+
+// Waits for the thread count to settle at nExpected (a thread that returned may linger briefly).
+bool ThreadCountBecomes(int nExpected) {
+    for (int i = 0; i < 200 && ThreadCount() != nExpected; ++i)
+        std::this_thread::sleep_for(10ms);
+    return ThreadCount() == nExpected;
+}
+
+// Takes bytes from a queue the way the protocol layer does: one wait, one Get.
+std::vector<BYTE> TakeBytes(CByteQueue& queue, size_t nCount, DWORD dwTimeoutMs = 2000) {
+    std::vector<BYTE> bytes;
+    CEvent* pEvent = &queue.m_evData;
+    while (bytes.size() < nCount && WaitForAnyEvent(&pEvent, 1, dwTimeoutMs) == 0) {
+        BYTE by;
+        if (queue.Get(by))
+            bytes.push_back(by);
+    }
+    return bytes;
+}
+
+std::vector<BYTE> AllByteValues() {
+    std::vector<BYTE> bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.push_back(static_cast<BYTE>(i));
+    return bytes;
+}
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char szTemplate[] = "/tmp/zelkor-link-XXXXXX";
+        ASSERT_NE(mkdtemp(szTemplate), nullptr);
+        m_strDir = szTemplate;
+        m_dlg.m_szAppDir = m_strDir;
+        m_nThreadsBefore = ThreadCount();
+    }
+    void TearDown() override {
+        m_dlg.StopThreads();
+        std::filesystem::remove_all(m_strDir);
+    }
+
+    CScriptedHost m_host;
+    CZelkorDlg m_dlg{&m_host};
+    std::string m_strDir;
+    int m_nThreadsBefore = 0;
+};
+
+class LinkOverPty : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        ASSERT_TRUE(m_pty.IsOpen());
+    }
+    CPtyPair m_pty;
+};
+
+TEST_F(LinkOverPty, CarriesEveryByteValueBothWaysInOrder) {
+    ASSERT_TRUE(m_dlg.StartThreads(m_pty.m_strSlavePath));
+    const std::vector<BYTE> all = AllByteValues();
+    for (BYTE by : all)
+        m_dlg.m_link.m_txQueue.Put(by);
+    EXPECT_EQ(m_pty.ReadMaster(all.size()), all);
+
+    // FF 00 00 is what a break looks like inside the driver: as data it must stay three bytes.
+    std::vector<BYTE> received = all;
+    received.insert(received.end(), {0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x41, 0xFF});
+    ASSERT_TRUE(m_pty.WriteMaster(received));
+    EXPECT_EQ(TakeBytes(m_dlg.m_link.m_rxQueue, received.size()), received);
+    EXPECT_TRUE(TakeBytes(m_dlg.m_link.m_rxQueue, 1, 100).empty());
+}
+
+TEST_F(LinkOverPty, RepliesThatArriveUnaskedWaitInTheQueue) {
+    ASSERT_TRUE(m_dlg.StartThreads(m_pty.m_strSlavePath));
+    ASSERT_TRUE(m_pty.WriteMaster({0x85, 0xAA}));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(TakeBytes(m_dlg.m_link.m_rxQueue, 2), (std::vector<BYTE>{0x85, 0xAA}));
+}
+
+TEST_F(LinkOverPty, BytesQueuedRightBeforeTheStopAllGoOut) {
+    ASSERT_TRUE(m_dlg.StartThreads(m_pty.m_strSlavePath));
+    const std::vector<BYTE> ten = {1, 2, 3, 4, 5, 0xFF, 7, 8, 9, 10};
+    for (BYTE by : ten)
+        m_dlg.m_link.m_txQueue.Put(by);
+    m_dlg.StopThreads();
+    EXPECT_EQ(m_pty.ReadMaster(ten.size() + 1, 200), ten);
+    EXPECT_EQ(m_dlg.m_pWriterThread, nullptr);
+    EXPECT_EQ(m_dlg.m_pReaderThread, nullptr);
+    EXPECT_FALSE(m_dlg.m_link.IsOpen());
+    EXPECT_TRUE(ThreadCountBecomes(m_nThreadsBefore));
+}
+
+TEST_F(LinkOverPty, SwitchingPortsLeavesOneWriterAndOneReaderOnTheLastPort) {
+    CPtyPair other;
+    ASSERT_TRUE(other.IsOpen());
+    // As a port change does it (stop, then start), and a start without the stop.
+    ASSERT_TRUE(m_dlg.StartThreads(m_pty.m_strSlavePath));
+    m_dlg.StopThreads();
+    ASSERT_TRUE(m_dlg.StartThreads(other.m_strSlavePath));
+    ASSERT_TRUE(m_dlg.StartThreads(other.m_strSlavePath));
+    EXPECT_TRUE(ThreadCountBecomes(m_nThreadsBefore + 2));
+
+    // The first port is free again and no longer read.
+    auto pProbe = CreateSystemSerialPort();
+    EXPECT_TRUE(pProbe->Open(m_pty.m_strSlavePath));
+    pProbe->Close();
+    ASSERT_TRUE(m_pty.WriteMaster({0x11}));
+
+    ASSERT_TRUE(other.WriteMaster({0x22, 0x33}));
+    EXPECT_EQ(TakeBytes(m_dlg.m_link.m_rxQueue, 3, 300), (std::vector<BYTE>{0x22, 0x33}));
+    m_dlg.m_link.m_txQueue.Put(0x44);
+    EXPECT_EQ(other.ReadMaster(2, 300), std::vector<BYTE>{0x44});
+    EXPECT_TRUE(m_pty.ReadMaster(1, 100).empty());
+}
+
+TEST_F(LinkOverPty, OtherEndClosingMidRunNeitherSpinsNorBlocksTheStop) {
+    ASSERT_TRUE(m_dlg.StartThreads(m_pty.m_strSlavePath));
+    ASSERT_TRUE(m_pty.WriteMaster({0x41}));
+    ASSERT_EQ(TakeBytes(m_dlg.m_link.m_rxQueue, 1), std::vector<BYTE>{0x41});
+
+    m_pty.CloseMaster();
+    timespec cpuBefore{}, cpuAfter{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuBefore);
+    for (int i = 0; i < 20; ++i)
+        m_dlg.m_link.m_txQueue.Put(static_cast<BYTE>(i)); // lost: nobody is there
+    EXPECT_TRUE(TakeBytes(m_dlg.m_link.m_rxQueue, 1, 300).empty());
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuAfter);
+    double dCpuMs = (cpuAfter.tv_sec - cpuBefore.tv_sec) * 1e3 + (cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e6;
+    // A thread spinning on the hung-up port would burn the whole 300 ms.
+    EXPECT_LT(dCpuMs, 100.0);
+
+    m_dlg.StopThreads();
+    EXPECT_EQ(m_dlg.m_pReaderThread, nullptr);
+    EXPECT_TRUE(ThreadCountBecomes(m_nThreadsBefore));
+}
+
+TEST_F(LinkTest, MissingDeviceStartsNoThread) {
+    EXPECT_FALSE(m_dlg.StartThreads("/nonexistent/zelkor-tty"));
+    EXPECT_EQ(m_dlg.m_pWriterThread, nullptr);
+    EXPECT_EQ(m_dlg.m_pReaderThread, nullptr);
+    EXPECT_FALSE(m_dlg.m_link.IsOpen());
+    EXPECT_EQ(ThreadCount(), m_nThreadsBefore);
+}
+
+// A port whose input the test scripts: bytes and a break, and which records what is done to it.
+class CFakePort final : public CSerialPort {
+public:
+    bool Open(const std::string&) override {
+        std::lock_guard lock(m_mutex);
+        m_bOpen = true;
+        return true;
+    }
+    bool IsOpen() const override {
+        std::lock_guard lock(m_mutex);
+        return m_bOpen;
+    }
+    void SetBreak() override {
+        std::lock_guard lock(m_mutex);
+        m_calls.push_back("SetBreak");
+    }
+    void Close() override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_calls.push_back("Close");
+            m_bOpen = false;
+        }
+        m_evInput.SetEvent();
+    }
+    bool WriteByte(BYTE by) override {
+        std::lock_guard lock(m_mutex);
+        m_written.push_back(by);
+        return true;
+    }
+    WaitResult WaitEvent(CEvent& stopEvent) override {
+        CEvent* waitSet[2] = {&m_evInput, &stopEvent};
+        for (;;) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (!m_bOpen)
+                    return kFailed;
+                if (!m_input.empty()) {
+                    if (m_input.front() >= 0)
+                        return kReceived;
+                    m_input.pop_front();
+                    return kBreak;
+                }
+            }
+            if (WaitForAnyEvent(waitSet, 2, INFINITE_WAIT) != 0)
+                return kStopped;
+        }
+    }
+    int Read(BYTE* pBuffer, int nMax) override {
+        std::lock_guard lock(m_mutex);
+        int n = 0;
+        while (n < nMax && !m_input.empty() && m_input.front() >= 0) {
+            pBuffer[n++] = static_cast<BYTE>(m_input.front());
+            m_input.pop_front();
+        }
+        return n;
+    }
+
+    // -1 stands for a break.
+    void Receive(std::initializer_list<int> input) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_input.insert(m_input.end(), input);
+        }
+        m_evInput.SetEvent();
+    }
+    std::vector<BYTE> Written() {
+        std::lock_guard lock(m_mutex);
+        return m_written;
+    }
+    std::vector<std::string> Calls() {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    bool m_bOpen = false;
+    std::deque<int> m_input;
+    std::vector<BYTE> m_written;
+    std::vector<std::string> m_calls;
+    CEvent m_evInput{false, false};
+};
+
+CFakePort* g_pFakePort = nullptr;
+
+std::unique_ptr<CSerialPort> CreateFakePort() {
+    auto pPort = std::make_unique<CFakePort>();
+    g_pFakePort = pPort.get();
+    return pPort;
+}
+
+class LinkOnFakePort : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        m_dlg.m_link.SetPortFactory(&CreateFakePort);
+    }
+};
+
+TEST_F(LinkOnFakePort, BreakEndsTheReaderWhileTheWriterGoesOn) {
+    ASSERT_TRUE(m_dlg.StartThreads("fake"));
+    CFakePort& port = *g_pFakePort;
+    port.Receive({0x01, 0xFF, -1, 0x02});
+    EXPECT_EQ(TakeBytes(m_dlg.m_link.m_rxQueue, 3, 300), (std::vector<BYTE>{0x01, 0xFF}));
+    EXPECT_TRUE(ThreadCountBecomes(m_nThreadsBefore + 1));
+
+    port.Receive({0x03});
+    m_dlg.m_link.m_txQueue.Put(0x5A);
+    for (int i = 0; i < 200 && port.Written().empty(); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(port.Written(), std::vector<BYTE>{0x5A});
+    EXPECT_TRUE(TakeBytes(m_dlg.m_link.m_rxQueue, 1, 100).empty());
+
+    // The stop still closes the port with a break, after the writer has ended.
+    m_dlg.StopThreads();
+    EXPECT_EQ(port.Calls(), (std::vector<std::string>{"SetBreak", "Close"}));
+}
+
+TEST_F(LinkOnFakePort, StopWithoutThreadsOnlyPulsesTheStopEvent) {
+    m_dlg.StopThreads(); // nothing ever started
+    ASSERT_TRUE(m_dlg.m_link.Open("fake"));
+    m_dlg.StopThreads();
+    EXPECT_TRUE(g_pFakePort->Calls().empty());
+    EXPECT_TRUE(m_dlg.m_link.IsOpen());
+    EXPECT_FALSE(m_dlg.m_hStopEvent.TryAcquire());
+    m_dlg.m_link.Close();
+}
+
+TEST_F(LinkOnFakePort, StopEndsBothThreadsAndResetsTheStopEvent) {
+    ASSERT_TRUE(m_dlg.StartThreads("fake"));
+    CFakePort& port = *g_pFakePort;
+    EXPECT_TRUE(ThreadCountBecomes(m_nThreadsBefore + 2));
+    m_dlg.StopThreads();
+    EXPECT_EQ(port.Calls(), (std::vector<std::string>{"SetBreak", "Close"}));
+    EXPECT_TRUE(ThreadCountBecomes(m_nThreadsBefore));
+    EXPECT_FALSE(m_dlg.m_hStopEvent.TryAcquire());
+
+    // The link starts again after a stop.
+    ASSERT_TRUE(m_dlg.StartThreads("fake"));
+    g_pFakePort->Receive({0x7E});
+    EXPECT_EQ(TakeBytes(m_dlg.m_link.m_rxQueue, 1), std::vector<BYTE>{0x7E});
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+// Send and receive, the set-parameter command, the I2C block switch, the pre-check and the closing
+// step. Runs under ThreadSanitizer too: the peer serves the queues from its own thread.
+#include "support/PeerFixture.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char* const kTimeoutText = "Программатор не отвечает.";
+
+class CPaintCountingHost : public CScriptedHost {
+public:
+    void KeepPainting() override { ++m_nPaints; }
+    std::atomic<int> m_nPaints{0};
+};
+
+class Receive : public ::testing::Test {
+protected:
+    Receive() { dlg.m_nReplyTimeoutMs = 200; }
+    CPaintCountingHost host;
+    CZelkorDlg dlg{&host};
+};
+
+TEST_F(Receive, QueuedByteIsTakenAtOnce) {
+    dlg.m_link.m_rxQueue.Put(0x5A);
+    BYTE by = 0;
+    EXPECT_EQ(dlg.ReceiveByte(&by), 0);
+    EXPECT_EQ(by, 0x5A);
+    EXPECT_EQ(host.m_nPaints, 0);
+    EXPECT_TRUE(host.m_boxes.empty());
+}
+
+TEST_F(Receive, TimeOutShowsTheMessageAndLetsTheWindowPaintMeanwhile) {
+    BYTE by = 0x77;
+    EXPECT_EQ(dlg.ReceiveByte(&by), 2);
+    EXPECT_EQ(by, 0x77);
+    EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{kTimeoutText});
+    EXPECT_EQ(host.m_boxes[0].nType, MB_OK);
+    // 200 ms in slices of 50 ms: a few repaints, never more than one per slice.
+    EXPECT_GE(host.m_nPaints, 1);
+    EXPECT_LE(host.m_nPaints, 4);
+}
+
+TEST_F(Receive, ByteArrivingLateIsStillTaken) {
+    std::thread peer([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        dlg.m_link.m_rxQueue.Put(0x42);
+    });
+    BYTE by = 0;
+    EXPECT_EQ(dlg.ReceiveByte(&by), 0);
+    peer.join();
+    EXPECT_EQ(by, 0x42);
+    EXPECT_TRUE(host.m_boxes.empty());
+}
+
+TEST_F(Receive, StopEventEndsTheWaitAsAFailureWithoutAMessage) {
+    dlg.m_nReplyTimeoutMs = 10000;
+    std::thread stopper([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        dlg.m_hStopEvent.SetEvent();
+    });
+    BYTE by = 0x77;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(dlg.ReceiveByte(&by), 0);
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(by, 0x77);
+    EXPECT_TRUE(host.m_boxes.empty());
+    dlg.m_hStopEvent.ResetEvent();
+}
+
+TEST_F(Receive, QueuedByteWinsOverTheStopEvent) {
+    dlg.m_link.m_rxQueue.Put(0x11);
+    dlg.m_hStopEvent.SetEvent();
+    BYTE by = 0;
+    EXPECT_EQ(dlg.ReceiveByte(&by), 0);
+    EXPECT_EQ(by, 0x11);
+    EXPECT_NE(dlg.ReceiveByte(&by), 0);
+    dlg.m_hStopEvent.ResetEvent();
+}
+
+TEST_F(Receive, ResetDropsStaleBytes) {
+    dlg.m_link.m_rxQueue.Put(0x01);
+    dlg.m_link.m_rxQueue.Put(0x02);
+    dlg.ResetReceive();
+    dlg.m_nReplyTimeoutMs = 50;
+    BYTE by;
+    EXPECT_EQ(dlg.ReceiveByte(&by), 2);
+}
+
+struct TraceRecord {
+    std::vector<std::pair<int, BYTE>> bytes;
+    static void Hook(void* pContext, int bSent, BYTE by) {
+        static_cast<TraceRecord*>(pContext)->bytes.emplace_back(bSent, by);
+    }
+};
+
+using Primitives = CPeerTest;
+
+TEST_F(Primitives, TraceHookSeesEveryByteInOrder) {
+    TraceRecord trace;
+    dlg.m_pfnTraceByte = &TraceRecord::Hook;
+    dlg.m_pTraceContext = &trace;
+    peer.ExpectParam(0x50, 0x01);
+    peer.Start();
+    EXPECT_TRUE(dlg.SetParam(0x50, 0x01));
+    peer.Finish();
+    const std::vector<std::pair<int, BYTE>> expected = {{1, 0x0A}, {1, 0x50}, {0, 0x00}, {1, 0x01}};
+    EXPECT_EQ(trace.bytes, expected);
+}
+
+TEST_F(Primitives, SetParamSendsTheValueAfterTheReply) {
+    peer.ExpectParam(0x19, 0x30);
+    peer.Start();
+    EXPECT_TRUE(dlg.SetParam(0x19, 0x30));
+    peer.Finish();
+    EXPECT_TRUE(host.m_boxes.empty());
+}
+
+TEST_F(Primitives, SetParamWithoutReplyKeepsTheValue) {
+    peer.Expect({0x0A, 0x51});
+    peer.Start();
+    EXPECT_FALSE(dlg.SetParam(0x51, 0x18));
+    peer.Finish(); // the value byte never went out
+    EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{kTimeoutText});
+}
+
+TEST_F(Primitives, I2CBlockSwitchesOnlyWhenTheBlockChanges) {
+    UseChip(dlg, kI2C2Kx8);
+    peer.Expect({0xFF}).ExpectParam(0x1D, 0xA4).Expect({0x05});
+    peer.Expect({0xFF}).ExpectParam(0x1D, 0xAE).Expect({0x04});
+    peer.Start();
+    BYTE byLast = 0;
+    dlg.m_nHexAddr = 0x0402; // just past the word at HEX address 0x0400: EEPROM byte 0x200, block 2
+    dlg.SelectI2CBlock(byLast, 0x05);
+    EXPECT_EQ(byLast, 2);
+    dlg.m_nHexAddr = 0x0404;
+    dlg.SelectI2CBlock(byLast, 0x05);
+    dlg.m_nHexAddr = 0x05FE;
+    dlg.SelectI2CBlock(byLast, 0x05);
+    dlg.m_nHexAddr = 0x0FFE; // last byte of a 2Kx8 part: block 7
+    dlg.SelectI2CBlock(byLast, 0x04);
+    EXPECT_EQ(byLast, 7);
+    peer.Finish();
+}
+
+TEST_F(Primitives, EndOperationResetsTheProgressWhenAnswered) {
+    peer.Expect({0x01}).Reply({0x00});
+    peer.Start();
+    host.m_nProgressPos = 40;
+    dlg.EndOperation();
+    peer.Finish();
+    EXPECT_EQ(host.m_nProgressPos, 0);
+    EXPECT_TRUE(host.m_boxes.empty());
+}
+
+TEST_F(Primitives, EndOperationWithoutReplyOnlyShowsTheTimeOut) {
+    peer.Expect({0x01});
+    peer.Start();
+    host.m_nProgressPos = 40;
+    dlg.EndOperation();
+    peer.Finish();
+    EXPECT_EQ(host.m_nProgressPos, 40);
+    EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{kTimeoutText});
+}
+
+TEST_F(Primitives, CheckReadyClearsTheStatusAreaAndRefusesWithoutPortOrChip) {
+    struct Case {
+        int bPortOpen;
+        WORD nChip;
+        BOOL bResult;
+        const char* pszBox;
+    };
+    const Case cases[] = {
+        {0, kPIC16F84A, FALSE, "Выбраный порт занят!"},
+        {0, 0xFFFF, FALSE, "Выбраный порт занят!"},
+        {1, 0xFFFF, FALSE, "Укажите тип микроконтролера!"},
+        {1, kPIC16F84A, TRUE, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nChip);
+        CScriptedHost localHost;
+        CZelkorDlg local(&localHost);
+        local.ShowStatus("old text");
+        local.m_bPortOpen = c.bPortOpen;
+        local.m_nChipIndex = c.nChip;
+        EXPECT_EQ(local.CheckReady(), c.bResult);
+        EXPECT_EQ(local.m_bStatusShown, 0);
+        EXPECT_FALSE(localHost.m_bStatusVisible);
+        if (c.pszBox) {
+            EXPECT_EQ(localHost.BoxTexts(), std::vector<std::string>{c.pszBox});
+        } else {
+            EXPECT_TRUE(localHost.m_boxes.empty());
+        }
+        BYTE by;
+        EXPECT_FALSE(local.m_link.m_txQueue.Get(by)); // nothing sent
+    }
+}
+
+} // namespace
