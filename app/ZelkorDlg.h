@@ -125,21 +125,74 @@ public:
     DWORD m_bChipEraseOk = 0;
     DWORD m_nPic18Variant = 0;
 
-    // ---- hex: Intel HEX check and word reader (hex/HexReader.cpp) ----
+    // ---- hex: Intel HEX check and word reader (hex/HexReader.cpp, hex/HexAddressMap.h) ----
+    // The file named in the HEX edit is mapped read-only and streamed in place; nothing is copied.
+    // Every read of the text goes through HexCharAt, so a position outside the file reads as NUL.
+    // Lines may end in CR LF or in LF alone.
+    //
+    // Records of odd length or at an odd address: the reader delivers every data record as whole
+    // 16-bit words at even addresses, each byte at its own address, and fills the half a record
+    // does not cover with 0xFF: :03000100220F0EBD gives 0x22FF at 0x0000 and 0x0E0F at 0x0002.
+    // When the next record goes on at the very next (odd) address, it completes the shared word
+    // instead, and then starts one byte later; so a file split at odd addresses gives each word
+    // once. m_nHexAddr and m_nHexBytesLeft describe the record as words (an even count).
+    //
+    // Checks and maps the file; TRUE with m_nHexPos 0 and the progress range set to the record
+    // count. On FALSE the user has been told (the text may still be mapped).
     BOOL CheckHexFile();
+    // Delivers the next data word (first byte low) into *pwOut, stepping over type-04 records and
+    // records without data. At the end-of-file record sets m_bHexEof and returns TRUE without
+    // writing *pwOut. FALSE after a message.
     BOOL ReadHexWord(WORD* pwOut);
-    int HexDigit(char ch);
-    void ReleaseHexText();
+    static int HexDigit(char ch); // 0..15, 16 for anything that is not a hex digit
+    void ReleaseHexText();        // unmaps the text; does nothing when nothing is mapped
+
+    // Repositioning, for the operations (use these instead of counting characters):
+    // - to read again from a record: m_nHexPos = that record's ':' (e.g. m_nHexRecordPos noted
+    //   earlier), m_nHexBytesLeft = 0;
+    // - SkipHexRecord: drop the rest of the current record, the next read starts the next record;
+    // - ReadHexWordBack: the word that begins nBytesFromEnd bytes before the end of the current
+    //   record's (widened) data, e.g. for a failure report after the record has been sent. The
+    //   reader's position and state stay as they are. FALSE (and 0xFFFF) when that word lies
+    //   outside the record; no message is shown then.
+    void SkipHexRecord();
+    BOOL ReadHexWordBack(int nBytesFromEnd, WORD* pwOut) const;
+
+    // Text access, bounds-checked.
+    char HexCharAt(int nPos) const;
+    // Value of nDigits characters from nPos, each through HexDigit (a non-digit counts 16).
+    int HexFieldAt(int nPos, int nDigits) const;
+    // 2 for CR LF at nPos, 1 for LF, 0 for anything else.
+    int HexLineEndLength(int nPos) const;
+    // Offset of the record that follows the one whose ':' is at nRecordPos.
+    int NextHexRecordPos(int nRecordPos) const;
+    // 1-based number of the text line that holds nPos.
+    int HexLineNumber(int nPos) const;
+    // The record's data byte nIndex, 0xFF outside the record.
+    BYTE HexRecordByte(int nIndex) const;
+    // Byte nIndex of the current record as words (filler 0xFF, shared bytes included).
+    BYTE HexWordByte(int nIndex) const;
+    // Sets up the current record (its fields read at nStart) for delivery as words.
+    void StartHexWords(int nStart);
+
     CFileMapping m_hexMapping;
     const char* m_pHexText = nullptr;
-    size_t m_nHexTextSize = 0;
-    int m_nHexPos = 0;
-    WORD m_nHexAddr = 0;
-    WORD m_nHexBytesLeft = 0;
+    size_t m_nHexTextSize = 0; // bytes of the text that are read; a longer file reads as NUL beyond
+    int m_nHexPos = 0;         // next unread character
+    WORD m_nHexAddr = 0;       // HEX byte address just past the word delivered last
+    WORD m_nHexBytesLeft = 0;  // bytes of the widened record not yet delivered; 0: next read starts a record
     WORD m_nHexRecType = 0;
-    BYTE m_byHexUpper = 0;
+    BYTE m_byHexUpper = 0; // address bits 16-23 from the last type-04 record
     WORD m_wHexWord = 0;
     int m_bHexEof = 0;
+    int m_nHexRecordPos = 0;    // ':' of the record the reader is in (or finished last)
+    WORD m_nHexRecordAddr = 0;  // its address field, as in the file
+    WORD m_nHexRecordCount = 0; // its count field, as in the file
+    int m_nHexRecordSkip = 0;   // 1: its first byte went out with the last word of the record before
+    int m_nHexWordsLead = 0;    // 1: its first word begins with a filler byte
+    int m_nHexWordsCount = 0;   // its bytes as words: filler and shared bytes included
+    int m_nHexBorrowPos = -1;   // ':' of the next record when that one completes the last word
+    int m_nHexLentPos = -1;     // ':' of the record whose first byte has gone out already
 
     // ---- ops: read chip and read report (ops/Read.cpp, ops/Report.cpp) ----
     void OnRead();
@@ -154,6 +207,19 @@ public:
     CFileMapping m_reportMapping;
     char* m_pReportView = nullptr;
     std::string m_strReportPath;
+    DWORD m_nReportIndex = 0; // index of the next byte passed to the report
+    // Size of Read.txt for the chip profile; 0 or less when the chip cannot be read (no cells).
+    long long ReportSize();
+    long long ReportDumpBytes();   // bytes of the memory dump
+    long long ReportEntriesBase(); // file offset of the first ID/configuration entry
+    // Writes into the view; FALSE (nothing written) when any byte would fall outside it.
+    BOOL WriteReport(long long nPos, const char* pText, size_t nLen);
+    BOOL PutDumpByte(BYTE by, DWORD nByte, long long nLineStart);
+    void ReleaseReadReport();
+    // Receives a read stream's checksum and asks the user when it differs; FALSE to stop.
+    BOOL TestReadChecksum(BYTE bySum);
+    BOOL ReadMainSection(BYTE& bySum);
+    BOOL ReadWords(BYTE byCount, BYTE& bySum); // PIC18 ID or configuration words, low byte first
 
     // ---- ops: verify against HEX (ops/Verify.cpp) ----
     void OnVerify();
@@ -165,18 +231,58 @@ public:
     int m_nVerifyMismatch = 0;
     WORD m_wExpectedWord = 0;
     WORD m_wReadBack = 0;
+    int m_bWordMismatch = 0; // the word-by-word sender stopped at a cell that differs
+    // Sends the record whose first word has just been read as one verify chunk.
+    BOOL SendVerifyRecord(int bDataEeprom, int& nProgress);
+    // One mismatch report of the programmer, N bytes before the end of the record just sent.
+    enum { kMismatchGoOn, kMismatchFailed };
+    int HandleVerifyMismatch(BYTE byDistance, int bDataEeprom);
+    // Title of a mismatch at a HEX byte address (with the trailing "0x"), by region and level.
+    enum { kMismatchTitled, kMismatchPlain, kMismatchNoRegion };
+    int ClassifyMismatch(DWORD nAddr, std::string& strTitle);
 
     // ---- ops: blank check (ops/Blank.cpp) ----
     void OnBlankCheck();
     int BlankCheck();
+    // Sends the scan command for a span of bytes, with the time estimate for large chips.
+    void StartBlankScan(DWORD nSpan);
+    // Scan reports until the end marker; 1 at the end, 0 on a failure or when the user stopped.
+    int ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound);
+    int ScanBlankSpi(DWORD nSpan); // family 9: composes the result itself
+    // ID words and configuration after the program memory; the results of BlankCheck.
+    int ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCfgText);
+    void StopBlankCheck();
+    // Factory value of PIC18 configuration byte nIndex for m_nPic18Variant (bKnown 0: none).
+    BYTE FactoryCfgByte(int nIndex, int& bKnown);
 
-    // ---- ops: program from HEX (ops/Program.cpp) ----
+    // ---- ops: program from HEX (ops/Program.cpp, ops/ProgramChunks.cpp) ----
     void OnLoad();
     BOOL ProgramHex(BOOL bCfgPass);
     BOOL FinishConfig();
+    // Final text of a successful load, from the mismatch flags and the family.
+    std::string LoadResultText();
+    // Slots 81, 82, 83 for the programming command codes that differ from the programmer's defaults.
+    BOOL SendProgOverrides();
+    // The record loop of one pass, up to (not including) the closing 0xFF.
+    BOOL RunProgramLoop(BOOL bCfgPass);
+    // One chunk starting with the word just read; nAddr is its chunk address before the family-5
+    // EEPROM halving, nHexAddr its HEX byte address (16 bits).
+    BOOL SendRecordChunk(DWORD nAddr, DWORD nHexAddr);
+    BOOL SendBlockChunk(DWORD nAddr, DWORD nHexAddr);
+    // Sends count, address, data and sum; then takes the replies until 0x85. nEndAddr is the HEX
+    // byte address just past the chunk's data.
+    BOOL SendProgramChunk(const BYTE* pbyData, int nCount, BYTE byAddrLow, BYTE byAddrHigh, DWORD nEndAddr);
+    BOOL ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nEndAddr);
+    // Family 9: asks for the protection bits and writes the STATUS register.
+    BOOL WriteSpiStatus();
     int m_bNoCfgInHex = 0;
     WORD m_wCfgWord1 = 0;
     WORD m_wCfgWord2 = 0;
+    BYTE m_byProgUpper = 0;   // upper address byte last announced in the pass
+    int m_bProgDataMem = 0;   // the pass has switched to the data EEPROM
+    int m_bProgIdArea = 0;    // the pass has switched to the PIC18 ID locations
+    BYTE m_byProgI2CBlock = 0;
+    int m_nProgCounter = 0;   // progress position of the next chunk
 
     // ---- ops: configuration words (ops/CfgWords.cpp) ----
     BOOL ProgramCfgWords(int nMode);

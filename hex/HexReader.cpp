@@ -1,7 +1,312 @@
+// The Intel HEX check and the word reader. Both work on the mapped text in place.
 #include "app/ZelkorDlg.h"
+#include "hex/HexAddressMap.h"
 
-// Placeholder until the HEX reader lands.
-BOOL CZelkorDlg::CheckHexFile() { return FALSE; }
-BOOL CZelkorDlg::ReadHexWord(WORD*) { return FALSE; }
-int CZelkorDlg::HexDigit(char) { return 16; }
-void CZelkorDlg::ReleaseHexText() {}
+#include <algorithm>
+
+namespace {
+
+// Longest text that is read: offsets stay far from the int limit whatever a record's fields say.
+constexpr size_t kHexTextMaxSize = 0x7FFF0000u;
+
+// Characters of a record before its data: ':', count, address, type.
+constexpr int kHexHeadLength = 9;
+
+const char kMsgNoName[] = "Задайте полное имя HEX файла. ";
+const char kMsgCannotOpen[] =
+    "Приложение не может открыть HEX файл. Возможные причины: \nотсуствие файла, \nошибка в "
+    "указании имени или пути, \nфайл занят другим приложением.";
+const char kMsgNoMapping[] = "Нехватает оперативной памяти. Закройте неиспользуемые приложения.";
+const char kMsgNoColon1[] = "Строка ";
+const char kMsgNoColon2[] = " HEX файла начинается не с ':'";
+const char kMsgLineEnd1[] = "Неверное окончание строки ";
+const char kMsgLineEnd2[] = " HEX файла.";
+const char kMsgNotHex1[] = "В строке ";
+const char kMsgNotHex2[] = " HEX файла обнаружен не HEX знак.";
+const char kMsgChecksum1[] = "Ошибка контрольной суммы в строке ";
+const char kMsgChecksum2[] = " HEX файла.";
+const char kMsgUpperCount1[] = "В строке ";
+const char kMsgUpperCount2[] = " HEX файла запись типа 04 должна содержать 2 байта данных.";
+const char kMsgBeyondPic[] =
+    "Адрес в HEX файле превышает максимальный для заданного МК. См. строку с адресом 0x";
+const char kMsgBeyondEeprom[] =
+    "Адрес в HEX файле превышает максимальный для заданного типа EEPROM. См. строку с адресом 0x";
+const char kMsgBadEndCheck[] = "Неправильный конец HEX файла.";
+const char kMsgBadEndReader[] = "Неверный конец HEX файла";
+
+} // namespace
+
+int CZelkorDlg::HexDigit(char ch) {
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    return 16;
+}
+
+char CZelkorDlg::HexCharAt(int nPos) const {
+    if (m_pHexText == nullptr || nPos < 0 || static_cast<size_t>(nPos) >= m_nHexTextSize)
+        return 0;
+    return m_pHexText[nPos];
+}
+
+int CZelkorDlg::HexFieldAt(int nPos, int nDigits) const {
+    int nValue = 0;
+    for (int i = 0; i < nDigits; ++i)
+        nValue = nValue * 16 + HexDigit(HexCharAt(nPos + i));
+    return nValue;
+}
+
+int CZelkorDlg::HexLineEndLength(int nPos) const {
+    if (HexCharAt(nPos) == '\n')
+        return 1;
+    if (HexCharAt(nPos) == '\r' && HexCharAt(nPos + 1) == '\n')
+        return 2;
+    return 0;
+}
+
+int CZelkorDlg::NextHexRecordPos(int nRecordPos) const {
+    // After the data: two checksum digits, then the line end.
+    int nEnd = nRecordPos + kHexHeadLength + 2 * HexFieldAt(nRecordPos + 1, 2) + 2;
+    return nEnd + HexLineEndLength(nEnd);
+}
+
+int CZelkorDlg::HexLineNumber(int nPos) const {
+    if (m_pHexText == nullptr || nPos <= 0)
+        return 1;
+    size_t nEnd = std::min(static_cast<size_t>(nPos), m_nHexTextSize);
+    return 1 + static_cast<int>(std::count(m_pHexText, m_pHexText + nEnd, '\n'));
+}
+
+BYTE CZelkorDlg::HexRecordByte(int nIndex) const {
+    if (nIndex < 0 || nIndex >= m_nHexRecordCount)
+        return 0xFF;
+    return static_cast<BYTE>(HexFieldAt(m_nHexRecordPos + kHexHeadLength + 2 * nIndex, 2));
+}
+
+void CZelkorDlg::ReleaseHexText() {
+    m_hexMapping.Unmap();
+    m_pHexText = nullptr;
+    m_nHexTextSize = 0;
+}
+
+BOOL CZelkorDlg::CheckHexFile() {
+    // The edit holds one line; a pasted line break ends the name.
+    std::string strPath = m_pHost->GetControlText(IDC_HEX_EDIT);
+    strPath = strPath.substr(0, strPath.find_first_of("\r\n"));
+    if (strPath.empty()) {
+        m_pHost->MessageBox(kMsgNoName, MB_OK);
+        return FALSE;
+    }
+
+    ReleaseHexText();
+    if (!m_hexMapping.OpenReadOnly(strPath)) {
+        m_pHost->MessageBox(kMsgCannotOpen, MB_OK);
+        return FALSE;
+    }
+    if (m_hexMapping.Size() == 0) {
+        // An empty file has nothing to map.
+        ReleaseHexText();
+        m_pHost->MessageBox(kMsgNoMapping, MB_OK);
+        return FALSE;
+    }
+    m_pHexText = m_hexMapping.Data();
+    m_nHexTextSize = std::min(m_hexMapping.Size(), kHexTextMaxSize);
+
+    m_nHexRecType = 0;
+    m_byHexUpper = 0;
+    m_nHexPos = 0;
+    m_nHexRecordPos = 0;
+    m_nHexRecordAddr = 0;
+    m_nHexRecordCount = 0;
+    m_nHexRecordSkip = 0;
+    m_nHexWordsLead = 0;
+    m_nHexWordsCount = 0;
+    m_nHexBorrowPos = -1;
+    m_nHexLentPos = -1;
+    DWORD nRecords = 0;
+    int nLine = 1;
+    for (;;) {
+        const int nStart = m_nHexPos;
+        if (HexCharAt(nStart) != ':') {
+            ShowStatusNumber(kMsgNoColon1, nLine, kMsgNoColon2);
+            ReleaseHexText();
+            return FALSE;
+        }
+        // A non-digit in a field counts 16, so a broken count shows up as a wrong line end.
+        m_nHexBytesLeft = static_cast<WORD>(HexFieldAt(nStart + 1, 2));
+        m_nHexAddr = static_cast<WORD>(HexFieldAt(nStart + 3, 4));
+        m_nHexRecType = static_cast<WORD>(HexFieldAt(nStart + 7, 2));
+        const int nCount = m_nHexBytesLeft;
+        const int nEnd = nStart + kHexHeadLength + 2 * nCount + 2; // just past the checksum
+        const int nLineEnd = HexLineEndLength(nEnd);
+        if (nLineEnd == 0) {
+            ShowStatusNumber(kMsgLineEnd1, nLine, kMsgLineEnd2);
+            ReleaseHexText();
+            return FALSE;
+        }
+        for (int i = nStart + 1; i < nEnd; ++i) {
+            if (HexDigit(HexCharAt(i)) > 15) {
+                ShowStatusNumber(kMsgNotHex1, nLine, kMsgNotHex2);
+                ReleaseHexText();
+                return FALSE;
+            }
+        }
+        unsigned nSum = 0;
+        for (int i = nStart + 1; i < nEnd; i += 2)
+            nSum += static_cast<unsigned>(HexFieldAt(i, 2));
+        if ((nSum & 0xFF) != 0) {
+            ShowStatusNumber(kMsgChecksum1, nLine, kMsgChecksum2);
+            ReleaseHexText();
+            return FALSE;
+        }
+        // The reader takes address bits 16-23 from the second of exactly two bytes; any other
+        // length would move the data that follows to a guessed address.
+        if (m_nHexRecType == 4 && nCount != 2) {
+            ShowStatusNumber(kMsgUpperCount1, nLine, kMsgUpperCount2);
+            ReleaseHexText();
+            return FALSE;
+        }
+
+        switch (CheckHexRecordLimit(m_nAlgorithm, m_nProgSize, m_nCfgCount, m_nHexAddr, nCount)) {
+        case kHexInside:
+            break;
+        case kHexBeyondPic:
+            ShowStatusWithNumbers(kMsgBeyondPic, m_nHexAddr, "", 0, 0, "", 0, 0);
+            return FALSE;
+        case kHexBeyondEeprom:
+            ShowStatusWithNumbers(kMsgBeyondEeprom, m_nHexAddr, "", 0, 0, "", 0, 0);
+            if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL | MB_DEFBUTTON2) != IDOK)
+                return FALSE;
+            break;
+        }
+
+        m_nHexPos = nEnd + nLineEnd;
+        ++nRecords;
+        ++nLine;
+        if (m_nHexRecType == 1) {
+            if (nCount != 0 || m_nHexAddr != 0) {
+                ReleaseHexText();
+                ShowStatusNumber(kMsgBadEndCheck, -1, "");
+                return FALSE;
+            }
+            m_nHexPos = 0;
+            m_nHexBytesLeft = 0;
+            SetProgressRange(nRecords);
+            return TRUE;
+        }
+    }
+}
+
+BYTE CZelkorDlg::HexWordByte(int nIndex) const {
+    if (nIndex < m_nHexWordsLead)
+        return 0xFF;
+    const int nRecordIndex = nIndex - m_nHexWordsLead + m_nHexRecordSkip;
+    if (nRecordIndex < m_nHexRecordCount)
+        return HexRecordByte(nRecordIndex);
+    if (nRecordIndex == m_nHexRecordCount && m_nHexBorrowPos >= 0)
+        return static_cast<BYTE>(HexFieldAt(m_nHexBorrowPos + kHexHeadLength, 2));
+    return 0xFF;
+}
+
+void CZelkorDlg::StartHexWords(int nStart) {
+    // The first byte went out with the last word of the record before, when that one shared it.
+    m_nHexRecordSkip = nStart == m_nHexLentPos ? 1 : 0;
+    const int nFirst = m_nHexRecordAddr + m_nHexRecordSkip;
+    const int nBytes = m_nHexRecordCount - m_nHexRecordSkip;
+    m_nHexWordsLead = nFirst & 1;
+    m_nHexWordsCount = nBytes > 0 ? (m_nHexWordsLead + nBytes + 1) & ~1 : 0;
+    m_nHexBorrowPos = -1;
+    if (nBytes > 0 && ((m_nHexWordsLead + nBytes) & 1) != 0) {
+        // The last word is half full: its other half is the first byte of the next record when
+        // that one goes on at the very next address.
+        const int nNext = NextHexRecordPos(nStart);
+        if (HexCharAt(nNext) == ':' && HexFieldAt(nNext + 1, 2) > 0 && HexFieldAt(nNext + 1, 2) < 0x100 &&
+            HexFieldAt(nNext + 3, 4) == ((nFirst + nBytes) & 0xFFFF) &&
+            HexFieldAt(nNext + 7, 2) == m_nHexRecType)
+            m_nHexBorrowPos = nNext;
+    }
+    m_nHexAddr = static_cast<WORD>(nFirst - m_nHexWordsLead);
+    m_nHexBytesLeft = static_cast<WORD>(m_nHexWordsCount);
+    m_nHexPos = nStart + kHexHeadLength + 2 * m_nHexRecordSkip;
+}
+
+BOOL CZelkorDlg::ReadHexWord(WORD* pwOut) {
+    m_bHexEof = 0;
+    for (;;) {
+        if (m_nHexBytesLeft == 0) {
+            const int nStart = m_nHexPos;
+            if (HexCharAt(nStart) != ':') {
+                ShowStatusNumber(kMsgNoColon1, HexLineNumber(nStart), kMsgNoColon2);
+                ReleaseHexText();
+                return FALSE;
+            }
+            m_nHexRecordPos = nStart;
+            m_nHexRecordCount = static_cast<WORD>(HexFieldAt(nStart + 1, 2));
+            m_nHexRecordAddr = static_cast<WORD>(HexFieldAt(nStart + 3, 4));
+            m_nHexRecType = static_cast<WORD>(HexFieldAt(nStart + 7, 2));
+            m_nHexAddr = m_nHexRecordAddr;
+            if (m_nHexRecType == 1) {
+                m_nHexLentPos = -1;
+                if (m_nHexRecordCount != 0 || m_nHexRecordAddr != 0) {
+                    ShowStatusNumber(kMsgBadEndReader, -1, "");
+                    return FALSE;
+                }
+                m_bHexEof = 1;
+                return TRUE;
+            }
+            if (m_nHexRecType == 4) {
+                // Extended linear address: only bits 16-23, the second data byte, are used.
+                m_nHexLentPos = -1;
+                m_byHexUpper = HexRecordByte(1);
+                m_nHexPos = NextHexRecordPos(nStart);
+                continue;
+            }
+            StartHexWords(nStart);
+            // A lent byte stays lent while this record is read again (an operation that looked
+            // one word ahead goes back to its ':'); any other record ends that.
+            if (nStart != m_nHexLentPos)
+                m_nHexLentPos = -1;
+            if (m_nHexBytesLeft == 0) {
+                // Nothing (left) to deliver.
+                m_nHexPos = NextHexRecordPos(nStart);
+                continue;
+            }
+        }
+
+        // An operation may have set m_nHexBytesLeft beyond the record: what lies before the
+        // record reads as filler, never as other text.
+        const int nOffset = m_nHexWordsCount - m_nHexBytesLeft;
+        *pwOut = static_cast<WORD>(HexWordByte(nOffset) | (HexWordByte(nOffset + 1) << 8));
+        m_nHexBytesLeft = m_nHexBytesLeft >= 2 ? static_cast<WORD>(m_nHexBytesLeft - 2) : 0;
+        m_nHexAddr = static_cast<WORD>(m_nHexAddr + 2);
+        if (m_nHexBytesLeft == 0) {
+            m_nHexPos = NextHexRecordPos(m_nHexRecordPos);
+            if (m_nHexBorrowPos >= 0)
+                m_nHexLentPos = m_nHexBorrowPos;
+        } else {
+            const int nConsumed =
+                std::clamp<int>(nOffset + 2 - m_nHexWordsLead + m_nHexRecordSkip, 0, m_nHexRecordCount);
+            m_nHexPos = m_nHexRecordPos + kHexHeadLength + 2 * nConsumed;
+        }
+        return TRUE;
+    }
+}
+
+void CZelkorDlg::SkipHexRecord() {
+    if (m_nHexBytesLeft != 0)
+        m_nHexPos = NextHexRecordPos(m_nHexRecordPos);
+    m_nHexBytesLeft = 0;
+}
+
+BOOL CZelkorDlg::ReadHexWordBack(int nBytesFromEnd, WORD* pwOut) const {
+    const int nOffset = m_nHexWordsCount - nBytesFromEnd;
+    if (nBytesFromEnd < 2 || nOffset < 0) {
+        *pwOut = 0xFFFF;
+        return FALSE;
+    }
+    *pwOut = static_cast<WORD>(HexWordByte(nOffset) | (HexWordByte(nOffset + 1) << 8));
+    return TRUE;
+}

@@ -3,10 +3,12 @@
 #include <cstring>
 
 CByteQueue::CByteQueue(int nInitialSize, int nGrowBy)
-    : m_pData(new BYTE[static_cast<size_t>(nInitialSize)]), m_nSize(nInitialSize), m_nGrowBy(nGrowBy), m_nIn(0),
-      m_nOut(0) {}
+    : m_pData(new BYTE[static_cast<size_t>(nInitialSize)]), m_nSize(nInitialSize), m_nGrowBy(nGrowBy),
+      m_nIn(0), m_nOut(0) {}
 
-CByteQueue::~CByteQueue() { delete[] m_pData; }
+CByteQueue::~CByteQueue() {
+    delete[] m_pData;
+}
 
 void CByteQueue::Put(BYTE by) {
     CSingleLock lock(m_cs);

@@ -1,5 +1,289 @@
+// The blank check: the programmer scans the memory and reports only the cells that are not blank;
+// the host then reads the ID locations and the configuration and composes one result text.
 #include "app/ZelkorDlg.h"
 
-// Placeholder until the blank check lands.
-void CZelkorDlg::OnBlankCheck() {}
-int CZelkorDlg::BlankCheck() { return 0; }
+#include <algorithm>
+
+namespace {
+
+const char kNotAllText[] = " (кроме указаных ячеек)";
+const char kChecksumText[] = "Контрольная сумма не совпала!";
+
+// Factory values of the PIC18 configuration bytes at 0x300000 upwards, by variant. The PIC18C
+// variants 0 and 1 have eight bytes, every PIC18F variant fourteen.
+struct CFactoryCfg {
+    int nCount;
+    BYTE values[14];
+};
+const CFactoryCfg kFactoryCfg[22] = {
+    {8, {0xFF, 0xE7, 0x0F, 0x0F, 0x00, 0x01, 0x03, 0x00}},                                      // 0
+    {8, {0xFF, 0xE7, 0x0F, 0x0F, 0x00, 0x00, 0x03, 0x00}},                                      // 1
+    {14, {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0xFF, 0xC0, 0xFF, 0xE0, 0xFF, 0x40}}, // 2
+    {14, {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x00, 0x85, 0x00, 0xFF, 0xC0, 0xFF, 0xE0, 0xFF, 0x40}}, // 3
+    {14, {0x00, 0xCF, 0x0F, 0x0F, 0x00, 0x80, 0x85, 0x00, 0x03, 0xC0, 0x03, 0xE0, 0x03, 0x40}}, // 4
+    {14, {0x00, 0xCF, 0x0F, 0x0F, 0x00, 0x83, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}}, // 5
+    {14, {0x00, 0xCF, 0x0F, 0x0F, 0x00, 0x83, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}}, // 6
+    {14, {0x00, 0xCF, 0x0F, 0x0F, 0x00, 0x83, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}}, // 7
+    {14, {0x00, 0xCF, 0x0F, 0x0F, 0x00, 0x83, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}}, // 8
+    {14, {0x00, 0xCF, 0x0F, 0x0F, 0x00, 0x83, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}}, // 9
+    {14, {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x03, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}}, // 10
+    {14, {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}}, // 11
+    {14, {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0xFF, 0xC0, 0xFF, 0xE0, 0xFF, 0x40}}, // 12
+    {14, {0x00, 0x27, 0x0F, 0x0F, 0x82, 0x03, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}}, // 13
+    {14, {0x00, 0x27, 0x0F, 0x0F, 0x82, 0x01, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}}, // 14
+    {14, {0x00, 0x27, 0x0F, 0x0F, 0x82, 0x01, 0x85, 0x00, 0xFF, 0xC0, 0xFF, 0xE0, 0xFF, 0x40}}, // 15
+    {14, {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}}, // 16
+    {14, {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}}, // 17
+    {14, {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}}, // 18
+    {14, {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}}, // 19
+    {14, {0x00, 0x2F, 0x0F, 0x1F, 0x00, 0x80, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}}, // 20
+    {14, {0x00, 0x2F, 0x0F, 0x1F, 0x83, 0x80, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}}, // 21
+};
+
+} // namespace
+
+void CZelkorDlg::OnBlankCheck() {
+    if (!CheckReady())
+        return;
+    SetProgressRange(m_nProgSize);
+    ShowStatus("Проверка чистой памяти.");
+    BlankCheck();
+    m_nReplyTimeoutMs = 3000;
+    EndOperation();
+    SetProgressPos(0);
+    ShowStatus(m_strLastStatus);
+}
+
+BYTE CZelkorDlg::FactoryCfgByte(int nIndex, int& bKnown) {
+    bKnown = 0;
+    if (m_nPic18Variant >= sizeof kFactoryCfg / sizeof kFactoryCfg[0])
+        return 0;
+    const CFactoryCfg& row = kFactoryCfg[m_nPic18Variant];
+    if (nIndex < 0 || nIndex >= row.nCount)
+        return 0;
+    bKnown = 1;
+    return row.values[nIndex];
+}
+
+void CZelkorDlg::StartBlankScan(DWORD nSpan) {
+    SendByte(3);
+    SendByte(static_cast<BYTE>(nSpan & 0xFF));
+    SendByte(static_cast<BYTE>((nSpan >> 8) & 0xFF));
+    SetProgressPos(0);
+    if (m_nProgSize >= 8192) {
+        // The programmer answers only when it has scanned the whole memory.
+        const BYTE bySeconds = static_cast<BYTE>((m_nProgSize >> 13) * 5);
+        m_strLastStatus = "Проверка запущена и займет " + std::to_string(bySeconds) + " секунд";
+        ShowStatus(m_strLastStatus);
+        m_nReplyTimeoutMs = 60000;
+    }
+}
+
+void CZelkorDlg::StopBlankCheck() {
+    SendByte(1);
+    m_strLastStatus.clear();
+    m_nVddIndex = 1;
+    m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
+}
+
+int CZelkorDlg::ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound) {
+    // N counts down the 16-bit span; the programmer caps larger spans at 0x10000 bytes.
+    const long long nCappedSpan = std::min<long long>(nSpan, 0x10000);
+    for (;;) {
+        BYTE byLow, byHigh;
+        if (ReceiveByte(&byLow) != 0 || ReceiveByte(&byHigh) != 0)
+            return 0;
+        const long long N = (byHigh << 8) | byLow;
+        if (N == 0xFFFF)
+            return 1;
+        long long nAddr = (nCappedSpan - N - 2) / 2;
+        if (bDataRegion && m_nAlgorithm == 4)
+            nAddr += 0x2100; // the data EEPROM's word address in the HEX files
+        bFound = 1;
+        BYTE byContentLow, byContentHigh;
+        if (ReceiveByte(&byContentLow) != 0 || ReceiveByte(&byContentHigh) != 0)
+            return 0;
+        const int nContent =
+            (m_bByteCells || bDataRegion) ? byContentLow : ((byContentHigh << 8) | byContentLow);
+        const char* pszPrefix = bDataRegion    ? "В памяти данных по адресу 0x"
+                                : m_bByteCells ? "По адресу 0x"
+                                               : "В памяти программ по адресу 0x";
+        ShowStatusWithNumbers(pszPrefix, static_cast<int>(nAddr), " содержится слово 0x", nContent, 1, "", 0,
+                              0);
+        if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL) == IDCANCEL) {
+            StopBlankCheck();
+            return 0;
+        }
+        SendByte(0);
+    }
+}
+
+int CZelkorDlg::ScanBlankSpi(DWORD nSpan) {
+    int bFound = 0;
+    for (;;) {
+        BYTE by1, by2, by3;
+        if (ReceiveByte(&by1) != 0 || ReceiveByte(&by2) != 0 || ReceiveByte(&by3) != 0)
+            return 0;
+        if (by2 == 0xFF && by3 == 0xFF) {
+            // The end marker carries the STATUS register in its first byte.
+            m_strLastStatus = "Память чистая";
+            if (bFound)
+                m_strLastStatus += kNotAllText;
+            m_strLastStatus += ", регистр STATUS=0x" + FormatHex(by1);
+            m_nVddIndex = 1;
+            m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
+            return 1;
+        }
+        const long long N = (by2 << 8) | by1;
+        const long long nAddr = (static_cast<long long>(nSpan) - N - 2) / 2;
+        BYTE byUnused;
+        if (ReceiveByte(&byUnused) != 0)
+            return 0;
+        ShowStatusWithNumbers("По адресу 0x", static_cast<int>(nAddr), " содержится байт 0x", by3, 1, "", 0,
+                              0);
+        if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL) == IDCANCEL) {
+            StopBlankCheck();
+            return 0;
+        }
+        SendByte(0);
+        bFound = 1;
+    }
+}
+
+int CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCfgText) {
+    const bool bPic18 = m_nAlgorithm == 5 || m_nAlgorithm == 6;
+    BYTE bySum = 0;
+    if (bPic18) {
+        if (!SetupChip(m_nVddIndex, 1, m_byBusParam) || !SetParam(25, 0x20))
+            return 0;
+        SendByte(3);
+        SendByte(static_cast<BYTE>(2 * m_nIdCount));
+        SendByte(0);
+    }
+    for (int i = 0; i < m_nIdCount; ++i) {
+        BYTE byLow, byHigh;
+        if (ReceiveByte(&byLow) != 0 || ReceiveByte(&byHigh) != 0)
+            return 0;
+        pwIds[i] = static_cast<WORD>((byHigh << 8) | byLow);
+        bySum = static_cast<BYTE>(bySum + byLow + byHigh);
+        if (byLow != 0xFF || ((m_nAlgorithm == 1 || m_nAlgorithm == 2) && byHigh != 0x0F))
+            bIdNotBlank = 1;
+    }
+    if (!bPic18) {
+        if (ReceiveByte(&m_byCfgLow) != 0 || ReceiveByte(&m_byCfgHigh) != 0)
+            return 0;
+        bySum = static_cast<BYTE>(bySum + m_byCfgLow + m_byCfgHigh);
+    }
+    BYTE byChecksum;
+    if (ReceiveByte(&byChecksum) != 0)
+        return 0;
+    if (byChecksum != bySum) {
+        m_pHost->MessageBox(kChecksumText, MB_OK);
+        return 3;
+    }
+    if (!bPic18)
+        return 1;
+
+    if (!SetupChip(m_nVddIndex, 1, m_byBusParam) || !SetParam(25, 0x30))
+        return 0;
+    SendByte(3);
+    SendByte(static_cast<BYTE>(2 * m_nCfgCount));
+    SendByte(0);
+    bySum = 0;
+    int nDiffering = 0;
+    const int nBytes = 2 * m_nCfgCount;
+    for (int i = 0; i < nBytes; ++i) {
+        BYTE by;
+        if (ReceiveByte(&by) != 0)
+            return 2;
+        bySum = static_cast<BYTE>(bySum + by);
+        int bKnown;
+        const BYTE byFactory = FactoryCfgByte(i, bKnown);
+        if (bKnown && by != byFactory) {
+            strCfgText += "\nБайт конфигурации по адр " + FormatHex(0x300000 + i) + ":  " + FormatHex(by);
+            ++nDiffering;
+        }
+    }
+    if (nDiffering == 0)
+        strCfgText = "\nБайты конфигурации чистые";
+    else if (nDiffering < nBytes)
+        strCfgText += "\nостальные байты конфигурации имеют заводские значения";
+    BYTE byCfgChecksum;
+    if (ReceiveByte(&byCfgChecksum) != 0)
+        return 0;
+    if (byCfgChecksum != bySum) {
+        m_pHost->MessageBox(kChecksumText, MB_OK);
+        return 3;
+    }
+    return 1;
+}
+
+int CZelkorDlg::BlankCheck() {
+    const int nVdd = m_pHost->GetComboSel(IDC_VDD_COMBO);
+    m_byHexUpper = 0;
+    if (!SetupChip(nVdd, 1, static_cast<BYTE>(m_byBusParam | 0x40)))
+        return 0;
+
+    m_strLastStatus.clear();
+    const DWORD nSpan = 2 * m_nProgSize;
+    SetParam(80, static_cast<BYTE>((nSpan >> 16) & 0xFF));
+    StartBlankScan(nSpan);
+
+    if (m_nAlgorithm == 9)
+        return ScanBlankSpi(nSpan);
+
+    int bProgFound = 0;
+    if (!ScanBlankRegion(nSpan, 0, bProgFound))
+        return 0;
+    m_strLastStatus.clear();
+
+    const bool bPic = m_nAlgorithm >= 1 && m_nAlgorithm <= 6;
+    WORD ids[16] = {};
+    int bIdNotBlank = 0;
+    std::string strCfgText;
+    if (bPic) {
+        if (m_nIdCount > 16)
+            return 0;
+        const int nResult = ReadBlankIdCfg(ids, bIdNotBlank, strCfgText);
+        if (nResult != 1)
+            return nResult;
+    }
+
+    bool bDataScanned = false;
+    int bDataFound = 0;
+    if ((m_nAlgorithm == 4 || m_nAlgorithm == 5) && m_nDataSize != 0) {
+        const DWORD nDataSpan = 2u * m_nDataSize;
+        if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | 0x50)))
+            return 0;
+        StartBlankScan(nDataSpan);
+        if (!ScanBlankRegion(nDataSpan, 1, bDataFound))
+            return 0;
+        m_strLastStatus.clear();
+        bDataScanned = true;
+    }
+
+    std::string strResult = bPic ? "Проверка чистоты памяти  окончена\nПамять программ чистая"
+                                 : "Проверка чистоты памяти  окончена\nПамять чистая";
+    if (bProgFound)
+        strResult += kNotAllText;
+    if (bDataScanned) {
+        strResult += "\nПамять данных чистая";
+        if (bDataFound)
+            strResult += kNotAllText;
+    }
+    if (bIdNotBlank) {
+        for (int i = 0; i < m_nIdCount; ++i)
+            strResult += "\nID" + std::to_string(i) + "=0x" + FormatHex(ids[i]);
+    } else if (bPic) {
+        strResult += "\nЯчейки ID чистые";
+    }
+    if (m_nAlgorithm == 5 || m_nAlgorithm == 6)
+        strResult += strCfgText;
+    else if (bPic)
+        strResult += "\n\nCFG=0x" + FormatHex((m_byCfgHigh << 8) | m_byCfgLow);
+
+    m_strLastStatus = strResult;
+    m_nVddIndex = 1;
+    m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
+    return 1;
+}

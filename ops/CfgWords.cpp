@@ -1,4 +1,91 @@
+// PIC16 configuration words: programmed at +5V, then compared at Vddmin and Vddmax, as one chunk.
 #include "app/ZelkorDlg.h"
 
-// Placeholder until configuration-word programming lands.
-BOOL CZelkorDlg::ProgramCfgWords(int) { return FALSE; }
+namespace {
+
+const char* const kReadBackText = "\nСчитывается из памяти     0x";
+
+} // namespace
+
+BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
+    int nVddIndex;
+    BYTE byCommand;
+    const char* pszPrefix;
+    switch (nMode) {
+    case 1:
+        nVddIndex = 1;
+        byCommand = 4;
+        pszPrefix = "Неудается запрограммировать CFG!\nПрограммируется слово   0x";
+        break;
+    case 2:
+        nVddIndex = 2;
+        byCommand = 5;
+        pszPrefix = "Проверка при Vddmin: CFG не совпадает с загруженой!\n\nПрограммировалось:         0x";
+        break;
+    case 0:
+        nVddIndex = 0;
+        byCommand = 5;
+        pszPrefix = "Проверка при Vddmax: CFG не совпадает с загруженой!\n\nПрограммировалось:         0x";
+        break;
+    default:
+        return FALSE;
+    }
+
+    if (!SetupChip(nVddIndex, 0, static_cast<BYTE>(m_byBusParam | 0x80)))
+        return FALSE;
+    if (nMode == 1 && !SendProgOverrides())
+        return FALSE;
+
+    const bool bTwoWords = m_nCfgCount == 2;
+    const bool b12Bit = m_nAlgorithm == 1 || m_nAlgorithm == 2;
+    const BYTE abyChunk[3] = {static_cast<BYTE>(bTwoWords ? 4 : 2), static_cast<BYTE>(b12Bit ? 0xFE : 0x0E),
+                              static_cast<BYTE>(b12Bit ? 0x1F : 0x40)};
+    const WORD awWords[2] = {m_wCfgWord1, m_wCfgWord2};
+    BYTE bySum = 0;
+    SendByte(byCommand);
+    for (BYTE by : abyChunk) {
+        SendByte(by);
+        bySum = static_cast<BYTE>(bySum + by);
+    }
+    for (int i = 0; i < (bTwoWords ? 2 : 1); ++i) {
+        const BYTE byLow = static_cast<BYTE>(awWords[i] & 0xFF);
+        const BYTE byHigh = static_cast<BYTE>(awWords[i] >> 8);
+        SendByte(byLow);
+        SendByte(byHigh);
+        bySum = static_cast<BYTE>(bySum + byLow + byHigh);
+    }
+    SendByte(bySum);
+
+    BYTE byReply;
+    if (ReceiveByte(&byReply) != 0)
+        return FALSE;
+    for (int nReport = 0;; ++nReport) {
+        if (byReply == 0x85) {
+            SendByte(0xFF);
+            return TRUE;
+        }
+        // Any other reply reports a word that did not program or does not match, 0xAA included.
+        BYTE byLow, byHigh;
+        if (ReceiveByte(&byLow) != 0 || ReceiveByte(&byHigh) != 0)
+            return FALSE;
+        const WORD wRead = static_cast<WORD>(byLow | (byHigh << 8));
+        // Reports come in word order; one beyond the chunk's words is shown with its last word.
+        const WORD wExpected = awWords[nReport == 0 || !bTwoWords ? 0 : 1];
+        ShowStatusWithNumbers(pszPrefix, wExpected, kReadBackText, wRead, 1, "", 0, 0);
+        if (!bTwoWords) {
+            m_pHost->MessageBox(m_strLastStatus, MB_OK);
+            m_strLastStatus.clear();
+            SetProgressPos(0);
+            return FALSE;
+        }
+        if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL) != IDOK) {
+            SendByte(1);
+            m_strLastStatus.clear();
+            SetProgressPos(0);
+            return FALSE;
+        }
+        SendByte(0);
+        if (ReceiveByte(&byReply) != 0)
+            return FALSE;
+    }
+}

@@ -1,6 +1,185 @@
+// The Load button: programming pass, verification at the supply limits, configuration step.
 #include "app/ZelkorDlg.h"
 
-// Placeholder until programming lands.
-void CZelkorDlg::OnLoad() {}
-BOOL CZelkorDlg::ProgramHex(BOOL) { return FALSE; }
-BOOL CZelkorDlg::FinishConfig() { return FALSE; }
+namespace {
+
+const char* const kConfirmText = "При выполнении этой операции содержимое памяти МК будет изменено!";
+const char* const kVerifyMatchText = "Данные в HEX файле и памяти МК совпадают.";
+const char* const kVerifyExceptText =
+    "Данные в HEX файле и памяти МК совпадают, кроме указанных в сообщениях.";
+const char* const kNoCfgText = "\nHEX файл не содержит CFG!";
+const char* const kWrongChipText = "Микросхема укзана не верно, либо неисправна!";
+
+// Final texts by mismatch flags (bit 0 Vddmin, bit 1 Vddmax): PIC16 families, then the others.
+const char* const kResultPic16[4] = {
+    "HEX файл успешно загружен\n\nПроверка при Vddmin:      ОК\nПроверка при Vddmax:     ОК",
+    "HEX файл загружен\n\nПроверка при Vddmin: кроме указаных в сообщениях, несовпадений нет\nПроверка при "
+    "Vddmax: ОК",
+    "HEX файл загружен\n\nПроверка при Vddmin:     ОК\nПроверка при Vddmax: кроме указаных в сообщениях, "
+    "несовпадений нет",
+    "HEX файл загружен\nПроверка при Vddmin и Vddmax: кроме указаных в сообщениях, несовпадений нет",
+};
+const char* const kResultOthers[4] = {
+    "HEX файл успешно загружен\n\nПроверка:     ОК",
+    kResultPic16[1],
+    kResultPic16[2],
+    "HEX файл загружен\nПроверка: кроме указаных в сообщениях, несовпадений нет",
+};
+
+} // namespace
+
+void CZelkorDlg::OnLoad() {
+    if (!CheckReady())
+        return;
+    if (m_pHost->MessageBox(kConfirmText, MB_OKCANCEL | MB_DEFBUTTON2) != IDOK)
+        return;
+    ShowStatus("Программирование.");
+    m_nVerifyMismatch = 0;
+    m_strLastStatus.clear();
+
+    if (ProgramHex(FALSE)) {
+        m_bFullVerify = 0;
+        if (m_nAlgorithm <= 6) {
+            ShowStatus("Проверка при Vddmin.");
+            BOOL bOk = VerifyHex(2, FALSE);
+            if (bOk) {
+                ShowStatus("Проверка при Vddmax.");
+                bOk = VerifyHex(0, FALSE);
+            }
+            if (bOk)
+                bOk = FinishConfig();
+            if (!bOk) {
+                ReleaseHexText();
+                EndOperation();
+                return;
+            }
+        } else {
+            ShowStatus("Проверка.");
+            if (!VerifyHex(1, FALSE)) {
+                ReleaseHexText();
+                EndOperation();
+                ShowStatus(m_strVerifyResult);
+                return;
+            }
+            // The single +5V pass sets no level flag; a mismatch the user passed over must still
+            // keep the final text from claiming a clean load.
+            if (m_strVerifyResult == kVerifyExceptText)
+                m_nVerifyMismatch |= 3;
+        }
+        SetProgressPos(0);
+        m_strLastStatus = LoadResultText();
+        if (m_bNoCfgInHex && m_nAlgorithm <= 6)
+            m_strLastStatus += kNoCfgText;
+    }
+    EndOperation();
+    ReleaseHexText();
+    ShowStatus(m_strLastStatus);
+}
+
+std::string CZelkorDlg::LoadResultText() {
+    const int nFlags = m_nVerifyMismatch & 3;
+    return m_nAlgorithm <= 4 ? kResultPic16[nFlags] : kResultOthers[nFlags];
+}
+
+BOOL CZelkorDlg::SendProgOverrides() {
+    if (m_cmdBeginProg != 0x08 && !SetParam(81, m_cmdBeginProg))
+        return FALSE;
+    if (m_cmdEndProg != 0x0E && !SetParam(82, m_cmdEndProg))
+        return FALSE;
+    if (m_cmdProgAux != 0x01 && !SetParam(83, m_cmdProgAux))
+        return FALSE;
+    return TRUE;
+}
+
+BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
+    BYTE byMode;
+    if (!bCfgPass) {
+        if (!CheckHexFile())
+            return FALSE;
+        m_nHexPos = 0;
+        m_nHexBytesLeft = 0;
+        m_bNoCfgInHex = 1;
+        m_byHexUpper = 0;
+        // A configuration word the file leaves out is sent erased, so that a two-word chip whose
+        // file holds only word 1 never gets a stale word 2 from an earlier operation.
+        const WORD wErased = m_nAlgorithm <= 2 ? 0x0FFF : 0x3FFF;
+        m_wCfgWord1 = wErased;
+        m_wCfgWord2 = wErased;
+        byMode = m_byBusParam;
+    } else {
+        m_byHexUpper = 0x30;
+        byMode = static_cast<BYTE>(m_byBusParam | 0x80);
+    }
+
+    if (!SetupChip(1, 1, byMode))
+        return FALSE;
+    m_nVddIndex = 1;
+    m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
+    m_pHost->KeepPainting();
+    if (!SendProgOverrides())
+        return FALSE;
+    SendByte(4);
+
+    if (m_nAlgorithm == 7 && (m_nProgSize == 64 || m_nProgSize == 128)) {
+        // The smallest I2C EEPROMs take one 2-byte chunk per word; the sender closes the stream.
+        if (SendHexWords(FALSE))
+            return TRUE;
+        m_strLastStatus = kWrongChipText;
+        return FALSE;
+    }
+
+    if (!RunProgramLoop(bCfgPass))
+        return FALSE;
+    SendByte(0xFF);
+
+    if (m_nAlgorithm == 9 && !WriteSpiStatus())
+        return FALSE;
+    return TRUE;
+}
+
+BOOL CZelkorDlg::WriteSpiStatus() {
+    AskSpiStatus();
+    BYTE byStatus = 0;
+    if (m_bWpen)
+        byStatus |= 0x80;
+    if (m_bBp1)
+        byStatus |= 0x08;
+    if (m_bBp0)
+        byStatus |= 0x04;
+    if (!SetupChip(1, 0, m_byBusParam))
+        return FALSE;
+    SendByte(9);
+    SendByte(byStatus);
+    BYTE byReply;
+    return ReceiveByte(&byReply) == 0;
+}
+
+BOOL CZelkorDlg::FinishConfig() {
+    if (m_bNoCfgInHex)
+        return TRUE;
+
+    if (m_nAlgorithm == 5 || m_nAlgorithm == 6) {
+        m_byHexUpper = 0x30;
+        m_nHexPos = m_nCfgRecordPos;
+        m_nHexBytesLeft = 0;
+        if (!ProgramHex(TRUE))
+            return FALSE;
+        m_nHexPos = m_nCfgRecordPos;
+        m_nHexBytesLeft = 0;
+        m_bFullVerify = 1;
+        if (!VerifyHex(2, TRUE))
+            return FALSE;
+        m_nHexPos = m_nCfgRecordPos;
+        m_nHexBytesLeft = 0;
+        return VerifyHex(0, TRUE);
+    }
+
+    // The configuration words go out without the chip code's bit 2 (block programming).
+    const BYTE byChipCode = m_byChipCode;
+    m_byChipCode = static_cast<BYTE>(m_byChipCode & ~0x04);
+    const BOOL bOk = ProgramCfgWords(1) && ProgramCfgWords(2) && ProgramCfgWords(0);
+    if (bOk)
+        SendByte(0xFF);
+    m_byChipCode = byChipCode;
+    return bOk;
+}

@@ -1,5 +1,179 @@
+// The Read button: the whole chip, section by section, straight into the report Read.txt.
 #include "app/ZelkorDlg.h"
 
-// Placeholder until the read lands.
-void CZelkorDlg::OnRead() {}
-BOOL CZelkorDlg::ReadChip() { return FALSE; }
+void CZelkorDlg::OnRead() {
+    if (!CheckReady())
+        return;
+    SetProgressRange(m_nProgSize <= 0x8000 ? m_nProgSize - 2 : 0x7FFE);
+    ShowStatus("Чтение.");
+    if (ReadChip()) {
+        ShowStatus("Чтение завершено.");
+    } else {
+        // Ends whatever stream the programmer may still be in.
+        SendByte(1);
+        ShowStatus("Чтение не удалось.");
+    }
+    // A read that stopped half-way leaves the PIC18 ID/configuration state behind.
+    m_byHexUpper = 0;
+    m_bReadingIdCfg = 0;
+    ReleaseReadReport();
+    EndOperation();
+}
+
+BOOL CZelkorDlg::TestReadChecksum(BYTE bySum) {
+    BYTE byChecksum;
+    if (ReceiveByte(&byChecksum) != 0)
+        return FALSE;
+    if (byChecksum != bySum && m_pHost->MessageBox("Контрольная сумма не совпала!", MB_OKCANCEL) == IDCANCEL)
+        return FALSE;
+    return TRUE;
+}
+
+BOOL CZelkorDlg::ReadWords(BYTE byCount, BYTE& bySum) {
+    for (int i = 0; i < byCount; ++i) {
+        BYTE byLow, byHigh;
+        if (ReceiveByte(&byLow) != 0 || ReceiveByte(&byHigh) != 0)
+            return FALSE;
+        if (!PutReportByte(byHigh, m_nReportIndex++) || !PutReportByte(byLow, m_nReportIndex++))
+            return FALSE;
+        bySum = static_cast<BYTE>(bySum + byLow + byHigh);
+    }
+    return TRUE;
+}
+
+BOOL CZelkorDlg::ReadMainSection(BYTE& bySum) {
+    const DWORD P = m_nProgSize;
+    const DWORD nCells = (m_nAlgorithm >= 1 && m_nAlgorithm <= 4) ? P + 4 : P;
+    // The programmer ends a stream that went wrong with 0xAA, the error code and one more byte, and
+    // then falls silent: the last three bytes received tell the code when the silence comes.
+    BYTE history[3] = {0, 0, 0};
+    int nHistory = 0;
+    auto Receive = [&](BYTE* pby) {
+        const int nResult = ReceiveByte(pby);
+        if (nResult == 0) {
+            history[0] = history[1];
+            history[1] = history[2];
+            history[2] = *pby;
+            ++nHistory;
+        } else if (nResult == 2 && nHistory >= 3 && history[0] == 0xAA) {
+            m_strLastStatus.clear();
+            ReportProgrammerError(history[1]);
+        }
+        return nResult == 0;
+    };
+
+    for (m_nCellCounter = 0; m_nCellCounter < nCells; ++m_nCellCounter) {
+        BYTE byFirst;
+        if (!Receive(&byFirst))
+            return FALSE;
+        if (!m_bByteCells) {
+            // 16-bit cells go into the report high byte first, as one 4-digit value.
+            BYTE bySecond;
+            if (!Receive(&bySecond))
+                return FALSE;
+            if (!PutReportByte(bySecond, m_nReportIndex++))
+                return FALSE;
+            bySum = static_cast<BYTE>(bySum + bySecond);
+        }
+        if (!PutReportByte(byFirst, m_nReportIndex++))
+            return FALSE;
+        bySum = static_cast<BYTE>(bySum + byFirst);
+        SetProgressPos(static_cast<int>(P > 0x8000 ? m_nCellCounter / 2 : m_nCellCounter));
+    }
+    return TRUE;
+}
+
+BOOL CZelkorDlg::ReadChip() {
+    const DWORD nSpan = 2 * m_nProgSize; // the read count is twice the cells whatever their width
+    m_byHexUpper = 0;
+    if (!SetupChip(m_nVddIndex, 1, m_byBusParam))
+        return FALSE;
+    if (!CreateReadReport())
+        return FALSE;
+
+    m_bReadingIdCfg = 0;
+    m_nReportIndex = 0;
+    SetParam(80, static_cast<BYTE>((nSpan >> 16) & 0xFF));
+    SendByte(3);
+    SendByte(static_cast<BYTE>(nSpan & 0xFF));
+    SendByte(static_cast<BYTE>((nSpan >> 8) & 0xFF));
+
+    BYTE bySum = 0;
+    if (!ReadMainSection(bySum))
+        return FALSE;
+
+    if (m_nAlgorithm == 5 || m_nAlgorithm == 6) {
+        if (!TestReadChecksum(bySum))
+            return FALSE;
+
+        m_byHexUpper = 0x20;
+        if (!SetupChip(m_nVddIndex, 1, m_byBusParam))
+            return FALSE;
+        SendByte(3);
+        SendByte(static_cast<BYTE>(2 * m_nIdCount));
+        SendByte(0);
+        m_bReadingIdCfg = 1;
+        bySum = 0;
+        if (!ReadWords(static_cast<BYTE>(m_nIdCount), bySum) || !TestReadChecksum(bySum))
+            return FALSE;
+
+        m_byHexUpper = 0x30;
+        if (!SetupChip(m_nVddIndex, 1, m_byBusParam))
+            return FALSE;
+        SendByte(3);
+        m_byHexUpper = 0;
+        SendByte(static_cast<BYTE>(2 * m_nCfgCount));
+        SendByte(0);
+        bySum = 0;
+        if (!ReadWords(static_cast<BYTE>(m_nCfgCount), bySum))
+            return FALSE;
+        m_bReadingIdCfg = 0;
+    }
+
+    if (m_nAlgorithm >= 1 && m_nAlgorithm <= 4) {
+        // The configuration word stays for the verification, which compares the 12-bit one with it.
+        if (ReceiveByte(&m_byCfgLow) != 0 || ReceiveByte(&m_byCfgHigh) != 0)
+            return FALSE;
+        if (!PutReportByte(m_byCfgHigh, m_nReportIndex++) || !PutReportByte(m_byCfgLow, m_nReportIndex++))
+            return FALSE;
+        bySum = static_cast<BYTE>(bySum + m_byCfgLow + m_byCfgHigh);
+    }
+
+    if (m_nAlgorithm == 9) {
+        BYTE byStatus;
+        if (ReceiveByte(&byStatus) != 0)
+            return FALSE;
+        if (!PutReportByte(byStatus, m_nReportIndex++))
+            return FALSE;
+        bySum = static_cast<BYTE>(bySum + byStatus);
+    }
+
+    if (!TestReadChecksum(bySum))
+        return FALSE;
+
+    if (m_nAlgorithm == 4 || m_nAlgorithm == 5) {
+        const DWORD nDataSpan = 2u * m_nDataSize;
+        if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | 0x10)))
+            return FALSE;
+        SendByte(3);
+        SendByte(static_cast<BYTE>(nDataSpan & 0xFF));
+        SendByte(static_cast<BYTE>((nDataSpan >> 8) & 0xFF));
+        bySum = 0;
+        SetProgressRange(m_nDataSize);
+        for (DWORD n = 0; n < m_nDataSize; ++n) {
+            BYTE by;
+            if (ReceiveByte(&by) != 0)
+                return FALSE;
+            if (!PutReportByte(0x00, m_nReportIndex++) || !PutReportByte(by, m_nReportIndex++))
+                return FALSE;
+            bySum = static_cast<BYTE>(bySum + by);
+            SetProgressPos(static_cast<int>(n));
+        }
+        if (!TestReadChecksum(bySum))
+            return FALSE;
+    }
+
+    // The editor runs on its own; whether it starts is not the read's concern.
+    m_pfnStartEditor(m_strReportPath);
+    return TRUE;
+}

@@ -1,8 +1,183 @@
+// The read report Read.txt: a fixed-layout text built in a writable mapping of the file. Every byte
+// of the read has an index, and its place in the file is a closed formula of that index, so the
+// report needs no buffer of the chip's memory.
 #include "app/ZelkorDlg.h"
 
-// Placeholder until the report lands.
-BOOL CZelkorDlg::CreateReadReport() { return FALSE; }
-BOOL CZelkorDlg::PutReportByte(BYTE, DWORD) { return FALSE; }
+#include "platform/Directory.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr long long kLineLength = 49;   // 5 address digits, 3 spaces, 8 groups of 4 digits, CR LF
+constexpr long long kEntryLength = 10;  // CR LF, 3-character name, '=', 4 digits
+constexpr long long kDmLabelLength = 5; // "DM:" CR LF
+constexpr long long kStatusLength = 10; // "STATUS  " and 2 digits
+
+// Column of byte j (0..15) of a dump line: pairs of bytes form 4-digit groups split by a space.
+long long DumpColumn(unsigned j) {
+    return 8 + 2 * j + j / 2;
+}
+
+} // namespace
+
+long long CZelkorDlg::ReportDumpBytes() {
+    return m_bByteCells ? static_cast<long long>(m_nProgSize) : 2LL * m_nProgSize;
+}
+
+long long CZelkorDlg::ReportEntriesBase() {
+    long long nBase = kLineLength * ReportDumpBytes() / 16;
+    if (m_nAlgorithm == 4 || m_nAlgorithm == 5)
+        nBase += kDmLabelLength + kLineLength * 2LL * m_nDataSize / 16;
+    // The first entry rewrites the CR LF that ends the last dump line.
+    return nBase - 2;
+}
+
+long long CZelkorDlg::ReportSize() {
+    const long long nDumpBytes = ReportDumpBytes();
+    long long nSize = kLineLength * nDumpBytes / 16;
+    if (m_nAlgorithm >= 1 && m_nAlgorithm <= 6) {
+        // Families 1 to 4 receive one configuration word whatever the profile says, so the file
+        // ends after that entry instead of with unwritten bytes.
+        const long long nCfg = m_nAlgorithm <= 4 ? 1 : m_nCfgCount;
+        nSize += kEntryLength * (m_nIdCount + nCfg) - 2;
+    }
+    if (m_nAlgorithm == 4 || m_nAlgorithm == 5)
+        nSize += kLineLength * 2LL * m_nDataSize / 16 + kDmLabelLength;
+    if (m_nAlgorithm == 9)
+        nSize += kStatusLength;
+    if (m_nProgSize == 0)
+        nSize -= 12;
+    return nSize;
+}
+
+BOOL CZelkorDlg::CreateReadReport() {
+    m_reportMapping.Unmap();
+    m_pReportView = nullptr;
+    m_strReportPath = JoinPath(m_szAppDir, "Read.txt");
+
+    // Create (or empty) the file first, so that a file that cannot be created is told apart from a
+    // mapping that cannot be made.
+    if (!m_reportMapping.CreateWritable(m_strReportPath, 0)) {
+        m_pHost->MessageBox("Ошибка открытия файла для чтения.", MB_OK);
+        return FALSE;
+    }
+    m_reportMapping.Unmap();
+
+    const long long nSize = ReportSize();
+    if (nSize <= 0 || !m_reportMapping.CreateWritable(m_strReportPath, static_cast<size_t>(nSize))) {
+        m_pHost->MessageBox("File map for reading could not be opened.", MB_OK);
+        return FALSE;
+    }
+    m_pReportView = m_reportMapping.WritableData();
+    if (!m_pReportView) {
+        m_reportMapping.Unmap();
+        m_pHost->MessageBox("Could not map view of read file.", MB_OK);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CZelkorDlg::ReleaseReadReport() {
+    m_reportMapping.Unmap();
+    m_pReportView = nullptr;
+}
+
+BOOL CZelkorDlg::WriteReport(long long nPos, const char* pText, size_t nLen) {
+    if (!m_pReportView || nPos < 0 || static_cast<unsigned long long>(nPos) + nLen > m_reportMapping.Size())
+        return FALSE;
+    std::memcpy(m_pReportView + nPos, pText, nLen);
+    return TRUE;
+}
+
+BOOL CZelkorDlg::PutDumpByte(BYTE by, DWORD nByte, long long nLineStart) {
+    const unsigned j = nByte % 16;
+    char digits[2];
+    ByteToHex(by, digits[0], digits[1]);
+    BOOL bOk = TRUE;
+    if (j == 0) {
+        // The line's address field: its first byte's offset within this dump.
+        char szAddr[9];
+        for (int i = 0; i < 5; ++i)
+            szAddr[i] = "0123456789ABCDEF"[(nByte >> (4 * (4 - i))) & 15];
+        std::memcpy(szAddr + 5, "   ", 3);
+        bOk = WriteReport(nLineStart, szAddr, 8);
+    } else if (j % 2 == 0) {
+        bOk = WriteReport(nLineStart + DumpColumn(j) - 1, " ", 1);
+    }
+    bOk = bOk && WriteReport(nLineStart + DumpColumn(j), digits, 2);
+    if (j == 15)
+        bOk = bOk && WriteReport(nLineStart + 47, "\r\n", 2);
+    return bOk;
+}
+
+BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
+    static const char kAccessError[] = "Ошибка обращения к файлу read.txt.";
+    const long long k = nIndex;
+    const long long P = m_nProgSize;
+    const long long D = m_nDataSize;
+    const long long nDumpBytes = ReportDumpBytes();
+
+    if ((m_nAlgorithm == 4 && k == 2 * P + 10) || (m_nAlgorithm == 5 && k == 2 * P + 22)) {
+        if (!WriteReport(kLineLength * (P / 8), "DM:\r\n", 5)) {
+            m_pHost->MessageBox(kAccessError, MB_OK);
+            return FALSE;
+        }
+    }
+
+    BOOL bOk;
+    if (k < nDumpBytes) {
+        bOk = PutDumpByte(by, nIndex, kLineLength * (k / 16));
+    } else if ((m_nAlgorithm == 4 && k >= 2 * P + 10 && k <= 2 * (P + D) + 10) ||
+               (m_nAlgorithm == 5 && k >= 2 * P + 22 && k <= 2 * (P + D) + 22)) {
+        const long long e = k - 2 * P - (m_nAlgorithm == 4 ? 10 : 22);
+        bOk =
+            PutDumpByte(by, static_cast<DWORD>(e), kLineLength * (nDumpBytes / 16 + e / 16) + kDmLabelLength);
+    } else if ((m_nAlgorithm >= 1 && m_nAlgorithm <= 4 && k >= 2 * P && k < 2 * P + 10) || m_bReadingIdCfg) {
+        const long long d = k - 2 * P;
+        const long long nEntryPos = ReportEntriesBase() + kEntryLength * (d / 2);
+        char digits[2];
+        ByteToHex(by, digits[0], digits[1]);
+        if (d < 0 || d > 20LL * (m_nIdCount + m_nCfgCount)) {
+            bOk = FALSE;
+        } else if (d % 2 == 0) {
+            // A word's high byte opens its entry: CR LF, the name, '=' and the first two digits.
+            const long long nWord = d / 2;
+            char entry[8] = {'\r', '\n', 0, 0, 0, '=', digits[0], digits[1]};
+            if (nWord < m_nIdCount) {
+                entry[2] = 'I';
+                entry[3] = 'D';
+                entry[4] = static_cast<char>('0' + nWord % 10);
+            } else if (m_nAlgorithm <= 4) {
+                std::memcpy(entry + 2, "CFG", 3);
+            } else {
+                entry[2] = 'C';
+                entry[3] = 'F';
+                entry[4] = static_cast<char>('0' + (nWord - m_nIdCount + 1) % 10);
+            }
+            bOk = WriteReport(nEntryPos, entry, 8);
+        } else {
+            bOk = WriteReport(nEntryPos + 8, digits, 2);
+        }
+        if (!bOk) {
+            m_pHost->MessageBox("Ошибка1 обращения к файлу read.txt.", MB_OK);
+            return FALSE;
+        }
+        return TRUE;
+    } else if (m_nAlgorithm == 9 && k == P) {
+        char status[10] = {'S', 'T', 'A', 'T', 'U', 'S', ' ', ' ', 0, 0};
+        ByteToHex(by, status[8], status[9]);
+        bOk = WriteReport(kLineLength * (P / 16), status, 10);
+    } else {
+        bOk = FALSE;
+    }
+    if (!bOk) {
+        m_pHost->MessageBox(kAccessError, MB_OK);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void CZelkorDlg::ByteToHex(BYTE by, char& chHigh, char& chLow) {
     static const char kDigits[] = "0123456789ABCDEF";
     chHigh = kDigits[by >> 4];

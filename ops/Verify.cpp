@@ -1,6 +1,375 @@
+// Verification against the HEX file: the programmer compares, the host streams the records and names
+// every cell the programmer reports as different.
 #include "app/ZelkorDlg.h"
 
-// Placeholder until verification lands.
-void CZelkorDlg::OnVerify() {}
-BOOL CZelkorDlg::VerifyHex(int, BOOL) { return FALSE; }
-BOOL CZelkorDlg::SendHexWords(BOOL) { return FALSE; }
+namespace {
+
+const char kMatchText[] = "Данные в HEX файле и памяти МК совпадают.";
+const char kMatchExceptText[] = "Данные в HEX файле и памяти МК совпадают, кроме указанных в сообщениях.";
+const char kAddressText[] = "\n\nАдрес (в HEX файле):  0x";
+const char kFileWordText[] = "\nСчитываются из HEX файла  0x";
+const char kChipWordText[] = "\nСчитываются из памяти     0x";
+const char kCheckPrefix[] = "Проверка: ";
+
+// Configuration words of a PIC18F, by word index in segment 0x30: only the implemented bits are
+// compared.
+const WORD kPic18CfgMasks[7] = {0x2700, 0x0F0F, 0x0183, 0x0085, 0xC0FF, 0xE0FF, 0x40FF};
+
+// First line of a mismatch title for the pass's Vdd level.
+std::string LevelLine(int nVddIndex) {
+    switch (nVddIndex) {
+    case 2:
+        return "Проверка при Vddmin.\n";
+    case 0:
+        return "Проверка при Vddmax.\n";
+    default:
+        return "Проверка.\n";
+    }
+}
+
+} // namespace
+
+void CZelkorDlg::OnVerify() {
+    if (!CheckReady())
+        return;
+    m_bFullVerify = 1;
+    // A failure without a message of its own must not show the text of an earlier operation.
+    m_strLastStatus.clear();
+    ShowStatus("Сверка.");
+    const BOOL bOk = VerifyHex(1, FALSE);
+    ShowStatus(bOk ? m_strVerifyResult : m_strLastStatus);
+    ReleaseHexText();
+    m_pHost->KeepPainting();
+    EndOperation();
+}
+
+int CZelkorDlg::ClassifyMismatch(DWORD nAddr, std::string& strTitle) {
+    const DWORD P = m_nProgSize;
+    const DWORD C = m_nCfgCount;
+    const DWORD D = m_nDataSize;
+    const DWORD W = nAddr / 2;
+    const std::string strLevel = LevelLine(m_nVddIndex);
+    const bool bPic18 = m_nAlgorithm == 5 || m_nAlgorithm == 6;
+    auto Titled = [&](const char* pszWhat) {
+        strTitle = strLevel + pszWhat + kAddressText;
+        return kMismatchTitled;
+    };
+
+    if (bPic18) {
+        if (m_byHexUpper < 0x20)
+            return Titled("Не совпадают данные!");
+        if (m_byHexUpper == 0x20)
+            return Titled("Не совпадает ID!");
+        if (m_byHexUpper == 0x30)
+            return Titled("Не совпадает CFG!");
+        if (m_nAlgorithm == 5 && m_byHexUpper == 0xF0)
+            return Titled("Не совпадают данные в ПД!");
+        return kMismatchNoRegion;
+    }
+    if (W < P)
+        return Titled("Не совпадают данные!");
+    if (m_nAlgorithm == 1 || m_nAlgorithm == 2) {
+        if (nAddr >= 2 * P && nAddr <= 2 * P + 8)
+            return Titled("Не совпадают ID!");
+        // The file's configuration word equal to the one the chip last reported: the programmer's
+        // claim is not backed by what the chip said, so the report keeps a plain title.
+        if (nAddr == 0x1FFE && m_bFullVerify && m_wExpectedWord != ((m_byCfgHigh << 8) | m_byCfgLow)) {
+            // The +5V title of the 12-bit word has no level line.
+            strTitle = (m_nVddIndex == 0 || m_nVddIndex == 2 ? strLevel : std::string()) +
+                       "Не совпадает CFG!" + kAddressText;
+            return kMismatchTitled;
+        }
+        return kMismatchPlain;
+    }
+    if (m_nAlgorithm == 3 || m_nAlgorithm == 4) {
+        if (nAddr >= 0x4000 && nAddr < 0x400E)
+            return Titled("Не совпадает ID!");
+        if (nAddr >= 0x400E && nAddr <= 2 * C + 0x400C)
+            return m_bFullVerify ? Titled("Не совпадает CFG!") : kMismatchPlain;
+        if (m_nAlgorithm == 4 && nAddr >= 0x4200 && nAddr < 0x4200 + 2 * D)
+            return Titled("Не совпадают данные в ПД!");
+        return kMismatchNoRegion;
+    }
+    // Serial EEPROMs beyond the chip's size (records the user accepted in the HEX check).
+    return kMismatchPlain;
+}
+
+int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int bDataEeprom) {
+    m_strVerifyResult = kMatchExceptText;
+    if (m_nVddIndex == 2)
+        m_nVerifyMismatch |= 1;
+    else if (m_nVddIndex == 0)
+        m_nVerifyMismatch |= 2;
+
+    DWORD nAddr = static_cast<WORD>(m_nHexAddr - byDistance);
+    if (bDataEeprom)
+        nAddr += 0x4200;
+
+    // The file's word at the failing cell; a distance that points outside the record just sent
+    // cannot name a cell of the file.
+    if (!ReadHexWordBack(byDistance, &m_wExpectedWord)) {
+        ShowStatusWithNumbers("Ошибка чтения HEX файла по адресу 0x", static_cast<int>(nAddr),
+                              "\nЕсли ошибка будет повторяться, обратитесь к разработчику.", 0, 0, "", 0, 0);
+        return kMismatchFailed;
+    }
+
+    BYTE byLow, byHigh;
+    if (ReceiveByte(&byLow) != 0 || ReceiveByte(&byHigh) != 0)
+        return kMismatchFailed;
+
+    std::string strTitle;
+    const int nClass = ClassifyMismatch(nAddr, strTitle);
+    if (nClass == kMismatchNoRegion) {
+        ShowStatusWithNumbers("Ошибка чтения HEX файла по адресу 0x", static_cast<int>(nAddr),
+                              "\nЕсли ошибка будет повторяться, обратитесь к разработчику.", 0, 0, "", 0, 0);
+        return kMismatchFailed;
+    }
+    if (nClass == kMismatchPlain)
+        strTitle = LevelLine(m_nVddIndex) + (kAddressText + 1);
+
+    const bool bData = nAddr / 2 < m_nProgSize && !(m_nAlgorithm == 5 || m_nAlgorithm == 6);
+    const bool bByteValue =
+        bDataEeprom || (m_bByteCells && bData) || (m_nAlgorithm == 5 && m_byHexUpper == 0xF0);
+    m_wReadBack = bByteValue ? byLow : static_cast<WORD>((byHigh << 8) | byLow);
+
+    if (m_nAlgorithm == 5 || m_nAlgorithm == 6)
+        nAddr += static_cast<DWORD>(m_byHexUpper) << 16;
+    ShowStatusWithNumbers(strTitle, static_cast<int>(nAddr), kFileWordText, m_wExpectedWord, 1, kChipWordText,
+                          m_wReadBack, 1);
+    if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL) == IDCANCEL) {
+        SendByte(1);
+        m_strLastStatus.clear();
+        SetProgressPos(0);
+        m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
+        m_nVddIndex = 1;
+        return kMismatchFailed;
+    }
+    SendByte(0);
+    return kMismatchGoOn;
+}
+
+BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress) {
+    const bool bPic18FCfg = m_nAlgorithm == 5 && m_byHexUpper == 0x30;
+    auto Masked = [&](WORD w) {
+        const WORD k = static_cast<WORD>((m_nHexAddr - 2) / 2);
+        return bPic18FCfg && k < 7 ? static_cast<WORD>(w & kPic18CfgMasks[k]) : w;
+    };
+
+    const WORD nRecordAddr = static_cast<WORD>(m_nHexAddr - 2);
+    BYTE byAddrLow, byAddrHigh;
+    if (bDataEeprom) {
+        m_nHexAddr = static_cast<WORD>(m_nHexAddr - 0x4200);
+        byAddrLow = static_cast<BYTE>((nRecordAddr - 0x4200) & 0xFF);
+        byAddrHigh = static_cast<BYTE>(((nRecordAddr - 0x4200) >> 8) & 0xFF);
+    } else if (m_nAlgorithm == 5 && m_byHexUpper == 0xF0) {
+        byAddrLow = static_cast<BYTE>((nRecordAddr >> 1) & 0xFF);
+        byAddrHigh = static_cast<BYTE>((nRecordAddr >> 9) & 0xFF);
+    } else {
+        byAddrLow = static_cast<BYTE>(nRecordAddr & 0xFF);
+        byAddrHigh = static_cast<BYTE>(nRecordAddr >> 8);
+    }
+
+    const BYTE byCount = static_cast<BYTE>(m_nHexBytesLeft + 2);
+    BYTE bySum = static_cast<BYTE>(byCount + byAddrLow + byAddrHigh);
+    SendByte(byCount);
+    SendByte(byAddrLow);
+    SendByte(byAddrHigh);
+    auto SendWord = [&](WORD w) {
+        SendByte(static_cast<BYTE>(w & 0xFF));
+        SendByte(static_cast<BYTE>(w >> 8));
+        bySum = static_cast<BYTE>(bySum + (w & 0xFF) + (w >> 8));
+    };
+    SendWord(Masked(m_wHexWord));
+    while (m_nHexBytesLeft != 0) {
+        if (!ReadHexWord(&m_wHexWord))
+            return FALSE;
+        SendWord(Masked(m_wHexWord));
+    }
+    SetProgressPos(nProgress++);
+    SendByte(bySum);
+    return TRUE;
+}
+
+BOOL CZelkorDlg::VerifyHex(int nVddIndex, BOOL bCfgMode) {
+    if (m_bFullVerify && !bCfgMode) {
+        // A stand-alone verification runs at the level the user chose.
+        if (!CheckHexFile())
+            return FALSE;
+    } else {
+        m_nVddIndex = nVddIndex;
+        if (!m_bFullVerify && !bCfgMode)
+            m_byHexUpper = 0;
+    }
+    m_pHost->SetComboSel(IDC_VDD_COMBO, m_nVddIndex);
+    m_pHost->KeepPainting();
+
+    if (!SetupChip(m_nVddIndex, m_bFullVerify ? 1 : 0, m_byBusParam))
+        return FALSE;
+
+    BYTE byAnnouncedUpper = m_byHexUpper;
+    m_nHexBytesLeft = 0;
+    if (bCfgMode) {
+        m_nHexPos = m_nCfgRecordPos;
+        m_byHexUpper = 0x30;
+    } else {
+        m_nHexPos = 0;
+    }
+    m_strVerifyResult = kMatchText;
+    m_bHexEof = 0;
+    SendByte(5);
+
+    if (m_nAlgorithm == 7 && (m_nProgSize == 64 || m_nProgSize == 128)) {
+        const BOOL bOk = SendHexWords(TRUE);
+        // The Verify button shows the last status after a failure: that is where the cell must be.
+        if (!bOk && m_bWordMismatch && m_bFullVerify)
+            m_strLastStatus = m_strVerifyResult;
+        return bOk;
+    }
+
+    int bDataEepromMode = 0;
+    BYTE byLastBlock = 0;
+    int nProgress = 3;
+    for (;;) {
+        if (m_bHexEof)
+            break;
+        if (!ReadHexWord(&m_wHexWord))
+            return FALSE;
+
+        if (m_byHexUpper != byAnnouncedUpper && (m_bFullVerify || m_byHexUpper != 0x30)) {
+            SendByte(0xFF);
+            byAnnouncedUpper = m_byHexUpper;
+            if (!SetParam(25, m_byHexUpper))
+                return FALSE;
+            SendByte(5);
+        }
+        if (m_bHexEof)
+            break;
+
+        // Right after programming the configuration words are left to the configuration step.
+        if (!m_bFullVerify) {
+            bool bCfgRecord = false;
+            if (m_nAlgorithm == 1 || m_nAlgorithm == 2)
+                bCfgRecord = m_nHexAddr == 0x2000;
+            else if (m_nAlgorithm == 3)
+                bCfgRecord = m_nHexAddr == 0x4010;
+            else if (m_nAlgorithm == 4)
+                bCfgRecord = m_nHexAddr >= 0x4010 && m_nHexAddr <= 2 * m_nCfgCount + 0x400E;
+            else if (m_nAlgorithm == 5 || m_nAlgorithm == 6)
+                bCfgRecord = m_byHexUpper == 0x30;
+            if (bCfgRecord) {
+                SkipHexRecord();
+                continue;
+            }
+        }
+
+        const bool bEepromWord = (m_nAlgorithm == 4 && static_cast<WORD>(m_nHexAddr - 2) >= 0x4200) ||
+                                 (m_nAlgorithm == 5 && m_byHexUpper == 0xF0);
+        if (!bDataEepromMode && bEepromWord) {
+            bDataEepromMode = 1;
+            SendByte(0xFF);
+            if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | 0x10)))
+                return FALSE;
+            SendByte(5);
+        }
+
+        if (m_nAlgorithm == 7 && m_nProgSize > 256 && m_nProgSize <= 2048)
+            SelectI2CBlock(byLastBlock, 5);
+
+        // Family-4 EEPROM records travel with addresses relative to 0x4200.
+        const int bRelative = m_nAlgorithm == 4 && static_cast<WORD>(m_nHexAddr - 2) >= 0x4200;
+        if (!SendVerifyRecord(bRelative, nProgress))
+            return FALSE;
+
+        for (;;) {
+            BYTE byAnswer;
+            if (ReceiveByte(&byAnswer) != 0)
+                return FALSE;
+            if (byAnswer == 0x85)
+                break;
+            if (byAnswer == 0xAA) {
+                m_strLastStatus = kCheckPrefix;
+                BYTE byCode;
+                if (ReceiveByte(&byCode) != 0) {
+                    // The time-out has been shown; a pass that lost its error code is no success.
+                    m_strLastStatus.clear();
+                    m_strVerifyResult.clear();
+                    return FALSE;
+                }
+                ReportProgrammerError(byCode);
+                return FALSE;
+            }
+            if (HandleVerifyMismatch(byAnswer, bRelative) != kMismatchGoOn)
+                return FALSE;
+        }
+    }
+
+    SendByte(0xFF);
+    m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
+    m_nVddIndex = 1;
+    return TRUE;
+}
+
+BOOL CZelkorDlg::SendHexWords(BOOL bReport) {
+    m_bWordMismatch = 0;
+    m_nHexRecType = 0;
+    m_nHexPos = 1; // just after the first ':'
+    for (;;) {
+        const int nRecordPos = m_nHexPos - 1;
+        m_nHexBytesLeft = static_cast<WORD>(HexFieldAt(m_nHexPos, 2));
+        m_nHexAddr = static_cast<WORD>(HexFieldAt(m_nHexPos + 2, 4));
+        m_nHexRecType = static_cast<WORD>(HexFieldAt(m_nHexPos + 6, 2));
+        m_nHexPos += 8;
+        if (m_nHexRecType == 4) {
+            m_nHexPos = NextHexRecordPos(nRecordPos) + 1;
+            m_nHexBytesLeft = 0;
+            m_nHexRecType = 0;
+            continue;
+        }
+
+        while (m_nHexBytesLeft != 0) {
+            const BYTE byLow = static_cast<BYTE>(m_nHexAddr & 0xFF);
+            const BYTE byHigh = static_cast<BYTE>(m_nHexAddr >> 8);
+            const BYTE by1 = static_cast<BYTE>(HexFieldAt(m_nHexPos, 2));
+            // A record of odd length has no second byte in its last word.
+            const BYTE by2 = m_nHexBytesLeft >= 2 ? static_cast<BYTE>(HexFieldAt(m_nHexPos + 2, 2)) : 0xFF;
+            m_nHexPos += m_nHexBytesLeft >= 2 ? 4 : 2;
+            SendByte(2);
+            SendByte(byLow);
+            SendByte(byHigh);
+            SendByte(by1);
+            SendByte(by2);
+            SendByte(static_cast<BYTE>(2 + byLow + byHigh + by1 + by2));
+
+            BYTE byAnswer;
+            if (ReceiveByte(&byAnswer) != 0)
+                return FALSE;
+            if (byAnswer == 0xAA) {
+                m_strLastStatus = kCheckPrefix;
+                BYTE byCode;
+                if (ReceiveByte(&byCode) != 0)
+                    return FALSE;
+                ReportProgrammerError(byCode);
+                return FALSE;
+            }
+            if (byAnswer != 0x85 && bReport) {
+                BYTE byChip;
+                if (ReceiveByte(&byChip) != 0)
+                    return FALSE;
+                m_strVerifyResult = LevelLine(1) + "Не совпадают данные!" + kAddressText +
+                                    FormatHex(m_nHexAddr) + kFileWordText + FormatHex(by1) + kChipWordText +
+                                    FormatHex(byChip);
+                m_bWordMismatch = 1;
+                return FALSE;
+            }
+            m_nHexBytesLeft = static_cast<WORD>(m_nHexBytesLeft >= 2 ? m_nHexBytesLeft - 2 : 0);
+            m_nHexAddr = static_cast<WORD>(m_nHexAddr + 2);
+        }
+
+        m_nHexPos = NextHexRecordPos(nRecordPos) + 1;
+        if (m_nHexRecType != 0) {
+            // The end-of-file record, or a record of another type, sent like a data record.
+            SendByte(0xFF);
+            return TRUE;
+        }
+    }
+}

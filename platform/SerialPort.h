@@ -28,8 +28,9 @@ public:
     virtual void Close() = 0;
     // Writes one byte and returns once it has been handed to the driver. false: not written.
     virtual bool WriteByte(BYTE by) = 0;
-    // Sleeps until received bytes or a break are there, or the stop event is signalled.
-    // Does not consume the stop event.
+    // Sleeps until received bytes or a break are there, or the stop event (manual-reset) is
+    // signalled; received bytes win over the stop. Does not consume the stop event. Reports
+    // kFailed when the port is hung up or gone, or is closed by another thread during the wait.
     virtual WaitResult WaitEvent(CEvent& stopEvent) = 0;
     // Reads what is waiting, at most nMax bytes; line errors are cleared and ignored.
     // Returns the count read (0 when nothing was waiting), -1 when the port failed.

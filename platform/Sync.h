@@ -24,13 +24,21 @@ public:
 
     // Takes the signal if there is one (auto-reset: consumes it). Never blocks.
     bool TryAcquire();
-    // Descriptor that polls readable while the event is signalled (POSIX only).
+    // Descriptor that polls readable while the event is signalled (POSIX only). Exact for a
+    // manual-reset event; an auto-reset event's stays readable after its signal was taken until
+    // PrepareWait() (WaitForAnyEvent calls it before it sleeps).
     int PollFd() const { return m_fd; }
+    // Before sleeping on PollFd(): makes the descriptor quiet if the event is not signalled.
+    void PrepareWait();
 
 private:
     std::mutex m_mutex;
     bool m_bManual;
     bool m_bSignalled = false;
+    // Whether the eventfd counter is non-zero. Taking an auto-reset signal leaves it so; only a
+    // consumer about to sleep clears it. A queue whose consumer keeps up thus costs no system
+    // call per byte.
+    bool m_bFdReadable = false;
     int m_fd = -1;
 };
 
@@ -57,8 +65,10 @@ private:
 
 constexpr int WAIT_RESULT_TIMEOUT = -1;
 constexpr int WAIT_RESULT_FAILED = -2;
+constexpr int MAX_WAIT_EVENTS = 8;
 
 // Waits until one of the events is signalled, at most dwTimeoutMs (INFINITE_WAIT: no limit).
 // Returns the index of the event that ended the wait; when several are signalled the one with
-// the lowest index wins. Returns WAIT_RESULT_TIMEOUT or WAIT_RESULT_FAILED otherwise.
+// the lowest index wins. Returns WAIT_RESULT_TIMEOUT or WAIT_RESULT_FAILED otherwise (also for
+// a count outside 1..MAX_WAIT_EVENTS).
 int WaitForAnyEvent(CEvent* const* ppEvents, int nCount, DWORD dwTimeoutMs);

@@ -20,6 +20,9 @@ public:
     void Wait();
     unsigned ExitCode() const { return m_nExitCode; }
 
+    // Worker threads of this process whose procedure has not yet returned.
+    static int RunningCount();
+
 private:
     CWorkerThread() = default;
     std::thread m_thread;

@@ -1,6 +1,7 @@
 // Ways of serving a CSimulator to the host.
 #pragma once
 
+#include "platform/Sync.h"
 #include "sim/Simulator.h"
 
 #include <atomic>
@@ -9,21 +10,35 @@
 
 class CSerialLink;
 
+// Line time of one byte at 19 200 baud, 8N1 (10 bits), in nanoseconds.
+constexpr long kByteTimeNs = 520833;
+
 // Serves the simulator on the master side of a new pseudo-terminal; the host opens SlavePath().
+// Both sides are raw. The runner keeps a descriptor of the slave open itself, so that the host may
+// close and reopen the port without the master seeing a hang-up.
 class CSimPtyRunner {
 public:
     explicit CSimPtyRunner(CSimulator& sim);
     ~CSimPtyRunner();
-    // bPaced: deliver replies at the line rate of 19 200 baud (0.52 ms per byte) and add the
-    // programming time per word.
+    CSimPtyRunner(const CSimPtyRunner&) = delete;
+    CSimPtyRunner& operator=(const CSimPtyRunner&) = delete;
+
+    // bPaced: deliver replies at the line rate of 19 200 baud (0.52 ms per byte) and wait the
+    // simulator's busy time (programming, erase) before the replies that follow it.
+    // false when no pty could be created (nothing runs then).
     bool Start(bool bPaced = false);
+    // Ends the thread and closes the pty; nothing when not started. Replies not yet sent are dropped.
     void Stop();
+    bool IsRunning() const { return m_thread.joinable(); }
     const std::string& SlavePath() const { return m_strSlavePath; }
 
 private:
+    void Run();
+
     CSimulator& m_sim;
     std::string m_strSlavePath;
     int m_fdMaster = -1;
+    int m_fdSlave = -1;
     int m_fdStop = -1;
     bool m_bPaced = false;
     std::thread m_thread;
@@ -35,12 +50,17 @@ class CSimQueuePeer {
 public:
     CSimQueuePeer(CSimulator& sim, CSerialLink& link);
     ~CSimQueuePeer();
+    CSimQueuePeer(const CSimQueuePeer&) = delete;
+    CSimQueuePeer& operator=(const CSimQueuePeer&) = delete;
+
     void Start();
     void Stop();
 
 private:
+    void Run();
+
     CSimulator& m_sim;
     CSerialLink& m_link;
-    std::atomic<bool> m_bStop{false};
+    CEvent m_evStop{false, true};
     std::thread m_thread;
 };

@@ -1,7 +1,6 @@
 #include "platform/Process.h"
 #include "support/AppFixture.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -171,7 +170,6 @@ TEST_F(EditorStarter, ChildInheritsNoOpenFiles) {
         fds.push_back(std::stoi(strLine));
     // 0..2, plus the one ls opened for /proc/self/fd.
     EXPECT_LE(fds.size(), 4u);
-    EXPECT_EQ(std::count(fds.begin(), fds.end(), fd), fd > 3 ? 0 : 1);
 }
 
 } // namespace

@@ -112,6 +112,16 @@ TEST_F(Settings, WriteReplacesFileAndKeepsItsMode) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), {}), 1);
 }
 
+TEST_F(Settings, WriteThroughSymlinkReplacesItsTarget) {
+    std::filesystem::create_directory(m_dir / "real");
+    std::ofstream(m_dir / "real" / "z.ini", std::ios::binary) << "ptype=001";
+    std::filesystem::create_symlink(m_dir / "real" / "z.ini", IniPath());
+    std::string strValue = "002";
+    EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 1), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(IniPath()));
+    EXPECT_EQ(ReadIni(), "ptype=002");
+}
+
 TEST_F(Settings, ReadNeverRewritesFile) {
     WriteIni("ptype=001\r\nhex_pass=a");
     struct stat stBefore;

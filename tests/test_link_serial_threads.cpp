@@ -6,36 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
-#include <dirent.h>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Threads of this process, counted from /proc.
-int ThreadCount() {
-    int nCount = 0;
-    if (DIR* pDir = opendir("/proc/self/task")) {
-        while (dirent* pEntry = readdir(pDir))
-            if (pEntry->d_name[0] != '.')
-                ++nCount;
-        closedir(pDir);
-    }
-    return nCount;
-}
-
-// Waits for the thread count to settle at nExpected (a thread that returned may linger briefly).
-bool ThreadCountBecomes(int nExpected) {
-    for (int i = 0; i < 200 && ThreadCount() != nExpected; ++i)
+// Waits for the number of running worker threads to settle at nExpected (a thread that is
+// ending may still be on its way out).
+bool RunningThreadsBecome(int nExpected) {
+    for (int i = 0; i < 200 && CWorkerThread::RunningCount() != nExpected; ++i)
         std::this_thread::sleep_for(10ms);
-    return ThreadCount() == nExpected;
+    return CWorkerThread::RunningCount() == nExpected;
 }
 
 // Takes bytes from a queue the way the protocol layer does: one wait, one Get.
@@ -64,7 +54,6 @@ protected:
         ASSERT_NE(mkdtemp(szTemplate), nullptr);
         m_strDir = szTemplate;
         m_dlg.m_szAppDir = m_strDir;
-        m_nThreadsBefore = ThreadCount();
     }
     void TearDown() override {
         m_dlg.StopThreads();
@@ -74,7 +63,6 @@ protected:
     CScriptedHost m_host;
     CZelkorDlg m_dlg{&m_host};
     std::string m_strDir;
-    int m_nThreadsBefore = 0;
 };
 
 class LinkOverPty : public LinkTest {
@@ -118,7 +106,7 @@ TEST_F(LinkOverPty, BytesQueuedRightBeforeTheStopAllGoOut) {
     EXPECT_EQ(m_dlg.m_pWriterThread, nullptr);
     EXPECT_EQ(m_dlg.m_pReaderThread, nullptr);
     EXPECT_FALSE(m_dlg.m_link.IsOpen());
-    EXPECT_TRUE(ThreadCountBecomes(m_nThreadsBefore));
+    EXPECT_EQ(CWorkerThread::RunningCount(), 0);
 }
 
 TEST_F(LinkOverPty, SwitchingPortsLeavesOneWriterAndOneReaderOnTheLastPort) {
@@ -129,7 +117,7 @@ TEST_F(LinkOverPty, SwitchingPortsLeavesOneWriterAndOneReaderOnTheLastPort) {
     m_dlg.StopThreads();
     ASSERT_TRUE(m_dlg.StartThreads(other.m_strSlavePath));
     ASSERT_TRUE(m_dlg.StartThreads(other.m_strSlavePath));
-    EXPECT_TRUE(ThreadCountBecomes(m_nThreadsBefore + 2));
+    EXPECT_EQ(CWorkerThread::RunningCount(), 2);
 
     // The first port is free again and no longer read.
     auto pProbe = CreateSystemSerialPort();
@@ -162,7 +150,37 @@ TEST_F(LinkOverPty, OtherEndClosingMidRunNeitherSpinsNorBlocksTheStop) {
 
     m_dlg.StopThreads();
     EXPECT_EQ(m_dlg.m_pReaderThread, nullptr);
-    EXPECT_TRUE(ThreadCountBecomes(m_nThreadsBefore));
+    EXPECT_EQ(CWorkerThread::RunningCount(), 0);
+}
+
+TEST_F(LinkOverPty, ClosingThePortWakesAReaderWaitingWithoutAStop) {
+    auto pPort = CreateSystemSerialPort();
+    ASSERT_TRUE(pPort->Open(m_pty.m_strSlavePath));
+    CEvent neverStop(false, true);
+    CSerialPort::WaitResult result = CSerialPort::kReceived;
+    std::thread reader([&] { result = pPort->WaitEvent(neverStop); });
+    std::this_thread::sleep_for(50ms);
+    pPort->Close();
+    reader.join();
+    EXPECT_EQ(result, CSerialPort::kFailed);
+    BYTE by;
+    EXPECT_EQ(pPort->Read(&by, 1), -1);
+}
+
+TEST_F(LinkOverPty, StopCompletesWhileThePeerFloodsTheLine) {
+    ASSERT_TRUE(m_dlg.StartThreads(m_pty.m_strSlavePath));
+    std::atomic<bool> bFlood{true};
+    std::thread flooder([&] {
+        const std::vector<BYTE> burst(512, 0x55);
+        while (bFlood.load())
+            if (write(m_pty.m_nMasterFd, burst.data(), burst.size()) < 0)
+                std::this_thread::sleep_for(1ms); // full: nobody reads after the stop
+    });
+    ASSERT_EQ(TakeBytes(m_dlg.m_link.m_rxQueue, 1), std::vector<BYTE>{0x55});
+    m_dlg.StopThreads();
+    EXPECT_EQ(CWorkerThread::RunningCount(), 0);
+    bFlood.store(false);
+    flooder.join();
 }
 
 TEST_F(LinkTest, MissingDeviceStartsNoThread) {
@@ -170,7 +188,7 @@ TEST_F(LinkTest, MissingDeviceStartsNoThread) {
     EXPECT_EQ(m_dlg.m_pWriterThread, nullptr);
     EXPECT_EQ(m_dlg.m_pReaderThread, nullptr);
     EXPECT_FALSE(m_dlg.m_link.IsOpen());
-    EXPECT_EQ(ThreadCount(), m_nThreadsBefore);
+    EXPECT_EQ(CWorkerThread::RunningCount(), 0);
 }
 
 // A port whose input the test scripts: bytes and a break, and which records what is done to it.
@@ -277,7 +295,7 @@ TEST_F(LinkOnFakePort, BreakEndsTheReaderWhileTheWriterGoesOn) {
     CFakePort& port = *g_pFakePort;
     port.Receive({0x01, 0xFF, -1, 0x02});
     EXPECT_EQ(TakeBytes(m_dlg.m_link.m_rxQueue, 3, 300), (std::vector<BYTE>{0x01, 0xFF}));
-    EXPECT_TRUE(ThreadCountBecomes(m_nThreadsBefore + 1));
+    EXPECT_TRUE(RunningThreadsBecome(1));
 
     port.Receive({0x03});
     m_dlg.m_link.m_txQueue.Put(0x5A);
@@ -304,10 +322,10 @@ TEST_F(LinkOnFakePort, StopWithoutThreadsOnlyPulsesTheStopEvent) {
 TEST_F(LinkOnFakePort, StopEndsBothThreadsAndResetsTheStopEvent) {
     ASSERT_TRUE(m_dlg.StartThreads("fake"));
     CFakePort& port = *g_pFakePort;
-    EXPECT_TRUE(ThreadCountBecomes(m_nThreadsBefore + 2));
+    EXPECT_EQ(CWorkerThread::RunningCount(), 2);
     m_dlg.StopThreads();
     EXPECT_EQ(port.Calls(), (std::vector<std::string>{"SetBreak", "Close"}));
-    EXPECT_TRUE(ThreadCountBecomes(m_nThreadsBefore));
+    EXPECT_EQ(CWorkerThread::RunningCount(), 0);
     EXPECT_FALSE(m_dlg.m_hStopEvent.TryAcquire());
 
     // The link starts again after a stop.

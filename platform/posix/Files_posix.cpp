@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,8 +66,19 @@ bool ReadOrCreateFile(const std::string& strPath, std::string& strContent) {
     return true;
 }
 
-bool WriteFileAtomically(const std::string& strPath, const std::string& strData) {
+bool WriteFileAtomically(const std::string& strPathGiven, const std::string& strData) {
     static std::atomic<unsigned> s_nCounter{0};
+
+    // A symbolic link keeps pointing at the file: the file it names is the one replaced.
+    std::string strPath = strPathGiven;
+    struct stat stLink;
+    if (lstat(strPath.c_str(), &stLink) == 0 && S_ISLNK(stLink.st_mode)) {
+        char* pszReal = realpath(strPath.c_str(), nullptr);
+        if (pszReal) {
+            strPath = pszReal;
+            free(pszReal);
+        }
+    }
 
     // A name of our own next to the target; O_EXCL keeps us off anybody else's file, and the
     // mode 0666 lets the umask decide the permissions of a new settings file.

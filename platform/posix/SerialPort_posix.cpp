@@ -1,5 +1,7 @@
 #include "platform/SerialPort.h"
 
+#include "platform/posix/ParityMarks.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -24,7 +26,7 @@ constexpr int kWriteRoomTimeoutMs = 5000;
 // Breaks are told from data by parity marking: with PARMRK on, INPCK off and BRKINT/IGNBRK off,
 // the line discipline delivers a break as FF 00 00 and a received FF as FF FF; parity and framing
 // errors are not checked (INPCK off), so the byte arrives as received. A received 0xFF therefore
-// can never be taken for a break, and the decoder in Read() turns FF FF back into one FF.
+// can never be taken for a break, and CParityMarkDecoder turns FF FF back into one FF.
 bool ConfigureLine(int fd) {
     termios tio{};
     if (tcgetattr(fd, &tio) != 0)
@@ -70,8 +72,6 @@ public:
     int Read(BYTE* pBuffer, int nMax) override;
 
 private:
-    int DecodeMarked(BYTE* pBuffer, int nRaw);
-
     // The reader waits on the descriptor while the main thread closes the port: the waits and
     // reads hold m_lock shared, Close holds it exclusively, and m_evClosing wakes a wait first,
     // so the descriptor is never closed (and its number reused) under a thread still using it.
@@ -79,9 +79,8 @@ private:
     std::atomic<int> m_fd{-1};
     CEvent m_evClosing{false, true};
 
-    // Parity-marking decoder state, used only by the reader thread.
-    enum { kPlain, kGotFF, kGotFF00 } m_markState = kPlain;
-    bool m_bBreakPending = false;
+    // Used only by the reader thread.
+    CParityMarkDecoder m_decoder;
 };
 
 bool CPosixSerialPort::Open(const std::string& strDevice) {
@@ -97,8 +96,7 @@ bool CPosixSerialPort::Open(const std::string& strDevice) {
         return false;
     }
     RequestLowLatency(fd);
-    m_markState = kPlain;
-    m_bBreakPending = false;
+    m_decoder.Reset();
     m_evClosing.ResetEvent();
     std::unique_lock lock(m_lock);
     m_fd.store(fd);
@@ -151,7 +149,7 @@ bool CPosixSerialPort::WriteByte(BYTE by) {
 }
 
 CSerialPort::WaitResult CPosixSerialPort::WaitEvent(CEvent& stopEvent) {
-    if (m_bBreakPending)
+    if (m_decoder.BreakSeen())
         return kBreak;
     std::shared_lock lock(m_lock);
     int fd = m_fd.load();
@@ -165,6 +163,10 @@ CSerialPort::WaitResult CPosixSerialPort::WaitEvent(CEvent& stopEvent) {
                 continue;
             return kFailed;
         }
+        // A port being closed has nothing more to give; checked first so that a flood of input
+        // cannot hold off the Close waiting for this wait to end.
+        if (fds[2].revents & POLLIN)
+            return kFailed;
         // Received bytes come before the stop, as in every wait of the link.
         if (fds[0].revents & (POLLERR | POLLNVAL))
             return kFailed;
@@ -174,67 +176,26 @@ CSerialPort::WaitResult CPosixSerialPort::WaitEvent(CEvent& stopEvent) {
             return kFailed;
         if (fds[1].revents & POLLIN)
             return kStopped;
-        if (fds[2].revents & POLLIN)
-            return kFailed;
     }
 }
 
 int CPosixSerialPort::Read(BYTE* pBuffer, int nMax) {
-    if (nMax <= 0 || m_bBreakPending)
+    if (nMax <= 0 || m_decoder.BreakSeen())
         return 0;
     std::shared_lock lock(m_lock);
     int fd = m_fd.load();
-    if (fd < 0)
+    if (fd < 0 || m_evClosing.TryAcquire())
         return -1;
     for (;;) {
         ssize_t n = read(fd, pBuffer, static_cast<size_t>(nMax));
         if (n > 0)
-            return DecodeMarked(pBuffer, static_cast<int>(n));
+            return m_decoder.Decode(pBuffer, static_cast<int>(n));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EAGAIN)
             return 0;
         return -1; // 0: end of file after a hang-up; EIO: the device is gone
     }
-}
-
-// Decodes the parity-marked input in place: FF FF is one data byte FF, FF 00 00 a break, FF 00 x
-// (a line error on x, only if the driver reports one) the byte x. A mark split across reads is
-// finished by the next read. Bytes after a break are dropped: the reader ends there. The output
-// never runs ahead of the input, so decoding in place is safe.
-int CPosixSerialPort::DecodeMarked(BYTE* pBuffer, int nRaw) {
-    int nOut = 0;
-    for (int i = 0; i < nRaw; ++i) {
-        BYTE by = pBuffer[i];
-        switch (m_markState) {
-        case kPlain:
-            if (by == 0xFF)
-                m_markState = kGotFF;
-            else
-                pBuffer[nOut++] = by;
-            break;
-        case kGotFF:
-            if (by == 0x00) {
-                m_markState = kGotFF00;
-                break;
-            }
-            m_markState = kPlain;
-            pBuffer[nOut++] = 0xFF;
-            // An FF not doubled by the driver is still the data byte FF; x follows it.
-            if (by != 0xFF)
-                pBuffer[nOut++] = by;
-            break;
-        case kGotFF00:
-            m_markState = kPlain;
-            if (by == 0x00) {
-                m_bBreakPending = true;
-                return nOut;
-            }
-            pBuffer[nOut++] = by;
-            break;
-        }
-    }
-    return nOut;
 }
 
 } // namespace

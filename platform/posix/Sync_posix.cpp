@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
-#include <vector>
 
 CEvent::CEvent(bool bInitiallyOwn, bool bManualReset) : m_bManual(bManualReset) {
     m_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -18,20 +17,22 @@ CEvent::~CEvent() {
         close(m_fd);
 }
 
-// The eventfd counter is kept at 0 or 1 in step with m_bSignalled, under m_mutex.
 void CEvent::SetEvent() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_bSignalled) {
-        m_bSignalled = true;
+    m_bSignalled = true;
+    if (!m_bFdReadable) {
+        m_bFdReadable = true;
         uint64_t one = 1;
         [[maybe_unused]] ssize_t n = write(m_fd, &one, sizeof one);
     }
 }
 
+// Quiets the descriptor at once, so that a reset stop event never wakes a poll on it.
 void CEvent::ResetEvent() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_bSignalled) {
-        m_bSignalled = false;
+    m_bSignalled = false;
+    if (m_bFdReadable) {
+        m_bFdReadable = false;
         uint64_t value;
         [[maybe_unused]] ssize_t n = read(m_fd, &value, sizeof value);
     }
@@ -41,19 +42,27 @@ bool CEvent::TryAcquire() {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_bSignalled)
         return false;
-    if (!m_bManual) {
+    if (!m_bManual)
         m_bSignalled = false;
+    return true;
+}
+
+void CEvent::PrepareWait() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_bSignalled && m_bFdReadable) {
+        m_bFdReadable = false;
         uint64_t value;
         [[maybe_unused]] ssize_t n = read(m_fd, &value, sizeof value);
     }
-    return true;
 }
 
 int WaitForAnyEvent(CEvent* const* ppEvents, int nCount, DWORD dwTimeoutMs) {
     using Clock = std::chrono::steady_clock;
+    if (nCount < 1 || nCount > MAX_WAIT_EVENTS)
+        return WAIT_RESULT_FAILED;
     const bool bForever = dwTimeoutMs == INFINITE_WAIT;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bForever ? 0 : dwTimeoutMs);
-    std::vector<pollfd> fds(static_cast<size_t>(nCount));
+    pollfd fds[MAX_WAIT_EVENTS];
     for (;;) {
         // Checked in order before every sleep, so the first signalled object wins.
         for (int i = 0; i < nCount; ++i)
@@ -71,9 +80,11 @@ int WaitForAnyEvent(CEvent* const* ppEvents, int nCount, DWORD dwTimeoutMs) {
             // An event whose descriptor could not be created would never wake the poll.
             if (ppEvents[i]->PollFd() < 0)
                 return WAIT_RESULT_FAILED;
-            fds[static_cast<size_t>(i)] = pollfd{ppEvents[i]->PollFd(), POLLIN, 0};
+            // A signal set after this still makes the descriptor readable, so none is missed.
+            ppEvents[i]->PrepareWait();
+            fds[i] = pollfd{ppEvents[i]->PollFd(), POLLIN, 0};
         }
-        int rc = poll(fds.data(), fds.size(), timeout);
+        int rc = poll(fds, static_cast<nfds_t>(nCount), timeout);
         if (rc < 0 && errno != EINTR)
             return WAIT_RESULT_FAILED;
     }

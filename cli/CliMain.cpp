@@ -1,0 +1,225 @@
+#include "cli/CliMain.h"
+
+#include "app/ZelkorDlg.h"
+#include "chips/Catalogue.h"
+#include "cli/ConsoleHost.h"
+#include "cli/Options.h"
+#include "cli/SimPort.h"
+#include "platform/Process.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+int UsageError(const std::string& strMessage) {
+    std::fprintf(stderr, "zelkor-cli: %s\n", strMessage.c_str());
+    return kExitUsage;
+}
+
+void TraceByte(void* pContext, int bSent, BYTE by) {
+    std::fprintf(static_cast<std::FILE*>(pContext), "%c %02X\n", bSent ? '>' : '<', by);
+}
+
+bool StartNoEditor(const std::string&) {
+    return false;
+}
+
+bool StartsWith(const std::string& str, const char* pszPrefix) {
+    return str.rfind(pszPrefix, 0) == 0;
+}
+
+void ListChips() {
+    for (int i = 0; i < kChipCount; ++i) {
+        const CChipRow& row = ChipRow(i);
+        std::printf("%d\t%s\t%s\t%u\t%u\n", i, row.pszName, FamilyLabel(row.nAlgorithm),
+                    static_cast<unsigned>(row.nProgSize), static_cast<unsigned>(row.nDataSize));
+    }
+}
+
+// Final texts of the operations, which tell how they ended.
+bool IsCleanBlankResult(const std::string& strText) {
+    const bool bResult =
+        StartsWith(strText, "Проверка чистоты памяти  окончена") || StartsWith(strText, "Память чистая");
+    return bResult && strText.find("(кроме указаных ячеек)") == std::string::npos &&
+           strText.find("\nID0=0x") == std::string::npos &&
+           strText.find("Байт конфигурации по адр") == std::string::npos;
+}
+
+bool IsCleanProgramResult(const std::string& strText) {
+    // With or without the note that the file holds no configuration.
+    return StartsWith(
+               strText,
+               "HEX файл успешно загружен\n\nПроверка при Vddmin:      ОК\nПроверка при Vddmax:     ОК") ||
+           StartsWith(strText, "HEX файл успешно загружен\n\nПроверка:     ОК");
+}
+
+struct CCommandButton {
+    ECliCommand command;
+    int nButtonId;
+    void (CZelkorDlg::*pfnHandler)();
+};
+
+const CCommandButton kButtons[] = {
+    {ECliCommand::kRead, IDC_READ, &CZelkorDlg::OnRead},
+    {ECliCommand::kVerify, IDC_VERIF, &CZelkorDlg::OnVerify},
+    {ECliCommand::kBlank, IDC_BLCHK, &CZelkorDlg::OnBlankCheck},
+    {ECliCommand::kProgram, IDC_LOAD, &CZelkorDlg::OnLoad},
+    {ECliCommand::kErasePM, IDC_ERSPM, &CZelkorDlg::OnErsPM},
+    {ECliCommand::kEraseDM, IDC_ERSDM, &CZelkorDlg::OnErsDM},
+    {ECliCommand::kEraseCFG, IDC_ERSCFG, &CZelkorDlg::OnErsCFG},
+};
+
+// Exit status of a command from what the console showed last.
+int JudgeResult(const CCliOptions& o, CConsoleHost& host, CZelkorDlg& dlg, int nBoxesBefore) {
+    const std::string& strStatus = host.m_strLastStatusText;
+    const bool bNewBox = host.m_nBoxes > nBoxesBefore;
+    switch (o.command) {
+    case ECliCommand::kRead:
+        return strStatus == "Чтение завершено." ? kExitDone : kExitFailed;
+    case ECliCommand::kVerify:
+        return strStatus == "Данные в HEX файле и памяти МК совпадают." && dlg.m_nVerifyMismatch == 0
+                   ? kExitDone
+                   : kExitFailed;
+    case ECliCommand::kBlank:
+        return IsCleanBlankResult(strStatus) ? kExitDone : kExitFailed;
+    case ECliCommand::kProgram:
+        return IsCleanProgramResult(strStatus) ? kExitDone : kExitFailed;
+    case ECliCommand::kErasePM:
+        return bNewBox && host.m_strLastBoxText == "Операция стирания ПП завершена." ? kExitDone
+                                                                                     : kExitFailed;
+    case ECliCommand::kEraseDM:
+        return bNewBox && host.m_strLastBoxText == "Операция стирания ПД завершена." ? kExitDone
+                                                                                     : kExitFailed;
+    case ECliCommand::kEraseCFG:
+        return bNewBox && host.m_strLastBoxText == "Операция стирания памяти МК завершена." ? kExitDone
+                                                                                            : kExitFailed;
+    default:
+        return kExitFailed;
+    }
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args) {
+    CCliOptions o;
+    std::string strError;
+    if (!ParseCliOptions(args, o, strError))
+        return UsageError(strError);
+    if (o.bHelp) {
+        std::fputs(CliUsage().c_str(), stdout);
+        return kExitDone;
+    }
+    if (o.bVersion) {
+        std::printf("zelkor-cli %s\n", ZELKOR_VERSION);
+        return kExitDone;
+    }
+    if (o.command == ECliCommand::kChips) {
+        ListChips();
+        return kExitDone;
+    }
+
+    std::FILE* pTrace = nullptr;
+    if (!o.strTracePath.empty()) {
+        pTrace = std::fopen(o.strTracePath.c_str(), "w");
+        if (!pTrace)
+            return UsageError("cannot write the trace file '" + o.strTracePath + "'");
+    }
+
+    CCliSimPort simPort;
+    if (o.IsSim() && !simPort.Start(o, o.nChip, strError)) {
+        if (pTrace)
+            std::fclose(pTrace);
+        std::fprintf(stderr, "zelkor-cli: %s\n", strError.c_str());
+        return kExitFailed;
+    }
+
+    int nExit = kExitFailed;
+    {
+        CConsoleHost host(stdout, stderr, stdin, isatty(STDIN_FILENO) == 1, isatty(STDERR_FILENO) == 1);
+        host.m_policy = o.nAnswer == 1   ? CConsoleHost::kYes
+                        : o.nAnswer == 2 ? CConsoleHost::kNo
+                                         : CConsoleHost::kAsk;
+        for (int i = 0; i < 9; ++i)
+            host.m_eraseFlags[i] = o.eraseFlags[i];
+        host.m_bWpen = o.bWpen;
+        host.m_bBp1 = o.bBp1;
+        host.m_bBp0 = o.bBp0;
+
+        CZelkorDlg dlg(&host);
+        dlg.m_nReplyTimeoutMs = 3000;
+        dlg.m_pfnStartEditor = o.bOpenReport ? &StartTextEditor : &StartNoEditor;
+        if (pTrace) {
+            dlg.m_pfnTraceByte = &TraceByte;
+            dlg.m_pTraceContext = pTrace;
+        }
+
+        // Start as the window does, on the port given: the settings are saved and read back as on
+        // a port click.
+        // A chip given is already in the combo, as if the user had picked it before the port, so
+        // that a settings file without a chip brings no question.
+        if (o.nChip >= 0) {
+            host.SetComboSel(IDC_CHIP_COMBO, o.nChip);
+            dlg.m_nChipIndex = static_cast<WORD>(o.nChip);
+        }
+        std::string strPortName = o.strPort;
+        if (o.IsSim())
+            dlg.m_mapPortDevices[strPortName] = simPort.DevicePath();
+        dlg.SelectPort(strPortName);
+
+        // The options over what the settings restored.
+        if (o.nChip >= 0) {
+            host.SetComboSel(IDC_CHIP_COMBO, o.nChip);
+            dlg.OnChipCloseUp();
+        }
+        if (!o.strHexPath.empty())
+            host.SetControlText(IDC_HEX_EDIT, o.strHexPath);
+        if (o.nVddIndex >= 0) {
+            host.SetComboSel(IDC_VDD_COMBO, o.nVddIndex);
+            dlg.OnVddSelChange();
+        }
+
+        const CCommandButton* pButton = nullptr;
+        for (const CCommandButton& button : kButtons)
+            if (button.command == o.command)
+                pButton = &button;
+
+        const bool bNeedsHex = o.command == ECliCommand::kVerify || o.command == ECliCommand::kProgram;
+        if (bNeedsHex && host.GetControlText(IDC_HEX_EDIT).empty()) {
+            nExit = UsageError(o.strCommand + " needs a HEX file (--hex FILE)");
+        } else if (!host.IsControlEnabled(pButton->nButtonId)) {
+            // The window disables this button for the chip: refuse before anything is sent.
+            nExit =
+                dlg.m_nChipIndex == 0xFFFF
+                    ? UsageError(o.strCommand + ": no chip chosen (--chip CHIP)")
+                    : UsageError(o.strCommand + " is not available for " + ChipRow(dlg.m_nChipIndex).pszName);
+        } else {
+            const int nBoxesBefore = host.m_nBoxes;
+            (dlg.*pButton->pfnHandler)();
+            host.EndProgress();
+            nExit = JudgeResult(o, host, dlg, nBoxesBefore);
+            if (o.command == ECliCommand::kRead && nExit == kExitDone) {
+                std::string strReport = dlg.m_strReportPath;
+                if (strReport.empty())
+                    strReport = (std::filesystem::path(dlg.m_szAppDir) / "Read.txt").string();
+                std::printf("%s\n", strReport.c_str());
+            }
+        }
+        // End as the window ends: the settings are saved and the link stopped.
+        dlg.OnDestroy();
+    }
+
+    if (o.IsSim() && !simPort.Stop(strError)) {
+        std::fprintf(stderr, "zelkor-cli: %s\n", strError.c_str());
+        nExit = kExitFailed;
+    }
+    if (pTrace)
+        std::fclose(pTrace);
+    std::fflush(stdout);
+    return nExit;
+}

@@ -1,0 +1,173 @@
+#include "cli/ConsoleHost.h"
+
+#include "app/ControlIds.h"
+#include "ops/EraseOptionsDlg.h"
+#include "ops/SpiStatusDlg.h"
+
+#include <cstdlib>
+#include <cstring>
+
+CConsoleHost::CConsoleHost(std::FILE* pOut, std::FILE* pErr, std::FILE* pIn, bool bInteractive,
+                           bool bProgressBar)
+    : m_pOut(pOut), m_pErr(pErr), m_pIn(pIn), m_bInteractive(bInteractive), m_bProgressBar(bProgressBar) {
+    // As the window comes up without a chip: the erase buttons are off until a chip is chosen.
+    m_enabled[IDC_ERSPM] = false;
+    m_enabled[IDC_ERSDM] = false;
+    m_enabled[IDC_ERSCFG] = false;
+}
+
+void CConsoleHost::Print(const std::string& strText) {
+    EndProgress();
+    std::fputs(strText.c_str(), m_pOut);
+    if (strText.empty() || strText.back() != '\n')
+        std::fputc('\n', m_pOut);
+    std::fflush(m_pOut);
+}
+
+int CConsoleHost::MessageBox(const std::string& strText, unsigned nType) {
+    ++m_nBoxes;
+    m_strLastBoxText = strText;
+    const bool bOkCancel = (nType & 0xF) == MB_OKCANCEL;
+    const int nDefault = bOkCancel && (nType & MB_DEFBUTTON2) ? IDCANCEL : IDOK;
+    std::string strButtons = !bOkCancel ? "[OK*]" : nDefault == IDOK ? "[OK*] [Cancel]" : "[OK] [Cancel*]";
+    Print(strText);
+
+    int nAnswer = nDefault;
+    if (bOkCancel && m_policy == kYes)
+        nAnswer = IDOK;
+    else if (bOkCancel && m_policy == kNo)
+        nAnswer = IDCANCEL;
+    else if (bOkCancel && m_bInteractive) {
+        // A box with OK alone needs no answer; the others wait for one.
+        for (;;) {
+            std::fprintf(m_pOut, "%s ok/cancel? ", strButtons.c_str());
+            std::fflush(m_pOut);
+            char szLine[64];
+            if (!std::fgets(szLine, sizeof szLine, m_pIn))
+                break; // end of input: the default button
+            std::string strLine(szLine);
+            while (!strLine.empty() &&
+                   (strLine.back() == '\n' || strLine.back() == '\r' || strLine.back() == ' '))
+                strLine.pop_back();
+            if (strLine.empty())
+                break;
+            if (strLine == "o" || strLine == "ok" || strLine == "OK" || strLine == "y" || strLine == "yes") {
+                nAnswer = IDOK;
+                break;
+            }
+            if (strLine == "c" || strLine == "cancel" || strLine == "Cancel" || strLine == "n" ||
+                strLine == "no") {
+                nAnswer = IDCANCEL;
+                break;
+            }
+        }
+    }
+    std::fprintf(m_pOut, "%s -> %s\n", strButtons.c_str(), nAnswer == IDOK ? "OK" : "Cancel");
+    std::fflush(m_pOut);
+    return nAnswer;
+}
+
+void CConsoleHost::ShowStatusText(const std::string& strText) {
+    m_strLastStatusText = strText;
+    Print(strText);
+}
+
+void CConsoleHost::ClearStatusText() {
+    m_strLastStatusText.clear();
+}
+
+void CConsoleHost::SetProgressRange(int nMin, int nMax) {
+    m_nProgressMin = nMin;
+    m_nProgressMax = nMax;
+}
+
+void CConsoleHost::SetProgressPos(int nPos) {
+    if (!m_bProgressBar)
+        return;
+    const int nSpan = m_nProgressMax - m_nProgressMin;
+    int nPercent =
+        nSpan > 0 ? static_cast<int>((static_cast<long long>(nPos - m_nProgressMin) * 100) / nSpan) : 0;
+    nPercent = nPercent < 0 ? 0 : nPercent > 100 ? 100 : nPercent;
+    // Redrawn only when the figure changes: one call per cell would flood the terminal.
+    if (nPercent == m_nProgressShown || (nPercent == 0 && m_nProgressShown < 0))
+        return;
+    m_nProgressShown = nPercent;
+    constexpr int kWidth = 40;
+    char szBar[kWidth + 1];
+    const int nFilled = nPercent * kWidth / 100;
+    std::memset(szBar, '#', static_cast<size_t>(nFilled));
+    std::memset(szBar + nFilled, '.', static_cast<size_t>(kWidth - nFilled));
+    szBar[kWidth] = '\0';
+    std::fprintf(m_pErr, "\r[%s] %3d%%", szBar, nPercent);
+    std::fflush(m_pErr);
+}
+
+void CConsoleHost::EndProgress() {
+    if (m_nProgressShown < 0)
+        return;
+    std::fputs("\r\033[K", m_pErr);
+    std::fflush(m_pErr);
+    m_nProgressShown = -1;
+}
+
+void CConsoleHost::EnableControl(int nId, bool bEnable) {
+    m_enabled[nId] = bEnable;
+}
+
+bool CConsoleHost::IsControlEnabled(int nId) {
+    auto it = m_enabled.find(nId);
+    return it == m_enabled.end() || it->second;
+}
+
+int CConsoleHost::GetComboSel(int nId) {
+    auto it = m_comboSel.find(nId);
+    return it == m_comboSel.end() ? -1 : it->second;
+}
+
+void CConsoleHost::SetComboSel(int nId, int nIndex) {
+    const int nCount = nId == IDC_CHIP_COMBO ? 170 : nId == IDC_VDD_COMBO ? 3 : 0;
+    m_comboSel[nId] = nIndex >= 0 && nIndex < nCount ? nIndex : -1;
+}
+
+std::string CConsoleHost::GetControlText(int nId) {
+    auto it = m_texts.find(nId);
+    return it == m_texts.end() ? std::string() : it->second;
+}
+
+void CConsoleHost::SetControlText(int nId, const std::string& strText) {
+    m_texts[nId] = strText;
+}
+
+// The two small dialogs take what the options say and are closed with their OK button; the
+// console shows what was ticked.
+bool CConsoleHost::RunEraseOptions(CEraseOptionsDlg& dlg) {
+    std::string strLine = "Опции стирания ПП:";
+    for (int i = 0; i < CEraseOptionsDlg::kFlagCount; ++i) {
+        dlg.Flag(i) = m_eraseFlags[i];
+        if (m_eraseFlags[i])
+            strLine += std::string(" [") + CEraseOptionsDlg::kCheckTexts[i] + "]";
+    }
+    Print(strLine + " -> OK");
+    return true;
+}
+
+bool CConsoleHost::RunSpiStatus(CSpiStatusDlg& dlg) {
+    dlg.m_bWpen = m_bWpen;
+    dlg.m_bBp1 = m_bBp1;
+    dlg.m_bBp0 = m_bBp0;
+    std::string strLine = std::string(CSpiStatusDlg::kTitle) + ":";
+    if (m_bWpen)
+        strLine += std::string(" [") + CSpiStatusDlg::kWpenCaption + "]";
+    if (m_bBp1)
+        strLine += std::string(" [") + CSpiStatusDlg::kBp1Caption + "]";
+    if (m_bBp0)
+        strLine += std::string(" [") + CSpiStatusDlg::kBp0Caption + "]";
+    Print(strLine + " -> " + CSpiStatusDlg::kLoadButton);
+    return true;
+}
+
+void CConsoleHost::ExitApplication(int nCode) {
+    EndProgress();
+    std::fflush(m_pOut);
+    std::exit(nCode);
+}

@@ -1,0 +1,337 @@
+#include "cli/Options.h"
+
+#include "chips/Catalogue.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+struct CCommandName {
+    const char* pszName;
+    ECliCommand command;
+};
+
+const CCommandName kCommands[] = {
+    {"chips", ECliCommand::kChips},      {"read", ECliCommand::kRead},
+    {"verify", ECliCommand::kVerify},    {"blank", ECliCommand::kBlank},
+    {"program", ECliCommand::kProgram},  {"erase-pm", ECliCommand::kErasePM},
+    {"erase-dm", ECliCommand::kEraseDM}, {"erase-cfg", ECliCommand::kEraseCFG},
+};
+
+std::vector<std::string> SplitList(const std::string& strList) {
+    std::vector<std::string> items;
+    std::string strItem;
+    std::istringstream in(strList);
+    while (std::getline(in, strItem, ','))
+        items.push_back(strItem);
+    return items;
+}
+
+bool ParseUnsigned(const std::string& str, unsigned long long nMax, unsigned long long& nValue) {
+    if (str.empty() || str[0] == '-' || str[0] == '+')
+        return false;
+    char* pszEnd = nullptr;
+    errno = 0;
+    nValue = std::strtoull(str.c_str(), &pszEnd, 0); // decimal, or 0x... for addresses
+    return errno == 0 && *pszEnd == '\0' && nValue <= nMax;
+}
+
+// A catalogue name (case-insensitive, trailing blanks ignored) or an index 0 to 169.
+int ParseChip(const std::string& strChip) {
+    unsigned long long nIndex;
+    if (!strChip.empty() && strChip.find_first_not_of("0123456789") == std::string::npos)
+        return ParseUnsigned(strChip, kChipCount - 1, nIndex) ? static_cast<int>(nIndex) : -1;
+    return FindChipByName(strChip.c_str());
+}
+
+bool ParseAddressList(const std::string& strList, std::set<uint32_t>& cells) {
+    for (const std::string& strItem : SplitList(strList)) {
+        unsigned long long nAddr;
+        if (!ParseUnsigned(strItem, 0xFFFFFFFFull, nAddr))
+            return false;
+        cells.insert(static_cast<uint32_t>(nAddr));
+    }
+    return !cells.empty();
+}
+
+} // namespace
+
+bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& o, std::string& strError) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string strArg = args[i];
+        std::string strValue;
+        bool bHasInlineValue = false;
+        if (strArg.rfind("--", 0) == 0) {
+            const size_t nEq = strArg.find('=');
+            if (nEq != std::string::npos) {
+                strValue = strArg.substr(nEq + 1);
+                strArg.resize(nEq);
+                bHasInlineValue = true;
+            }
+        }
+        // The value of an option that takes one: "--opt=value" or the next argument.
+        auto takeValue = [&](std::string& strOut) {
+            if (bHasInlineValue) {
+                strOut = strValue;
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                strError = "option '" + strArg + "' needs a value";
+                return false;
+            }
+            strOut = args[++i];
+            return true;
+        };
+        auto takeNumber = [&](unsigned long long nMax, unsigned long long& nOut) {
+            std::string str;
+            if (!takeValue(str))
+                return false;
+            if (!ParseUnsigned(str, nMax, nOut)) {
+                strError = "option '" + strArg + "': '" + str + "' is not a number from 0 to " +
+                           std::to_string(nMax);
+                return false;
+            }
+            return true;
+        };
+        auto noValue = [&]() {
+            if (bHasInlineValue) {
+                strError = "option '" + strArg + "' takes no value";
+                return false;
+            }
+            return true;
+        };
+        auto simOption = [&]() {
+            o.bSimOptionSeen = true;
+            return true;
+        };
+
+        std::string str;
+        unsigned long long n;
+        if (strArg == "-h" || strArg == "--help") {
+            if (!noValue())
+                return false;
+            o.bHelp = true;
+        } else if (strArg == "--version") {
+            if (!noValue())
+                return false;
+            o.bVersion = true;
+        } else if (strArg == "-p" || strArg == "--port") {
+            if (!takeValue(o.strPort))
+                return false;
+            if (o.strPort.empty()) {
+                strError = "option '" + strArg + "' needs a port name";
+                return false;
+            }
+        } else if (strArg == "-c" || strArg == "--chip") {
+            if (!takeValue(str))
+                return false;
+            o.nChip = ParseChip(str);
+            if (o.nChip < 0) {
+                strError = "unknown chip '" + str + "' (see the chips command)";
+                return false;
+            }
+        } else if (strArg == "-f" || strArg == "--hex") {
+            if (!takeValue(o.strHexPath))
+                return false;
+            if (o.strHexPath.empty()) {
+                strError = "option '" + strArg + "' needs a HEX file name";
+                return false;
+            }
+        } else if (strArg == "--vdd") {
+            if (!takeValue(str))
+                return false;
+            const char* const levels[] = {"max", "+5V", "min"};
+            o.nVddIndex = -1;
+            for (int nLevel = 0; nLevel < 3; ++nLevel)
+                if (str == levels[nLevel])
+                    o.nVddIndex = nLevel;
+            if (o.nVddIndex < 0) {
+                strError = "option '--vdd': '" + str + "' is not one of max, +5V, min";
+                return false;
+            }
+        } else if (strArg == "-y" || strArg == "--yes" || strArg == "-n" || strArg == "--no") {
+            if (!noValue())
+                return false;
+            const int nAnswer = (strArg == "-y" || strArg == "--yes") ? 1 : 2;
+            if (o.nAnswer != 0 && o.nAnswer != nAnswer) {
+                strError = "options --yes and --no exclude each other";
+                return false;
+            }
+            o.nAnswer = nAnswer;
+        } else if (strArg == "--open") {
+            if (!noValue())
+                return false;
+            o.bOpenReport = true;
+        } else if (strArg == "--erase-options") {
+            if (!takeValue(str))
+                return false;
+            for (const std::string& strItem : SplitList(str)) {
+                if (strItem == "boot")
+                    o.eraseFlags[0] = 1;
+                else if (strItem.size() == 1 && strItem[0] >= '1' && strItem[0] <= '8')
+                    o.eraseFlags[strItem[0] - '0'] = 1;
+                else {
+                    strError = "option '--erase-options': '" + strItem + "' is not boot or a panel 1 to 8";
+                    return false;
+                }
+            }
+        } else if (strArg == "--spi-status") {
+            if (!takeValue(str))
+                return false;
+            for (const std::string& strItem : SplitList(str)) {
+                if (strItem == "wpen")
+                    o.bWpen = 1;
+                else if (strItem == "bp1")
+                    o.bBp1 = 1;
+                else if (strItem == "bp0")
+                    o.bBp0 = 1;
+                else {
+                    strError = "option '--spi-status': '" + strItem + "' is not wpen, bp1 or bp0";
+                    return false;
+                }
+            }
+        } else if (strArg == "--trace") {
+            if (!takeValue(o.strTracePath))
+                return false;
+        } else if (strArg == "--sim-state") {
+            if (!simOption() || !takeValue(o.strSimState))
+                return false;
+        } else if (strArg == "--sim-paced") {
+            if (!simOption() || !noValue())
+                return false;
+            o.bSimPaced = true;
+        } else if (strArg == "--sim-not-seated") {
+            if (!simOption() || !noValue())
+                return false;
+            o.simFaults.bNotSeated = true;
+        } else if (strArg == "--sim-firmware") {
+            if (!simOption() || !takeNumber(0x7F, n))
+                return false;
+            o.simFaults.byFirmwareCode = static_cast<BYTE>(n);
+        } else if (strArg == "--sim-wrong-sum") {
+            if (!simOption() || !noValue())
+                return false;
+            o.simFaults.bWrongSetupSum = true;
+        } else if (strArg == "--sim-silent-from") {
+            if (!simOption() || !takeNumber(~0ull, n))
+                return false;
+            o.simFaults.nSilentFromByte = n;
+        } else if (strArg == "--sim-error-chunk") {
+            if (!simOption() || !takeNumber(~0ull, n))
+                return false;
+            o.simFaults.nErrorOnChunk = n;
+        } else if (strArg == "--sim-error-read") {
+            if (!simOption() || !takeNumber(~0ull, n))
+                return false;
+            o.simFaults.nErrorInReadAt = n;
+        } else if (strArg == "--sim-error-code") {
+            if (!simOption() || !takeNumber(0xFF, n))
+                return false;
+            o.simFaults.byErrorCode = static_cast<BYTE>(n);
+        } else if (strArg == "--sim-stuck" || strArg == "--sim-weak-min" || strArg == "--sim-weak-max") {
+            if (!simOption() || !takeValue(str))
+                return false;
+            std::set<uint32_t>& cells = strArg == "--sim-stuck"      ? o.simFaults.stuckCells
+                                        : strArg == "--sim-weak-min" ? o.simFaults.weakAtVddMin
+                                                                     : o.simFaults.weakAtVddMax;
+            if (!ParseAddressList(str, cells)) {
+                strError = "option '" + strArg + "': '" + str + "' is not a list of cell addresses";
+                return false;
+            }
+        } else if (strArg == "--sim-bad-checksum") {
+            if (!simOption() || !noValue())
+                return false;
+            o.simFaults.bBadReadChecksum = true;
+        } else if (strArg == "--sim-garbage") {
+            if (!simOption() || !takeValue(str))
+                return false;
+            char* pszEnd = nullptr;
+            const double dRate = std::strtod(str.c_str(), &pszEnd);
+            if (str.empty() || *pszEnd != '\0' || !(dRate >= 0.0 && dRate <= 1.0)) {
+                strError = "option '--sim-garbage': '" + str + "' is not a rate from 0 to 1";
+                return false;
+            }
+            o.simFaults.dGarbageRate = dRate;
+        } else if (strArg == "--sim-seed") {
+            if (!simOption() || !takeNumber(0xFFFFFFFFull, n))
+                return false;
+            o.simFaults.nGarbageSeed = static_cast<uint32_t>(n);
+        } else if (strArg.size() > 1 && strArg[0] == '-') {
+            strError = "unknown option '" + args[i] + "'";
+            return false;
+        } else {
+            if (o.command != ECliCommand::kNone) {
+                strError = "one command only: '" + o.strCommand + "' and '" + strArg + "'";
+                return false;
+            }
+            for (const CCommandName& command : kCommands)
+                if (strArg == command.pszName)
+                    o.command = command.command;
+            if (o.command == ECliCommand::kNone) {
+                strError = "unknown command '" + strArg + "'";
+                return false;
+            }
+            o.strCommand = strArg;
+        }
+    }
+    if (o.bHelp || o.bVersion)
+        return true;
+    if (o.command == ECliCommand::kNone) {
+        strError =
+            "no command given (one of chips, read, verify, blank, program, erase-pm, erase-dm, erase-cfg)";
+        return false;
+    }
+    if (o.command != ECliCommand::kChips && o.strPort.empty()) {
+        strError = o.strCommand + " needs a port (--port COM1..COM4, a device path, or sim)";
+        return false;
+    }
+    if (o.bSimOptionSeen && !o.IsSim()) {
+        strError = "the --sim-... options need --port sim";
+        return false;
+    }
+    return true;
+}
+
+std::string CliUsage() {
+    return "usage: zelkor-cli [options] COMMAND\n"
+           "\n"
+           "Commands:\n"
+           "  chips       list the catalogue: index, name, family, program cells, data bytes "
+           "(tab-separated)\n"
+           "  read        read the chip into Read.txt in the current directory\n"
+           "  verify      compare the chip with the HEX file\n"
+           "  blank       check that the chip is blank\n"
+           "  program     program the chip from the HEX file and verify it\n"
+           "  erase-pm    erase the program memory\n"
+           "  erase-dm    erase the data memory\n"
+           "  erase-cfg   erase the program memory, ID and configuration\n"
+           "\n"
+           "Options:\n"
+           "  -p, --port PORT        COM1..COM4, a device path, or sim (the built-in simulator);\n"
+           "                         needed by every command but chips\n"
+           "  -c, --chip CHIP        catalogue name (any case) or index 0..169\n"
+           "  -f, --hex FILE         the HEX file\n"
+           "      --vdd LEVEL        max, +5V or min\n"
+           "  -y, --yes              answer OK to every box\n"
+           "  -n, --no               answer Cancel to every box\n"
+           "                         (otherwise a box asks when standard input is a terminal,\n"
+           "                         and takes its default button when it is not)\n"
+           "      --erase-options L  PIC18F areas for erase-pm: boot,1,...,8\n"
+           "      --spi-status L     STATUS bits written after programming an SPI EEPROM: wpen,bp1,bp0\n"
+           "      --open             open Read.txt in the text editor after a read\n"
+           "      --trace FILE       write every byte exchanged, '> XX' sent and '< XX' received\n"
+           "      --sim-state FILE   chip memory of the simulator, loaded at start and saved at the end\n"
+           "      --sim-paced        the simulator answers at the line rate of 19 200 baud\n"
+           "      --sim-not-seated, --sim-firmware N, --sim-wrong-sum, --sim-silent-from N,\n"
+           "      --sim-error-chunk N, --sim-error-read N, --sim-error-code N, --sim-stuck A,...,\n"
+           "      --sim-weak-min A,..., --sim-weak-max A,..., --sim-bad-checksum,\n"
+           "      --sim-garbage RATE, --sim-seed N\n"
+           "                         faults of the simulator\n"
+           "  -h, --help             this text\n"
+           "      --version          the version\n"
+           "\n"
+           "Status texts and boxes go to standard output; a box shows its buttons (* marks the default)\n"
+           "and the answer taken. Exit status: 0 done, 1 failed or cancelled, 2 usage error.\n";
+}

@@ -1,0 +1,40 @@
+// Command line of zelkor-cli.
+#pragma once
+
+#include "sim/Simulator.h"
+
+#include <string>
+#include <vector>
+
+enum class ECliCommand { kNone, kChips, kRead, kVerify, kBlank, kProgram, kErasePM, kEraseDM, kEraseCFG };
+
+struct CCliOptions {
+    ECliCommand command = ECliCommand::kNone;
+    std::string strCommand;
+    bool bHelp = false;
+    bool bVersion = false;
+
+    std::string strPort;      // "COM1".."COM4", a device path, or "sim"
+    int nChip = -1;           // catalogue index; -1: what the settings restore
+    std::string strHexPath;   // empty: what the settings restore
+    int nVddIndex = -1;       // 0 max, 1 +5V, 2 min; -1: "+5V" as every port selection leaves it
+    int nAnswer = 0;          // 0 ask or take the default button, 1 OK to every box, 2 Cancel
+    bool bOpenReport = false; // start the text editor on Read.txt after a read
+    int eraseFlags[9] = {};   // boot block, panels 1 to 8
+    int bWpen = 0, bBp1 = 0, bBp0 = 0;
+    std::string strTracePath;
+
+    // Simulator (--port sim only).
+    std::string strSimState;
+    bool bSimPaced = false;
+    bool bSimOptionSeen = false;
+    CSimFaults simFaults;
+
+    bool IsSim() const { return strPort == "sim"; }
+};
+
+// Parses argv. false with a one-line message (no program name, no newline) on a usage error.
+bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& options, std::string& strError);
+
+// Text of --help.
+std::string CliUsage();

@@ -1,0 +1,139 @@
+// The settings routine on arbitrary file contents, followed by reads and writes of keys. Besides
+// the sanitizers it checks that nothing is lost or corrupted: a read leaves the file as it was, a
+// write changes its size by exactly what the replaced or appended entry accounts for, and reading
+// a key back after writing it gives the value written.
+#include "app/ZelkorDlg.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class CNullHost : public CZelkorHost {
+public:
+    int MessageBox(const std::string&, unsigned) override {
+        ++m_nBoxes;
+        return IDOK;
+    }
+    void ShowStatusText(const std::string&) override {}
+    void ClearStatusText() override {}
+    void SetProgressRange(int, int) override {}
+    void SetProgressPos(int) override {}
+    void EnableControl(int, bool) override {}
+    bool IsControlEnabled(int) override { return true; }
+    int GetComboSel(int) override { return -1; }
+    void SetComboSel(int, int) override {}
+    void ShowComboDropDown(int, bool) override {}
+    std::string GetControlText(int) override { return m_strEdit; }
+    void SetControlText(int, const std::string& strText) override { m_strEdit = strText; }
+    void SetCheck(int, bool) override {}
+    void SetFocusTo(int) override {}
+    void SetTitle(const std::string&) override {}
+    bool ChooseFile(const std::string&, const std::string&, std::string&) override { return false; }
+    bool RunEraseOptions(CEraseOptionsDlg&) override { return false; }
+    bool RunSpiStatus(CSpiStatusDlg&) override { return false; }
+    void ExitApplication(int) override { std::abort(); }
+
+    int m_nBoxes = 0;
+    std::string m_strEdit;
+};
+
+// One directory for the whole run, on a RAM disk where there is one: every write is synced.
+const std::string& WorkDir() {
+    static const std::string s_strDir = [] {
+        std::string strTemplate =
+            (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/zelkor-fuzz-XXXXXX");
+        if (!mkdtemp(strTemplate.data()))
+            std::abort();
+        return strTemplate;
+    }();
+    return s_strDir;
+}
+
+std::string IniPath() {
+    return WorkDir() + "/Zelkor.ini";
+}
+
+std::string ReadIni() {
+    std::ifstream in(IniPath(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Check(bool bOk) {
+    if (!bOk)
+        std::abort();
+}
+
+std::string KeyFrom(FuzzedDataProvider& fdp) {
+    static const char* const kKeys[] = {"ptype", "hex_pass", "com1", "p", "pptype", "=", ""};
+    if (fdp.ConsumeBool())
+        return kKeys[fdp.ConsumeIntegralInRange<size_t>(0, std::size(kKeys) - 1)];
+    // Keys of the application hold no line ends; a key with one could miss its own entry.
+    std::string strKey = fdp.ConsumeRandomLengthString(12);
+    std::erase(strKey, '\r');
+    std::erase(strKey, '\n');
+    return strKey;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
+    FuzzedDataProvider fdp(pData, nSize);
+    {
+        std::ofstream out(IniPath(), std::ios::binary | std::ios::trunc);
+        out << fdp.ConsumeRandomLengthString(4096);
+    }
+
+    CNullHost host;
+    CZelkorDlg dlg(&host);
+    dlg.m_szAppDir = WorkDir();
+
+    for (int nOp = 0; nOp < 8 && fdp.remaining_bytes() > 0; ++nOp) {
+        const std::string strKey = KeyFrom(fdp);
+        const std::string strBefore = ReadIni();
+        std::string strOld = "\x01untouched";
+        const int bFound = dlg.SettingsValue(strKey, strOld, 0);
+        Check(ReadIni() == strBefore);
+        Check(bFound || strOld == "\x01untouched");
+        Check(!bFound || strOld.find('\r') == std::string::npos);
+
+        if (fdp.ConsumeBool()) {
+            // SaveSettings with an arbitrary chip index and path.
+            dlg.m_nChipIndex = fdp.ConsumeIntegral<WORD>();
+            host.m_strEdit = fdp.ConsumeRandomLengthString(64);
+            dlg.SaveSettings();
+            continue;
+        }
+        if (!fdp.ConsumeBool())
+            continue;
+
+        std::string strValue = fdp.ConsumeRandomLengthString(64);
+        std::string strWritten = strValue;
+        Check(dlg.SettingsValue(strKey, strValue, 1) == 1);
+        Check(strValue == strWritten);
+        const std::string strAfter = ReadIni();
+        if (bFound) {
+            Check(strAfter.size() == strBefore.size() - strOld.size() + strValue.size());
+        } else {
+            Check(strAfter.size() ==
+                  strBefore.size() + (strBefore.empty() ? 0 : 2) + strKey.size() + 1 + strValue.size());
+            Check(strAfter.compare(0, strBefore.size(), strBefore) == 0);
+        }
+        std::string strBack;
+        Check(dlg.SettingsValue(strKey, strBack, 0) == 1);
+        Check(strBack == strValue.substr(0, strValue.find('\r')));
+        if (strValue.find('\r') == std::string::npos) {
+            // Writing the same value again changes nothing.
+            Check(dlg.SettingsValue(strKey, strValue, 1) == 1);
+            Check(ReadIni() == strAfter);
+        }
+    }
+    Check(host.m_nBoxes == 0);
+    return 0;
+}

@@ -1,0 +1,58 @@
+// Where the memories of each family lie in a HEX file, and how far a record may reach.
+// HEX addresses are byte addresses; a PIC word address is half of one.
+#pragma once
+
+#include "platform/Types.h"
+
+// Families 1, 2 (12-bit PICs): program memory 0 .. 2P-1, four ID words from 2P, the
+// configuration word at word 0xFFF.
+constexpr WORD kHexCfg12Bit = 0x1FFE;
+
+// Families 3, 4 (14-bit PICs): ID words 0x2000-0x2003, configuration from word 0x2007 (a second
+// word at 0x2008), family-4 data EEPROM byte n in the low half of word 0x2100 + n.
+constexpr WORD kHexId14Bit = 0x4000;
+constexpr WORD kHexCfg14Bit = 0x400E;
+constexpr WORD kHexEeprom14Bit = 0x4200;
+
+// Families 5, 6 (PIC18): address bits 16-23 (the type-04 records) select the memory. Below
+// kPic18UpperId program memory; family 5 data EEPROM cell n at offset 2n of its segment.
+constexpr BYTE kPic18UpperId = 0x20;
+constexpr BYTE kPic18UpperCfg = 0x30;
+constexpr BYTE kPic18UpperEeprom = 0xF0;
+
+// Families 7, 8, 9 (serial EEPROMs): cell n at 2n, one word per cell (the low byte for
+// byte-organised chips).
+
+enum EHexLimit : int {
+    kHexInside,       // the record is accepted
+    kHexBeyondPic,    // rejected: beyond the memories of the chosen PIC
+    kHexBeyondEeprom, // beyond the chosen EEPROM; the user may accept it
+};
+
+// The address-limit rule of the HEX check for a record of nCount bytes at nAddr. Only records
+// that reach past program memory ((A + L) / 2 > P) are tested.
+constexpr EHexLimit CheckHexRecordLimit(DWORD nAlgorithm, DWORD nProgSize, DWORD nCfgCount, DWORD nAddr,
+                                        DWORD nCount) {
+    if ((nAddr + nCount) / 2 <= nProgSize)
+        return kHexInside;
+    const DWORD nProgEnd = 2 * nProgSize;
+    switch (nAlgorithm) {
+    case 1:
+    case 2:
+        return (nAddr > nProgEnd + 4 && nAddr != kHexCfg12Bit) ? kHexBeyondPic : kHexInside;
+    case 3:
+        return ((nAddr > nProgEnd && nAddr < kHexId14Bit) || nAddr > kHexCfg14Bit) ? kHexBeyondPic
+                                                                                   : kHexInside;
+    case 4:
+        return ((nAddr > nProgEnd && nAddr < kHexId14Bit) ||
+                (nAddr > 2 * nCfgCount + 0x400C && nAddr < kHexEeprom14Bit))
+                   ? kHexBeyondPic
+                   : kHexInside;
+    case 7:
+    case 8:
+    case 9:
+        return kHexBeyondEeprom;
+    default: // PIC18 files have no limit; no chip chosen has none either
+        return kHexInside;
+    }
+}

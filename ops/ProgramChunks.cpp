@@ -1,0 +1,289 @@
+// The programming pass's record loop: mode changes inside the file, record and block chunks, and
+// the programmer's replies to each chunk.
+#include "app/ZelkorDlg.h"
+
+#include <cstring>
+
+namespace {
+
+const char* const kCellText = "Неудается запрограммировать ячейку!\n\nАдрес (в HEX файле):  0x";
+const char* const kIdCellText = "Неудается запрограммировать ячейку ID!\n\nАдрес (в HEX файле):  0x";
+const char* const kDataCellText = "Неудается запрограммировать ячейку ПД!\n\nАдрес (в HEX файле):  0x";
+const char* const kWordText = "\nПрограммируется слово     0x";
+const char* const kReadBackText = "\nСчитывается из памяти     0x";
+const char* const kHexReadErrorText = "Ошибка чтения HEX файла по адресу 0x";
+const char* const kHexReadErrorTail = "\nЕсли ошибка будет повторяться, обратитесь к разработчику.";
+
+constexpr int kBlockSize = 16;
+
+} // namespace
+
+BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
+    m_byProgUpper = m_byHexUpper;
+    m_bProgDataMem = 0;
+    m_bProgIdArea = 0;
+    m_byProgI2CBlock = 0;
+    m_nProgCounter = 3;
+    const DWORD nFamily = m_nAlgorithm;
+
+    for (;;) {
+        if (!ReadHexWord(&m_wHexWord))
+            return FALSE;
+        if (m_bHexEof)
+            return TRUE;
+        const DWORD nHexAddr = static_cast<WORD>(m_nHexAddr - 2);
+        const DWORD nWordAddr = nHexAddr >> 1;
+
+        if (bCfgPass) {
+            // Every configuration record is programmed; whatever else follows is passed over.
+            if (m_byHexUpper != 0x30) {
+                SkipHexRecord();
+                continue;
+            }
+        } else if (m_byHexUpper != m_byProgUpper && m_byHexUpper != 0x30) {
+            m_byProgUpper = m_byHexUpper;
+            SendByte(0xFF);
+            if (!SetParam(25, m_byHexUpper))
+                return FALSE;
+            SendByte(4);
+        }
+
+        // Configuration words wait for the configuration step.
+        if ((nFamily == 1 || nFamily == 2) && nWordAddr == 0xFFF) {
+            m_wCfgWord1 = m_wHexWord;
+            m_bNoCfgInHex = 0;
+            continue;
+        }
+        if ((nFamily == 3 || nFamily == 4) && nWordAddr >= 0x2007 && nWordAddr <= 0x2006u + m_nCfgCount) {
+            if (nWordAddr == 0x2007)
+                m_wCfgWord1 = m_wHexWord;
+            else if (nWordAddr == 0x2008)
+                m_wCfgWord2 = m_wHexWord;
+            m_bNoCfgInHex = 0;
+            continue;
+        }
+        if ((nFamily == 5 || nFamily == 6) && m_byHexUpper == 0x30 && !bCfgPass) {
+            if (m_bNoCfgInHex) {
+                m_nCfgRecordPos = m_nHexRecordPos;
+                m_bNoCfgInHex = 0;
+            }
+            SkipHexRecord();
+            continue;
+        }
+
+        if (!m_bProgDataMem &&
+            ((nFamily == 4 && nHexAddr >= 0x4200) || (nFamily == 5 && m_byHexUpper == 0xF0))) {
+            m_bProgDataMem = 1;
+            SendByte(0xFF);
+            const BYTE byChipCode = m_byChipCode;
+            if (nFamily == 4)
+                m_byChipCode = static_cast<BYTE>(m_byChipCode & ~0x04);
+            const BOOL bSetup = SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | 0x10));
+            m_byChipCode = byChipCode;
+            if (!bSetup || !SendProgOverrides())
+                return FALSE;
+            SendByte(4);
+        }
+        if ((nFamily == 5 || nFamily == 6) && !m_bProgIdArea && m_byHexUpper == 0x20) {
+            m_bProgIdArea = 1;
+            SendByte(0xFF);
+            if (!SetupChip(m_nVddIndex, 0, m_byBusParam))
+                return FALSE;
+            SendByte(4);
+        }
+        if (nFamily == 7 && m_nProgSize > 256 && m_nProgSize <= 2048)
+            SelectI2CBlock(m_byProgI2CBlock, 4);
+        if (nFamily == 4 && (m_byChipSub & 0x80) && nHexAddr >= 0x4000) {
+            SendByte(0xFF);
+            SetParam(16, static_cast<BYTE>(m_byChipSub & 0x7F));
+            SendByte(4);
+        }
+
+        DWORD nAddr = nHexAddr;
+        if (nFamily == 4 && nAddr >= 0x4200)
+            nAddr -= 0x4200;
+        // Block chunks are built from aligned words; a word at an odd address goes as a record.
+        const bool bBlock = ((nFamily == 5 && m_byHexUpper < 0x20) ||
+                             (nFamily == 4 && (m_byChipCode & 0x04) && nAddr < 0x4008)) &&
+                            (nAddr & 1) == 0;
+        const BOOL bSent = bBlock ? SendBlockChunk(nAddr, nHexAddr) : SendRecordChunk(nAddr, nHexAddr);
+        if (!bSent)
+            return FALSE;
+    }
+}
+
+BOOL CZelkorDlg::SendRecordChunk(DWORD nAddr, DWORD nHexAddr) {
+    // The rest of the record, from the word just read; an odd count ends with a single byte.
+    BYTE abyData[256];
+    const int nCount = m_nHexBytesLeft + 2 > 255 ? 255 : m_nHexBytesLeft + 2;
+    abyData[0] = static_cast<BYTE>(m_wHexWord & 0xFF);
+    abyData[1] = static_cast<BYTE>(m_wHexWord >> 8);
+    int nFilled = 2;
+    while (nFilled < nCount && m_nHexBytesLeft != 0) {
+        WORD wWord;
+        if (!ReadHexWord(&wWord))
+            return FALSE;
+        abyData[nFilled++] = static_cast<BYTE>(wWord & 0xFF);
+        if (nFilled < nCount)
+            abyData[nFilled++] = static_cast<BYTE>(wWord >> 8);
+    }
+
+    BYTE byLow = static_cast<BYTE>(nAddr & 0xFF);
+    BYTE byHigh = static_cast<BYTE>((nAddr >> 8) & 0xFF);
+    if (m_nAlgorithm == 5 && m_byHexUpper == 0xF0) {
+        // The PIC18 EEPROM takes cell numbers: one cell per HEX word.
+        byLow = static_cast<BYTE>((nAddr >> 1) & 0xFF);
+        byHigh = static_cast<BYTE>((nAddr >> 9) & 0xFF);
+    }
+    return SendProgramChunk(abyData, nFilled, byLow, byHigh, nHexAddr + nFilled);
+}
+
+BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
+    BYTE abyBlock[kBlockSize];
+    std::memset(abyBlock, 0xFF, sizeof abyBlock);
+    const DWORD nGroup = nAddr & ~0xFu;
+    const BYTE byUpper = m_byHexUpper;
+    // Buffer indexes the block's words cover. A record running past the group's end is cut at the
+    // group boundary; the loop takes its remaining words into the next chunk.
+    int nLow = static_cast<int>(nAddr & 0xF);
+    int nHigh = nLow;
+    auto PutRecord = [&](int nIndex, WORD wFirst) -> BOOL {
+        if (nIndex < nLow)
+            nLow = nIndex;
+        abyBlock[nIndex] = static_cast<BYTE>(wFirst & 0xFF);
+        abyBlock[nIndex + 1] = static_cast<BYTE>(wFirst >> 8);
+        nIndex += 2;
+        while (m_nHexBytesLeft != 0 && nIndex < kBlockSize) {
+            WORD wWord;
+            if (!ReadHexWord(&wWord))
+                return FALSE;
+            abyBlock[nIndex] = static_cast<BYTE>(wWord & 0xFF);
+            abyBlock[nIndex + 1] = static_cast<BYTE>(wWord >> 8);
+            nIndex += 2;
+        }
+        if (nIndex > nHigh)
+            nHigh = nIndex;
+        return TRUE;
+    };
+    if (!PutRecord(static_cast<int>(nAddr & 0xF), m_wHexWord))
+        return FALSE;
+
+    // Merge the following records of the same group; the first word that does not belong is read
+    // again by the loop.
+    while (m_nHexBytesLeft == 0) {
+        const int nPos = m_nHexPos;
+        const WORD wAddrBefore = m_nHexAddr;
+        WORD wWord;
+        if (!ReadHexWord(&wWord))
+            return FALSE;
+        const DWORD nNext = static_cast<WORD>(m_nHexAddr - 2);
+        const DWORD nNextWord = nNext >> 1;
+        const bool bMerge = !m_bHexEof && m_byHexUpper < 0x20 && m_byHexUpper == byUpper &&
+                            (nNext & ~0xFu) == nGroup && (nNext & 1) == 0 &&
+                            !(m_nAlgorithm == 4 && nNextWord >= 0x2007 && nNextWord <= 0x200F);
+        if (!bMerge) {
+            m_nHexPos = nPos;
+            m_nHexBytesLeft = 0;
+            m_nHexAddr = wAddrBefore;
+            m_byHexUpper = byUpper;
+            m_bHexEof = 0;
+            break;
+        }
+        if (!PutRecord(static_cast<int>(nNext & 0xF), wWord))
+            return FALSE;
+    }
+
+    // The block is the 8-byte half of the group that holds its words, or the whole group.
+    int nStart = 0;
+    int nSize = kBlockSize;
+    const bool bWhole = ((m_byChipSub & 0x80) && nAddr < 0x4000) || m_nAlgorithm == 5;
+    if (!bWhole && (nHigh <= 8 || nLow >= 8)) {
+        nStart = nLow >= 8 ? 8 : 0;
+        nSize = 8;
+    }
+    const DWORD nBlockAddr = nGroup + nStart;
+    const DWORD nBlockHexAddr = (nHexAddr & ~0xFu) + nStart;
+    return SendProgramChunk(abyBlock + nStart, nSize, static_cast<BYTE>(nBlockAddr & 0xFF),
+                            static_cast<BYTE>((nBlockAddr >> 8) & 0xFF), nBlockHexAddr + nSize);
+}
+
+BOOL CZelkorDlg::SendProgramChunk(const BYTE* pbyData, int nCount, BYTE byAddrLow, BYTE byAddrHigh,
+                                  DWORD nEndAddr) {
+    BYTE bySum = static_cast<BYTE>(nCount + byAddrLow + byAddrHigh);
+    SendByte(static_cast<BYTE>(nCount));
+    SendByte(byAddrLow);
+    SendByte(byAddrHigh);
+    for (int i = 0; i < nCount; ++i) {
+        SendByte(pbyData[i]);
+        bySum = static_cast<BYTE>(bySum + pbyData[i]);
+    }
+    SetProgressPos(m_nProgCounter);
+    ++m_nProgCounter;
+    SendByte(bySum);
+    return ReceiveProgramReplies(pbyData, nCount, nEndAddr);
+}
+
+BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nEndAddr) {
+    const DWORD nFamily = m_nAlgorithm;
+    for (;;) {
+        BYTE byReply;
+        if (ReceiveByte(&byReply) != 0)
+            return FALSE;
+        if (byReply == 0x85)
+            return TRUE;
+        if (byReply == 0xAA) {
+            m_strLastStatus = "Программирование: ";
+            BYTE byCode;
+            // Without its code the error cannot be told; the pass still fails.
+            if (ReceiveByte(&byCode) != 0)
+                return FALSE;
+            ReportProgrammerError(byCode);
+            return FALSE;
+        }
+
+        BYTE byLow, byHigh;
+        if (ReceiveByte(&byLow) != 0 || ReceiveByte(&byHigh) != 0)
+            return FALSE;
+        m_wReadBack = static_cast<WORD>(byLow | (byHigh << 8));
+        // The reply counts bytes back from the end of the chunk's data.
+        const int nOffset = nCount - byReply;
+        const BYTE byExpLow = nOffset >= 0 && nOffset < nCount ? pbyData[nOffset] : 0xFF;
+        const BYTE byExpHigh = nOffset + 1 >= 0 && nOffset + 1 < nCount ? pbyData[nOffset + 1] : 0xFF;
+        m_wExpectedWord = static_cast<WORD>(byExpLow | (byExpHigh << 8));
+
+        DWORD nFail = (nEndAddr - byReply) & 0xFFFF;
+        const DWORD nWord = nFail >> 1;
+        const char* pszText = nullptr;
+        if (nWord < m_nProgSize || nFamily == 5 || nFamily == 6)
+            pszText = kCellText;
+        else if ((nFamily == 1 || nFamily == 2) && nFail >= 2 * m_nProgSize && nFail <= 2 * m_nProgSize + 8)
+            pszText = kIdCellText;
+        else if ((nFamily == 3 || nFamily == 4) && nFail >= 0x4000 && nFail <= 0x400D)
+            pszText = kIdCellText;
+        else if (nFamily == 4 && nFail >= 0x4200 && nFail < 0x4200u + 2u * m_nDataSize)
+            pszText = kDataCellText;
+        else if (nFamily == 3 || nFamily == 4) {
+            ShowStatusWithNumbers(kHexReadErrorText, static_cast<int>(nFail), kHexReadErrorTail, 0, 0, "", 0,
+                                  0);
+            return FALSE;
+        } else {
+            // A cell outside the chip's areas (a 12-bit PIC beyond its IDs, an EEPROM beyond its
+            // size): nothing to tell the user, but the programmer waits for its decision.
+            SendByte(0);
+            continue;
+        }
+
+        if (nFamily == 5 || nFamily == 6)
+            nFail += static_cast<DWORD>(m_byHexUpper) << 16;
+        ShowStatusWithNumbers(pszText, static_cast<int>(nFail), kWordText, m_wExpectedWord, 1, kReadBackText,
+                              m_wReadBack, 1);
+        if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL) == IDOK) {
+            SendByte(0);
+            continue;
+        }
+        SendByte(1);
+        m_strLastStatus.clear();
+        SetProgressPos(0);
+        return FALSE;
+    }
+}

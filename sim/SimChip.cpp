@@ -1,0 +1,274 @@
+#include "sim/SimChip.h"
+
+#include <algorithm>
+
+namespace {
+
+// Factory configuration bytes of the PIC18 parts, as a blank chip reads them.
+// clang-format off
+const BYTE kFactory[22][14] = {
+    /*  0 */ {0xFF, 0xE7, 0x0F, 0x0F, 0x00, 0x01, 0x03, 0x00},
+    /*  1 */ {0xFF, 0xE7, 0x0F, 0x0F, 0x00, 0x00, 0x03, 0x00},
+    /*  2 */ {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0xFF, 0xC0, 0xFF, 0xE0, 0xFF, 0x40},
+    /*  3 */ {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x00, 0x85, 0x00, 0xFF, 0xC0, 0xFF, 0xE0, 0xFF, 0x40},
+    /*  4 */ {0x00, 0xCF, 0x0F, 0x0F, 0x00, 0x80, 0x85, 0x00, 0x03, 0xC0, 0x03, 0xE0, 0x03, 0x40},
+    /*  5 */ {0x00, 0xCF, 0x0F, 0x0F, 0x00, 0x83, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
+    /*  6 */ {0x00, 0xCF, 0x0F, 0x0F, 0x00, 0x83, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
+    /*  7 */ {0x00, 0xCF, 0x0F, 0x0F, 0x00, 0x83, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
+    /*  8 */ {0x00, 0xCF, 0x0F, 0x0F, 0x00, 0x83, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
+    /*  9 */ {0x00, 0xCF, 0x0F, 0x0F, 0x00, 0x83, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
+    /* 10 */ {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x03, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
+    /* 11 */ {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
+    /* 12 */ {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0xFF, 0xC0, 0xFF, 0xE0, 0xFF, 0x40},
+    /* 13 */ {0x00, 0x27, 0x0F, 0x0F, 0x82, 0x03, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
+    /* 14 */ {0x00, 0x27, 0x0F, 0x0F, 0x82, 0x01, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
+    /* 15 */ {0x00, 0x27, 0x0F, 0x0F, 0x82, 0x01, 0x85, 0x00, 0xFF, 0xC0, 0xFF, 0xE0, 0xFF, 0x40},
+    /* 16 */ {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
+    /* 17 */ {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
+    /* 18 */ {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
+    /* 19 */ {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
+    /* 20 */ {0x00, 0x2F, 0x0F, 0x1F, 0x00, 0x80, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
+    /* 21 */ {0x00, 0x2F, 0x0F, 0x1F, 0x83, 0x80, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
+};
+// clang-format on
+
+const WORD kPic18Masks[7] = {0x2700, 0x0F0F, 0x0183, 0x0085, 0xC0FF, 0xE0FF, 0x40FF};
+
+} // namespace
+
+const BYTE* Pic18FactoryConfig(int nVariant, int* pnCount) {
+    if (nVariant < 0 || nVariant > 21)
+        return nullptr;
+    if (pnCount)
+        *pnCount = nVariant <= 1 ? 8 : 14;
+    return kFactory[nVariant];
+}
+
+WORD Pic18ConfigMask(uint32_t k) {
+    return k < 7 ? kPic18Masks[k] : 0xFFFF;
+}
+
+CSimChip::CSimChip() = default;
+
+void CSimChip::Insert(const CChipRow& row, int nIndex) {
+    m_row = row;
+    m_nIndex = nIndex;
+    m_prog.assign(row.nProgSize, 0);
+    DWORD nFamily = row.nAlgorithm;
+    if (nFamily >= 1 && nFamily <= 4) {
+        m_id.assign(4, 0);
+        m_cfg.assign(row.nCfgCount, 0);
+    } else if (nFamily == 5 || nFamily == 6) {
+        m_id.assign(8, 0);
+        m_cfg.assign(2u * row.nCfgCount, 0);
+    } else {
+        m_id.clear();
+        m_cfg.clear();
+    }
+    m_data.assign(row.nDataSize, 0);
+    EraseAll();
+}
+
+uint32_t CSimChip::Count(Region r) const {
+    switch (r) {
+    case kProg:
+        return static_cast<uint32_t>(m_prog.size());
+    case kId:
+        return IsPic18() ? static_cast<uint32_t>(m_id.size() / 2) : static_cast<uint32_t>(m_id.size());
+    case kCfg:
+        return IsPic18() ? static_cast<uint32_t>(m_cfg.size() / 2) : static_cast<uint32_t>(m_cfg.size());
+    case kData:
+        return static_cast<uint32_t>(m_data.size());
+    default:
+        return 0;
+    }
+}
+
+CSimChip::Cell CSimChip::Locate(uint32_t nHexAddr) const {
+    Cell none;
+    const uint32_t P = ProgSize();
+    auto in = [&](Region r, uint32_t n) { return n < Count(r) ? Cell{r, n} : none; };
+    switch (Family()) {
+    case 1:
+    case 2:
+        if (nHexAddr < 2 * P)
+            return in(kProg, nHexAddr / 2);
+        if (nHexAddr < 2 * P + 8)
+            return in(kId, (nHexAddr - 2 * P) / 2);
+        if (nHexAddr == 0x1FFE || nHexAddr == 0x1FFF)
+            return in(kCfg, 0);
+        return none;
+    case 3:
+    case 4:
+        if (nHexAddr < 2 * P)
+            return in(kProg, nHexAddr / 2);
+        if (nHexAddr >= 0x4000 && nHexAddr < 0x4008)
+            return in(kId, (nHexAddr - 0x4000) / 2);
+        if (nHexAddr >= 0x400E && nHexAddr < 0x4200)
+            return in(kCfg, (nHexAddr - 0x400E) / 2);
+        if (Family() == 4 && nHexAddr >= 0x4200)
+            return in(kData, (nHexAddr - 0x4200) / 2);
+        return none;
+    case 5:
+    case 6: {
+        uint32_t nUpper = nHexAddr >> 16, nOffset = nHexAddr & 0xFFFF;
+        if (nUpper < 0x20)
+            return in(kProg, nHexAddr / 2);
+        if (nUpper == 0x20)
+            return in(kId, nOffset / 2);
+        if (nUpper == 0x30)
+            return in(kCfg, nOffset / 2);
+        if (nUpper == 0xF0 && Family() == 5)
+            return in(kData, nOffset / 2);
+        return none;
+    }
+    case 7:
+    case 8:
+    case 9:
+        return in(kProg, nHexAddr / 2);
+    default:
+        return none;
+    }
+}
+
+uint32_t CSimChip::HexAddrOf(Cell cell) const {
+    const uint32_t P = ProgSize();
+    switch (cell.region) {
+    case kProg:
+        return 2 * cell.n;
+    case kId:
+        if (IsPic18())
+            return 0x200000 + 2 * cell.n;
+        return (Family() <= 2 ? 2 * P : 0x4000) + 2 * cell.n;
+    case kCfg:
+        if (IsPic18())
+            return 0x300000 + 2 * cell.n;
+        return (Family() <= 2 ? 0x1FFE : 0x400E) + 2 * cell.n;
+    case kData:
+        return (Family() == 5 ? 0xF00000 : 0x4200) + 2 * cell.n;
+    default:
+        return 0xFFFFFFFF;
+    }
+}
+
+WORD CSimChip::Get(Cell cell) const {
+    if (cell.n >= Count(cell.region))
+        return 0xFFFF;
+    switch (cell.region) {
+    case kProg:
+        return m_prog[cell.n];
+    case kId:
+        return IsPic18() ? static_cast<WORD>(m_id[2 * cell.n] | (m_id[2 * cell.n + 1] << 8)) : m_id[cell.n];
+    case kCfg:
+        return IsPic18() ? static_cast<WORD>(m_cfg[2 * cell.n] | (m_cfg[2 * cell.n + 1] << 8))
+                         : m_cfg[cell.n];
+    case kData:
+        return m_data[cell.n];
+    default:
+        return 0xFFFF;
+    }
+}
+
+WORD CSimChip::Mask(Cell cell) const {
+    switch (cell.region) {
+    case kProg:
+        switch (Family()) {
+        case 1:
+        case 2:
+            return 0x0FFF;
+        case 3:
+        case 4:
+            return 0x3FFF;
+        case 5:
+        case 6:
+            return 0xFFFF;
+        default:
+            return ByteCells() ? 0x00FF : 0xFFFF;
+        }
+    case kId:
+    case kCfg:
+        if (Family() <= 2)
+            return 0x0FFF;
+        if (Family() <= 4)
+            return 0x3FFF;
+        if (Family() == 5 && cell.region == kCfg) // unimplemented bits read as 0
+            return static_cast<WORD>(Pic18ConfigMask(cell.n) | Blank(cell));
+        return 0xFFFF;
+    case kData:
+        return 0x00FF;
+    default:
+        return 0;
+    }
+}
+
+WORD CSimChip::Blank(Cell cell) const {
+    if (cell.region == kCfg && IsPic18()) {
+        int nCount = 0;
+        const BYTE* pFactory = Pic18FactoryConfig(m_row.nPic18Variant, &nCount);
+        WORD w = 0xFFFF;
+        if (pFactory && static_cast<int>(2 * cell.n + 1) < nCount)
+            w = static_cast<WORD>(pFactory[2 * cell.n] | (pFactory[2 * cell.n + 1] << 8));
+        return w;
+    }
+    if (cell.region == kCfg || cell.region == kId) {
+        if (Family() <= 2)
+            return 0x0FFF;
+        if (Family() <= 4)
+            return 0x3FFF;
+        return 0xFFFF;
+    }
+    return Mask(cell);
+}
+
+void CSimChip::Set(Cell cell, WORD wValue) {
+    if (cell.n >= Count(cell.region))
+        return;
+    WORD w = static_cast<WORD>(wValue & Mask(cell));
+    switch (cell.region) {
+    case kProg:
+        m_prog[cell.n] = w;
+        break;
+    case kId:
+        if (IsPic18()) {
+            m_id[2 * cell.n] = static_cast<WORD>(w & 0xFF);
+            m_id[2 * cell.n + 1] = static_cast<WORD>(w >> 8);
+        } else {
+            m_id[cell.n] = w;
+        }
+        break;
+    case kCfg:
+        if (IsPic18()) {
+            m_cfg[2 * cell.n] = static_cast<WORD>(w & 0xFF);
+            m_cfg[2 * cell.n + 1] = static_cast<WORD>(w >> 8);
+        } else {
+            m_cfg[cell.n] = w;
+        }
+        break;
+    case kData:
+        m_data[cell.n] = static_cast<BYTE>(w);
+        break;
+    default:
+        break;
+    }
+}
+
+void CSimChip::EraseRegion(Region r) {
+    for (uint32_t n = 0; n < Count(r); ++n) {
+        Cell cell{r, n};
+        Set(cell, Blank(cell));
+    }
+}
+
+void CSimChip::EraseProgBytes(uint32_t nFrom, uint32_t nTo) {
+    uint32_t nEnd = std::min<uint32_t>(nTo / 2, Count(kProg));
+    for (uint32_t n = nFrom / 2; n < nEnd; ++n)
+        Set({kProg, n}, Blank({kProg, n}));
+}
+
+void CSimChip::EraseAll() {
+    EraseRegion(kProg);
+    EraseRegion(kId);
+    EraseRegion(kCfg);
+    EraseRegion(kData);
+    m_byStatus = 0;
+}

@@ -1,0 +1,196 @@
+#include "sim/SimRunners.h"
+
+#include "link/SerialLink.h"
+
+#include <cerrno>
+#include <deque>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+long long NowNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+bool MakeRaw(int fd) {
+    termios t;
+    if (tcgetattr(fd, &t) != 0)
+        return false;
+    cfmakeraw(&t);
+    cfsetispeed(&t, B19200);
+    cfsetospeed(&t, B19200);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    return tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+void CloseFd(int& fd) {
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+} // namespace
+
+CSimPtyRunner::CSimPtyRunner(CSimulator& sim) : m_sim(sim) {}
+
+CSimPtyRunner::~CSimPtyRunner() {
+    Stop();
+}
+
+bool CSimPtyRunner::Start(bool bPaced) {
+    if (m_thread.joinable())
+        return true;
+    char szName[256] = {};
+    if (openpty(&m_fdMaster, &m_fdSlave, szName, nullptr, nullptr) != 0)
+        return false;
+    m_fdStop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_fdStop < 0 || !MakeRaw(m_fdMaster) || !MakeRaw(m_fdSlave) ||
+        fcntl(m_fdMaster, F_SETFL, fcntl(m_fdMaster, F_GETFL) | O_NONBLOCK) != 0) {
+        CloseFd(m_fdStop);
+        CloseFd(m_fdMaster);
+        CloseFd(m_fdSlave);
+        return false;
+    }
+    fcntl(m_fdMaster, F_SETFD, FD_CLOEXEC);
+    fcntl(m_fdSlave, F_SETFD, FD_CLOEXEC);
+    m_strSlavePath = szName;
+    m_bPaced = bPaced;
+    m_thread = std::thread([this] { Run(); });
+    return true;
+}
+
+void CSimPtyRunner::Stop() {
+    if (!m_thread.joinable())
+        return;
+    uint64_t nOne = 1;
+    ssize_t nWritten = write(m_fdStop, &nOne, sizeof nOne);
+    (void)nWritten;
+    m_thread.join();
+    CloseFd(m_fdStop);
+    CloseFd(m_fdMaster);
+    CloseFd(m_fdSlave);
+}
+
+// One thread: poll() on the stop eventfd and the master; received bytes go through the simulator
+// at once, replies leave as fast as the pty takes them or, paced, one byte per line time after
+// the simulator's busy time.
+void CSimPtyRunner::Run() {
+    std::deque<BYTE> pending;
+    std::vector<BYTE> out;
+    long long nNextSend = 0;
+    for (;;) {
+        long long nNow = NowNs();
+        bool bReady = !pending.empty() && (!m_bPaced || nNow >= nNextSend);
+        pollfd fds[2] = {{m_fdStop, POLLIN, 0},
+                         {m_fdMaster, static_cast<short>(POLLIN | (bReady ? POLLOUT : 0)), 0}};
+        timespec timeout{};
+        timespec* pTimeout = nullptr;
+        if (!pending.empty() && !bReady) {
+            long long nWait = nNextSend - nNow;
+            timeout.tv_sec = static_cast<time_t>(nWait / 1000000000LL);
+            timeout.tv_nsec = static_cast<long>(nWait % 1000000000LL);
+            pTimeout = &timeout;
+        }
+        int nReady = ppoll(fds, 2, pTimeout, nullptr);
+        if (nReady < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[0].revents)
+            break;
+        if (fds[1].revents & POLLIN) {
+            BYTE buf[256];
+            ssize_t n = read(m_fdMaster, buf, sizeof buf);
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                break;
+            for (ssize_t i = 0; i < n; ++i) {
+                out.clear();
+                uint64_t nBusy;
+                {
+                    std::lock_guard<std::mutex> lock(m_sim.m_mutex);
+                    m_sim.Receive(buf[i], out);
+                    nBusy = m_sim.TakeBusyMicros();
+                }
+                if (m_bPaced && nBusy) {
+                    long long nBase = pending.empty() ? NowNs() : nNextSend;
+                    nNextSend = std::max(nBase, NowNs()) + static_cast<long long>(nBusy) * 1000;
+                }
+                pending.insert(pending.end(), out.begin(), out.end());
+            }
+        }
+        if ((fds[1].revents & POLLOUT) && !pending.empty()) {
+            if (m_bPaced) {
+                BYTE by = pending.front();
+                if (write(m_fdMaster, &by, 1) == 1) {
+                    pending.pop_front();
+                    long long nNowW = NowNs();
+                    // Keep the line rate; after an idle spell start again from now.
+                    nNextSend = (nNextSend + kByteTimeNs >= nNowW ? nNextSend : nNowW) + kByteTimeNs;
+                }
+            } else {
+                BYTE buf[512];
+                size_t n = 0;
+                for (auto it = pending.begin(); it != pending.end() && n < sizeof buf; ++it)
+                    buf[n++] = *it;
+                ssize_t nWritten = write(m_fdMaster, buf, n);
+                if (nWritten > 0)
+                    pending.erase(pending.begin(), pending.begin() + nWritten);
+            }
+        } else if ((fds[1].revents & (POLLHUP | POLLERR)) && !(fds[1].revents & POLLIN)) {
+            // Nobody on the other side: wait for the next event instead of spinning.
+            timespec nap{0, 1000000};
+            nanosleep(&nap, nullptr);
+        }
+    }
+}
+
+CSimQueuePeer::CSimQueuePeer(CSimulator& sim, CSerialLink& link) : m_sim(sim), m_link(link) {}
+
+CSimQueuePeer::~CSimQueuePeer() {
+    Stop();
+}
+
+void CSimQueuePeer::Start() {
+    if (m_thread.joinable())
+        return;
+    m_evStop.ResetEvent();
+    m_thread = std::thread([this] { Run(); });
+}
+
+void CSimQueuePeer::Stop() {
+    if (!m_thread.joinable())
+        return;
+    m_evStop.SetEvent();
+    m_thread.join();
+}
+
+void CSimQueuePeer::Run() {
+    CEvent* events[2] = {&m_link.m_txQueue.m_evData, &m_evStop};
+    std::vector<BYTE> out;
+    for (;;) {
+        int nWhich = WaitForAnyEvent(events, 2, INFINITE_WAIT);
+        if (nWhich != 0)
+            break;
+        BYTE by;
+        while (m_link.m_txQueue.Get(by)) {
+            out.clear();
+            {
+                std::lock_guard<std::mutex> lock(m_sim.m_mutex);
+                m_sim.Receive(by, out);
+                m_sim.TakeBusyMicros();
+            }
+            for (BYTE b : out)
+                m_link.m_rxQueue.Put(b);
+        }
+    }
+}

@@ -1,0 +1,176 @@
+// The state file: the chip's memories as an Intel HEX image in the host's HEX address map, so that
+// a chip programmed in one run can be read in the next (and the file can be looked at with the
+// usual HEX tools). Blank program and data cells are left out; ID and configuration cells are
+// always written. Segment 0xFE holds three words of the simulator's own: the socket chip
+// (0xFFFF: follows the host, 0xFFFE: a chip row of a test), the chip the image belongs to, and the
+// SPI STATUS register.
+#include "sim/Simulator.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+constexpr uint32_t kMetaBase = 0xFE0000;
+
+void PutRecord(std::ostream& os, BYTE byType, uint32_t nAddr, const std::vector<BYTE>& data) {
+    char sz[16];
+    BYTE bySum = static_cast<BYTE>(data.size() + (nAddr >> 8) + nAddr + byType);
+    std::snprintf(sz, sizeof sz, ":%02X%04X%02X", static_cast<unsigned>(data.size()), nAddr & 0xFFFF, byType);
+    os << sz;
+    for (BYTE by : data) {
+        std::snprintf(sz, sizeof sz, "%02X", by);
+        os << sz;
+        bySum = static_cast<BYTE>(bySum + by);
+    }
+    std::snprintf(sz, sizeof sz, "%02X\r\n", static_cast<BYTE>(0x100 - bySum));
+    os << sz;
+}
+
+// Writes the bytes as records of up to 16 bytes that never cross a 16-byte line or a segment.
+void PutImage(std::ostream& os, const std::map<uint32_t, BYTE>& bytes) {
+    uint32_t nUpper = 0;
+    auto it = bytes.begin();
+    while (it != bytes.end()) {
+        uint32_t nStart = it->first;
+        std::vector<BYTE> data;
+        uint32_t nNext = nStart;
+        while (it != bytes.end() && it->first == nNext && data.size() < 16 &&
+               (nNext == nStart || nNext % 16)) {
+            data.push_back(it->second);
+            ++nNext;
+            ++it;
+        }
+        if ((nStart >> 16) != nUpper) {
+            nUpper = nStart >> 16;
+            PutRecord(os, 0x04, 0, {static_cast<BYTE>(nUpper >> 8), static_cast<BYTE>(nUpper)});
+        }
+        PutRecord(os, 0x00, nStart, data);
+    }
+    PutRecord(os, 0x01, 0, {});
+}
+
+int HexValue(char ch) {
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    return -1;
+}
+
+// Parses an Intel HEX text (types 00, 01, 04; CR LF or LF line ends) into bytes by full address.
+bool ParseImage(std::istream& is, std::map<uint32_t, BYTE>& bytes) {
+    std::string strLine;
+    uint32_t nUpper = 0;
+    while (std::getline(is, strLine)) {
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        if (strLine.empty())
+            continue;
+        if (strLine[0] != ':' || strLine.size() < 11 || strLine.size() % 2 == 0)
+            return false;
+        std::vector<BYTE> rec;
+        for (size_t i = 1; i + 1 < strLine.size(); i += 2) {
+            int hi = HexValue(strLine[i]), lo = HexValue(strLine[i + 1]);
+            if (hi < 0 || lo < 0)
+                return false;
+            rec.push_back(static_cast<BYTE>(hi * 16 + lo));
+        }
+        BYTE bySum = 0;
+        for (BYTE by : rec)
+            bySum = static_cast<BYTE>(bySum + by);
+        if (bySum != 0 || rec.size() != rec[0] + 5u)
+            return false;
+        uint32_t nAddr = (rec[1] << 8) | rec[2];
+        switch (rec[3]) {
+        case 0x00:
+            for (size_t i = 0; i < rec[0]; ++i)
+                bytes[(nUpper << 16) + nAddr + static_cast<uint32_t>(i)] = rec[4 + i];
+            break;
+        case 0x01:
+            return true;
+        case 0x04:
+            if (rec[0] != 2)
+                return false;
+            nUpper = (rec[4] << 8) | rec[5];
+            break;
+        default:
+            return false;
+        }
+    }
+    return false; // no end-of-file record
+}
+
+} // namespace
+
+bool CSimulator::SaveState(const std::string& strPath) const {
+    std::map<uint32_t, BYTE> bytes;
+    auto putWord = [&](uint32_t nAddr, WORD w) {
+        bytes[nAddr] = static_cast<BYTE>(w & 0xFF);
+        bytes[nAddr + 1] = static_cast<BYTE>(w >> 8);
+    };
+    for (CSimChip::Region r : {CSimChip::kProg, CSimChip::kId, CSimChip::kCfg, CSimChip::kData}) {
+        for (uint32_t n = 0; n < m_chip.Count(r); ++n) {
+            CSimChip::Cell cell{r, n};
+            bool bAlways = r == CSimChip::kId || r == CSimChip::kCfg;
+            if (bAlways || !m_chip.IsBlank(cell))
+                putWord(m_chip.HexAddrOf(cell), m_chip.Get(cell));
+        }
+    }
+    WORD wSocket = m_nSocketChip >= 0    ? static_cast<WORD>(m_nSocketChip)
+                   : m_nSocketChip == -1 ? 0xFFFF
+                                         : 0xFFFE;
+    WORD wImage = m_chip.m_nIndex >= 0 ? static_cast<WORD>(m_chip.m_nIndex) : 0xFFFF;
+    putWord(kMetaBase, wSocket);
+    putWord(kMetaBase + 2, wImage);
+    putWord(kMetaBase + 4, m_chip.m_byStatus);
+
+    std::ostringstream os;
+    PutImage(os, bytes);
+    std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+    if (!file)
+        return false;
+    file << os.str();
+    return static_cast<bool>(file.flush());
+}
+
+bool CSimulator::LoadState(const std::string& strPath) {
+    std::ifstream file(strPath, std::ios::binary);
+    if (!file)
+        return false;
+    std::map<uint32_t, BYTE> bytes;
+    if (!ParseImage(file, bytes))
+        return false;
+    auto word = [&](uint32_t nAddr, WORD wMissing) {
+        auto lo = bytes.find(nAddr), hi = bytes.find(nAddr + 1);
+        if (lo == bytes.end())
+            return wMissing;
+        return static_cast<WORD>(lo->second | ((hi == bytes.end() ? 0xFF : hi->second) << 8));
+    };
+    WORD wSocket = word(kMetaBase, 0xFFFD), wImage = word(kMetaBase + 2, 0xFFFF);
+    if (wSocket < kChipCount) {
+        SetSocketChip(wSocket);
+    } else if (wSocket == 0xFFFF) {
+        m_nSocketChip = -1;
+        if (wImage < kChipCount)
+            m_chip.Insert(ChipRow(wImage), wImage);
+        else
+            m_chip = CSimChip();
+    } else {
+        m_chip.EraseAll(); // no chip of the catalogue: the image is for the chip in the socket
+    }
+    for (const auto& [nAddr, by] : bytes) {
+        if (nAddr % 2 || nAddr >= kMetaBase)
+            continue;
+        (void)by;
+        CSimChip::Cell cell = m_chip.Locate(nAddr);
+        if (cell.region != CSimChip::kNone)
+            m_chip.Set(cell, word(nAddr, 0xFFFF));
+    }
+    m_chip.m_byStatus = static_cast<BYTE>(word(kMetaBase + 4, 0) & 0xFF);
+    return true;
+}

@@ -1,0 +1,17 @@
+// Runs the built zelkor-cli in a directory, with standard input from /dev/null (no terminal), and
+// collects its exit status and output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CCliResult {
+    int nExit = -1; // exit status, or -1 when the program did not end normally
+    std::string strOut;
+    std::string strErr;
+};
+
+CCliResult RunZelkorCli(const std::vector<std::string>& args, const std::string& strDir);
+
+// The lines of a text, without their line ends.
+std::vector<std::string> SplitLines(const std::string& strText);

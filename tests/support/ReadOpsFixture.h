@@ -1,0 +1,63 @@
+// Fixture and script helpers for the byte-exact tests of the read, the verification and the blank
+// check: a CPeerTest whose editor starter only records its calls and whose Vdd combo shows "+5V".
+#pragma once
+
+#include "support/PeerFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+class CReadOpsTest : public CPeerTest {
+protected:
+    CReadOpsTest() {
+        EditorCalls().clear();
+        dlg.m_pfnStartEditor = &RecordEditor;
+        host.m_comboSel[IDC_VDD_COMBO] = 1;
+        dlg.m_nVddIndex = 1;
+    }
+
+    static std::vector<std::string>& EditorCalls() {
+        static std::vector<std::string> calls;
+        return calls;
+    }
+    static bool RecordEditor(const std::string& strPath) {
+        EditorCalls().push_back(strPath);
+        return true;
+    }
+
+    // Chooses a chip as the combo box would; the operation's pre-check fills the profile.
+    void Choose(int nChip) { UseChip(dlg, nChip); }
+
+    // The five set-up bytes after 0x02 for the chosen chip at "+5V".
+    std::vector<BYTE> Packet(BYTE byMode, BYTE byUpper = 0) const {
+        const bool bEeprom = dlg.m_nAlgorithm >= 7 && dlg.m_nAlgorithm <= 9;
+        const bool bPic18 = dlg.m_nAlgorithm == 5 || dlg.m_nAlgorithm == 6;
+        return {dlg.m_byChipSub, dlg.m_byChipCode, byMode, static_cast<BYTE>(bEeprom ? dlg.m_byBusCode : 0),
+                static_cast<BYTE>(bPic18 ? byUpper : (dlg.m_nProgSize >> 15) & 0xFF)};
+    }
+
+    // The closing step: 0x01 answered by one byte.
+    void ExpectEnd() { peer.Expect({0x01}).Reply({0x00}); }
+
+    static BYTE Sum(const std::vector<BYTE>& bytes) {
+        BYTE by = 0;
+        for (BYTE b : bytes)
+            by = static_cast<BYTE>(by + b);
+        return by;
+    }
+    static std::vector<BYTE> WithSum(std::vector<BYTE> bytes) {
+        const BYTE by = Sum(bytes);
+        bytes.push_back(by);
+        return bytes;
+    }
+
+    std::string ReportPath() const { return (std::filesystem::path(m_strTempDir) / "Read.txt").string(); }
+    static std::string ReadFile(const std::string& strPath) {
+        std::ifstream in(strPath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::string> BoxTexts() const { return host.BoxTexts(); }
+};

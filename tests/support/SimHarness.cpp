@@ -1,0 +1,123 @@
+#include "support/SimHarness.h"
+
+#include "app/ControlIds.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+bool NoEditor(const std::string&) {
+    return true;
+}
+
+std::string MakeTempDir() {
+    const char* pszBase = std::getenv("TMPDIR");
+    std::string strTemplate = std::string(pszBase && *pszBase ? pszBase : "/tmp") + "/zelkor-sim-XXXXXX";
+    std::vector<char> buf(strTemplate.begin(), strTemplate.end());
+    buf.push_back('\0');
+    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+}
+
+void PutRecord(std::string& strOut, BYTE byType, uint32_t nAddr, const std::vector<BYTE>& data) {
+    char sz[16];
+    BYTE bySum = static_cast<BYTE>(data.size() + (nAddr >> 8) + nAddr + byType);
+    std::snprintf(sz, sizeof sz, ":%02X%04X%02X", static_cast<unsigned>(data.size()), nAddr & 0xFFFF, byType);
+    strOut += sz;
+    for (BYTE by : data) {
+        std::snprintf(sz, sizeof sz, "%02X", by);
+        strOut += sz;
+        bySum = static_cast<BYTE>(bySum + by);
+    }
+    std::snprintf(sz, sizeof sz, "%02X\r\n", static_cast<BYTE>(0x100 - bySum));
+    strOut += sz;
+}
+
+} // namespace
+
+CSimHarness::CSimHarness(int nChipIndex, Transport transport, bool bPaced) {
+    m_strDir = MakeTempDir();
+    m_dlg.m_szAppDir = m_strDir;
+    m_dlg.m_pfnStartEditor = &NoEditor;
+    m_sim.SetSocketChip(nChipIndex);
+    ChooseChip(nChipIndex);
+    if (transport == kQueues) {
+        m_pPeer = std::make_unique<CSimQueuePeer>(m_sim, m_dlg.m_link);
+        m_pPeer->Start();
+        m_dlg.m_bPortOpen = 1;
+        m_bServing = true;
+    } else {
+        m_pRunner = std::make_unique<CSimPtyRunner>(m_sim);
+        if (m_pRunner->Start(bPaced)) {
+            m_strSlavePath = m_pRunner->SlavePath();
+            m_dlg.m_mapPortDevices["COM1"] = m_strSlavePath;
+            if (m_dlg.StartThreads(m_strSlavePath)) {
+                m_dlg.m_bPortOpen = 1;
+                m_bServing = true;
+            }
+        }
+    }
+}
+
+CSimHarness::~CSimHarness() {
+    Stop();
+    if (!m_strDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_strDir, ec);
+    }
+}
+
+void CSimHarness::Stop() {
+    if (m_pRunner) {
+        m_dlg.StopThreads();
+        m_dlg.m_bPortOpen = 0;
+        m_pRunner->Stop();
+    }
+    if (m_pPeer) {
+        m_pPeer->Stop();
+        m_dlg.m_bPortOpen = 0;
+    }
+    m_bServing = false;
+}
+
+void CSimHarness::ChooseChip(int nChipIndex) {
+    m_host.m_comboSel[IDC_CHIP_COMBO] = nChipIndex;
+    m_dlg.m_nChipIndex = static_cast<WORD>(nChipIndex);
+    m_dlg.SelectChip();
+}
+
+std::string CSimHarness::WriteHexFile(const std::string& strText, const std::string& strName) {
+    std::string strPath = PathOf(strName);
+    std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+    file << strText;
+    file.close();
+    m_host.m_texts[IDC_HEX_EDIT] = strPath;
+    return strPath;
+}
+
+std::string CSimHarness::HexFromWords(const std::map<uint32_t, WORD>& words) {
+    std::string strOut;
+    uint32_t nUpper = 0;
+    auto it = words.begin();
+    while (it != words.end()) {
+        uint32_t nStart = it->first, nNext = nStart;
+        std::vector<BYTE> data;
+        while (it != words.end() && it->first == nNext && data.size() < 16 &&
+               (nNext == nStart || nNext % 16)) {
+            data.push_back(static_cast<BYTE>(it->second & 0xFF));
+            data.push_back(static_cast<BYTE>(it->second >> 8));
+            nNext += 2;
+            ++it;
+        }
+        if ((nStart >> 16) != nUpper) {
+            nUpper = nStart >> 16;
+            PutRecord(strOut, 0x04, 0, {static_cast<BYTE>(nUpper >> 8), static_cast<BYTE>(nUpper)});
+        }
+        PutRecord(strOut, 0x00, nStart, data);
+    }
+    PutRecord(strOut, 0x01, 0, {});
+    return strOut;
+}

@@ -1,0 +1,61 @@
+// A fixture for tests of the host against the simulated programmer: a scripted host, a CZelkorDlg
+// with a chip chosen, and a CSimulator with the same chip in its socket, served either straight on
+// the dialog's link queues (fast, no port) or through a real pseudo-terminal and the link threads.
+//
+//   CSimHarness h(84);                      // PIC16F84A, served on the queues
+//   h.WriteHexFile(CSimHarness::HexFromWords({{0x0000, 0x2805}}));
+//   h.m_host.m_boxAnswers = {IDOK};
+//   h.m_dlg.OnLoad();
+//   EXPECT_EQ(h.m_sim.CellAt(0x0000), 0x2805);
+//   EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
+#pragma once
+
+#include "app/ZelkorDlg.h"
+#include "sim/SimRunners.h"
+#include "sim/Simulator.h"
+#include "support/ScriptedHost.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class CSimHarness {
+public:
+    enum Transport {
+        kQueues, // CSimQueuePeer on m_dlg.m_link; m_bPortOpen set directly
+        kPty,    // CSimPtyRunner; the dialog's link threads on the slave side
+    };
+
+    // nChipIndex: the chip chosen in the dialog and put into the socket (erased).
+    explicit CSimHarness(int nChipIndex, Transport transport = kQueues, bool bPaced = false);
+    ~CSimHarness();
+    CSimHarness(const CSimHarness&) = delete;
+    CSimHarness& operator=(const CSimHarness&) = delete;
+
+    // Chooses another chip in the dialog (as a close-up of the chip list would) without touching
+    // the socket.
+    void ChooseChip(int nChipIndex);
+    // Ends serving (the dialog's link threads first); the simulator may then be looked at freely.
+    void Stop();
+    // True when the transport came up (a pty could be made, the link opened it).
+    bool IsServing() const { return m_bServing; }
+
+    // Writes a HEX text into the temp directory and puts its path into the HEX edit.
+    std::string WriteHexFile(const std::string& strText, const std::string& strName = "test.hex");
+    // An Intel HEX text (CR LF, records of up to 16 bytes, type 04 where the upper address changes)
+    // holding each word at its HEX byte address, low byte first.
+    static std::string HexFromWords(const std::map<uint32_t, WORD>& words);
+    // The path of a file in the temp directory.
+    std::string PathOf(const std::string& strName) const { return m_strDir + "/" + strName; }
+
+    CScriptedHost m_host;
+    CZelkorDlg m_dlg{&m_host};
+    CSimulator m_sim;
+    std::string m_strDir; // a fresh temp directory, m_dlg.m_szAppDir; removed at the end
+    std::string m_strSlavePath;
+
+private:
+    std::unique_ptr<CSimQueuePeer> m_pPeer;
+    std::unique_ptr<CSimPtyRunner> m_pRunner;
+    bool m_bServing = false;
+};

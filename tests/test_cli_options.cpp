@@ -1,0 +1,192 @@
+// The command line of zelkor-cli and the console host's boxes and progress bar.
+#include "app/ControlIds.h"
+#include "cli/ConsoleHost.h"
+#include "cli/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(CliOptions, AcceptsTheDocumentedForms) {
+    CCliOptions o;
+    std::string strError;
+    ASSERT_TRUE(ParseCliOptions({"-p", "COM2", "--chip", "pic16f84a  ", "--vdd=min", "-f", "a.hex", "-y",
+                                 "--erase-options", "boot,2,8", "--spi-status=wpen,bp0", "--trace", "t.txt",
+                                 "erase-pm"},
+                                o, strError))
+        << strError;
+    EXPECT_EQ(o.command, ECliCommand::kErasePM);
+    EXPECT_EQ(o.strPort, "COM2");
+    EXPECT_EQ(o.nChip, 84);
+    EXPECT_EQ(o.nVddIndex, 2);
+    EXPECT_EQ(o.strHexPath, "a.hex");
+    EXPECT_EQ(o.nAnswer, 1);
+    const int expectedFlags[9] = {1, 0, 1, 0, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(o.eraseFlags[i], expectedFlags[i]) << i;
+    EXPECT_EQ(o.bWpen, 1);
+    EXPECT_EQ(o.bBp1, 0);
+    EXPECT_EQ(o.bBp0, 1);
+    EXPECT_EQ(o.strTracePath, "t.txt");
+
+    CCliOptions index;
+    ASSERT_TRUE(ParseCliOptions({"chips", "-c", "169"}, index, strError)) << strError;
+    EXPECT_EQ(index.nChip, 169);
+    EXPECT_EQ(index.command, ECliCommand::kChips); // chips opens no port and needs none
+
+    CCliOptions sim;
+    ASSERT_TRUE(ParseCliOptions({"--port", "sim", "--sim-stuck", "0x10,32", "--sim-firmware", "2",
+                                 "--sim-garbage", "0.25", "--sim-state", "s.hex", "read"},
+                                sim, strError))
+        << strError;
+    EXPECT_EQ(sim.simFaults.stuckCells, (std::set<uint32_t>{0x10, 32}));
+    EXPECT_EQ(sim.simFaults.byFirmwareCode, 2);
+    EXPECT_DOUBLE_EQ(sim.simFaults.dGarbageRate, 0.25);
+    EXPECT_EQ(sim.strSimState, "s.hex");
+}
+
+TEST(CliOptions, UsageErrorsNameTheProblem) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* pszMessage;
+    };
+    const Case cases[] = {
+        {{}, "no command given"},
+        {{"frobnicate"}, "unknown command 'frobnicate'"},
+        {{"-p", "COM1", "read", "verify"}, "one command only: 'read' and 'verify'"},
+        {{"--bogus", "chips"}, "unknown option '--bogus'"},
+        {{"-x", "chips"}, "unknown option '-x'"},
+        {{"read"}, "read needs a port"},
+        {{"-p", "COM1", "-c", "PIC99X", "read"}, "unknown chip 'PIC99X'"},
+        {{"-p", "COM1", "-c", "170", "read"}, "unknown chip '170'"},
+        {{"-p", "COM1", "read", "--chip"}, "option '--chip' needs a value"},
+        {{"-p", "COM1", "verify", "-f"}, "option '-f' needs a value"},
+        {{"-p", "COM1", "--vdd", "5V", "read"}, "'5V' is not one of max, +5V, min"},
+        {{"-p", "COM1", "-y", "-n", "erase-pm"}, "--yes and --no exclude each other"},
+        {{"-p", "COM1", "--erase-options", "boot,9", "erase-pm"}, "'9' is not boot or a panel 1 to 8"},
+        {{"-p", "COM1", "--spi-status", "wel", "program"}, "'wel' is not wpen, bp1 or bp0"},
+        {{"-p", "COM1", "--sim-wrong-sum", "read"}, "need --port sim"},
+        {{"-p", "sim", "--sim-silent-from", "ten", "read"}, "'ten' is not a number"},
+        {{"-p", "sim", "--sim-garbage", "2", "read"}, "'2' is not a rate from 0 to 1"},
+        {{"--yes=1", "chips"}, "option '--yes' takes no value"},
+    };
+    for (const Case& c : cases) {
+        CCliOptions o;
+        std::string strError;
+        EXPECT_FALSE(ParseCliOptions(c.args, o, strError)) << c.pszMessage;
+        EXPECT_NE(strError.find(c.pszMessage), std::string::npos) << strError;
+        EXPECT_EQ(strError.find('\n'), std::string::npos) << strError;
+    }
+}
+
+// The console host writing into temporary files.
+class ConsoleHost : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (std::FILE* p : {m_pOut, m_pErr, m_pIn})
+            if (p)
+                std::fclose(p);
+    }
+    CConsoleHost& Make(bool bInteractive, bool bProgressBar, const std::string& strInput = "") {
+        m_pOut = std::tmpfile();
+        m_pErr = std::tmpfile();
+        m_pIn = std::tmpfile();
+        std::fputs(strInput.c_str(), m_pIn);
+        std::rewind(m_pIn);
+        m_pHost = std::make_unique<CConsoleHost>(m_pOut, m_pErr, m_pIn, bInteractive, bProgressBar);
+        return *m_pHost;
+    }
+    static std::string Contents(std::FILE* p) {
+        std::fflush(p);
+        std::rewind(p);
+        std::string str;
+        char sz[256];
+        size_t n;
+        while ((n = std::fread(sz, 1, sizeof sz, p)) > 0)
+            str.append(sz, n);
+        return str;
+    }
+    std::FILE* m_pOut = nullptr;
+    std::FILE* m_pErr = nullptr;
+    std::FILE* m_pIn = nullptr;
+    std::unique_ptr<CConsoleHost> m_pHost;
+};
+
+TEST_F(ConsoleHost, WithoutATerminalBoxesTakeTheirDefaultButton) {
+    CConsoleHost& host = Make(false, false, "ok\n");
+    EXPECT_EQ(host.MessageBox("Стереть?", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
+    EXPECT_EQ(host.MessageBox("Сумма?", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(host.MessageBox("Готово.", MB_OK), IDOK);
+    host.ShowStatusText("Чтение.");
+    host.ShowStatusText("a\nb\n");
+    EXPECT_EQ(Contents(m_pOut), "Стереть?\n[OK] [Cancel*] -> Cancel\n"
+                                "Сумма?\n[OK*] [Cancel] -> OK\n"
+                                "Готово.\n[OK*] -> OK\n"
+                                "Чтение.\n"
+                                "a\nb\n");
+}
+
+TEST_F(ConsoleHost, YesAndNoAnswerEveryQuestion) {
+    CConsoleHost& host = Make(true, false, "c\nc\n");
+    host.m_policy = CConsoleHost::kYes;
+    EXPECT_EQ(host.MessageBox("q", MB_OKCANCEL | MB_DEFBUTTON2), IDOK);
+    host.m_policy = CConsoleHost::kNo;
+    EXPECT_EQ(host.MessageBox("q", MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(host.MessageBox("done", MB_OK), IDOK);
+}
+
+TEST_F(ConsoleHost, OnATerminalBoxesAsk) {
+    CConsoleHost& host = Make(true, false, "ok\nmaybe\ncancel\n\n");
+    EXPECT_EQ(host.MessageBox("one", MB_OKCANCEL | MB_DEFBUTTON2), IDOK);
+    EXPECT_EQ(host.MessageBox("two", MB_OKCANCEL), IDCANCEL);                   // "maybe" is asked again
+    EXPECT_EQ(host.MessageBox("three", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL); // empty line: default
+    EXPECT_EQ(host.MessageBox("four", MB_OKCANCEL), IDOK);                      // end of input: default
+    EXPECT_EQ(host.MessageBox("five", MB_OK), IDOK);                            // OK alone asks nothing
+    const std::string strOut = Contents(m_pOut);
+    EXPECT_NE(
+        strOut.find("two\n[OK*] [Cancel] ok/cancel? [OK*] [Cancel] ok/cancel? [OK*] [Cancel] -> Cancel\n"),
+        std::string::npos)
+        << strOut;
+    EXPECT_NE(strOut.find("five\n[OK*] -> OK\n"), std::string::npos) << strOut;
+}
+
+TEST_F(ConsoleHost, ProgressGoesToStandardErrorOnlyWhenItIsATerminal) {
+    CConsoleHost& quiet = Make(false, false);
+    quiet.SetProgressRange(0, 200);
+    quiet.SetProgressPos(100);
+    EXPECT_EQ(Contents(m_pErr), "");
+    TearDown();
+
+    CConsoleHost& bar = Make(false, true);
+    bar.SetProgressRange(0, 200);
+    for (int nPos = 0; nPos <= 200; ++nPos)
+        bar.SetProgressPos(nPos);
+    bar.ShowStatusText("Чтение завершено.");
+    const std::string strErr = Contents(m_pErr);
+    EXPECT_NE(strErr.find(" 50%"), std::string::npos);
+    EXPECT_NE(strErr.find("100%"), std::string::npos);
+    // One drawing per percent, not per call, and the line is cleared before a text.
+    EXPECT_LE(std::count(strErr.begin(), strErr.end(), '%'), 100);
+    EXPECT_NE(strErr.find("\r\033[K"), std::string::npos);
+    EXPECT_EQ(Contents(m_pOut), "Чтение завершено.\n");
+}
+
+TEST_F(ConsoleHost, EraseButtonsStartDisabledAndCombosKeepTheirRange) {
+    CConsoleHost& host = Make(false, false);
+    EXPECT_FALSE(host.IsControlEnabled(IDC_ERSPM));
+    EXPECT_FALSE(host.IsControlEnabled(IDC_ERSDM));
+    EXPECT_FALSE(host.IsControlEnabled(IDC_ERSCFG));
+    EXPECT_TRUE(host.IsControlEnabled(IDC_READ));
+    host.SetComboSel(IDC_CHIP_COMBO, 169);
+    EXPECT_EQ(host.GetComboSel(IDC_CHIP_COMBO), 169);
+    host.SetComboSel(IDC_CHIP_COMBO, 495);
+    EXPECT_EQ(host.GetComboSel(IDC_CHIP_COMBO), -1);
+    host.SetComboSel(IDC_VDD_COMBO, 2);
+    EXPECT_EQ(host.GetComboSel(IDC_VDD_COMBO), 2);
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// The HEX check: accepted files, the failure messages with their line numbers, the boxes.
+#include "support/HexTest.h"
+
+namespace {
+
+const std::string kEof = ":00000001FF";
+
+struct BadFile {
+    const char* pszFile;
+    const char* pszStatus;
+};
+
+// Each hand-written file and the status message the check must give for it.
+const BadFile kBadFiles[] = {
+    {"no-colon.hex", "Строка 2 HEX файла начинается не с ':'"},
+    {"blank-line.hex", "Строка 3 HEX файла начинается не с ':'"},
+    {"no-eof.hex", "Строка 3 HEX файла начинается не с ':'"},
+    {"blank-before-line-end.hex", "Неверное окончание строки 2 HEX файла."},
+    {"lone-cr.hex", "Неверное окончание строки 2 HEX файла."},
+    {"no-line-end.hex", "Неверное окончание строки 3 HEX файла."},
+    {"truncated.hex", "Неверное окончание строки 2 HEX файла."},
+    {"count-not-hex.hex", "Неверное окончание строки 2 HEX файла."},
+    {"not-hex.hex", "В строке 2 HEX файла обнаружен не HEX знак."},
+    {"checksum.hex", "Ошибка контрольной суммы в строке 3 HEX файла."},
+    {"bad-end.hex", "Неправильный конец HEX файла."},
+    {"bad-end-count.hex", "Неправильный конец HEX файла."},
+    {"upper-count.hex", "В строке 2 HEX файла запись типа 04 должна содержать 2 байта данных."},
+};
+
+class HexCheck : public CHexTest {};
+
+TEST_F(HexCheck, RejectsEachBrokenFileWithItsLineNumber) {
+    SetFamily(4, 1024);
+    for (const BadFile& bad : kBadFiles) {
+        SCOPED_TRACE(bad.pszFile);
+        UseFixture(std::string("bad/") + bad.pszFile);
+        m_host.m_statusTexts.clear();
+        EXPECT_FALSE(m_dlg.CheckHexFile());
+        EXPECT_EQ(m_host.m_statusTexts, std::vector<std::string>{bad.pszStatus});
+        EXPECT_EQ(m_dlg.m_strLastStatus, bad.pszStatus);
+        EXPECT_TRUE(m_host.m_boxes.empty());
+        // Syntax failures release the text.
+        EXPECT_EQ(m_dlg.m_pHexText, nullptr);
+    }
+}
+
+TEST_F(HexCheck, AcceptsGpasmFilesWithLfAndCrLf) {
+    struct Case {
+        const char* pszFile;
+        DWORD nAlgorithm, nProgSize;
+        int nRecords;
+    } const cases[] = {
+        {"pic16f84a.hex", 4, 1024, 8}, {"pic12c508a.hex", 2, 512, 5}, {"pic18f452.hex", 5, 16384, 12}};
+    for (const Case& c : cases) {
+        for (bool bCrLf : {false, true}) {
+            SCOPED_TRACE(std::string(c.pszFile) + (bCrLf ? " CR LF" : " LF"));
+            SetFamily(c.nAlgorithm, c.nProgSize);
+            std::string strText = ReadHexFixture(c.pszFile);
+            ASSERT_FALSE(strText.empty());
+            m_dlg.m_byHexUpper = 0x55;
+            EXPECT_TRUE(CheckText(bCrLf ? ToCrLf(strText) : strText)) << m_host.m_strStatus;
+            EXPECT_EQ(m_host.m_nProgressMin, 0);
+            EXPECT_EQ(m_host.m_nProgressMax, c.nRecords);
+            EXPECT_EQ(m_dlg.m_nHexPos, 0);
+            EXPECT_EQ(m_dlg.m_nHexBytesLeft, 0);
+            EXPECT_EQ(m_dlg.m_byHexUpper, 0);
+            EXPECT_NE(m_dlg.m_pHexText, nullptr);
+            EXPECT_TRUE(m_host.m_statusTexts.empty());
+            m_dlg.ReleaseHexText();
+            m_dlg.ReleaseHexText(); // a second release does nothing
+            EXPECT_EQ(m_dlg.m_pHexText, nullptr);
+        }
+    }
+}
+
+TEST_F(HexCheck, ProgressRangeCountsRecordsAndIgnoresTextAfterTheEnd) {
+    std::string strText;
+    for (unsigned i = 0; i < 10; ++i)
+        strText += HexRecord(i * 16, 0, std::vector<unsigned>(16, i)) + "\r\n";
+    strText += kEof + "\r\n" + "anything at all\x01\xFF";
+    EXPECT_TRUE(CheckText(strText));
+    EXPECT_EQ(m_host.m_nProgressMax, 11);
+}
+
+TEST_F(HexCheck, AcceptsLowerCaseDigitsMixedLineEndsAndOtherRecordTypes) {
+    std::string strText = ":10000000000102030405060708090a0b0c0d0e0f78\r\n" +
+                          HexRecord(0x10, 2, {0x12, 0x34}) + "\n" + HexRecord(0, 4, {0x00, 0x30}) + "\r\n" +
+                          kEof + "\n";
+    EXPECT_TRUE(CheckText(strText)) << m_host.m_strStatus;
+    EXPECT_EQ(m_host.m_nProgressMax, 4);
+}
+
+TEST_F(HexCheck, LineNumbersBeyondFourDigitsAreWrittenWhole) {
+    std::string strText;
+    for (unsigned i = 0; i < 10001; ++i)
+        strText += HexRecord((i * 2) & 0x7FF, 0, {0x01, 0x02}) + "\n";
+    SetFamily(4, 1024);
+    EXPECT_FALSE(CheckText(strText));
+    EXPECT_EQ(m_dlg.m_strLastStatus, "Строка 10002 HEX файла начинается не с ':'");
+}
+
+TEST_F(HexCheck, NeverReadsPastTheEndOfTheFile) {
+    // 240 records of 17 characters fill 4080 bytes; the last line is cut at the page boundary.
+    const std::string strRecord = HexRecord(0, 0, {0x11, 0x22}) + "\r\n";
+    ASSERT_EQ(strRecord.size(), 17u);
+    std::string strRecords;
+    for (int i = 0; i < 240; ++i)
+        strRecords += strRecord;
+    struct Case {
+        std::string strText;
+        const char* pszStatus;
+    } const cases[] = {
+        {strRecords + strRecord.substr(0, 16), "Неверное окончание строки 241 HEX файла."},
+        {strRecords + ":FF0000000000000", "Неверное окончание строки 241 HEX файла."},
+        {strRecords + "0123456789ABCDEF", "Строка 241 HEX файла начинается не с ':'"},
+        {":FF000000", "Неверное окончание строки 1 HEX файла."},
+        {":", "Неверное окончание строки 1 HEX файла."},
+        {"\n", "Строка 1 HEX файла начинается не с ':'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszStatus);
+        EXPECT_FALSE(CheckText(c.strText));
+        EXPECT_EQ(m_dlg.m_strLastStatus, c.pszStatus);
+    }
+    EXPECT_EQ(cases[0].strText.size(), 4096u);
+    EXPECT_EQ(cases[1].strText.size(), 4096u);
+}
+
+TEST_F(HexCheck, ProblemsWithTheFileItselfAreShownInBoxes) {
+    const std::string strDirectory = m_strDir;
+    struct Case {
+        std::string strEdit;
+        const char* pszBox;
+    } const cases[] = {
+        {"", "Задайте полное имя HEX файла. "},
+        {"\r\nsecond line", "Задайте полное имя HEX файла. "},
+        {"/nonexistent/zelkor/test.hex",
+         "Приложение не может открыть HEX файл. Возможные причины: \nотсуствие файла, \nошибка в указании "
+         "имени или пути, \nфайл занят другим приложением."},
+        {strDirectory,
+         "Приложение не может открыть HEX файл. Возможные причины: \nотсуствие файла, \nошибка в указании "
+         "имени или пути, \nфайл занят другим приложением."},
+        {WriteFile("empty.hex", ""), "Нехватает оперативной памяти. Закройте неиспользуемые приложения."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strEdit);
+        m_host.m_boxes.clear();
+        m_host.m_texts[IDC_HEX_EDIT] = c.strEdit;
+        EXPECT_FALSE(m_dlg.CheckHexFile());
+        ASSERT_EQ(m_host.m_boxes.size(), 1u);
+        EXPECT_EQ(m_host.m_boxes[0].strText, c.pszBox);
+        EXPECT_EQ(m_host.m_boxes[0].nType, MB_OK);
+        EXPECT_TRUE(m_host.m_statusTexts.empty());
+        EXPECT_EQ(m_dlg.m_pHexText, nullptr);
+    }
+}
+
+TEST_F(HexCheck, TakesTheFirstLineOfTheEditAsThePath) {
+    std::string strPath = WriteFile("first.hex", kEof + "\r\n");
+    m_host.m_texts[IDC_HEX_EDIT] = strPath + "\r\n/nonexistent/second.hex";
+    EXPECT_TRUE(m_dlg.CheckHexFile());
+    EXPECT_EQ(m_host.m_nProgressMax, 1);
+}
+
+TEST_F(HexCheck, ASecondCheckReplacesTheMappedText) {
+    EXPECT_TRUE(CheckText(HexRecord(0, 0, {1, 2}) + "\n" + kEof + "\n"));
+    UseFixture("pic12c508a.hex");
+    SetFamily(2, 512);
+    EXPECT_TRUE(m_dlg.CheckHexFile());
+    EXPECT_EQ(m_host.m_nProgressMax, 5);
+    WORD w = 0;
+    ASSERT_TRUE(m_dlg.ReadHexWord(&w));
+    EXPECT_EQ(w, 0x0025);
+}
+
+} // namespace

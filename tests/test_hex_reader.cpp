@@ -1,0 +1,340 @@
+// The word reader: the word stream of real files, odd records, repositioning, its failures.
+#include "support/HexTest.h"
+
+namespace {
+
+const std::string kEof = ":00000001FF";
+
+// One delivered word: the upper address byte, m_nHexAddr after the read, the word.
+struct Word {
+    BYTE byUpper;
+    WORD nAddrAfter;
+    WORD wValue;
+    bool operator==(const Word&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Word& w) {
+    return os << std::hex << "{" << int(w.byUpper) << ", 0x" << w.nAddrAfter << ", 0x" << w.wValue << "}";
+}
+
+class HexReader : public CHexTest, public testing::WithParamInterface<bool> {
+protected:
+    // The line end of the texts of a test: CR LF or LF.
+    std::string Eol() const { return GetParam() ? "\r\n" : "\n"; }
+    std::string Lines(const std::vector<std::string>& records) const {
+        std::string strText;
+        for (const std::string& strRecord : records)
+            strText += strRecord + Eol();
+        return strText;
+    }
+    std::string WithEol(const std::string& strLfText) const {
+        return GetParam() ? ToCrLf(strLfText) : strLfText;
+    }
+
+    // Reads up to the end-of-file record; fails the test when the reader fails.
+    std::vector<Word> ReadAll() {
+        std::vector<Word> words;
+        for (int i = 0; i < 10000; ++i) {
+            WORD w = 0;
+            if (!m_dlg.ReadHexWord(&w)) {
+                ADD_FAILURE() << "reader failed: " << m_host.m_strStatus;
+                break;
+            }
+            if (m_dlg.m_bHexEof)
+                break;
+            words.push_back({m_dlg.m_byHexUpper, m_dlg.m_nHexAddr, w});
+        }
+        return words;
+    }
+    Word ReadOne() {
+        WORD w = 0;
+        EXPECT_TRUE(m_dlg.ReadHexWord(&w));
+        EXPECT_FALSE(m_dlg.m_bHexEof);
+        return {m_dlg.m_byHexUpper, m_dlg.m_nHexAddr, w};
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, HexReader, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "CrLf" : "Lf"; });
+
+TEST_P(HexReader, WordStreamOfGpasmFiles) {
+    struct Case {
+        const char* pszFile;
+        DWORD nAlgorithm, nProgSize;
+        std::vector<Word> words;
+    } const cases[] = {
+        {"pic16f84a.hex", 4, 1024, {{0, 0x0002, 0x2805}, {0, 0x000A, 0x0009}, {0, 0x000C, 0x1683},
+                                    {0, 0x000E, 0x0186}, {0, 0x0010, 0x1283}, {0, 0x0012, 0x3055},
+                                    {0, 0x0014, 0x0086}, {0, 0x0016, 0x30AA}, {0, 0x0018, 0x0086},
+                                    {0, 0x001A, 0x2808}, {0, 0x4002, 0x0001}, {0, 0x4004, 0x0002},
+                                    {0, 0x4006, 0x0003}, {0, 0x4008, 0x0004}, {0, 0x4010, 0x3FF2},
+                                    {0, 0x4202, 0x0001}, {0, 0x4204, 0x0002}, {0, 0x4206, 0x0003},
+                                    {0, 0x4208, 0x007F}, {0, 0x420A, 0x0080}, {0, 0x420C, 0x00FF}}},
+        {"pic12c508a.hex",
+         2,
+         512,
+         {{0, 0x0002, 0x0025},
+          {0, 0x0004, 0x0C3E},
+          {0, 0x0006, 0x0006},
+          {0, 0x0008, 0x0506},
+          {0, 0x000A, 0x0406},
+          {0, 0x000C, 0x0A03},
+          {0, 0x0402, 0x000A},
+          {0, 0x0404, 0x000B},
+          {0, 0x0406, 0x000C},
+          {0, 0x0408, 0x000D},
+          {0, 0x2000, 0x0FFA}}},
+        // The configuration bytes come as :03000100220C0EC0 and :02000500018177; the EEPROM as
+        // three bytes. Every byte stays at its own address, the halves no record covers are 0xFF.
+        {"pic18f452.hex",
+         5,
+         16384,
+         {{0x00, 0x0002, 0xEF10},
+          {0x00, 0x0004, 0xF000},
+          {0x00, 0x0022, 0x6A93},
+          {0x00, 0x0024, 0x0E55},
+          {0x00, 0x0026, 0x6E8A},
+          {0x00, 0x0028, 0xD7FD},
+          {0x20, 0x0002, 0x0201},
+          {0x30, 0x0002, 0x22FF},
+          {0x30, 0x0004, 0x0E0C},
+          {0x30, 0x0006, 0x01FF},
+          {0x30, 0x0008, 0xFF81},
+          {0x30, 0x000A, 0xC00F},
+          {0x30, 0x000C, 0xE00F},
+          {0x30, 0x000E, 0x400F},
+          {0xF0, 0x0002, 0x2211},
+          {0xF0, 0x0004, 0xFF33}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszFile);
+        SetFamily(c.nAlgorithm, c.nProgSize);
+        ASSERT_TRUE(CheckText(WithEol(ReadHexFixture(c.pszFile)))) << m_host.m_strStatus;
+        EXPECT_EQ(ReadAll(), c.words);
+        // The end-of-file record is met again by a further read, and the output is left alone.
+        WORD w = 0x1234;
+        EXPECT_TRUE(m_dlg.ReadHexWord(&w));
+        EXPECT_TRUE(m_dlg.m_bHexEof);
+        EXPECT_EQ(w, 0x1234);
+        m_dlg.ReleaseHexText();
+    }
+}
+
+TEST_P(HexReader, UpperAddressRecordIsSteppedOverAndOtherTypesAreData) {
+    ASSERT_TRUE(
+        CheckText(Lines({":020000040030CA", ":020000001234B8", HexRecord(0x0010, 2, {0xCD, 0xAB}), kEof})));
+    EXPECT_EQ(ReadAll(), (std::vector<Word>{{0x30, 0x0002, 0x3412}, {0x30, 0x0012, 0xABCD}}));
+}
+
+TEST_P(HexReader, OddRecordsDeliverEveryByteAtItsOwnAddress) {
+    struct Case {
+        const char* pszName;
+        std::string strRecord;
+        std::vector<Word> words;
+    } const cases[] = {
+        {"odd address and count", ":03000100220F0EBD", {{0, 0x0002, 0x22FF}, {0, 0x0004, 0x0E0F}}},
+        {"odd count", HexRecord(0x0010, 0, {0x42}), {{0, 0x0012, 0xFF42}}},
+        {"odd count, three words",
+         HexRecord(0x0010, 0, {1, 2, 3, 4, 5}),
+         {{0, 0x12, 0x0201}, {0, 0x14, 0x0403}, {0, 0x16, 0xFF05}}},
+        {"odd address", HexRecord(0x0011, 0, {0xAA, 0xBB}), {{0, 0x0012, 0xAAFF}, {0, 0x0014, 0xFFBB}}},
+        {"last address", HexRecord(0xFFFF, 0, {0x5A}), {{0, 0x0000, 0x5AFF}}},
+        {"no data", HexRecord(0x0010, 0, {}), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        // A record of two bytes follows, to show that the reader is back in step.
+        ASSERT_TRUE(CheckText(Lines({c.strRecord, HexRecord(0x0100, 0, {0x34, 0x12}), kEof})))
+            << m_host.m_strStatus;
+        std::vector<Word> expected = c.words;
+        expected.push_back({0, 0x0102, 0x1234});
+        EXPECT_EQ(ReadAll(), expected);
+    }
+}
+
+TEST_P(HexReader, RecordsSplitAtAnOddAddressShareTheirWord) {
+    // Bytes 0x01..0x20, each holding its own address, in two records split at 0x11.
+    std::vector<unsigned> first, second;
+    for (unsigned n = 0x01; n <= 0x10; ++n)
+        first.push_back(n);
+    for (unsigned n = 0x11; n <= 0x20; ++n)
+        second.push_back(n);
+    const std::string strFirst = HexRecord(0x0001, 0, first);
+    const int nSecond = static_cast<int>(strFirst.size() + Eol().size());
+    ASSERT_TRUE(CheckText(Lines({strFirst, HexRecord(0x0011, 0, second), kEof})));
+    std::vector<Word> expected;
+    for (unsigned a = 0; a <= 0x20; a += 2)
+        expected.push_back({0, WORD(a + 2), WORD((a == 0 ? 0xFF : a) | (a + 1 > 0x20 ? 0xFF : a + 1) << 8)});
+
+    // Each word comes once; the shared word 0x1110 closes the first record (9 words).
+    EXPECT_EQ(ReadOne(), expected[0]);
+    EXPECT_EQ(m_dlg.m_nHexBytesLeft + 2, 18);
+    for (int i = 1; i < 9; ++i)
+        EXPECT_EQ(ReadOne(), expected[i]);
+    WORD w = 0;
+    EXPECT_TRUE(m_dlg.ReadHexWordBack(2, &w));
+    EXPECT_EQ(w, 0x1110);
+    EXPECT_EQ(ReadOne(), expected[9]);
+    EXPECT_EQ(m_dlg.m_nHexBytesLeft + 2, 16);
+    // Looking one word ahead and going back to the record's ':' reads the same words again.
+    m_dlg.m_nHexPos = nSecond;
+    m_dlg.m_nHexBytesLeft = 0;
+    std::vector<Word> rest = ReadAll();
+    EXPECT_EQ(rest, std::vector<Word>(expected.begin() + 9, expected.end()));
+
+    // Started on its own, the second record brings its first byte itself.
+    m_dlg.m_nHexPos = nSecond;
+    m_dlg.m_nHexBytesLeft = 0;
+    EXPECT_EQ(ReadOne(), (Word{0, 0x0012, 0x11FF}));
+    // So it does when the first record was dropped before its last word.
+    m_dlg.m_nHexPos = 0;
+    m_dlg.m_nHexBytesLeft = 0;
+    EXPECT_EQ(ReadOne(), expected[0]);
+    m_dlg.SkipHexRecord();
+    EXPECT_EQ(ReadOne(), (Word{0, 0x0012, 0x11FF}));
+}
+
+TEST_P(HexReader, BytesLeftAndPositionFollowTheWidenedRecord) {
+    // m_nHexBytesLeft + 2 after the first word is the count of the chunk the operations send.
+    const std::string strFirst = HexRecord(0x0001, 0, {1, 2, 3});
+    ASSERT_TRUE(CheckText(Lines({strFirst, HexRecord(0x0010, 0, {5, 6}), kEof})));
+    ReadOne();
+    EXPECT_EQ(m_dlg.m_nHexBytesLeft, 2);
+    EXPECT_EQ(m_dlg.m_nHexRecordPos, 0);
+    EXPECT_EQ(m_dlg.m_nHexPos, 11); // past the first byte's digits
+    ReadOne();
+    EXPECT_EQ(m_dlg.m_nHexBytesLeft, 0);
+    const int nSecond = static_cast<int>(strFirst.size() + Eol().size());
+    EXPECT_EQ(m_dlg.m_nHexPos, nSecond); // at the next ':'
+    ReadOne();
+    EXPECT_EQ(m_dlg.m_nHexRecordPos, nSecond);
+}
+
+TEST_P(HexReader, SkipHexRecordGoesOnWithTheNextRecord) {
+    ASSERT_TRUE(
+        CheckText(Lines({HexRecord(0x0000, 0, {1, 0, 2, 0, 3, 0}), HexRecord(0x0040, 0, {7, 0}), kEof})));
+    EXPECT_EQ(ReadOne(), (Word{0, 0x0002, 0x0001}));
+    m_dlg.SkipHexRecord();
+    EXPECT_EQ(m_dlg.m_nHexBytesLeft, 0);
+    EXPECT_EQ(ReadOne(), (Word{0, 0x0042, 0x0007}));
+    // After the record's last word there is nothing left to skip.
+    m_dlg.SkipHexRecord();
+    WORD w = 0;
+    EXPECT_TRUE(m_dlg.ReadHexWord(&w));
+    EXPECT_TRUE(m_dlg.m_bHexEof);
+}
+
+TEST_P(HexReader, ReadHexWordBackRereadsAWordOfTheRecordJustSent) {
+    std::vector<unsigned> bytes;
+    for (unsigned i = 0; i < 16; ++i)
+        bytes.push_back(0x10 + i);
+    ASSERT_TRUE(CheckText(Lines({HexRecord(0x0010, 0, bytes), HexRecord(0x0101, 0, {0xAA, 0xBB}), kEof})));
+    for (int i = 0; i < 8; ++i)
+        ReadOne();
+    const int nPos = m_dlg.m_nHexPos;
+    ASSERT_EQ(m_dlg.m_nHexAddr, 0x0020);
+    // A report that the word 12 bytes before the end differs: address 0x20 - 12 = 0x14.
+    struct Case {
+        int nBack;
+        BOOL bResult;
+        WORD wExpected;
+    } const cases[] = {{12, TRUE, 0x1514}, {16, TRUE, 0x1110}, {2, TRUE, 0x1F1E},   {3, TRUE, 0x1E1D},
+                       {0, FALSE, 0xFFFF}, {1, FALSE, 0xFFFF}, {18, FALSE, 0xFFFF}, {-4, FALSE, 0xFFFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nBack);
+        WORD w = 0;
+        EXPECT_EQ(m_dlg.ReadHexWordBack(c.nBack, &w), c.bResult);
+        EXPECT_EQ(w, c.wExpected);
+        EXPECT_EQ(m_dlg.m_nHexPos, nPos);
+        EXPECT_EQ(m_dlg.m_nHexAddr, 0x0020);
+        EXPECT_EQ(m_dlg.m_nHexBytesLeft, 0);
+    }
+    // In a widened record the filler halves read back as 0xFF as well.
+    EXPECT_EQ(ReadOne(), (Word{0, 0x0102, 0xAAFF}));
+    WORD w = 0;
+    EXPECT_TRUE(m_dlg.ReadHexWordBack(4, &w));
+    EXPECT_EQ(w, 0xAAFF);
+    EXPECT_TRUE(m_dlg.ReadHexWordBack(2, &w));
+    EXPECT_EQ(w, 0xFFBB);
+    EXPECT_FALSE(m_dlg.ReadHexWordBack(6, &w));
+}
+
+TEST_P(HexReader, ReadingAgainFromANotedRecord) {
+    // As the PIC18 configuration step does: note the ':' of a record, later start there again.
+    ASSERT_TRUE(CheckText(WithEol(ReadHexFixture("pic18f452.hex"))));
+    int nCfgRecordPos = -1;
+    for (;;) {
+        Word w = ReadOne();
+        if (w.byUpper == 0x30) {
+            nCfgRecordPos = m_dlg.m_nHexRecordPos;
+            break;
+        }
+    }
+    ReadAll();
+    m_dlg.m_nHexPos = nCfgRecordPos;
+    m_dlg.m_nHexBytesLeft = 0;
+    m_dlg.m_byHexUpper = 0x30;
+    EXPECT_EQ(ReadAll(), (std::vector<Word>{{0x30, 0x0002, 0x22FF},
+                                            {0x30, 0x0004, 0x0E0C},
+                                            {0x30, 0x0006, 0x01FF},
+                                            {0x30, 0x0008, 0xFF81},
+                                            {0x30, 0x000A, 0xC00F},
+                                            {0x30, 0x000C, 0xE00F},
+                                            {0x30, 0x000E, 0x400F},
+                                            {0xF0, 0x0002, 0x2211},
+                                            {0xF0, 0x0004, 0xFF33}}));
+}
+
+TEST_P(HexReader, MissingColonNamesTheLineAndReleasesTheText) {
+    const std::string strText = Lines({HexRecord(0, 0, {1, 2}), kEof}) + "x" + Eol() + "::";
+    ASSERT_TRUE(CheckText(strText));
+    struct Case {
+        int nPos;
+        const char* pszStatus;
+    } const cases[] = {
+        {static_cast<int>(strText.size() - 3 - Eol().size()), "Строка 3 HEX файла начинается не с ':'"},
+        {static_cast<int>(strText.size()), "Строка 4 HEX файла начинается не с ':'"},
+        {1 << 30, "Строка 4 HEX файла начинается не с ':'"},
+        {-5, "Строка 1 HEX файла начинается не с ':'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nPos);
+        ASSERT_TRUE(m_dlg.CheckHexFile());
+        m_dlg.m_nHexPos = c.nPos;
+        m_dlg.m_nHexBytesLeft = 0;
+        WORD w = 0;
+        EXPECT_FALSE(m_dlg.ReadHexWord(&w));
+        EXPECT_EQ(m_dlg.m_strLastStatus, c.pszStatus);
+        EXPECT_EQ(m_dlg.m_pHexText, nullptr);
+    }
+    // Without a text every read fails the same way.
+    WORD w = 0;
+    EXPECT_FALSE(m_dlg.ReadHexWord(&w));
+    EXPECT_EQ(m_dlg.m_strLastStatus, "Строка 1 HEX файла начинается не с ':'");
+}
+
+TEST_P(HexReader, BrokenEndRecordKeepsTheTextMapped) {
+    // The check stops at the first end record; a second, broken one is met only by repositioning.
+    const std::string strGood = kEof + Eol();
+    ASSERT_TRUE(CheckText(strGood + ":00000101FE" + Eol()));
+    m_dlg.m_nHexPos = static_cast<int>(strGood.size());
+    WORD w = 0;
+    EXPECT_FALSE(m_dlg.ReadHexWord(&w));
+    EXPECT_EQ(m_dlg.m_strLastStatus, "Неверный конец HEX файла");
+    EXPECT_NE(m_dlg.m_pHexText, nullptr);
+    EXPECT_FALSE(m_dlg.m_bHexEof);
+}
+
+TEST_P(HexReader, BytesLeftSetBeyondTheRecordReadsFiller) {
+    // An operation that sets m_nHexBytesLeft beyond the record gets filler, never other text.
+    ASSERT_TRUE(CheckText(Lines({HexRecord(0x0000, 0, {1, 2}), HexRecord(0x0002, 0, {3, 4}), kEof})));
+    EXPECT_EQ(ReadOne(), (Word{0, 0x0002, 0x0201}));
+    m_dlg.m_nHexBytesLeft = 6;
+    EXPECT_EQ(ReadOne(), (Word{0, 0x0004, 0xFFFF}));
+    EXPECT_EQ(ReadOne(), (Word{0, 0x0006, 0xFFFF}));
+    EXPECT_EQ(ReadOne(), (Word{0, 0x0008, 0x0201}));
+    EXPECT_EQ(m_dlg.m_nHexBytesLeft, 0);
+    EXPECT_EQ(ReadOne(), (Word{0, 0x0004, 0x0403}));
+}
+
+} // namespace

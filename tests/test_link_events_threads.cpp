@@ -1,0 +1,82 @@
+// Events and the wait for any of several: first object wins, auto- and manual-reset behaviour,
+// time-outs, and wake-ups across threads.
+#include "platform/Sync.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <poll.h>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool Readable(const CEvent& event) {
+    pollfd pfd{event.PollFd(), POLLIN, 0};
+    return poll(&pfd, 1, 0) == 1;
+}
+
+TEST(Events, FirstSignalledObjectWinsAndAutoResetIsConsumed) {
+    CEvent data(false, false);
+    CEvent stop(false, true);
+    CEvent* waitSet[2] = {&data, &stop};
+    data.SetEvent();
+    stop.SetEvent();
+    EXPECT_EQ(WaitForAnyEvent(waitSet, 2, 0), 0);
+    EXPECT_EQ(WaitForAnyEvent(waitSet, 2, 0), 1); // the data signal was taken
+    EXPECT_EQ(WaitForAnyEvent(waitSet, 2, 0), 1); // the stop stays until reset
+    stop.ResetEvent();
+    EXPECT_EQ(WaitForAnyEvent(waitSet, 2, 20), WAIT_RESULT_TIMEOUT);
+    EXPECT_FALSE(Readable(data));
+    EXPECT_FALSE(Readable(stop)); // a reset stop must not wake a poll on its descriptor
+
+    CEvent initiallySet(true, false);
+    CEvent* pSet = &initiallySet;
+    EXPECT_EQ(WaitForAnyEvent(&pSet, 1, 0), 0);
+    EXPECT_EQ(WaitForAnyEvent(nullptr, 0, 0), WAIT_RESULT_FAILED);
+}
+
+TEST(Events, TimeOutNeverEndsEarly) {
+    CEvent event(false, false);
+    CEvent* pEvent = &event;
+    for (DWORD dwMs : {1u, 15u, 60u}) {
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(WaitForAnyEvent(&pEvent, 1, dwMs), WAIT_RESULT_TIMEOUT);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(dwMs));
+    }
+}
+
+TEST(EventsThreads, SignalFromAnotherThreadWakesASleeper) {
+    CEvent data(false, false);
+    CEvent* pData = &data;
+    std::thread setter([&] {
+        std::this_thread::sleep_for(30ms);
+        data.SetEvent();
+    });
+    EXPECT_EQ(WaitForAnyEvent(&pData, 1, INFINITE_WAIT), 0);
+    setter.join();
+    // Taken by the wait: the descriptor goes quiet before the next sleep.
+    EXPECT_EQ(WaitForAnyEvent(&pData, 1, 10), WAIT_RESULT_TIMEOUT);
+    EXPECT_FALSE(Readable(data));
+}
+
+TEST(EventsThreads, ManualResetEventReleasesEveryWaiter) {
+    CEvent stop(false, true);
+    std::atomic<int> nWoken{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; ++i)
+        waiters.emplace_back([&] {
+            CEvent* pStop = &stop;
+            if (WaitForAnyEvent(&pStop, 1, 5000) == 0)
+                ++nWoken;
+        });
+    std::this_thread::sleep_for(20ms);
+    stop.SetEvent();
+    for (auto& waiter : waiters)
+        waiter.join();
+    EXPECT_EQ(nWoken.load(), 3);
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+// The byte queue on one thread: ring growth with its exact indexes, order across wrap-around and
+// growth, the auto-reset data event, Clear.
+#include "link/ByteQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Whether the data event is signalled now; takes the signal like a consumer's wake-up does.
+bool Woken(CByteQueue& queue, DWORD dwTimeoutMs = 0) {
+    CEvent* pEvent = &queue.m_evData;
+    return WaitForAnyEvent(&pEvent, 1, dwTimeoutMs) == 0;
+}
+
+std::vector<BYTE> Drain(CByteQueue& queue) {
+    std::vector<BYTE> bytes;
+    BYTE by;
+    while (queue.Get(by))
+        bytes.push_back(by);
+    return bytes;
+}
+
+std::vector<BYTE> Sequence(int nFirst, int nCount) {
+    std::vector<BYTE> bytes;
+    for (int i = 0; i < nCount; ++i)
+        bytes.push_back(static_cast<BYTE>(nFirst + i));
+    return bytes;
+}
+
+TEST(ByteQueue, FreshQueueIsEmptyAndQuiet) {
+    CByteQueue queue(100, 10);
+    BYTE by = 0x5A;
+    EXPECT_FALSE(queue.Get(by));
+    EXPECT_EQ(by, 0x5A);
+    EXPECT_FALSE(Woken(queue));
+}
+
+TEST(ByteQueue, EventWakesOncePerByteAndSleepsWhenEmpty) {
+    CByteQueue queue(100, 10);
+    queue.Put(0x41);
+    EXPECT_TRUE(Woken(queue, 1000));
+    BYTE by = 0;
+    EXPECT_TRUE(queue.Get(by));
+    EXPECT_EQ(by, 0x41);
+    EXPECT_FALSE(Woken(queue, 50));
+
+    // Several bytes: one wake-up per byte taken, then quiet.
+    for (BYTE b : {1, 2, 3})
+        queue.Put(b);
+    int nWakeUps = 0;
+    while (Woken(queue)) {
+        ++nWakeUps;
+        ASSERT_TRUE(queue.Get(by));
+    }
+    EXPECT_EQ(nWakeUps, 3);
+    EXPECT_FALSE(queue.Get(by));
+}
+
+TEST(ByteQueue, HundredthPutGrowsWithTheGapBeforeTheOldestByte) {
+    CByteQueue queue(100, 10);
+    for (int i = 0; i < 99; ++i)
+        queue.Put(static_cast<BYTE>(i));
+    EXPECT_EQ(queue.m_nSize, 100);
+    EXPECT_EQ(queue.m_nIn, 99);
+    queue.Put(99);
+    EXPECT_EQ(queue.m_nSize, 110);
+    EXPECT_EQ(queue.m_nOut, 10);
+    EXPECT_EQ(queue.m_nIn, 0);
+    EXPECT_EQ(Drain(queue), Sequence(0, 100));
+}
+
+TEST(ByteQueue, GrowthAfterWrapKeepsTheOrder) {
+    CByteQueue queue(100, 10);
+    for (int i = 0; i < 60; ++i)
+        queue.Put(0xEE);
+    BYTE by;
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(queue.Get(by));
+    for (int i = 0; i < 99; ++i)
+        queue.Put(static_cast<BYTE>(i));
+    EXPECT_EQ(queue.m_nSize, 100);
+    EXPECT_EQ(queue.m_nIn, 59);
+    EXPECT_EQ(queue.m_nOut, 60);
+
+    queue.Put(99);
+    EXPECT_EQ(queue.m_nSize, 110);
+    EXPECT_EQ(queue.m_nIn, 60);
+    EXPECT_EQ(queue.m_nOut, 70);
+    EXPECT_EQ(queue.m_pData[70], 0);
+    EXPECT_EQ(Drain(queue), Sequence(0, 100));
+}
+
+TEST(ByteQueue, RepeatedGrowthInterleavedWithGetsKeepsTheOrder) {
+    CByteQueue queue(100, 10);
+    std::vector<BYTE> expected, taken;
+    int nNext = 0;
+    BYTE by;
+    // Put three, take one: the ring wraps and grows many times at shifting positions.
+    for (int nRound = 0; nRound < 300; ++nRound) {
+        for (int i = 0; i < 3; ++i) {
+            expected.push_back(static_cast<BYTE>(nNext));
+            queue.Put(static_cast<BYTE>(nNext++));
+        }
+        ASSERT_TRUE(queue.Get(by));
+        taken.push_back(by);
+    }
+    EXPECT_EQ(queue.m_nSize, 100 + 10 * ((600 - 100) / 10 + 1));
+    std::vector<BYTE> rest = Drain(queue);
+    taken.insert(taken.end(), rest.begin(), rest.end());
+    EXPECT_EQ(taken, expected);
+}
+
+TEST(ByteQueue, ClearDropsBytesAndSignalButKeepsCapacity) {
+    CByteQueue queue(100, 10);
+    for (int i = 0; i < 120; ++i)
+        queue.Put(static_cast<BYTE>(i));
+    const int nSize = queue.m_nSize;
+    queue.Clear();
+    BYTE by;
+    EXPECT_FALSE(queue.Get(by));
+    EXPECT_FALSE(Woken(queue));
+    EXPECT_EQ(queue.m_nSize, nSize);
+    EXPECT_EQ(queue.m_nIn, 0);
+    EXPECT_EQ(queue.m_nOut, 0);
+
+    queue.Put(0x42);
+    EXPECT_TRUE(Woken(queue));
+    EXPECT_TRUE(queue.Get(by));
+    EXPECT_EQ(by, 0x42);
+}
+
+} // namespace

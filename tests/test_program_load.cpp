@@ -1,0 +1,85 @@
+// The Load button around the programming pass: confirmation, refusals, the final texts.
+#include "support/PeerFixture.h"
+
+#include <vector>
+
+namespace {
+
+const char* const kConfirm = "При выполнении этой операции содержимое памяти МК будет изменено!";
+
+using Load = CPeerTest;
+
+TEST_F(Load, CancelInTheConfirmationSendsNothing) {
+    UseChip(dlg, kPIC16F84A);
+    peer.Start();
+    dlg.OnLoad(); // no answer scripted: the default button, Cancel
+    peer.Finish();
+    ASSERT_EQ(host.BoxTexts(), std::vector<std::string>{kConfirm});
+    EXPECT_EQ(host.m_boxes[0].nType, MB_OKCANCEL | MB_DEFBUTTON2);
+    EXPECT_TRUE(host.m_statusTexts.empty());
+}
+
+TEST_F(Load, NoChipChosenAsksNothing) {
+    peer.Start();
+    dlg.OnLoad();
+    peer.Finish();
+    EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{"Укажите тип микроконтролера!"});
+}
+
+TEST_F(Load, HexFileThatCannotBeOpenedStillEndsTheOperation) {
+    UseChip(dlg, kPIC16F84A);
+    host.m_texts[IDC_HEX_EDIT] = m_strTempDir + "/missing.hex";
+    host.m_boxAnswers = {IDOK};
+    peer.Expect({0x01}).Reply({0x00});
+    peer.Start();
+    dlg.OnLoad();
+    peer.Finish();
+    ASSERT_EQ(host.BoxTexts().size(), 2u);
+    EXPECT_EQ(host.BoxTexts()[1].rfind("Приложение не может открыть HEX файл.", 0), 0u);
+    EXPECT_EQ(host.m_statusTexts.front(), "Программирование.");
+    EXPECT_EQ(dlg.m_pHexText, nullptr);
+}
+
+struct ResultCase {
+    DWORD nAlgorithm;
+    int nMismatch;
+    const char* pszText;
+};
+
+TEST(LoadResult, TextFollowsTheMismatchFlagsAndTheFamily) {
+    const ResultCase cases[] = {
+        {3, 0, "HEX файл успешно загружен\n\nПроверка при Vddmin:      ОК\nПроверка при Vddmax:     ОК"},
+        {4, 1,
+         "HEX файл загружен\n\nПроверка при Vddmin: кроме указаных в сообщениях, несовпадений нет\nПроверка "
+         "при Vddmax: ОК"},
+        {1, 2,
+         "HEX файл загружен\n\nПроверка при Vddmin:     ОК\nПроверка при Vddmax: кроме указаных в "
+         "сообщениях, "
+         "несовпадений нет"},
+        {2, 3,
+         "HEX файл загружен\nПроверка при Vddmin и Vddmax: кроме указаных в сообщениях, несовпадений нет"},
+        {5, 0, "HEX файл успешно загружен\n\nПроверка:     ОК"},
+        {9, 0, "HEX файл успешно загружен\n\nПроверка:     ОК"},
+        {6, 1,
+         "HEX файл загружен\n\nПроверка при Vddmin: кроме указаных в сообщениях, несовпадений нет\nПроверка "
+         "при Vddmax: ОК"},
+        {5, 2,
+         "HEX файл загружен\n\nПроверка при Vddmin:     ОК\nПроверка при Vddmax: кроме указаных в "
+         "сообщениях, "
+         "несовпадений нет"},
+        {6, 3, "HEX файл загружен\nПроверка: кроме указаных в сообщениях, несовпадений нет"},
+        {7, 3, "HEX файл загружен\nПроверка: кроме указаных в сообщениях, несовпадений нет"},
+    };
+    CScriptedHost host;
+    CZelkorDlg dlg(&host);
+    for (const ResultCase& c : cases) {
+        dlg.m_nAlgorithm = c.nAlgorithm;
+        dlg.m_nVerifyMismatch = c.nMismatch;
+        EXPECT_EQ(dlg.LoadResultText(), c.pszText) << "family " << c.nAlgorithm << ", flags " << c.nMismatch;
+    }
+    // "ОК" in Cyrillic letters.
+    dlg.m_nVerifyMismatch = 0;
+    EXPECT_NE(dlg.LoadResultText().find("\xD0\x9E\xD0\x9A"), std::string::npos);
+}
+
+} // namespace

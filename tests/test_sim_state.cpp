@@ -1,0 +1,108 @@
+// The simulator's state file: the chip's memories survive a save and a load.
+#include "sim/Simulator.h"
+#include "support/SimRows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class SimState : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char szTemplate[] = "/tmp/zelkor-simstate-XXXXXX";
+        ASSERT_NE(mkdtemp(szTemplate), nullptr);
+        m_strDir = szTemplate;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_strDir); }
+    std::string Path(const char* pszName) const { return m_strDir + "/" + pszName; }
+    std::string m_strDir;
+};
+
+TEST_F(SimState, RoundTripKeepsEveryMemory) {
+    struct Case {
+        const CChipRow* pRow;
+        std::vector<std::pair<uint32_t, WORD>> cells; // HEX address, value
+    };
+    const Case cases[] = {
+        {&simrows::kPic16F84A,
+         {{0x0000, 0x2805}, {0x07FE, 0x0001}, {0x4006, 0x000C}, {0x400E, 0x3FF1}, {0x427E, 0x5A}}},
+        {&simrows::kPic16C54C, {{0x0002, 0x0ABC}, {0x0404, 0x0007}, {0x1FFE, 0x0FF9}}},
+        {&simrows::kPic18F452,
+         {{0x0000, 0xEF12}, {0x7FFE, 0x1234}, {0x200006, 0xBEEF}, {0x30000C, 0x4000}, {0xF000FE, 0x99}}},
+        {&simrows::kSpi128K, {{0x0000, 0x11}, {0x3FFFE, 0x22}}},
+        {&simrows::kMkw64x16, {{0x007E, 0xCAFE}}},
+    };
+    for (const Case& c : cases) {
+        CSimulator a;
+        a.SetSocketRow(*c.pRow);
+        for (const auto& [nAddr, w] : c.cells)
+            a.SetCellAt(nAddr, w);
+        if (c.pRow->nAlgorithm == 9)
+            a.Chip().m_byStatus = 0x8C;
+        ASSERT_TRUE(a.SaveState(Path("state.hex"))) << c.pRow->pszName;
+
+        CSimulator b;
+        b.SetSocketRow(*c.pRow);
+        b.SetCellAt(0x0004, 0x0000); // the load starts from an erased chip
+        ASSERT_TRUE(b.LoadState(Path("state.hex"))) << c.pRow->pszName;
+        for (const auto& [nAddr, w] : c.cells)
+            EXPECT_EQ(b.CellAt(nAddr), w) << c.pRow->pszName << " " << std::hex << nAddr;
+        EXPECT_EQ(b.Chip().m_prog, a.Chip().m_prog) << c.pRow->pszName;
+        EXPECT_EQ(b.Chip().m_id, a.Chip().m_id) << c.pRow->pszName;
+        EXPECT_EQ(b.Chip().m_cfg, a.Chip().m_cfg) << c.pRow->pszName;
+        EXPECT_EQ(b.Chip().m_data, a.Chip().m_data) << c.pRow->pszName;
+        EXPECT_EQ(b.StatusRegister(), a.StatusRegister()) << c.pRow->pszName;
+    }
+}
+
+TEST_F(SimState, FileIsIntelHexInTheHostsAddressMap) {
+    CSimulator sim;
+    sim.SetSocketRow(simrows::kPic16F84A);
+    sim.SetCellAt(0x0010, 0x2805);
+    sim.SetCellAt(0x4200, 0xAB);
+    ASSERT_TRUE(sim.SaveState(Path("state.hex")));
+    std::ifstream file(Path("state.hex"), std::ios::binary);
+    std::stringstream ss;
+    ss << file.rdbuf();
+    const std::string strText = ss.str();
+    EXPECT_NE(strText.find(":020010000528C1\r\n"), std::string::npos) << strText;
+    EXPECT_NE(strText.find(":02420000AB0011\r\n"), std::string::npos) << strText;
+    EXPECT_EQ(strText.substr(strText.size() - 13), ":00000001FF\r\n");
+}
+
+TEST_F(SimState, SocketChipComesBackFromTheFile) {
+    CSimulator a;
+    a.SetSocketChip(0);
+    a.SetCellAt(0x0000, 0x0123);
+    ASSERT_TRUE(a.SaveState(Path("state.hex")));
+    CSimulator b;
+    ASSERT_TRUE(b.LoadState(Path("state.hex")));
+    EXPECT_EQ(b.SocketChip(), 0);
+    EXPECT_EQ(b.CellAt(0x0000), 0x0123);
+}
+
+TEST_F(SimState, BrokenFilesAreRefusedAndChangeNothing) {
+    const char* texts[] = {
+        ":020000000528D0\r\n:00000001FF\r\n", // checksum
+        ":0200000005G8D1\r\n:00000001FF\r\n", // not a hex digit
+        ":020000000528D1\r\n",                // no end record
+    };
+    for (const char* pszText : texts) {
+        std::ofstream(Path("bad.hex"), std::ios::binary) << pszText;
+        CSimulator sim;
+        sim.SetSocketRow(simrows::kPic16F84A);
+        sim.SetCellAt(0x0000, 0x0042);
+        EXPECT_FALSE(sim.LoadState(Path("bad.hex"))) << pszText;
+        EXPECT_EQ(sim.CellAt(0x0000), 0x0042) << pszText;
+    }
+    CSimulator sim;
+    EXPECT_FALSE(sim.LoadState(Path("missing.hex")));
+    EXPECT_FALSE(sim.SaveState(m_strDir + "/no/such/dir/state.hex"));
+}
+
+} // namespace
