@@ -130,10 +130,12 @@ public:
     // Every read of the text goes through HexCharAt, so a position outside the file reads as NUL.
     // Lines may end in CR LF or in LF alone.
     //
-    // Records of odd length or at an odd address: the reader widens every data record to whole
-    // 16-bit words at even addresses and fills the half a record does not cover with 0xFF. Each
-    // byte is delivered at its own address: the record :03000100220F0EBD gives the word 0x22FF at
-    // 0x0000 and 0x0E0F at 0x0002. m_nHexAddr and m_nHexBytesLeft describe that widened record.
+    // Records of odd length or at an odd address: the reader delivers every data record as whole
+    // 16-bit words at even addresses, each byte at its own address, and fills the half a record
+    // does not cover with 0xFF: :03000100220F0EBD gives 0x22FF at 0x0000 and 0x0E0F at 0x0002.
+    // When the next record goes on at the very next (odd) address, it completes the shared word
+    // instead, and then starts one byte later; so a file split at odd addresses gives each word
+    // once. m_nHexAddr and m_nHexBytesLeft describe the record as words (an even count).
     //
     // Checks and maps the file; TRUE with m_nHexPos 0 and the progress range set to the record
     // count. On FALSE the user has been told (the text may still be mapped).
@@ -168,6 +170,10 @@ public:
     int HexLineNumber(int nPos) const;
     // The record's data byte nIndex, 0xFF outside the record.
     BYTE HexRecordByte(int nIndex) const;
+    // Byte nIndex of the current record as words (filler 0xFF, shared bytes included).
+    BYTE HexWordByte(int nIndex) const;
+    // Sets up the current record (its fields read at nStart) for delivery as words.
+    void StartHexWords(int nStart);
 
     CFileMapping m_hexMapping;
     const char* m_pHexText = nullptr;
@@ -182,6 +188,11 @@ public:
     int m_nHexRecordPos = 0;    // ':' of the record the reader is in (or finished last)
     WORD m_nHexRecordAddr = 0;  // its address field, as in the file
     WORD m_nHexRecordCount = 0; // its count field, as in the file
+    int m_nHexRecordSkip = 0;   // 1: its first byte went out with the last word of the record before
+    int m_nHexWordsLead = 0;    // 1: its first word begins with a filler byte
+    int m_nHexWordsCount = 0;   // its bytes as words: filler and shared bytes included
+    int m_nHexBorrowPos = -1;   // ':' of the next record when that one completes the last word
+    int m_nHexLentPos = -1;     // ':' of the record whose first byte has gone out already
 
     // ---- ops: read chip and read report (ops/Read.cpp, ops/Report.cpp) ----
     void OnRead();

@@ -1,13 +1,14 @@
 // Fuzzes the HEX check and the word reader with arbitrary file contents (dictionary: fuzz_hex.dict).
 // For every file the check runs for a 14-bit flash PIC, a PIC18 and a serial EEPROM (whose
 // address-limit box is answered with OK). When the check accepts the file, the reader walks it to
-// the end, and every byte it delivers must be a byte of the file at its own address, in file
-// order, as an independent decoding of the accepted text gives them.
+// the end: every byte of the file, as an independent decoding of the accepted text gives them,
+// must reach its own address, and every other byte delivered must be the filler 0xFF.
 #include "app/ZelkorDlg.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -80,7 +81,7 @@ std::vector<std::pair<DWORD, BYTE>> DecodeAccepted(const std::string& s) {
 }
 
 void WalkReader(CZelkorDlg& dlg, const std::string& strText) {
-    std::vector<std::pair<DWORD, BYTE>> delivered;
+    std::set<std::pair<DWORD, BYTE>> delivered;
     dlg.m_nHexBytesLeft = 0;
     dlg.m_nHexPos = 0;
     int nWords = 0;
@@ -92,15 +93,12 @@ void WalkReader(CZelkorDlg& dlg, const std::string& strText) {
             break;
         if (++nWords > 1 << 20)
             std::abort(); // no accepted file of this size has that many words
-        // Each half of the word that the record covers is a byte of the file.
-        for (int nHalf = 0; nHalf < 2; ++nHalf) {
-            WORD nAddr = static_cast<WORD>(dlg.m_nHexAddr - 2 + nHalf);
-            if (static_cast<WORD>(nAddr - dlg.m_nHexRecordAddr) < dlg.m_nHexRecordCount)
-                delivered.emplace_back(static_cast<DWORD>(dlg.m_byHexUpper) << 16 | nAddr,
-                                       static_cast<BYTE>(nHalf ? w >> 8 : w & 0xFF));
-            else if ((nHalf ? w >> 8 : w & 0xFF) != 0xFF)
-                std::abort(); // a half outside the record must be the filler
-        }
+        if (dlg.m_nHexAddr & 1)
+            std::abort(); // words lie at even addresses
+        for (int nHalf = 0; nHalf < 2; ++nHalf)
+            delivered.emplace(static_cast<DWORD>(dlg.m_byHexUpper) << 16 |
+                                  static_cast<WORD>(dlg.m_nHexAddr - 2 + nHalf),
+                              static_cast<BYTE>(nHalf ? w >> 8 : w & 0xFF));
         // Re-reading the word just delivered gives it again, and nothing moves.
         WORD wAgain = 0;
         int nPos = dlg.m_nHexPos;
@@ -108,8 +106,15 @@ void WalkReader(CZelkorDlg& dlg, const std::string& strText) {
             std::abort();
         dlg.ReadHexWordBack(w & 0x3FF, &wAgain); // arbitrary distances stay inside the text
     }
-    if (delivered != DecodeAccepted(strText))
-        std::abort();
+    // Every byte of the file reaches its own address; everything else delivered is filler.
+    std::vector<std::pair<DWORD, BYTE>> fileBytes = DecodeAccepted(strText);
+    std::set<std::pair<DWORD, BYTE>> fileSet(fileBytes.begin(), fileBytes.end());
+    for (const auto& byte : fileSet)
+        if (!delivered.count(byte))
+            std::abort();
+    for (const auto& byte : delivered)
+        if (byte.second != 0xFF && !fileSet.count(byte))
+            std::abort();
 }
 
 } // namespace
@@ -121,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         const char* pszTmp = std::getenv("TMPDIR");
         host.m_strPath =
             std::string(pszTmp ? pszTmp : "/tmp") + "/fuzz_hex_" + std::to_string(getpid()) + ".hex";
+        std::atexit([] { unlink(host.m_strPath.c_str()); });
     }
     FILE* pFile = std::fopen(host.m_strPath.c_str(), "wb");
     if (pFile == nullptr)

@@ -121,6 +121,11 @@ BOOL CZelkorDlg::CheckHexFile() {
     m_nHexRecordPos = 0;
     m_nHexRecordAddr = 0;
     m_nHexRecordCount = 0;
+    m_nHexRecordSkip = 0;
+    m_nHexWordsLead = 0;
+    m_nHexWordsCount = 0;
+    m_nHexBorrowPos = -1;
+    m_nHexLentPos = -1;
     DWORD nRecords = 0;
     int nLine = 1;
     for (;;) {
@@ -195,6 +200,39 @@ BOOL CZelkorDlg::CheckHexFile() {
     }
 }
 
+BYTE CZelkorDlg::HexWordByte(int nIndex) const {
+    if (nIndex < m_nHexWordsLead)
+        return 0xFF;
+    const int nRecordIndex = nIndex - m_nHexWordsLead + m_nHexRecordSkip;
+    if (nRecordIndex < m_nHexRecordCount)
+        return HexRecordByte(nRecordIndex);
+    if (nRecordIndex == m_nHexRecordCount && m_nHexBorrowPos >= 0)
+        return static_cast<BYTE>(HexFieldAt(m_nHexBorrowPos + kHexHeadLength, 2));
+    return 0xFF;
+}
+
+void CZelkorDlg::StartHexWords(int nStart) {
+    // The first byte went out with the last word of the record before, when that one shared it.
+    m_nHexRecordSkip = nStart == m_nHexLentPos ? 1 : 0;
+    const int nFirst = m_nHexRecordAddr + m_nHexRecordSkip;
+    const int nBytes = m_nHexRecordCount - m_nHexRecordSkip;
+    m_nHexWordsLead = nFirst & 1;
+    m_nHexWordsCount = nBytes > 0 ? (m_nHexWordsLead + nBytes + 1) & ~1 : 0;
+    m_nHexBorrowPos = -1;
+    if (nBytes > 0 && ((m_nHexWordsLead + nBytes) & 1) != 0) {
+        // The last word is half full: its other half is the first byte of the next record when
+        // that one goes on at the very next address.
+        const int nNext = NextHexRecordPos(nStart);
+        if (HexCharAt(nNext) == ':' && HexFieldAt(nNext + 1, 2) > 0 && HexFieldAt(nNext + 1, 2) < 0x100 &&
+            HexFieldAt(nNext + 3, 4) == ((nFirst + nBytes) & 0xFFFF) &&
+            HexFieldAt(nNext + 7, 2) == m_nHexRecType)
+            m_nHexBorrowPos = nNext;
+    }
+    m_nHexAddr = static_cast<WORD>(nFirst - m_nHexWordsLead);
+    m_nHexBytesLeft = static_cast<WORD>(m_nHexWordsCount);
+    m_nHexPos = nStart + kHexHeadLength + 2 * m_nHexRecordSkip;
+}
+
 BOOL CZelkorDlg::ReadHexWord(WORD* pwOut) {
     m_bHexEof = 0;
     for (;;) {
@@ -211,6 +249,7 @@ BOOL CZelkorDlg::ReadHexWord(WORD* pwOut) {
             m_nHexRecType = static_cast<WORD>(HexFieldAt(nStart + 7, 2));
             m_nHexAddr = m_nHexRecordAddr;
             if (m_nHexRecType == 1) {
+                m_nHexLentPos = -1;
                 if (m_nHexRecordCount != 0 || m_nHexRecordAddr != 0) {
                     ShowStatusNumber(kMsgBadEndReader, -1, "");
                     return FALSE;
@@ -220,35 +259,36 @@ BOOL CZelkorDlg::ReadHexWord(WORD* pwOut) {
             }
             if (m_nHexRecType == 4) {
                 // Extended linear address: only bits 16-23, the second data byte, are used.
+                m_nHexLentPos = -1;
                 m_byHexUpper = HexRecordByte(1);
                 m_nHexPos = NextHexRecordPos(nStart);
                 continue;
             }
-            if (m_nHexRecordCount == 0) {
-                // A data record without data delivers nothing.
+            StartHexWords(nStart);
+            // A lent byte stays lent while this record is read again (an operation that looked
+            // one word ahead goes back to its ':'); any other record ends that.
+            if (nStart != m_nHexLentPos)
+                m_nHexLentPos = -1;
+            if (m_nHexBytesLeft == 0) {
+                // Nothing (left) to deliver.
                 m_nHexPos = NextHexRecordPos(nStart);
                 continue;
             }
-            // Widen the record to whole words at even addresses (see the header).
-            const int nLead = m_nHexRecordAddr & 1;
-            m_nHexAddr = static_cast<WORD>(m_nHexRecordAddr - nLead);
-            m_nHexBytesLeft = static_cast<WORD>((nLead + m_nHexRecordCount + 1) & ~1);
-            m_nHexPos = nStart + kHexHeadLength;
         }
 
-        const int nLead = m_nHexRecordAddr & 1;
-        const int nWidened = (nLead + m_nHexRecordCount + 1) & ~1;
         // An operation may have set m_nHexBytesLeft beyond the record: what lies before the
         // record reads as filler, never as other text.
-        const int nOffset = nWidened - m_nHexBytesLeft;
-        const int nIndex = nOffset - nLead; // record byte of the word's low half
-        *pwOut = static_cast<WORD>(HexRecordByte(nIndex) | (HexRecordByte(nIndex + 1) << 8));
+        const int nOffset = m_nHexWordsCount - m_nHexBytesLeft;
+        *pwOut = static_cast<WORD>(HexWordByte(nOffset) | (HexWordByte(nOffset + 1) << 8));
         m_nHexBytesLeft = m_nHexBytesLeft >= 2 ? static_cast<WORD>(m_nHexBytesLeft - 2) : 0;
         m_nHexAddr = static_cast<WORD>(m_nHexAddr + 2);
         if (m_nHexBytesLeft == 0) {
             m_nHexPos = NextHexRecordPos(m_nHexRecordPos);
+            if (m_nHexBorrowPos >= 0)
+                m_nHexLentPos = m_nHexBorrowPos;
         } else {
-            const int nConsumed = std::clamp<int>(nIndex + 2, 0, m_nHexRecordCount);
+            const int nConsumed =
+                std::clamp<int>(nOffset + 2 - m_nHexWordsLead + m_nHexRecordSkip, 0, m_nHexRecordCount);
             m_nHexPos = m_nHexRecordPos + kHexHeadLength + 2 * nConsumed;
         }
         return TRUE;
@@ -262,14 +302,11 @@ void CZelkorDlg::SkipHexRecord() {
 }
 
 BOOL CZelkorDlg::ReadHexWordBack(int nBytesFromEnd, WORD* pwOut) const {
-    const int nLead = m_nHexRecordAddr & 1;
-    const int nWidened = (nLead + m_nHexRecordCount + 1) & ~1;
-    const int nOffset = nWidened - nBytesFromEnd;
+    const int nOffset = m_nHexWordsCount - nBytesFromEnd;
     if (nBytesFromEnd < 2 || nOffset < 0) {
         *pwOut = 0xFFFF;
         return FALSE;
     }
-    const int nIndex = nOffset - nLead;
-    *pwOut = static_cast<WORD>(HexRecordByte(nIndex) | (HexRecordByte(nIndex + 1) << 8));
+    *pwOut = static_cast<WORD>(HexWordByte(nOffset) | (HexWordByte(nOffset + 1) << 8));
     return TRUE;
 }

@@ -152,6 +152,48 @@ TEST_P(HexReader, OddRecordsDeliverEveryByteAtItsOwnAddress) {
     }
 }
 
+TEST_P(HexReader, RecordsSplitAtAnOddAddressShareTheirWord) {
+    // Bytes 0x01..0x20, each holding its own address, in two records split at 0x11.
+    std::vector<unsigned> first, second;
+    for (unsigned n = 0x01; n <= 0x10; ++n)
+        first.push_back(n);
+    for (unsigned n = 0x11; n <= 0x20; ++n)
+        second.push_back(n);
+    const std::string strFirst = HexRecord(0x0001, 0, first);
+    const int nSecond = static_cast<int>(strFirst.size() + Eol().size());
+    ASSERT_TRUE(CheckText(Lines({strFirst, HexRecord(0x0011, 0, second), kEof})));
+    std::vector<Word> expected;
+    for (unsigned a = 0; a <= 0x20; a += 2)
+        expected.push_back({0, WORD(a + 2), WORD((a == 0 ? 0xFF : a) | (a + 1 > 0x20 ? 0xFF : a + 1) << 8)});
+
+    // Each word comes once; the shared word 0x1110 closes the first record (9 words).
+    EXPECT_EQ(ReadOne(), expected[0]);
+    EXPECT_EQ(m_dlg.m_nHexBytesLeft + 2, 18);
+    for (int i = 1; i < 9; ++i)
+        EXPECT_EQ(ReadOne(), expected[i]);
+    WORD w = 0;
+    EXPECT_TRUE(m_dlg.ReadHexWordBack(2, &w));
+    EXPECT_EQ(w, 0x1110);
+    EXPECT_EQ(ReadOne(), expected[9]);
+    EXPECT_EQ(m_dlg.m_nHexBytesLeft + 2, 16);
+    // Looking one word ahead and going back to the record's ':' reads the same words again.
+    m_dlg.m_nHexPos = nSecond;
+    m_dlg.m_nHexBytesLeft = 0;
+    std::vector<Word> rest = ReadAll();
+    EXPECT_EQ(rest, std::vector<Word>(expected.begin() + 9, expected.end()));
+
+    // Started on its own, the second record brings its first byte itself.
+    m_dlg.m_nHexPos = nSecond;
+    m_dlg.m_nHexBytesLeft = 0;
+    EXPECT_EQ(ReadOne(), (Word{0, 0x0012, 0x11FF}));
+    // So it does when the first record was dropped before its last word.
+    m_dlg.m_nHexPos = 0;
+    m_dlg.m_nHexBytesLeft = 0;
+    EXPECT_EQ(ReadOne(), expected[0]);
+    m_dlg.SkipHexRecord();
+    EXPECT_EQ(ReadOne(), (Word{0, 0x0012, 0x11FF}));
+}
+
 TEST_P(HexReader, BytesLeftAndPositionFollowTheWidenedRecord) {
     // m_nHexBytesLeft + 2 after the first word is the count of the chunk the operations send.
     const std::string strFirst = HexRecord(0x0001, 0, {1, 2, 3});

@@ -1,0 +1,281 @@
+// Programming the largest chips through the simulator.
+//
+// Paced run: a model of the 19 200 baud line sits between the host's queues and the simulator.
+// Every byte takes one byte time (10 bits) on the line in its direction, bytes queued together
+// leave back to back, and a reply can only start once the request has arrived. The pure line time
+// of a run is the number of bytes exchanged times the byte time; whatever the run takes beyond it
+// is the host's own time (plus the model's wake-up latency, so the figure is an upper bound).
+//
+// Unpaced run: the simulator answers at once; the figure is the CPU time of the host's thread.
+//
+//   bench_program [CHIP ...]      chip names as in the chip list; default: the largest PIC18 and
+//                                 the largest serial EEPROMs
+#include "app/ZelkorDlg.h"
+#include "chips/Catalogue.h"
+#include "ops/EraseOptionsDlg.h"
+#include "ops/SpiStatusDlg.h"
+#include "sim/SimRunners.h"
+#include "sim/Simulator.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kByteSeconds = 10.0 / 19200.0;
+
+// A window nobody looks at: every box is answered with OK.
+class CBenchHost : public CZelkorHost {
+public:
+    int m_nBoxes = 0;
+    std::string m_strLastBox;
+    int MessageBox(const std::string& strText, unsigned) override {
+        ++m_nBoxes;
+        m_strLastBox = strText;
+        return IDOK;
+    }
+    void ShowStatusText(const std::string&) override {}
+    void ClearStatusText() override {}
+    void SetProgressRange(int, int) override {}
+    void SetProgressPos(int) override {}
+    void EnableControl(int, bool) override {}
+    bool IsControlEnabled(int) override { return true; }
+    int GetComboSel(int) override { return 1; }
+    void SetComboSel(int, int) override {}
+    void ShowComboDropDown(int, bool) override {}
+    std::string GetControlText(int nId) override {
+        return nId == IDC_HEX_EDIT ? m_strHexPath : std::string();
+    }
+    void SetControlText(int, const std::string&) override {}
+    void SetCheck(int, bool) override {}
+    void SetFocusTo(int) override {}
+    void SetTitle(const std::string&) override {}
+    bool ChooseFile(const std::string&, const std::string&, std::string&) override { return false; }
+    bool RunEraseOptions(CEraseOptionsDlg&) override { return false; }
+    bool RunSpiStatus(CSpiStatusDlg&) override { return true; }
+    void ExitApplication(int) override {}
+    std::string m_strHexPath;
+};
+
+std::string HexLine(unsigned nAddr, const BYTE* pData, unsigned nCount, unsigned nType) {
+    char sz[8];
+    unsigned nSum = nCount + (nAddr >> 8) + (nAddr & 0xFF) + nType;
+    std::string strLine;
+    std::snprintf(sz, sizeof sz, ":%02X", nCount);
+    strLine += sz;
+    std::snprintf(sz, sizeof sz, "%04X", nAddr & 0xFFFF);
+    strLine += sz;
+    std::snprintf(sz, sizeof sz, "%02X", nType);
+    strLine += sz;
+    for (unsigned i = 0; i < nCount; ++i) {
+        std::snprintf(sz, sizeof sz, "%02X", pData[i]);
+        strLine += sz;
+        nSum += pData[i];
+    }
+    std::snprintf(sz, sizeof sz, "%02X\r\n", (0x100 - (nSum & 0xFF)) & 0xFF);
+    return strLine + sz;
+}
+
+// A full image of the chip's main memory in 16-byte records, one word per cell for the EEPROMs.
+std::string FullImage(const CChipRow& row) {
+    const unsigned nBytes = row.nProgSize * 2;
+    std::string strText;
+    unsigned nUpper = 0;
+    for (unsigned nAddr = 0; nAddr < nBytes; nAddr += 16) {
+        if ((nAddr >> 16) != nUpper || nAddr == 0) {
+            nUpper = nAddr >> 16;
+            const BYTE abyUpper[2] = {0, static_cast<BYTE>(nUpper)};
+            strText += HexLine(0, abyUpper, 2, 4);
+        }
+        BYTE abyData[16];
+        for (unsigned i = 0; i < 16; i += 2) {
+            const unsigned nCell = (nAddr + i) / 2;
+            abyData[i] = static_cast<BYTE>(nCell * 7 + 3);
+            // Byte cells carry their value in the low byte; PIC words stay within 16 bits.
+            abyData[i + 1] = row.bByteCells ? 0 : static_cast<BYTE>(nCell >> 8);
+        }
+        strText += HexLine(nAddr & 0xFFFF, abyData, 16, 0);
+    }
+    return strText + ":00000001FF\r\n";
+}
+
+// The line model: takes the host's bytes from the transmit queue, hands each to the simulator when
+// it has crossed the line, and puts the replies into the receive queue one byte time apart.
+class CPacedLine {
+public:
+    CPacedLine(CSimulator& sim, CSerialLink& link) : m_sim(sim), m_link(link) {}
+    ~CPacedLine() { Stop(); }
+    void Start() { m_thread = std::thread(&CPacedLine::Run, this); }
+    void Stop() {
+        m_bStop = true;
+        m_link.m_txQueue.m_evData.SetEvent();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    uint64_t m_nTx = 0, m_nRx = 0;
+    // From each reply's last byte to the host's next byte: the host's turnaround, with the wake-up
+    // of this model's thread.
+    double m_dTurnaroundSeconds = 0;
+    // How late the model delivered bytes against its own line clock (a loaded machine).
+    double m_dLateSeconds = 0;
+
+private:
+    void WaitUntil(Clock::time_point t) {
+        // Sleep most of the way, then spin: the byte time is only 0.52 ms.
+        if (t - Clock::now() > std::chrono::microseconds(300))
+            std::this_thread::sleep_until(t - std::chrono::microseconds(200));
+        Clock::time_point now = Clock::now();
+        while (now < t)
+            now = Clock::now();
+        m_dLateSeconds += std::chrono::duration<double>(now - t).count();
+    }
+    void Run() {
+        const auto byteTime = std::chrono::nanoseconds(static_cast<long long>(kByteSeconds * 1e9));
+        Clock::time_point lineFree = Clock::now(); // host to box direction
+        Clock::time_point lastReply{};
+        bool bReplied = false;
+        std::vector<BYTE> out;
+        while (!m_bStop) {
+            BYTE by;
+            if (!m_link.m_txQueue.Get(by)) {
+                CEvent* events[1] = {&m_link.m_txQueue.m_evData};
+                WaitForAnyEvent(events, 1, 50);
+                continue;
+            }
+            const Clock::time_point now = Clock::now();
+            if (bReplied) {
+                m_dTurnaroundSeconds += std::chrono::duration<double>(now - lastReply).count();
+                bReplied = false;
+            }
+            lineFree = (lineFree > now ? lineFree : now) + byteTime;
+            WaitUntil(lineFree);
+            ++m_nTx;
+            out.clear();
+            {
+                std::lock_guard<std::mutex> lock(m_sim.m_mutex);
+                m_sim.Receive(by, out);
+            }
+            // Replies start when the request has arrived; each takes a byte time.
+            Clock::time_point replyAt = Clock::now();
+            for (BYTE byReply : out) {
+                replyAt += byteTime;
+                WaitUntil(replyAt);
+                m_link.m_rxQueue.Put(byReply);
+                ++m_nRx;
+            }
+            if (!out.empty()) {
+                lastReply = Clock::now();
+                bReplied = true;
+            }
+        }
+    }
+
+    CSimulator& m_sim;
+    CSerialLink& m_link;
+    std::atomic<bool> m_bStop{false};
+    std::thread m_thread;
+};
+
+double ThreadCpuSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct CRun {
+    bool bOk = false;
+    double dSeconds = 0, dCpuSeconds = 0, dTurnaround = 0, dLate = 0;
+    uint64_t nTx = 0, nRx = 0;
+    std::string strNote;
+};
+
+CRun ProgramOnce(int nChip, const std::string& strHexPath, bool bPaced) {
+    CBenchHost host;
+    host.m_strHexPath = strHexPath;
+    CZelkorDlg dlg(&host);
+    dlg.m_bPortOpen = 1;
+    dlg.m_nChipIndex = static_cast<WORD>(nChip);
+    dlg.SelectChip();
+    CSimulator sim;
+    sim.SetSocketChip(nChip);
+    sim.m_nProgramMicrosPerWord = 0; // the line alone
+
+    CRun run;
+    CPacedLine line(sim, dlg.m_link);
+    CSimQueuePeer peer(sim, dlg.m_link);
+    if (bPaced)
+        line.Start();
+    else
+        peer.Start();
+    const double dCpu0 = ThreadCpuSeconds();
+    const Clock::time_point t0 = Clock::now();
+    run.bOk = dlg.ProgramHex(FALSE);
+    run.dSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    run.dCpuSeconds = ThreadCpuSeconds() - dCpu0;
+    if (bPaced) {
+        line.Stop();
+        run.nTx = line.m_nTx;
+        run.nRx = line.m_nRx;
+        run.dTurnaround = line.m_dTurnaroundSeconds;
+        run.dLate = line.m_dLateSeconds;
+    } else {
+        peer.Stop();
+    }
+    dlg.ReleaseHexText();
+    if (!run.bOk)
+        run.strNote = host.m_strLastBox.empty() ? dlg.m_strLastStatus : host.m_strLastBox;
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> chips;
+    for (int i = 1; i < argc; ++i)
+        chips.push_back(argv[i]);
+    if (chips.empty())
+        chips = {"PIC18F8720", "PIC16F877A", "SPI 128Kx8", "I2C 128Kx8"};
+
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zelkor-bench-program";
+    std::filesystem::create_directories(dir);
+    int nStatus = 0;
+    std::printf("%-12s %9s %9s %9s %8s %10s %8s %9s %12s\n", "chip", "bytes", "line s", "paced s", "total %",
+                "host s", "host %", "late s", "unpaced cpu");
+    for (const std::string& strName : chips) {
+        const int nChip = FindChipByName(strName.c_str());
+        if (nChip < 0) {
+            std::fprintf(stderr, "bench_program: no chip named '%s'\n", strName.c_str());
+            nStatus = 2;
+            continue;
+        }
+        const std::string strPath = (dir / "image.hex").string();
+        std::ofstream(strPath, std::ios::binary) << FullImage(ChipRow(nChip));
+
+        const CRun paced = ProgramOnce(nChip, strPath, true);
+        const CRun unpaced = ProgramOnce(nChip, strPath, false);
+        if (!paced.bOk || !unpaced.bOk) {
+            std::fprintf(stderr, "bench_program: %s: programming failed: %s\n", strName.c_str(),
+                         (paced.bOk ? unpaced : paced).strNote.c_str());
+            nStatus = 1;
+            continue;
+        }
+        const double dLine = static_cast<double>(paced.nTx + paced.nRx) * kByteSeconds;
+        std::printf("%-12s %9llu %9.2f %9.2f %7.2f%% %10.3f %7.2f%% %9.3f %10.3f s\n", strName.c_str(),
+                    static_cast<unsigned long long>(paced.nTx + paced.nRx), dLine, paced.dSeconds,
+                    100.0 * (paced.dSeconds - dLine) / dLine, paced.dTurnaround,
+                    100.0 * paced.dTurnaround / dLine, paced.dLate, unpaced.dCpuSeconds);
+        std::fflush(stdout);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return nStatus;
+}
