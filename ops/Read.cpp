@@ -45,31 +45,43 @@ BOOL CZelkorDlg::ReadMainSection(BYTE& bySum) {
     const DWORD P = m_nProgSize;
     const DWORD nCells = (m_nAlgorithm >= 1 && m_nAlgorithm <= 4) ? P + 4 : P;
     // The programmer ends a stream that went wrong with 0xAA, the error code and one more byte, and
-    // then falls silent: the last three bytes received tell the code when the silence comes.
-    BYTE history[3] = {0, 0, 0};
-    int nHistory = 0;
-    auto Receive = [&](BYTE* pby) {
+    // then falls silent. Those three come as the first bytes of three cells, or, for 16-bit cells,
+    // also as three bytes in a row: both are looked for when the silence comes.
+    BYTE firstBytes[3] = {0, 0, 0}; // first bytes of the last three cells, oldest first
+    BYTE lastBytes[3] = {0, 0, 0};  // the last three bytes received, oldest first
+    DWORD nBytes = 0;
+    auto Receive = [&](BYTE* pby, bool bFirst) {
         const int nResult = ReceiveByte(pby);
         if (nResult == 0) {
-            history[0] = history[1];
-            history[1] = history[2];
-            history[2] = *pby;
-            ++nHistory;
-        } else if (nResult == 2 && nHistory >= 3 && history[0] == 0xAA) {
-            m_strLastStatus.clear();
-            ReportProgrammerError(history[1]);
+            lastBytes[0] = lastBytes[1];
+            lastBytes[1] = lastBytes[2];
+            lastBytes[2] = *pby;
+            ++nBytes;
+            return true;
         }
-        return nResult == 0;
+        if (nResult == 2) {
+            if (bFirst && m_nCellCounter >= 3 && firstBytes[0] == 0xAA) {
+                m_strLastStatus.clear();
+                ReportProgrammerError(firstBytes[1]);
+            } else if (nBytes >= 3 && lastBytes[0] == 0xAA) {
+                m_strLastStatus.clear();
+                ReportProgrammerError(lastBytes[1]);
+            }
+        }
+        return false;
     };
 
     for (m_nCellCounter = 0; m_nCellCounter < nCells; ++m_nCellCounter) {
         BYTE byFirst;
-        if (!Receive(&byFirst))
+        if (!Receive(&byFirst, true))
             return FALSE;
+        firstBytes[0] = firstBytes[1];
+        firstBytes[1] = firstBytes[2];
+        firstBytes[2] = byFirst;
         if (!m_bByteCells) {
             // 16-bit cells go into the report high byte first, as one 4-digit value.
             BYTE bySecond;
-            if (!Receive(&bySecond))
+            if (!Receive(&bySecond, false))
                 return FALSE;
             if (!PutReportByte(bySecond, m_nReportIndex++))
                 return FALSE;

@@ -12,8 +12,8 @@
 // - a chunk with a wrong checksum is answered with 0xAA and code 21; after any 0xAA the stream ends;
 // - chunk cells at addresses that hold nothing are ignored, so they never give a failure report;
 // - the reply to an erase or a STATUS write is 0x85 when done, 0x12 when the chip cannot be erased;
-// - an error inside a read stream goes out in the cell format: byte cells 0xAA, code, 0x00; word
-//   cells 0xAA 00, code 00, 00 00; then the read ends without its checksum.
+// - an error inside a read stream is 0xAA, the code and 0x00 in the place of a cell, whatever the
+//   cell width; then the read ends without its checksum.
 
 namespace {
 constexpr int kSocketCustom = -2;

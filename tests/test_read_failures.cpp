@@ -68,6 +68,7 @@ struct ErrorCase {
     BYTE byMode;
     std::vector<BYTE> count; // the read command's count bytes
     int nGoodBytes;          // data bytes before the error marker
+    std::vector<BYTE> marker = {0xAA, 0x04, 0x00};
 };
 
 class ReadErrorCode : public CReadOpsTest, public ::testing::WithParamInterface<ErrorCase> {};
@@ -77,8 +78,7 @@ TEST_P(ReadErrorCode, IsShownAfterTheTimeOutWithoutPrefix) {
     Choose(c.nChip);
     dlg.m_strLastStatus = "Программирование: "; // left by an earlier operation
     std::vector<BYTE> bytes = Counting(c.nGoodBytes);
-    for (BYTE by : {0xAA, 0x04, 0x00})
-        bytes.push_back(by);
+    bytes.insert(bytes.end(), c.marker.begin(), c.marker.end());
     std::vector<BYTE> command = {3};
     command.insert(command.end(), c.count.begin(), c.count.end());
     peer.ExpectSetup(Packet(c.byMode)).ExpectParam(80, 0).Expect(command).Reply(bytes);
@@ -99,6 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // 16-bit cells: the marker starts a cell, the silence comes inside the next one
                       ErrorCase{"WordCellsAligned", 157, 0x09, {0x80, 0x00}, 10},
                       ErrorCase{"WordCellsUnaligned", 157, 0x09, {0x80, 0x00}, 11},
+                      // 16-bit cells: the three bytes as the first bytes of three cells
+                      ErrorCase{
+                          "WordCellsFirstBytes", 157, 0x09, {0x80, 0x00}, 10, {0xAA, 0, 0x04, 0, 0x00, 0}},
                       ErrorCase{"AtTheStart", kPIC16F84A, 0x00, {0x00, 0x08}, 0}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.pszName); });
 

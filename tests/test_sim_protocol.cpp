@@ -267,13 +267,13 @@ TEST_F(SimProtocol, InjectedFaultsGiveTheirBytes) {
         EXPECT_EQ(s.ReceiveAll(Cat({{0x04}, bad})), (Bytes{0xAA, 0x15}));
     }
     {
-        // Word cells: 0xAA, the code and one more byte, each as the first byte of a cell.
+        // Word cells too: 0xAA, the code and one more byte, then silence.
         CSimulator s;
         s.SetSocketRow(row);
         s.m_faults.nErrorInReadAt = 2;
         s.m_faults.byErrorCode = 0x04;
         s.ReceiveAll(SetupBytes(row, 0));
-        EXPECT_EQ(s.ReceiveAll({0x03, 0x00, 0x08}), (Bytes{0xFF, 0x3F, 0xAA, 0x00, 0x04, 0x00, 0x00, 0x00}));
+        EXPECT_EQ(s.ReceiveAll({0x03, 0x00, 0x08}), (Bytes{0xFF, 0x3F, 0xAA, 0x04, 0x00}));
         EXPECT_EQ(s.ReceiveAll({0x01}), Bytes{0x01});
     }
     {

@@ -1,0 +1,89 @@
+// The blank check end to end against the simulated programmer: an erased chip of each family, a
+// chip with cells written, and the serial path through a pseudo-terminal.
+#include "support/SimHexLoad.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char kDone[] = "Проверка чистоты памяти  окончена\n";
+
+struct BlankCase {
+    int nChip;
+    std::string strResultStart; // the result up to the ID or configuration part
+};
+
+class BlankSim : public ::testing::TestWithParam<BlankCase> {};
+
+TEST_P(BlankSim, ErasedChipIsBlank) {
+    CSimHarness h(GetParam().nChip);
+    h.m_host.m_comboSel[IDC_VDD_COMBO] = 1;
+    h.m_dlg.OnBlankCheck();
+    h.Stop();
+    EXPECT_TRUE(h.m_host.m_boxes.empty()) << h.m_host.m_boxes[0].strText;
+    EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
+    EXPECT_EQ(h.m_host.m_strStatus.substr(0, GetParam().strResultStart.size()), GetParam().strResultStart);
+    EXPECT_EQ(h.m_dlg.m_nReplyTimeoutMs, 3000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, BlankSim,
+    ::testing::Values(
+        BlankCase{16, std::string(kDone) + "Память программ чистая\nЯчейки ID чистые\n\nCFG=0x"},
+        BlankCase{0, std::string(kDone) + "Память программ чистая\nЯчейки ID чистые\n\nCFG=0x"},
+        BlankCase{25, std::string(kDone) + "Память программ чистая\nЯчейки ID чистые\n\nCFG=0x"},
+        BlankCase{97, std::string(kDone) +
+                          "Память программ чистая\nПамять данных чистая\nЯчейки ID чистые\n\nCFG=0x"},
+        BlankCase{114, std::string(kDone) + "Память программ чистая\nПамять данных чистая\nЯчейки "
+                                            "ID чистые\nБайты конфигурации чистые"},
+        BlankCase{101, std::string(kDone) + "Память программ чистая\nЯчейки ID чистые\nБайты "
+                                            "конфигурации чистые"},
+        BlankCase{137, std::string(kDone) + "Память чистая"},
+        BlankCase{165, std::string(kDone) + "Память чистая"},
+        BlankCase{146, "Память чистая, регистр STATUS=0x"}));
+
+TEST(BlankSimCells, WrittenCellsAreReportedAndPassedWithOk) {
+    CSimHarness h(84);
+    h.m_host.m_comboSel[IDC_VDD_COMBO] = 1;
+    h.m_sim.SetCellAt(0x0020, 0x1234); // program word 0x10
+    h.m_sim.SetCellAt(0x4002, 0x0055); // ID1
+    h.m_sim.SetCellAt(0x4206, 0x00AB); // data EEPROM byte 3
+    h.m_dlg.OnBlankCheck();
+    h.Stop();
+    EXPECT_EQ(h.m_host.BoxTexts(),
+              (std::vector<std::string>{"В памяти программ по адресу 0x10 содержится слово 0x1234",
+                                        "В памяти данных по адресу 0x2103 содержится слово 0xAB"}));
+    const std::string& strStatus = h.m_host.m_strStatus;
+    EXPECT_EQ(strStatus.rfind(
+                  std::string(kDone) +
+                      "Память программ чистая (кроме указаных ячеек)\nПамять данных чистая (кроме указаных "
+                      "ячеек)\nID0=0x3FFF\nID1=0x55\nID2=0x3FFF\nID3=0x3FFF\n\nCFG=0x",
+                  0),
+              0u);
+    EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
+}
+
+TEST(BlankSimCells, SpiEepromThroughAPseudoTerminal) {
+    CSimHarness h(146, CSimHarness::kPty);
+    ASSERT_TRUE(h.IsServing());
+    h.m_sim.SetCellAt(2 * 0x20, 0x5A);
+    h.m_host.m_boxAnswers = {IDOK};
+    h.m_dlg.OnBlankCheck();
+    h.Stop();
+    EXPECT_EQ(h.m_host.BoxTexts(), std::vector<std::string>{"По адресу 0x20 содержится байт 0x5A"});
+    EXPECT_EQ(h.m_host.m_strStatus.rfind("Память чистая (кроме указаных ячеек), регистр STATUS=0x", 0), 0u);
+}
+
+TEST(BlankSimCells, Pic18ConfigurationChangedFromTheFactoryValues) {
+    CSimHarness h(114);                  // PIC18F1220
+    h.m_sim.SetCellAt(0x300000, 0x0F00); // CONFIG1H: 0xCF becomes 0x0F
+    h.m_dlg.OnBlankCheck();
+    h.Stop();
+    const std::string& strStatus = h.m_host.m_strStatus;
+    EXPECT_NE(strStatus.find("\nБайт конфигурации по адр 300001:  F\nостальные байты конфигурации имеют "
+                             "заводские значения"),
+              std::string::npos)
+        << strStatus;
+}
+
+} // namespace

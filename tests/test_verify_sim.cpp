@@ -1,0 +1,103 @@
+// Verification end to end against the simulated programmer, with gpasm-made HEX files.
+#include "support/SimHexLoad.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Fixture(const std::string& strName) {
+    return std::string(ZELKOR_FIXTURES) + "/ops/" + strName;
+}
+
+const char kMatch[] = "Данные в HEX файле и памяти МК совпадают.";
+const char kMatchExcept[] = "Данные в HEX файле и памяти МК совпадают, кроме указанных в сообщениях.";
+
+struct SimCase {
+    int nChip;
+    const char* pszFile;
+};
+
+class VerifySim : public ::testing::TestWithParam<SimCase> {};
+
+TEST_P(VerifySim, ChipHoldingTheFileMatches) {
+    CSimHarness h(GetParam().nChip);
+    ASSERT_TRUE(LoadChipFromHex(h, Fixture(GetParam().pszFile)));
+    h.m_dlg.OnVerify();
+    h.Stop();
+    EXPECT_TRUE(h.m_host.m_boxes.empty()) << h.m_host.m_boxes[0].strText;
+    EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
+    EXPECT_EQ(h.m_host.m_strStatus, kMatch);
+    EXPECT_EQ(h.m_host.m_comboSel[IDC_VDD_COMBO], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gpasm, VerifySim,
+                         ::testing::Values(SimCase{84, "pic16f84a.hex"}, SimCase{112, "pic18f452.hex"},
+                                           SimCase{16, "pic16c54c.hex"}));
+
+TEST(VerifySimCells, DifferingCellsAreNamedPerRegion) {
+    CSimHarness h(84);
+    ASSERT_TRUE(LoadChipFromHex(h, Fixture("pic16f84a.hex")));
+    h.m_sim.SetCellAt(0x0202, 0x3421); // program word 0x101
+    h.m_sim.SetCellAt(0x4004, 0x0003); // ID2
+    h.m_sim.SetCellAt(0x4202, 0x0066); // data EEPROM byte 1
+    h.m_dlg.OnVerify();
+    h.Stop();
+
+    ASSERT_EQ(h.m_host.m_boxes.size(), 3u);
+    EXPECT_EQ(h.m_host.m_boxes[0].strText,
+              "Проверка.\nНе совпадают данные!\n\nАдрес (в HEX файле):  0x202\n"
+              "Считываются из HEX файла  0x3420\nСчитываются из памяти     0x3421");
+    EXPECT_EQ(h.m_host.m_boxes[1].strText, "Проверка.\nНе совпадает ID!\n\nАдрес (в HEX файле):  0x4004\n"
+                                           "Считываются из HEX файла  0x2\nСчитываются из памяти     0x3");
+    EXPECT_EQ(h.m_host.m_boxes[2].strText,
+              "Проверка.\nНе совпадают данные в ПД!\n\nАдрес (в HEX файле):  0x4202\n"
+              "Считываются из HEX файла  0x65\nСчитываются из памяти     0x66");
+    EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
+    EXPECT_EQ(h.m_host.m_strStatus, kMatchExcept);
+}
+
+TEST(VerifySimCells, WeakCellAtVddminSetsItsFlagAfterProgramming) {
+    CSimHarness h(84);
+    ASSERT_TRUE(LoadChipFromHex(h, Fixture("pic16f84a.hex")));
+    h.m_sim.m_faults.weakAtVddMin = {0x0010}; // program word 8
+    h.m_host.m_texts[IDC_HEX_EDIT] = Fixture("pic16f84a.hex");
+    ASSERT_TRUE(h.m_dlg.CheckHexFile());
+    h.m_dlg.m_bFullVerify = 0;
+    h.m_dlg.m_nVerifyMismatch = 0;
+    EXPECT_TRUE(h.m_dlg.VerifyHex(2, FALSE));
+    EXPECT_TRUE(h.m_dlg.VerifyHex(0, FALSE));
+    h.m_dlg.ReleaseHexText();
+    h.Stop();
+    ASSERT_EQ(h.m_host.m_boxes.size(), 1u);
+    EXPECT_EQ(h.m_host.m_boxes[0].strText.rfind("Проверка при Vddmin.\nНе совпадают данные!", 0), 0u);
+    EXPECT_EQ(h.m_dlg.m_nVerifyMismatch, 1);
+}
+
+TEST(VerifySimCells, AT24C01WordByWord) {
+    CSimHarness h(132);
+    const std::string strHex =
+        CSimHarness::HexFromWords({{0x0000, 0x0011}, {0x0002, 0x0022}, {0x0004, 0x0033}});
+    h.WriteHexFile(strHex);
+    h.m_sim.SetCellAt(0x0000, 0x11);
+    h.m_sim.SetCellAt(0x0002, 0x22);
+    h.m_sim.SetCellAt(0x0004, 0x34);
+    h.m_dlg.OnVerify();
+    h.Stop();
+    EXPECT_EQ(h.m_host.m_strStatus, "Проверка.\nНе совпадают данные!\n\nАдрес (в HEX файле):  0x4\n"
+                                    "Считываются из HEX файла  0x33\nСчитываются из памяти     0x34");
+    EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
+}
+
+TEST(VerifySimCells, ProgrammerErrorOnAChunk) {
+    CSimHarness h(84);
+    ASSERT_TRUE(LoadChipFromHex(h, Fixture("pic16f84a.hex")));
+    h.m_sim.m_faults.nErrorOnChunk = 2;
+    h.m_sim.m_faults.byErrorCode = 23;
+    h.m_dlg.OnVerify();
+    h.Stop();
+    EXPECT_EQ(h.m_host.BoxTexts(), std::vector<std::string>{"Проверка: Ошибка 23. В течение 20мс не окончен "
+                                                            "внутренний цикл записи EEPROM SPI"});
+    EXPECT_EQ(h.m_host.m_strStatus, "");
+}
+
+} // namespace
