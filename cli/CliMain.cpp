@@ -80,8 +80,13 @@ int JudgeResult(const CCliOptions& o, CConsoleHost& host, CZelkorDlg& dlg, int n
     const std::string& strStatus = host.m_strLastStatusText;
     const bool bNewBox = host.m_nBoxes > nBoxesBefore;
     switch (o.command) {
-    case ECliCommand::kRead:
-        return strStatus == "Чтение завершено." ? kExitDone : kExitFailed;
+    case ECliCommand::kRead: {
+        // A checksum mismatch passed over with OK leaves a report that cannot be trusted.
+        bool bChecksumBox = false;
+        for (size_t i = static_cast<size_t>(nBoxesBefore); i < host.m_boxTexts.size(); ++i)
+            bChecksumBox = bChecksumBox || host.m_boxTexts[i] == "Контрольная сумма не совпала!";
+        return strStatus == "Чтение завершено." && !bChecksumBox ? kExitDone : kExitFailed;
+    }
     case ECliCommand::kVerify:
         return strStatus == "Данные в HEX файле и памяти МК совпадают." && dlg.m_nVerifyMismatch == 0
                    ? kExitDone

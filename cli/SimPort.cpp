@@ -31,6 +31,7 @@ bool CCliSimPort::Start(const CCliOptions& options, int nChip, std::string& strE
         impl.sim.SetSocketChip(nChip);
     }
     impl.sim.m_faults = options.simFaults;
+    impl.sim.m_nProgramMicrosPerWord = options.nSimProgramMicros;
     impl.pRunner = std::make_unique<CSimPtyRunner>(impl.sim);
     if (!impl.pRunner->Start(options.bSimPaced)) {
         impl.pRunner.reset();

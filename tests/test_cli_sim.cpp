@@ -152,4 +152,32 @@ TEST_F(CliSim, OperationsJudgedByTheirFinalTexts) {
     EXPECT_EQ(r.nExit, 1) << r.strOut;
 }
 
+TEST_F(CliSim, ReadAndProgramFaultsFailWithoutHanging) {
+    std::ofstream(Path("a.hex"), std::ios::binary) << kHexA;
+    struct Case {
+        std::vector<std::string> args;
+        const char* pszOut; // a text the output must hold
+    };
+    const Case cases[] = {
+        // The default OK of the checksum box lets the read end, but the report is not to be trusted.
+        {{"--sim-bad-checksum", "read"}, "Контрольная сумма не совпала!\n[OK*] [Cancel] -> OK\n"},
+        {{"--sim-error-in-read", "5", "--sim-error-code", "4", "read"},
+         "Программатор не отвечает.\n[OK*] -> OK\nОшибка 4. Ошибка приема байта (программаторм от "
+         "компьютера)\n"},
+        {{"--sim-error-on-chunk", "1", "--sim-error-code", "25", "-y", "-f", Path("a.hex"), "program"},
+         "Программирование: Ошибка 25. EEPROM I2C не принимает управляющее слово (в течение 30мс нет ask)\n"},
+        {{"--sim-weak-max", "2", "-y", "-f", Path("a.hex"), "program"}, "HEX файл загружен\n"},
+        {{"--sim-stuck", "0", "-y", "-f", Path("a.hex"), "program"}, ""},
+        {{"--sim-garbage", "1,3", "-y", "-f", Path("a.hex"), "program"}, ""},
+        {{"--sim-garbage", "1,5", "read"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-c", "PIC16F84A"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CCliResult r = Run(args);
+        EXPECT_EQ(r.nExit, 1) << r.strOut;
+        EXPECT_NE(r.strOut.find(c.pszOut), std::string::npos) << r.strOut;
+    }
+}
+
 } // namespace
