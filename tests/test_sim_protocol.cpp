@@ -401,3 +401,27 @@ TEST_F(SimProtocol, UnexpectedBytesAreRecorded) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SimProtocol, BusyTimeCountsProgrammedWordsScannedCellsAndErases) {
+    const CChipRow& row = simrows::kPic16F84A;
+    sim.SetSocketRow(row);
+    sim.m_nProgramMicrosPerWord = 100;
+    sim.m_nScanMicrosPerCell = 10;
+    DoSetup(row, 0x00);
+    sim.ReceiveAll(Cat({{0x04}, Chunk(0x0000, {0x05, 0x28, 0x06, 0x28, 0x07, 0x28}), {0xFF}}));
+    EXPECT_EQ(sim.TakeBusyMicros(), 300u);
+    sim.ReceiveAll(Cat({{0x05}, Chunk(0x0000, {0x05, 0x28}), {0xFF}}));
+    EXPECT_EQ(sim.TakeBusyMicros(), 0u);
+    DoSetup(row, 0x40);
+    sim.ReceiveAll({0x03, 0x00, 0x08});
+    EXPECT_EQ(sim.TakeBusyMicros(), 10u * 1); // stops at the first programmed cell
+    sim.ReceiveAll({0x00, 0x00, 0x00}); // two more reports, then the rest of the span
+    EXPECT_EQ(sim.TakeBusyMicros(), 10u * 1023);
+    DoSetup(row, 0x00);
+    sim.ReceiveAll({0x08, 0x89});
+    EXPECT_EQ(sim.TakeBusyMicros(), kEraseMicros);
+}
+
+} // namespace
