@@ -27,6 +27,7 @@ void CConsoleHost::Print(const std::string& strText) {
 int CConsoleHost::MessageBox(const std::string& strText, unsigned nType) {
     ++m_nBoxes;
     m_strLastBoxText = strText;
+    m_boxTexts.push_back(strText);
     const bool bOkCancel = (nType & 0xF) == MB_OKCANCEL;
     const int nDefault = bOkCancel && (nType & MB_DEFBUTTON2) ? IDCANCEL : IDOK;
     std::string strButtons = !bOkCancel ? "[OK*]" : nDefault == IDOK ? "[OK*] [Cancel]" : "[OK] [Cancel*]";

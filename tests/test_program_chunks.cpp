@@ -462,7 +462,7 @@ TEST_F(ProgramPass, ErrorReplyShowsTheProgrammersTextAndAMissingCodeFailsToo) {
     }
 }
 
-TEST_F(ProgramPass, DISABLED_SmallestI2cEepromGoesWordByWordAndItsFailureBlamesTheChip) {
+TEST_F(ProgramPass, SmallestI2cEepromGoesWordByWordAndItsFailureBlamesTheChip) {
     UseChip(dlg, kAT24C01);
     UseHex(HexRecord(0, {0x11, 0x00, 0x22, 0x00}) + HexEnd());
     peer.ExpectSetup({0x00, 0x04, 0x33, 0x01, 0x00}).Expect({0x04});
