@@ -132,6 +132,7 @@ private:
     void FollowHost();
     bool DataMode() const;
     bool BlankMode() const { return (m_bySetupMode & 0x40) != 0; }
+    bool WordByWordChip() const { return m_chip.Family() == 7 && m_chip.ProgSize() <= 128; }
     bool EraseCodeFollows() const;
     void Erase(int nCode, std::vector<BYTE>& out);
     WORD ReadBack(CSimChip::Cell cell) const;

@@ -177,7 +177,9 @@ TEST(SimHost, FaultSettingsMeetTheHostsReactions) {
         void (CZelkorDlg::*pfnOperation)();
         std::vector<std::string> boxes; // texts that must have been shown, in order
         const char* pszStatus;          // what the status area shows at the end (nullptr: anything)
+        const std::map<uint32_t, WORD>* pImage = &kF84aImage;
     };
+    const std::map<uint32_t, WORD> smallI2C = {{0x0000, 0x11}, {0x0002, 0x22}, {0x0004, 0x33}};
     const Case cases[] = {
         {"not seated",
          kPic16F84A,
@@ -274,7 +276,7 @@ TEST(SimHost, FaultSettingsMeetTheHostsReactions) {
         CSimHarness h(c.nChip);
         h.m_dlg.m_nReplyTimeoutMs = 200;
         c.pfnFault(h.m_sim.m_faults);
-        h.WriteHexFile(CSimHarness::HexFromWords(kF84aImage));
+        h.WriteHexFile(CSimHarness::HexFromWords(*c.pImage));
         // The Load's confirmation; every later box takes its default button.
         if (c.pfnOperation == &CZelkorDlg::OnLoad)
             h.m_host.m_boxAnswers = {IDOK};
