@@ -228,13 +228,16 @@ void CZelkorWindow::BindCombo(int nId, Handler pfnSelChange, Handler pfnEditChan
             Run(pfnSelChange);
     });
     // The edit field also changes when an item is picked from the list; only typing counts.
+    // The test runs after the toolkit has settled the selection of a pick.
     pCombo->Bind(wxEVT_TEXT, [this, pCombo, pfnEditChange](wxCommandEvent&) {
         if (m_nQuietCombo)
             return;
-        const int nSel = pCombo->GetSelection();
-        if (nSel != wxNOT_FOUND && pCombo->GetValue() == pCombo->GetString(nSel))
-            return;
-        CallAfter([this, pfnEditChange] { Run(pfnEditChange); });
+        CallAfter([this, pCombo, pfnEditChange] {
+            const int nSel = pCombo->GetSelection();
+            if (nSel != wxNOT_FOUND && pCombo->GetValue() == pCombo->GetString(nSel))
+                return;
+            Run(pfnEditChange);
+        });
     });
     // The list closes before the toolkit has settled the selection: handle it afterwards.
     pCombo->Bind(wxEVT_COMBOBOX_CLOSEUP, [this, pfnCloseUp](wxCommandEvent&) {
@@ -259,11 +262,17 @@ void CZelkorWindow::Run(Handler pfn) {
     if (m_nBusy) {
         // Nothing starts inside a running operation; it waits for the operation's end, as a
         // queued click would.
-        CallAfter([this, pfn] { Run(pfn); });
+        m_deferred.push_back(pfn);
         return;
     }
     ++m_nBusy;
     (m_pEngine.get()->*pfn)();
+    while (!m_deferred.empty() && !m_bCloseRequested) {
+        const Handler pfnNext = m_deferred.front();
+        m_deferred.pop_front();
+        (m_pEngine.get()->*pfnNext)();
+    }
+    m_deferred.clear();
     --m_nBusy;
     if (m_bCloseRequested)
         Close();
@@ -351,7 +360,7 @@ int CZelkorWindow::MessageBox(const std::string& strText, unsigned nType) {
 }
 
 void CZelkorWindow::ShowStatusText(const std::string& strText) {
-    m_pStatusText->SetLabel(FromUtf8(strText));
+    m_pStatusText->SetLabelText(FromUtf8(strText)); // no mnemonics: "&" stays as it is
     m_pStatusText->Wrap(m_pStatusText->GetSize().GetWidth());
     m_pStatusText->Show();
     // Painted at once: an operation does not return to the event loop until it ends.

@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -80,6 +81,7 @@ private:
     wxGauge* m_pProgress = nullptr;
     CHelpWindow* m_pHelp = nullptr;
     int m_nProgressMax = 100;
+    std::deque<Handler> m_deferred; // handlers that came while one ran
     int m_nBusy = 0;                // engine handlers running (an operation keeps painting meanwhile)
     bool m_bCloseRequested = false; // the close box was used during an operation
     bool m_bEnded = false;

@@ -90,6 +90,7 @@ void CSimulator::ContinueBlankScan(std::vector<BYTE>& out) {
     const uint32_t nEnd = std::min(m_nScanCells, m_chip.Count(r));
     while (m_nScanNext < nEnd) {
         uint32_t n = m_nScanNext++;
+        m_nBusyMicros += m_nScanMicrosPerCell;
         CSimChip::Cell c{r, n};
         WORD w = ReadBack(c);
         if (w == m_chip.Blank(c))

@@ -11,6 +11,8 @@
 //   is the next chunk's count (or 0xFF);
 // - a chunk with a wrong checksum is answered with 0xAA and code 21; after any 0xAA the stream ends;
 // - chunk cells at addresses that hold nothing are ignored, so they never give a failure report;
+// - the smallest I2C EEPROMs (128 bytes), which the host writes and compares one byte per chunk,
+//   report a failure without waiting for a decision (see EndChunk);
 // - the reply to an erase or a STATUS write is 0x85 when done, 0x12 when the chip cannot be erased;
 // - an error inside a read stream is 0xAA, the code and 0x00 in the place of a cell, whatever the
 //   cell width; then the read ends without its checksum.
@@ -405,6 +407,16 @@ void CSimulator::EndChunk(std::vector<BYTE>& out) {
         WORD wRead = ReadBack(cell);
         if ((wRead & wMask) != (wValue & wMask))
             m_reports.push_back({static_cast<BYTE>(nCount - 2 * j), wRead});
+    }
+    if (WordByWordChip() && !m_reports.empty()) {
+        // The smallest I2C EEPROMs go one byte per chunk: a failure is its distance alone when
+        // programming, its distance and the byte read back when comparing; no decision follows.
+        out.push_back(m_reports.front().byDistance);
+        if (m_byStreamCmd == 0x05)
+            out.push_back(static_cast<BYTE>(m_reports.front().wReadBack & 0xFF));
+        m_reports.clear();
+        m_state = kChunkCount;
+        return;
     }
     SendNextReport(out);
 }

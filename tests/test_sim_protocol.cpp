@@ -223,6 +223,24 @@ TEST_F(SimProtocol, FailureReportsWaitForTheDecision) {
     EXPECT_EQ(sim.ReceiveAll({0x00, 0xFF}), Bytes{0x85});
 }
 
+TEST_F(SimProtocol, ByteByByteEepromReportsWithoutADecision) {
+    // 128-byte I2C parts: the program stream gets the distance alone, the verify stream the
+    // distance and the byte read back; the stream goes on with the next chunk.
+    const CChipRow& row = simrows::k24C01A;
+    sim.SetSocketRow(row);
+    sim.m_faults.stuckCells = {0x0002};
+    DoSetup(row, 0x33);
+    EXPECT_EQ(sim.ReceiveAll(Cat({{0x04},
+                                  Chunk(0x0000, {0x11, 0x00}),
+                                  Chunk(0x0002, {0x22, 0x00}),
+                                  Chunk(0x0004, {0x33, 0x00}),
+                                  {0xFF}})),
+              (Bytes{0x85, 0x02, 0x85}));
+    DoSetup(row, 0x33);
+    EXPECT_EQ(sim.ReceiveAll(Cat({{0x05}, Chunk(0x0002, {0x22, 0x00}), Chunk(0x0004, {0x33, 0x00}), {0xFF}})),
+              (Bytes{0x02, 0xFF, 0x85}));
+}
+
 TEST_F(SimProtocol, CellsThatDifferOnlyAtOneSupplyLevel) {
     const CChipRow& row = simrows::kPic16F84A;
     sim.SetSocketRow(row);
@@ -398,6 +416,30 @@ TEST_F(SimProtocol, UnexpectedBytesAreRecorded) {
     sim.ReceiveAll(SetupBytes(simrows::kPic16C54C, 0));
     EXPECT_EQ(sim.m_protocolErrors.size(), 2u);
     sim.m_protocolErrors.clear();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SimProtocol, BusyTimeCountsProgrammedWordsScannedCellsAndErases) {
+    const CChipRow& row = simrows::kPic16F84A;
+    sim.SetSocketRow(row);
+    sim.m_nProgramMicrosPerWord = 100;
+    sim.m_nScanMicrosPerCell = 10;
+    DoSetup(row, 0x00);
+    sim.ReceiveAll(Cat({{0x04}, Chunk(0x0000, {0x05, 0x28, 0x06, 0x28, 0x07, 0x28}), {0xFF}}));
+    EXPECT_EQ(sim.TakeBusyMicros(), 300u);
+    sim.ReceiveAll(Cat({{0x05}, Chunk(0x0000, {0x05, 0x28}), {0xFF}}));
+    EXPECT_EQ(sim.TakeBusyMicros(), 0u);
+    DoSetup(row, 0x40);
+    sim.ReceiveAll({0x03, 0x00, 0x08});
+    EXPECT_EQ(sim.TakeBusyMicros(), 10u * 1); // stops at the first programmed cell
+    sim.ReceiveAll({0x00, 0x00, 0x00});       // two more reports, then the rest of the span
+    EXPECT_EQ(sim.TakeBusyMicros(), 10u * 1023);
+    DoSetup(row, 0x00);
+    sim.ReceiveAll({0x08, 0x89});
+    EXPECT_EQ(sim.TakeBusyMicros(), kEraseMicros);
 }
 
 } // namespace

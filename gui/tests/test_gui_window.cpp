@@ -4,6 +4,7 @@
 #include "app/ControlIds.h"
 #include "support/PtyPair.h"
 
+#include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
@@ -197,7 +198,7 @@ TEST_F(CGuiTest, StatusTextAndProgressShowWhatTheEngineSends) {
     StartShown();
     m_pWindow->Engine().ShowStatusNumber("В строке ", 12, " ошибка.");
     EXPECT_TRUE(m_pWindow->StatusText()->IsShown());
-    EXPECT_EQ(Utf8(m_pWindow->StatusText()->GetLabel()), "В строке 12 ошибка.");
+    EXPECT_EQ(Utf8(m_pWindow->StatusText()->GetLabelText()), "В строке 12 ошибка.");
     m_pWindow->Engine().SetProgressRange(131072);
     m_pWindow->Engine().SetProgressPos(1000);
     auto* pGauge = wxDynamicCast(m_pWindow->Control(IDC_PROGRESS), wxGauge);
@@ -227,4 +228,45 @@ TEST_F(CGuiTest, EscEndsTheWindowAfterSavingTheSettings) {
     const std::string strIni(std::istreambuf_iterator<char>(in), {});
     EXPECT_NE(strIni.find("ptype=005"), std::string::npos) << strIni;
     EXPECT_NE(strIni.find("hex_pass=/tmp/a b.hex"), std::string::npos) << strIni;
+}
+
+TEST_F(CGuiTest, ClickOnTheMarkedPortRestartsTheLink) {
+    CPtyPair pty;
+    ASSERT_TRUE(pty.IsOpen());
+    m_pWindow->Engine().m_mapPortDevices["COM1"] = pty.m_strSlavePath;
+    wxTEST_DIALOG(StartShown(), wxExpectModal<wxMessageDialog>(wxID_OK));
+    m_pWindow->SetComboSel(IDC_CHIP_COMBO, 84);
+    m_pWindow->Engine().OnChipCloseUp();
+    m_pWindow->SetComboSel(IDC_VDD_COMBO, 2);
+    m_pWindow->Engine().OnVddSelChange();
+    ASSERT_EQ(m_pWindow->Engine().m_nVddIndex, 2);
+
+    wxWindow* pCom1 = m_pWindow->Control(IDC_COM1);
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent click(type);
+        click.SetPosition(wxPoint(2, 2));
+        click.SetEventObject(pCom1);
+        pCom1->GetEventHandler()->ProcessEvent(click);
+    }
+    Pump();
+    // The port was selected again: the supply level is back at "+5V", the chip read back.
+    EXPECT_EQ(m_pWindow->Engine().m_nVddIndex, 1);
+    EXPECT_EQ(wxDynamicCast(m_pWindow->Control(IDC_VDD_COMBO), wxComboBox)->GetValue(), "+5V");
+    EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 84);
+    EXPECT_FALSE(m_bEnded);
+}
+
+TEST_F(CGuiTest, EnterOutsideAPushButtonEndsTheWindow) {
+    StartShown();
+    m_pWindow->Control(IDC_HEX_EDIT)->Enable();
+    m_pWindow->Control(IDC_HEX_EDIT)->SetFocus();
+    Pump();
+    wxWindow* pFocus = wxWindow::FindFocus();
+    if (pFocus && (wxDynamicCast(pFocus, wxButton) || dynamic_cast<CPictureButton*>(pFocus)))
+        GTEST_SKIP() << "focus stayed on a push button";
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_RETURN;
+    key.SetEventObject(m_pWindow);
+    m_pWindow->GetEventHandler()->ProcessEvent(key);
+    EXPECT_TRUE(m_bEnded);
 }
