@@ -378,3 +378,24 @@ TEST(SimHost, EveryChipOfTheCatalogueLoadsAndReadsBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SimHost, EveryChipOfTheCatalogueIsBlankWhenErased) {
+    for (int nChip = 0; nChip < kChipCount; ++nChip) {
+        const CChipRow& row = ChipRow(nChip);
+        CSimHarness h(nChip);
+        h.m_dlg.OnBlankCheck();
+        const std::string& strResult = h.m_dlg.m_strLastStatus;
+        EXPECT_NE(strResult.find("чистая"), std::string::npos) << row.pszName << ": " << strResult;
+        EXPECT_EQ(strResult.find("кроме"), std::string::npos) << row.pszName << ": " << strResult;
+        bool bPic = row.nAlgorithm <= 6, bPic18 = row.nAlgorithm == 5 || row.nAlgorithm == 6;
+        EXPECT_EQ(strResult.find("\nЯчейки ID чистые") != std::string::npos, bPic)
+            << row.pszName << ": " << strResult;
+        EXPECT_EQ(strResult.find("\nБайты конфигурации чистые") != std::string::npos, bPic18) << row.pszName;
+        EXPECT_TRUE(h.m_host.m_boxes.empty()) << row.pszName;
+        ExpectNoProtocolErrors(h);
+    }
+}
+
+} // namespace
