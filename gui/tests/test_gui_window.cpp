@@ -104,6 +104,11 @@ TEST_F(CGuiTest, LayoutKeepsPicturesAndStatusAreaInPlace) {
     const wxRect frame = m_pWindow->Control(IDC_STATUS_FRAME)->GetRect();
     const wxRect status = m_pWindow->StatusText()->GetRect();
     EXPECT_TRUE(frame.Contains(status)) << "status area outside its frame";
+    // Icon 128 in the sizes a desktop asks for.
+    const wxIconBundle& icons = m_pWindow->GetIcons();
+    EXPECT_EQ(icons.GetIconCount(), 3u);
+    EXPECT_TRUE(icons.GetIconOfExactSize(wxSize(32, 32)).IsOk());
+    EXPECT_TRUE(icons.GetIconOfExactSize(wxSize(128, 128)).IsOk());
 }
 
 TEST_F(CGuiTest, PortThatOpensEnablesTheCombosAndNamesThePort) {
