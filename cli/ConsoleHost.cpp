@@ -142,7 +142,7 @@ void CConsoleHost::SetControlText(int nId, const std::string& strText) {
 // The two small dialogs take what the options say and are closed with their OK button; the
 // console shows what was ticked.
 bool CConsoleHost::RunEraseOptions(CEraseOptionsDlg& dlg) {
-    std::string strLine = "Опции стирания ПП:";
+    std::string strLine = std::string(CEraseOptionsDlg::kTitle) + ":";
     for (int i = 0; i < CEraseOptionsDlg::kFlagCount; ++i) {
         dlg.Flag(i) = m_eraseFlags[i];
         if (m_eraseFlags[i])

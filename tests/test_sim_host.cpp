@@ -315,3 +315,87 @@ TEST(SimHost, GarbageRepliesEndEveryOperationWithoutAHang) {
 }
 
 } // namespace
+
+namespace {
+
+// A small image per family: the first and the last program cell, and the ID, configuration and
+// data-EEPROM cells where the family has them.
+std::map<uint32_t, WORD> SweepImage(const CChipRow& row) {
+    const uint32_t P = row.nProgSize;
+    const DWORD nFamily = row.nAlgorithm;
+    std::map<uint32_t, WORD> image;
+    if (nFamily <= 4) {
+        image[0] = 0x0A5;
+        image[2 * P - 2] = 0x0123;
+        if (nFamily <= 2) {
+            image[2 * P] = 0x0001;
+            image[0x1FFE] = 0x0FF5;
+        } else {
+            image[0x4000] = 0x0001;
+            image[0x400E] = 0x3FF1;
+        }
+        if (nFamily == 4 && row.nCfgCount == 2)
+            image[0x4010] = 0x3FFC;
+        if (nFamily == 4) {
+            image[0x4200] = 0x55;
+            image[0x4200 + 2u * (row.nDataSize - 1)] = 0x66;
+        }
+    } else if (nFamily <= 6) {
+        image[0] = 0x1234;
+        image[2 * P - 2] = 0x5678;
+        image[0x200000] = 0x0102;
+        image[0x300002] = 0x0F0F;
+        if (nFamily == 5)
+            image[0xF00000] = 0x55;
+    } else {
+        image[0] = row.bByteCells ? 0x5A : 0x1234;
+        image[2 * P - 2] = row.bByteCells ? 0xA5 : 0x4321;
+    }
+    return image;
+}
+
+TEST(SimHost, EveryChipOfTheCatalogueLoadsAndReadsBack) {
+    for (int nChip = 0; nChip < kChipCount; ++nChip) {
+        const CChipRow& row = ChipRow(nChip);
+        if (row.nProgSize == 0) // the HCS entries hold nothing to program
+            continue;
+        CSimHarness h(nChip);
+        h.m_dlg.m_nReplyTimeoutMs = 300;
+        const std::map<uint32_t, WORD> image = SweepImage(row);
+        h.WriteHexFile(CSimHarness::HexFromWords(image));
+        h.m_host.m_boxAnswers = {IDOK};
+        h.m_dlg.OnLoad();
+        EXPECT_EQ(h.m_host.m_strStatus.rfind("HEX файл успешно загружен", 0), 0u)
+            << row.pszName << ": " << h.m_host.m_strStatus;
+        h.m_dlg.OnRead();
+        EXPECT_EQ(h.m_host.m_strStatus, "Чтение завершено.") << row.pszName;
+        h.Stop();
+        for (const auto& [nAddr, w] : image)
+            EXPECT_EQ(h.m_sim.CellAt(nAddr), w) << row.pszName << " " << std::hex << nAddr;
+        for (const std::string& s : h.m_sim.m_protocolErrors)
+            ADD_FAILURE() << row.pszName << ": the simulator did not expect: " << s;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SimHost, EveryChipOfTheCatalogueIsBlankWhenErased) {
+    for (int nChip = 0; nChip < kChipCount; ++nChip) {
+        const CChipRow& row = ChipRow(nChip);
+        CSimHarness h(nChip);
+        h.m_dlg.OnBlankCheck();
+        const std::string& strResult = h.m_dlg.m_strLastStatus;
+        EXPECT_NE(strResult.find("чистая"), std::string::npos) << row.pszName << ": " << strResult;
+        EXPECT_EQ(strResult.find("кроме"), std::string::npos) << row.pszName << ": " << strResult;
+        bool bPic = row.nAlgorithm <= 6, bPic18 = row.nAlgorithm == 5 || row.nAlgorithm == 6;
+        EXPECT_EQ(strResult.find("\nЯчейки ID чистые") != std::string::npos, bPic)
+            << row.pszName << ": " << strResult;
+        EXPECT_EQ(strResult.find("\nБайты конфигурации чистые") != std::string::npos, bPic18) << row.pszName;
+        EXPECT_TRUE(h.m_host.m_boxes.empty()) << row.pszName;
+        ExpectNoProtocolErrors(h);
+    }
+}
+
+} // namespace
