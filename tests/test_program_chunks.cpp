@@ -83,6 +83,20 @@ TEST_F(ProgramPass, SixteenByteRecordAtZeroIsOneChunkAtFiveVolts) {
     EXPECT_TRUE(host.m_boxes.empty());
 }
 
+TEST_F(ProgramPass, RecordWiderThanAChunkGoesAsTwoChunks) {
+    UseChip(dlg, kPIC16C61);
+    // 255 bytes at an odd address are read as 256 bytes from 0: one more than a count byte holds.
+    const Bytes data = HexBytes(255, 1);
+    UseHex(HexRecord(0x0001, data) + HexEnd());
+    peer.ExpectSetup({0x00, 0x10, 0x00, 0x00, 0x00}).Expect({0x04});
+    ExpectChunk(Chunk(0x00, 0x00, Join({Fill(1), Bytes(data.begin(), data.begin() + 253)})));
+    ExpectChunk(Chunk(0xFE, 0x00, Bytes(data.begin() + 253, data.end())));
+    peer.Expect({0xFF});
+    peer.Start();
+    EXPECT_TRUE(dlg.ProgramHex(FALSE));
+    peer.Finish();
+}
+
 TEST_F(ProgramPass, ConfigurationWordsStayOutOfTheImage) {
     struct Case {
         int nChip;
