@@ -18,8 +18,15 @@
 #include "pictures/verifu.xpm"
 #include "pictures/zelkor32.xpm"
 
-#include <cctype>
-#include <cstring>
+#include <wx/image.h>
+#include <wx/mstream.h>
+
+#include <cstddef>
+
+extern const unsigned char kZelkorIcon48[];
+extern const std::size_t kZelkorIcon48_size;
+extern const unsigned char kZelkorIcon128[];
+extern const std::size_t kZelkorIcon128_size;
 
 namespace {
 
@@ -49,4 +56,24 @@ wxBitmap LoadButtonPicture(const wxString& strCaption, char chKind) {
 
 wxIcon LoadAppIcon() {
     return wxIcon(zelkor32_xpm);
+}
+
+wxIconBundle LoadAppIcons() {
+    wxIconBundle icons(LoadAppIcon());
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const struct {
+        const unsigned char* pData;
+        std::size_t nSize;
+    } pngs[] = {{kZelkorIcon48, kZelkorIcon48_size}, {kZelkorIcon128, kZelkorIcon128_size}};
+    for (const auto& [pData, nSize] : pngs) {
+        wxMemoryInputStream stream(pData, nSize);
+        wxImage image(stream, wxBITMAP_TYPE_PNG);
+        if (image.IsOk()) {
+            wxIcon icon;
+            icon.CopyFromBitmap(wxBitmap(image));
+            icons.AddIcon(icon);
+        }
+    }
+    return icons;
 }

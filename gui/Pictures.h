@@ -3,6 +3,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/icon.h>
+#include <wx/iconbndl.h>
 #include <wx/string.h>
 
 // The picture of a button caption ("Read", "ErsPM", ...) and a kind: 'U' normal, 'D' pushed,
@@ -10,5 +11,6 @@
 // button has no such picture.
 wxBitmap LoadButtonPicture(const wxString& strCaption, char chKind);
 
-// Icon 128: the application's icon.
+// Icon 128: the application's icon (32 x 32), and the same in every size the desktop may want.
 wxIcon LoadAppIcon();
+wxIconBundle LoadAppIcons();

@@ -72,16 +72,21 @@ void CSpiStatusWindow::CopyTo(CSpiStatusDlg& dlg) const {
 }
 
 CHelpWindow::CHelpWindow(wxWindow* pParent, std::function<void()> onAbout)
-    : wxFrame(pParent, wxID_ANY, "Программатор Зелкор — справка", wxDefaultPosition, wxSize(640, 560)) {
+    : wxFrame(pParent, wxID_ANY, wxString::FromUTF8("Программатор Зелкор — справка"), wxDefaultPosition,
+              wxSize(640, 560)) {
     SetIcon(LoadAppIcon());
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
-    auto* pHtml = new wxHtmlWindow(this, wxID_ANY);
-    pHtml->SetPage(wxString::FromUTF8(reinterpret_cast<const char*>(kZelkorHelpRu), kZelkorHelpRu_size));
-    pSizer->Add(pHtml, 1, wxEXPAND);
+    m_pHtml = new wxHtmlWindow(this, wxID_ANY);
+    m_pHtml->SetPage(wxString::FromUTF8(reinterpret_cast<const char*>(kZelkorHelpRu), kZelkorHelpRu_size));
+    pSizer->Add(m_pHtml, 1, wxEXPAND);
     // GTK gives the window no system menu, so the About box is reached from here and from the main
     // window's context menu.
     auto* pAbout = new wxButton(this, wxID_ANY, "&About Zelkor...");
     pAbout->Bind(wxEVT_BUTTON, [onAbout](wxCommandEvent&) { onAbout(); });
     pSizer->Add(pAbout, 0, wxALL | wxALIGN_RIGHT, 6);
     SetSizer(pSizer);
+}
+
+wxString CHelpWindow::PageTitle() const {
+    return m_pHtml->GetOpenedPageTitle();
 }

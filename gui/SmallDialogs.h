@@ -46,4 +46,8 @@ private:
 class CHelpWindow : public wxFrame {
 public:
     CHelpWindow(wxWindow* pParent, std::function<void()> onAbout);
+    wxString PageTitle() const;
+
+private:
+    class wxHtmlWindow* m_pHtml = nullptr;
 };

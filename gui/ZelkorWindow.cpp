@@ -106,7 +106,7 @@ CZelkorWindow::CZelkorWindow() : m_pEngine(std::make_unique<CZelkorDlg>(this)) {
     InitZelkorResources();
     wxXmlResource::Get()->LoadDialog(this, nullptr, "IDD_ZELKOR_DIALOG");
     SetClientSize(ConvertDialogToPixels(wxSize(346, 182)));
-    SetIcon(LoadAppIcon());
+    SetIcons(LoadAppIcons());
     SetBackgroundColour(wxColour(192, 192, 192));
 
     for (const auto& c : kControlNames)
@@ -136,10 +136,17 @@ CZelkorWindow::~CZelkorWindow() {
 }
 
 void CZelkorWindow::StartUp() {
+    // The start-up may wait for the user (a message box): a close request meanwhile waits for it.
+    ++m_nBusy;
     m_pEngine->OnInitDialog();
-    if (!FindFocus())
-        if (wxWindow* p = Control(ID_HELP))
-            p->SetFocus();
+    --m_nBusy;
+    if (m_bCloseRequested) {
+        Close();
+        return;
+    }
+    // As a dialog does after its initialisation: the first tab stop takes the keyboard focus.
+    if (wxWindow* p = Control(ID_HELP))
+        p->SetFocus();
 }
 
 wxWindow* CZelkorWindow::Control(int nId) const {

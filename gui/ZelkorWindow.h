@@ -41,6 +41,7 @@ public:
     void OnSetCursor(wxWindow* pUnder);
     void ShowAbout();
     void ShowHelp();
+    CHelpWindow* HelpWindow() const { return m_pHelp; }
 
     // CZelkorHost
     int MessageBox(const std::string& strText, unsigned nType) override;

@@ -443,3 +443,24 @@ TEST_F(SimProtocol, BusyTimeCountsProgrammedWordsScannedCellsAndErases) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SimRobustness, RandomBytesNeverBreakTheStateMachine) {
+    std::mt19937 rng(42);
+    for (const CChipRow* pRow : {&simrows::kPic16F84A, &simrows::kPic18F452, &simrows::kSpi128K,
+                                 &simrows::kMkw64x16, &simrows::kI2C1K, &simrows::kPic16C54C}) {
+        CSimulator sim;
+        sim.SetSocketRow(*pRow);
+        std::vector<BYTE> out;
+        for (int i = 0; i < 20000; ++i) {
+            out.clear();
+            sim.Receive(static_cast<BYTE>(rng() & 0xFF), out);
+        }
+        // Whatever state the bytes left (a chunk takes at most 259 bytes), resets bring it back.
+        sim.ReceiveAll(std::vector<BYTE>(300, 0x01));
+        EXPECT_EQ(sim.ReceiveAll({0x01, 0x00}), (std::vector<BYTE>{0x01, 0x81})) << pRow->pszName;
+    }
+}
+
+} // namespace

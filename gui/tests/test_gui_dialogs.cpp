@@ -1,6 +1,7 @@
 // The erase-options and STATUS dialogs, and the About box.
 #include "GuiFixture.h"
 
+#include "app/ControlIds.h"
 #include "gui/SmallDialogs.h"
 #include "ops/EraseOptionsDlg.h"
 #include "ops/SpiStatusDlg.h"
@@ -126,4 +127,16 @@ TEST_F(CGuiTest, AboutBox) {
     EXPECT_NE(about.FindWindow("IDC_ABOUT_TEXT"), nullptr);
     EXPECT_EQ(about.FindWindow(wxXmlResource::GetXRCID("IDC_ABOUT_TEXT"))->GetLabel(), "Zelkor Version 1.1");
     wxTEST_DIALOG(m_pWindow->ShowAbout(), CExpectDialog<CAboutWindow>([](auto*) { return wxID_OK; }));
+}
+
+TEST_F(CGuiTest, HelpOpensTheRussianPageOnce) {
+    StartShown();
+    Button(ID_HELP)->Click();
+    CHelpWindow* pHelp = m_pWindow->HelpWindow();
+    ASSERT_NE(pHelp, nullptr);
+    EXPECT_TRUE(pHelp->IsShown());
+    EXPECT_EQ(Utf8(pHelp->GetTitle()), "Программатор Зелкор — справка");
+    EXPECT_EQ(Utf8(pHelp->PageTitle()), "Программатор Зелкор — справка");
+    Button(ID_HELP)->Click();
+    EXPECT_EQ(m_pWindow->HelpWindow(), pHelp);
 }

@@ -6,6 +6,7 @@
 
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
@@ -41,6 +42,23 @@ private:
     int m_nAnswer;
     wxString* m_pText;
     wxString* m_pCaption;
+    long* m_pStyle;
+};
+
+// Cancels the file dialog and records its filter and style.
+class CExpectFileDialog : public wxExpectModalBase<wxFileDialog> {
+public:
+    CExpectFileDialog(wxString* pWildcard, long* pStyle) : m_pWildcard(pWildcard), m_pStyle(pStyle) {}
+
+protected:
+    int OnInvoked(wxFileDialog* pDlg) const override {
+        *m_pWildcard = pDlg->GetWildcard();
+        *m_pStyle = pDlg->GetWindowStyle();
+        return wxID_CANCEL;
+    }
+
+private:
+    wxString* m_pWildcard;
     long* m_pStyle;
 };
 
@@ -104,6 +122,11 @@ TEST_F(CGuiTest, LayoutKeepsPicturesAndStatusAreaInPlace) {
     const wxRect frame = m_pWindow->Control(IDC_STATUS_FRAME)->GetRect();
     const wxRect status = m_pWindow->StatusText()->GetRect();
     EXPECT_TRUE(frame.Contains(status)) << "status area outside its frame";
+    // Icon 128 in the sizes a desktop asks for.
+    const wxIconBundle& icons = m_pWindow->GetIcons();
+    EXPECT_EQ(icons.GetIconCount(), 3u);
+    EXPECT_TRUE(icons.GetIconOfExactSize(wxSize(32, 32)).IsOk());
+    EXPECT_TRUE(icons.GetIconOfExactSize(wxSize(128, 128)).IsOk());
 }
 
 TEST_F(CGuiTest, PortThatOpensEnablesTheCombosAndNamesThePort) {
@@ -269,4 +292,21 @@ TEST_F(CGuiTest, EnterOutsideAPushButtonEndsTheWindow) {
     key.SetEventObject(m_pWindow);
     m_pWindow->GetEventHandler()->ProcessEvent(key);
     EXPECT_TRUE(m_bEnded);
+}
+
+// The file dialog offers the HEX filter; cancelling it leaves the path alone. (The chosen path going
+// into the edit is the engine's part, tested with the scripted host.)
+TEST_F(CGuiTest, HexButtonOpensTheFileDialogWithTheHexFilter) {
+    StartShown();
+    auto* pEdit = wxDynamicCast(m_pWindow->Control(IDC_HEX_EDIT), wxTextCtrl);
+    pEdit->ChangeValue("/old/path.hex");
+    wxCommandEvent click(wxEVT_BUTTON, m_pWindow->Control(IDC_CHOOSE_HEX)->GetId());
+    click.SetEventObject(m_pWindow->Control(IDC_CHOOSE_HEX));
+    wxString strWildcard;
+    long nStyle = 0;
+    wxTEST_DIALOG(m_pWindow->Control(IDC_CHOOSE_HEX)->GetEventHandler()->ProcessEvent(click),
+                  CExpectFileDialog(&strWildcard, &nStyle));
+    EXPECT_EQ(Utf8(strWildcard), "HEX файлы (*.hex)|*.hex");
+    EXPECT_TRUE(nStyle & wxFD_OPEN);
+    EXPECT_EQ(Utf8(pEdit->GetValue()), "/old/path.hex");
 }
