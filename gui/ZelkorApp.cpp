@@ -65,7 +65,6 @@ int CZelkorApp::OnExit() {
     return wxApp::OnExit();
 }
 
-#ifdef ZELKOR_HAVE_PTY_RUNNER
 bool CZelkorApp::StartSimulator() {
     m_pSim = std::make_unique<CSimulator>();
     if (!m_strSimState.empty() && wxFileExists(wxString::FromUTF8(m_strSimState)) &&
@@ -90,11 +89,3 @@ void CZelkorApp::EndSimulator() {
         std::fprintf(stderr, "zelkor: cannot write the simulator state %s\n", m_strSimState.c_str());
     m_pSimRunner.reset();
 }
-#else
-bool CZelkorApp::StartSimulator() {
-    std::fprintf(stderr, "zelkor: this build has no simulator runner\n");
-    return false;
-}
-
-void CZelkorApp::EndSimulator() {}
-#endif
