@@ -178,12 +178,13 @@ private:
             for (BYTE byReply : out) {
                 replyAt += byteTime;
                 WaitUntil(replyAt);
+                // Stamped before the byte is visible, so the host never sees it with an older stamp.
+                m_nLastReplyNs = Clock::now().time_since_epoch().count();
                 m_link.m_rxQueue.Put(byReply);
                 ++m_nRx;
             }
             if (!out.empty()) {
                 lastReply = Clock::now();
-                m_nLastReplyNs = lastReply.time_since_epoch().count();
                 bReplied = true;
             }
         }

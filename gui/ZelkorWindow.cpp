@@ -136,7 +136,14 @@ CZelkorWindow::~CZelkorWindow() {
 }
 
 void CZelkorWindow::StartUp() {
+    // The start-up may wait for the user (a message box): a close request meanwhile waits for it.
+    ++m_nBusy;
     m_pEngine->OnInitDialog();
+    --m_nBusy;
+    if (m_bCloseRequested) {
+        Close();
+        return;
+    }
     // As a dialog does after its initialisation: the first tab stop takes the keyboard focus.
     if (wxWindow* p = Control(ID_HELP))
         p->SetFocus();

@@ -248,6 +248,29 @@ INSTANTIATE_TEST_SUITE_P(
                   {Chunk(0x10, 0x00, Join({kA, Fill(8)})), Chunk(0x20, 0x00, Join({kB, Fill(8)}))}}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.pszName); });
 
+TEST_F(ProgramPass, Slot16PrecedesEveryChunkFromTheIdLocationsOn) {
+    UseChip(dlg, kPIC16F877A); // bit 7 of the chip sub set
+    UseHex(HexRecord(0, {1, 2, 3, 4}) + HexRecord(0x4000, HexBytes(8)) + HexRecord(0x400E, {0x72, 0x3F}) +
+           HexRecord(0x4200, {0x10, 0x00}) + HexEnd());
+    ExpectStart(0x00);
+    peer.Expect({0x04});
+    ExpectChunk(Chunk(0x00, 0x00, Join({{1, 2, 3, 4}, Fill(12)})));
+    // The ID words: an 8-byte block; the configuration word is kept for later, without slot 16.
+    peer.Expect({0xFF}).ExpectParam(16, 0x40).Expect({0x04});
+    ExpectChunk(Chunk(0x00, 0x40, HexBytes(8)));
+    // The data EEPROM: set up without the block bit, then slot 16 again; its cells go in 16-byte
+    // blocks from address 0.
+    peer.Expect({0xFF}).ExpectSetup({0xC0, 0x30, 0x10, 0x00, 0x00});
+    ExpectOverrides();
+    peer.Expect({0x04, 0xFF}).ExpectParam(16, 0x40).Expect({0x04});
+    ExpectChunk(Chunk(0x00, 0x00, Join({{0x10, 0x00}, Fill(14)})));
+    peer.Expect({0xFF});
+    peer.Start();
+    EXPECT_TRUE(dlg.ProgramHex(FALSE));
+    peer.Finish();
+    EXPECT_EQ(dlg.m_wCfgWord1, 0x3F72);
+}
+
 TEST_F(ProgramPass, I2cBlocksAreSelectedWhenTheFileReachesThem) {
     UseChip(dlg, kI2C1Kx8);
     std::string strHex;
