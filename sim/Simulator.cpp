@@ -456,7 +456,9 @@ void CSimulator::Erase(int nCode, std::vector<BYTE>& out) {
             bDone = false;
         break;
     case 5: {
-        // Bulk-erase options: 0x80 chip, 0x81 data EEPROM, 0x83 boot block, 0x88..0x8F panels.
+        // Bulk-erase options: 0x80 chip, 0x81 data EEPROM, 0x83 boot block (bytes 0 to 0x1FF),
+        // 0x88..0x8F panels 1 to 8 of 2 KB (parts up to 8 KB), 8 KB (up to 32 KB) or 16 KB, the
+        // first panel starting after the boot block.
         uint32_t nBytes = 2 * m_chip.ProgSize();
         uint32_t nPanel = nBytes <= 0x2000 ? 0x800 : nBytes <= 0x8000 ? 0x2000 : 0x4000;
         if (nCode == 0x80) {

@@ -18,6 +18,8 @@
 #include <vector>
 
 // Faults the simulator can inject. Every counter is 1-based; 0 (or empty) switches the fault off.
+// Bytes and chunks count from the simulator's start (m_nBytesReceived, m_nChunks); cells count
+// within each read stream.
 struct CSimFaults {
     bool bNotSeated = false;         // status reply without bit 7 (chip not seated)
     BYTE byFirmwareCode = 1;         // bits 0-6 of the status reply; 2 = old firmware
