@@ -7,8 +7,9 @@
 //
 // Paced run: the simulator sends its replies at the line rate of 19 200 baud (10 bits a byte). The
 // pure line time is the number of bytes exchanged in both directions times the byte time; the ratio
-// of the total time to it shows what the run adds. "idle" is the time between reply bytes beyond
-// their byte time (the line stood still), "queued" the reply bytes that had to wait for the host.
+// of the total time to it shows what the run adds. The same conversation replayed by a bare client
+// on the same paced simulator gives the simulator's own share of that (its pacing runs on a shared
+// machine's timers); the ratio of the two is the host's share.
 //
 //   bench_read [CHIP ...]      chip names as in the chip list; default: SPI 128Kx8 and PIC18F8720
 //   bench_read --unpaced ...   the unpaced runs only
@@ -17,6 +18,7 @@
 #include "sim/SimRunners.h"
 #include "sim/Simulator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,11 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,32 +67,30 @@ public:
     void ExitApplication(int) override {}
 };
 
-// Bytes in both directions, and when the host took each reply byte: a gap well beyond one byte time
-// is time the line stood idle (the sender was late, or a request was under way); bytes taken right
-// after one another had been waiting in the receive queue (the host was behind).
+// Bytes in both directions, and the exchanges they formed (what the host sent, then how many reply
+// bytes came before it sent again), so that a bare client can replay the same conversation.
+struct CExchange {
+    std::vector<BYTE> sent;
+    size_t nReplies = 0;
+};
 struct CByteCount {
     unsigned long long nSent = 0;
     unsigned long long nReceived = 0;
-    Clock::time_point lastReceived{};
-    double dIdleSeconds = 0;
-    unsigned long long nQueued = 0;
+    std::vector<CExchange> exchanges;
 };
 
-void CountByte(void* pContext, int bSent, BYTE) {
+void CountByte(void* pContext, int bSent, BYTE by) {
     CByteCount* pCount = static_cast<CByteCount*>(pContext);
     if (bSent) {
         ++pCount->nSent;
-        return;
+        if (pCount->exchanges.empty() || pCount->exchanges.back().nReplies != 0)
+            pCount->exchanges.emplace_back();
+        pCount->exchanges.back().sent.push_back(by);
+    } else {
+        ++pCount->nReceived;
+        if (!pCount->exchanges.empty())
+            ++pCount->exchanges.back().nReplies;
     }
-    const Clock::time_point now = Clock::now();
-    if (pCount->nReceived++ > 0) {
-        const double dGap = std::chrono::duration<double>(now - pCount->lastReceived).count();
-        if (dGap > 1.5 * kByteSeconds)
-            pCount->dIdleSeconds += dGap - kByteSeconds;
-        else if (dGap < 0.25 * kByteSeconds)
-            ++pCount->nQueued;
-    }
-    pCount->lastReceived = now;
 }
 
 bool NoEditor(const std::string&) {
@@ -96,6 +101,14 @@ double CpuSeconds(clockid_t clock) {
     timespec ts{};
     clock_gettime(clock, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// A chip that is not blank, so that the report holds varied digits.
+void FillChip(CSimulator& sim, int nChip) {
+    sim.SetSocketChip(nChip);
+    const CChipRow& row = ChipRow(nChip);
+    for (uint32_t n = 0; n < row.nProgSize; ++n)
+        sim.SetCellAt(2 * n, static_cast<WORD>(row.bByteCells ? (n * 7) & 0xFF : n * 7));
 }
 
 struct CRun {
@@ -117,11 +130,7 @@ CRun ReadOnce(int nChip, bool bPaced) {
     std::filesystem::create_directories(strDir);
 
     CSimulator sim;
-    sim.SetSocketChip(nChip);
-    // A chip that is not blank, so that the report holds varied digits.
-    const CChipRow& row = ChipRow(nChip);
-    for (uint32_t n = 0; n < row.nProgSize; ++n)
-        sim.SetCellAt(2 * n, static_cast<WORD>(row.bByteCells ? (n * 7) & 0xFF : n * 7));
+    FillChip(sim, nChip);
     CSimPtyRunner runner(sim);
     if (!runner.Start(bPaced)) {
         run.strNote = "no pseudo-terminal";
@@ -160,6 +169,42 @@ CRun ReadOnce(int nChip, bool bPaced) {
     return run;
 }
 
+// The same conversation by a bare client on the pty: no link threads, no protocol layer, no
+// report; what is left is the simulator's own pacing.
+double ReplayOnce(int nChip, const std::vector<CExchange>& exchanges, bool bPaced) {
+    CSimulator sim;
+    FillChip(sim, nChip);
+    CSimPtyRunner runner(sim);
+    if (!runner.Start(bPaced))
+        return -1;
+    const int fd = open(runner.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    termios tio{};
+    tcgetattr(fd, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(fd, TCSANOW, &tio);
+    std::vector<BYTE> buffer(4096);
+    const Clock::time_point start = Clock::now();
+    for (const CExchange& exchange : exchanges) {
+        if (write(fd, exchange.sent.data(), exchange.sent.size()) !=
+            static_cast<ssize_t>(exchange.sent.size()))
+            break;
+        for (size_t nLeft = exchange.nReplies; nLeft > 0;) {
+            pollfd in{fd, POLLIN, 0};
+            if (poll(&in, 1, 3000) <= 0)
+                return -1;
+            const ssize_t n = read(fd, buffer.data(), std::min(buffer.size(), nLeft));
+            if (n > 0)
+                nLeft -= static_cast<size_t>(n);
+        }
+    }
+    const double dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    close(fd);
+    runner.Stop();
+    return dSeconds;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -193,16 +238,18 @@ int main(int argc, char** argv) {
     if (!bPacedToo)
         return 0;
 
-    std::printf("\nPaced at 19 200 baud (replies one byte time apart):\n");
-    std::printf("%-12s %9s %9s %9s %9s %9s %9s %9s\n", "chip", "bytes", "line s", "total s", "ratio",
-                "extra s", "idle s", "queued");
+    std::printf("\nPaced at 19 200 baud (replies one byte time apart); \"bare\" is the same conversation\n"
+                "replayed by a client without the host:\n");
+    std::printf("%-12s %9s %9s %9s %9s %9s %11s\n", "chip", "bytes", "line s", "host s", "bare s",
+                "host/line", "host/bare");
     for (int nChip : chips) {
         const CRun run = ReadOnce(nChip, true);
+        const double dBare = ReplayOnce(nChip, run.count.exchanges, true);
         const unsigned long long nBytes = run.count.nSent + run.count.nReceived;
         const double dLine = static_cast<double>(nBytes) * kByteSeconds;
-        std::printf("%-12s %9llu %9.2f %9.2f %9.4f %9.2f %9.2f %9llu %s\n", ChipRow(nChip).pszName, nBytes,
-                    dLine, run.dSeconds, run.dSeconds / dLine, run.dSeconds - dLine, run.count.dIdleSeconds,
-                    run.count.nQueued, run.bOk ? "" : run.strNote.c_str());
+        std::printf("%-12s %9llu %9.2f %9.2f %9.2f %9.4f %11.4f %s\n", ChipRow(nChip).pszName, nBytes, dLine,
+                    run.dSeconds, dBare, run.dSeconds / dLine, run.dSeconds / dBare,
+                    run.bOk ? "" : run.strNote.c_str());
     }
     return 0;
 }
