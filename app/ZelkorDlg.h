@@ -155,6 +155,8 @@ public:
     //   record's (widened) data, e.g. for a failure report after the record has been sent. The
     //   reader's position and state stay as they are. FALSE (and 0xFFFF) when that word lies
     //   outside the record; no message is shown then.
+    // Inside a record the words come from the record itself: moving m_nHexPos there, or setting
+    // m_nHexBytesLeft to 2, does not read an earlier word again; ReadHexWordBack does.
     void SkipHexRecord();
     BOOL ReadHexWordBack(int nBytesFromEnd, WORD* pwOut) const;
 

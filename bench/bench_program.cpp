@@ -8,6 +8,12 @@
 //
 // Unpaced run: the simulator answers at once; the figure is the CPU time of the host's thread.
 //
+// Columns: bytes exchanged, their line time, the paced run's time and its excess over the line
+// time; "turn" the time from each reply to the next byte taken off the line (the host's and this
+// model's wake-ups and work); "host" the host's part of it, from the reply entering the receive
+// queue to the next byte entering the transmit queue; "own" the host's work after taking the
+// reply; "late" the model's own lateness; the unpaced run's CPU time of the host's thread.
+//
 //   bench_program [CHIP ...]      chip names as in the chip list; default: the largest PIC18 and
 //                                 the largest serial EEPROMs
 #include "app/ZelkorDlg.h"
@@ -127,12 +133,15 @@ public:
     double m_dTurnaroundSeconds = 0;
     // How late the model delivered bytes against its own line clock (a loaded machine).
     double m_dLateSeconds = 0;
+    // When the last reply byte was put into the receive queue.
+    std::atomic<long long> m_nLastReplyNs{0};
 
 private:
     void WaitUntil(Clock::time_point t) {
-        // Sleep most of the way, then spin: the byte time is only 0.52 ms.
-        if (t - Clock::now() > std::chrono::microseconds(300))
-            std::this_thread::sleep_until(t - std::chrono::microseconds(200));
+        // A byte time is only 0.52 ms, shorter than a sleep overshoots on a busy machine: spin,
+        // and sleep only through long waits.
+        if (t - Clock::now() > std::chrono::milliseconds(3))
+            std::this_thread::sleep_until(t - std::chrono::milliseconds(2));
         Clock::time_point now = Clock::now();
         while (now < t)
             now = Clock::now();
@@ -169,6 +178,8 @@ private:
             for (BYTE byReply : out) {
                 replyAt += byteTime;
                 WaitUntil(replyAt);
+                // Stamped before the byte is visible, so the host never sees it with an older stamp.
+                m_nLastReplyNs = Clock::now().time_since_epoch().count();
                 m_link.m_rxQueue.Put(byReply);
                 ++m_nRx;
             }
@@ -191,9 +202,33 @@ double ThreadCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// The host's share of each turnaround: from the reply's last byte entering the receive queue to
+// the host queueing its next byte (its wake-up included), and the part of it after the host took
+// the byte (its own work).
+struct CHostClock {
+    const std::atomic<long long>* pLastReplyNs = nullptr;
+    Clock::time_point lastReceived{};
+    bool bReceived = false;
+    double dSeconds = 0, dOwnSeconds = 0;
+    static void Trace(void* pContext, int bSent, BYTE) {
+        CHostClock& clock = *static_cast<CHostClock*>(pContext);
+        const Clock::time_point now = Clock::now();
+        if (!bSent) {
+            clock.lastReceived = now;
+            clock.bReceived = true;
+        } else if (clock.bReceived) {
+            clock.dOwnSeconds += std::chrono::duration<double>(now - clock.lastReceived).count();
+            if (clock.pLastReplyNs)
+                clock.dSeconds +=
+                    static_cast<double>(now.time_since_epoch().count() - *clock.pLastReplyNs) * 1e-9;
+            clock.bReceived = false;
+        }
+    }
+};
+
 struct CRun {
     bool bOk = false;
-    double dSeconds = 0, dCpuSeconds = 0, dTurnaround = 0, dLate = 0;
+    double dSeconds = 0, dCpuSeconds = 0, dTurnaround = 0, dLate = 0, dHost = 0, dHostOwn = 0;
     uint64_t nTx = 0, nRx = 0;
     std::string strNote;
 };
@@ -210,7 +245,12 @@ CRun ProgramOnce(int nChip, const std::string& strHexPath, bool bPaced) {
     sim.m_nProgramMicrosPerWord = 0; // the line alone
 
     CRun run;
+    CHostClock hostClock;
+    dlg.m_pfnTraceByte = &CHostClock::Trace;
+    dlg.m_pTraceContext = &hostClock;
     CPacedLine line(sim, dlg.m_link);
+    if (bPaced)
+        hostClock.pLastReplyNs = &line.m_nLastReplyNs;
     CSimQueuePeer peer(sim, dlg.m_link);
     if (bPaced)
         line.Start();
@@ -221,6 +261,8 @@ CRun ProgramOnce(int nChip, const std::string& strHexPath, bool bPaced) {
     run.bOk = dlg.ProgramHex(FALSE);
     run.dSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
     run.dCpuSeconds = ThreadCpuSeconds() - dCpu0;
+    run.dHost = hostClock.dSeconds;
+    run.dHostOwn = hostClock.dOwnSeconds;
     if (bPaced) {
         line.Stop();
         run.nTx = line.m_nTx;
@@ -248,8 +290,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zelkor-bench-program";
     std::filesystem::create_directories(dir);
     int nStatus = 0;
-    std::printf("%-12s %9s %9s %9s %8s %10s %8s %9s %12s\n", "chip", "bytes", "line s", "paced s", "total %",
-                "host s", "host %", "late s", "unpaced cpu");
+    std::printf("%-12s %9s %9s %9s %8s %8s %8s %8s %8s %12s\n", "chip", "bytes", "line s", "paced s",
+                "total %", "turn %", "host %", "own %", "late s", "unpaced cpu");
     for (const std::string& strName : chips) {
         const int nChip = FindChipByName(strName.c_str());
         if (nChip < 0) {
@@ -269,10 +311,11 @@ int main(int argc, char** argv) {
             continue;
         }
         const double dLine = static_cast<double>(paced.nTx + paced.nRx) * kByteSeconds;
-        std::printf("%-12s %9llu %9.2f %9.2f %7.2f%% %10.3f %7.2f%% %9.3f %10.3f s\n", strName.c_str(),
-                    static_cast<unsigned long long>(paced.nTx + paced.nRx), dLine, paced.dSeconds,
-                    100.0 * (paced.dSeconds - dLine) / dLine, paced.dTurnaround,
-                    100.0 * paced.dTurnaround / dLine, paced.dLate, unpaced.dCpuSeconds);
+        std::printf("%-12s %9llu %9.2f %9.2f %7.2f%% %7.2f%% %7.2f%% %7.3f%% %8.3f %10.3f s\n",
+                    strName.c_str(), static_cast<unsigned long long>(paced.nTx + paced.nRx), dLine,
+                    paced.dSeconds, 100.0 * (paced.dSeconds - dLine) / dLine,
+                    100.0 * paced.dTurnaround / dLine, 100.0 * paced.dHost / dLine,
+                    100.0 * paced.dHostOwn / dLine, paced.dLate, unpaced.dCpuSeconds);
         std::fflush(stdout);
     }
     std::error_code ec;

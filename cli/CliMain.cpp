@@ -80,8 +80,13 @@ int JudgeResult(const CCliOptions& o, CConsoleHost& host, CZelkorDlg& dlg, int n
     const std::string& strStatus = host.m_strLastStatusText;
     const bool bNewBox = host.m_nBoxes > nBoxesBefore;
     switch (o.command) {
-    case ECliCommand::kRead:
-        return strStatus == "Чтение завершено." ? kExitDone : kExitFailed;
+    case ECliCommand::kRead: {
+        // A checksum mismatch passed over with OK leaves a report that cannot be trusted.
+        bool bChecksumBox = false;
+        for (size_t i = static_cast<size_t>(nBoxesBefore); i < host.m_boxTexts.size(); ++i)
+            bChecksumBox = bChecksumBox || host.m_boxTexts[i] == "Контрольная сумма не совпала!";
+        return strStatus == "Чтение завершено." && !bChecksumBox ? kExitDone : kExitFailed;
+    }
     case ECliCommand::kVerify:
         return strStatus == "Данные в HEX файле и памяти МК совпадают." && dlg.m_nVerifyMismatch == 0
                    ? kExitDone
@@ -159,18 +164,17 @@ int RunCli(const std::vector<std::string>& args) {
             dlg.m_pTraceContext = pTrace;
         }
 
-        // Start as the window does, on the port given: the settings are saved and read back as on
-        // a port click.
         // A chip given is already in the combo, as if the user had picked it before the port, so
         // that a settings file without a chip brings no question.
         if (o.nChip >= 0) {
             host.SetComboSel(IDC_CHIP_COMBO, o.nChip);
             dlg.m_nChipIndex = static_cast<WORD>(o.nChip);
         }
-        std::string strPortName = o.strPort;
+        // Start as the window does, on the port given: the settings are saved and read back as on
+        // a port click. "sim" is a port name like the others, mapped to the simulator's terminal.
         if (o.IsSim())
-            dlg.m_mapPortDevices[strPortName] = simPort.DevicePath();
-        dlg.SelectPort(strPortName);
+            dlg.m_mapPortDevices[o.strPort] = simPort.DevicePath();
+        dlg.SelectPort(o.strPort);
 
         // The options over what the settings restored.
         if (o.nChip >= 0) {
@@ -195,7 +199,7 @@ int RunCli(const std::vector<std::string>& args) {
         } else if (!host.IsControlEnabled(pButton->nButtonId)) {
             // The window disables this button for the chip: refuse before anything is sent.
             nExit =
-                dlg.m_nChipIndex == 0xFFFF
+                dlg.m_nChipIndex >= kChipCount
                     ? UsageError(o.strCommand + ": no chip chosen (--chip CHIP)")
                     : UsageError(o.strCommand + " is not available for " + ChipRow(dlg.m_nChipIndex).pszName);
         } else {

@@ -27,6 +27,7 @@ void CConsoleHost::Print(const std::string& strText) {
 int CConsoleHost::MessageBox(const std::string& strText, unsigned nType) {
     ++m_nBoxes;
     m_strLastBoxText = strText;
+    m_boxTexts.push_back(strText);
     const bool bOkCancel = (nType & 0xF) == MB_OKCANCEL;
     const int nDefault = bOkCancel && (nType & MB_DEFBUTTON2) ? IDCANCEL : IDOK;
     std::string strButtons = !bOkCancel ? "[OK*]" : nDefault == IDOK ? "[OK*] [Cancel]" : "[OK] [Cancel*]";
@@ -141,7 +142,7 @@ void CConsoleHost::SetControlText(int nId, const std::string& strText) {
 // The two small dialogs take what the options say and are closed with their OK button; the
 // console shows what was ticked.
 bool CConsoleHost::RunEraseOptions(CEraseOptionsDlg& dlg) {
-    std::string strLine = "Опции стирания ПП:";
+    std::string strLine = std::string(CEraseOptionsDlg::kTitle) + ":";
     for (int i = 0; i < CEraseOptionsDlg::kFlagCount; ++i) {
         dlg.Flag(i) = m_eraseFlags[i];
         if (m_eraseFlags[i])

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 class CConsoleHost : public CZelkorHost {
 public:
@@ -26,6 +27,7 @@ public:
     // What the console showed last, for judging the result of an operation.
     std::string m_strLastStatusText;
     std::string m_strLastBoxText;
+    std::vector<std::string> m_boxTexts;
     int m_nBoxes = 0;
 
     int MessageBox(const std::string& strText, unsigned nType) override;

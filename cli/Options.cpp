@@ -218,11 +218,11 @@ bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& o, std::
             if (!simOption() || !takeNumber(~0ull, n))
                 return false;
             o.simFaults.nSilentFromByte = n;
-        } else if (strArg == "--sim-error-chunk") {
+        } else if (strArg == "--sim-error-on-chunk") {
             if (!simOption() || !takeNumber(~0ull, n))
                 return false;
             o.simFaults.nErrorOnChunk = n;
-        } else if (strArg == "--sim-error-read") {
+        } else if (strArg == "--sim-error-in-read") {
             if (!simOption() || !takeNumber(~0ull, n))
                 return false;
             o.simFaults.nErrorInReadAt = n;
@@ -245,15 +245,29 @@ bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& o, std::
                 return false;
             o.simFaults.bBadReadChecksum = true;
         } else if (strArg == "--sim-garbage") {
+            // RATE or RATE,SEED
             if (!simOption() || !takeValue(str))
                 return false;
+            const size_t nComma = str.find(',');
+            const std::string strRate = str.substr(0, nComma);
             char* pszEnd = nullptr;
-            const double dRate = std::strtod(str.c_str(), &pszEnd);
-            if (str.empty() || *pszEnd != '\0' || !(dRate >= 0.0 && dRate <= 1.0)) {
-                strError = "option '--sim-garbage': '" + str + "' is not a rate from 0 to 1";
+            const double dRate = std::strtod(strRate.c_str(), &pszEnd);
+            if (strRate.empty() || *pszEnd != '\0' || !(dRate >= 0.0 && dRate <= 1.0)) {
+                strError = "option '--sim-garbage': '" + strRate + "' is not a rate from 0 to 1";
                 return false;
             }
             o.simFaults.dGarbageRate = dRate;
+            if (nComma != std::string::npos) {
+                if (!ParseUnsigned(str.substr(nComma + 1), 0xFFFFFFFFull, n)) {
+                    strError = "option '--sim-garbage': '" + str.substr(nComma + 1) + "' is not a seed";
+                    return false;
+                }
+                o.simFaults.nGarbageSeed = static_cast<uint32_t>(n);
+            }
+        } else if (strArg == "--sim-program-us") {
+            if (!simOption() || !takeNumber(100000000ull, n))
+                return false;
+            o.nSimProgramMicros = static_cast<unsigned>(n);
         } else if (strArg == "--sim-seed") {
             if (!simOption() || !takeNumber(0xFFFFFFFFull, n))
                 return false;
@@ -324,11 +338,12 @@ std::string CliUsage() {
            "      --trace FILE       write every byte exchanged, '> XX' sent and '< XX' received\n"
            "      --sim-state FILE   chip memory of the simulator, loaded at start and saved at the end\n"
            "      --sim-paced        the simulator answers at the line rate of 19 200 baud\n"
+           "      --sim-program-us N programming time per word of the paced simulator\n"
            "      --sim-not-seated, --sim-firmware N, --sim-wrong-sum, --sim-silent-from N,\n"
-           "      --sim-error-chunk N, --sim-error-read N, --sim-error-code N, --sim-stuck A,...,\n"
-           "      --sim-weak-min A,..., --sim-weak-max A,..., --sim-bad-checksum,\n"
-           "      --sim-garbage RATE, --sim-seed N\n"
-           "                         faults of the simulator\n"
+           "      --sim-error-on-chunk N, --sim-error-in-read N, --sim-error-code N,\n"
+           "      --sim-stuck A,..., --sim-weak-min A,..., --sim-weak-max A,... (HEX byte addresses),\n"
+           "      --sim-bad-checksum, --sim-garbage RATE[,SEED], --sim-seed N\n"
+           "                         faults of the simulator (counts from 1)\n"
            "  -h, --help             this text\n"
            "      --version          the version\n"
            "\n"

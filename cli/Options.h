@@ -27,6 +27,7 @@ struct CCliOptions {
     // Simulator (--port sim only).
     std::string strSimState;
     bool bSimPaced = false;
+    unsigned nSimProgramMicros = 0; // programming time per word when paced
     bool bSimOptionSeen = false;
     CSimFaults simFaults;
 

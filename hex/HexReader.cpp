@@ -3,6 +3,7 @@
 #include "hex/HexAddressMap.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -55,7 +56,7 @@ char CZelkorDlg::HexCharAt(int nPos) const {
 int CZelkorDlg::HexFieldAt(int nPos, int nDigits) const {
     int nValue = 0;
     for (int i = 0; i < nDigits; ++i)
-        nValue = nValue * 16 + HexDigit(HexCharAt(nPos + i));
+        nValue = nValue * 16 + HexDigit(nPos <= INT_MAX - i ? HexCharAt(nPos + i) : '\0');
     return nValue;
 }
 
@@ -68,6 +69,8 @@ int CZelkorDlg::HexLineEndLength(int nPos) const {
 }
 
 int CZelkorDlg::NextHexRecordPos(int nRecordPos) const {
+    if (nRecordPos < 0 || static_cast<size_t>(nRecordPos) >= m_nHexTextSize)
+        return static_cast<int>(m_nHexTextSize); // no record there: the end of the text
     // After the data: two checksum digits, then the line end.
     int nEnd = nRecordPos + kHexHeadLength + 2 * HexFieldAt(nRecordPos + 1, 2) + 2;
     return nEnd + HexLineEndLength(nEnd);

@@ -4,6 +4,7 @@
 
 class CEraseOptionsDlg {
 public:
+    static constexpr const char* kTitle = "Опции стирания ПП";
     static constexpr int kFlagCount = 9;
     // Check boxes in control order: id and text.
     static constexpr int kCheckIds[kFlagCount] = {1025, 1026, 1027, 1028, 1029, 1030, 1031, 1032, 1033};

@@ -113,9 +113,10 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
 }
 
 BOOL CZelkorDlg::SendRecordChunk(DWORD nAddr, DWORD nHexAddr) {
-    // The rest of the record, from the word just read; an odd count ends with a single byte.
+    // The rest of the record, from the word just read. A 255-byte record at an odd address is read
+    // as 256 bytes, one more than a chunk holds: its last word then goes as a chunk of its own.
     BYTE abyData[256];
-    const int nCount = m_nHexBytesLeft + 2 > 255 ? 255 : m_nHexBytesLeft + 2;
+    const int nCount = m_nHexBytesLeft + 2 > 255 ? 254 : m_nHexBytesLeft + 2;
     abyData[0] = static_cast<BYTE>(m_wHexWord & 0xFF);
     abyData[1] = static_cast<BYTE>(m_wHexWord >> 8);
     int nFilled = 2;

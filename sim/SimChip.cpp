@@ -95,7 +95,7 @@ CSimChip::Cell CSimChip::Locate(uint32_t nHexAddr) const {
             return in(kProg, nHexAddr / 2);
         if (nHexAddr < 2 * P + 8)
             return in(kId, (nHexAddr - 2 * P) / 2);
-        if (nHexAddr == 0x1FFE || nHexAddr == 0x1FFF)
+        if (nHexAddr == 0x1FFE)
             return in(kCfg, 0);
         return none;
     case 3:

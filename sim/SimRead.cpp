@@ -26,12 +26,10 @@ void CSimulator::StartRead(uint32_t nCount, std::vector<BYTE>& out) {
         if (bFailed)
             return false;
         if (++nCell == m_faults.nErrorInReadAt) {
-            const BYTE seq[3] = {kError, m_faults.byErrorCode, 0x00};
-            for (BYTE by : seq) {
-                out.push_back(by);
-                if (bWord)
-                    out.push_back(0x00);
-            }
+            // The error marker, the code and one more byte, whatever the cell width; then silence.
+            out.push_back(kError);
+            out.push_back(m_faults.byErrorCode);
+            out.push_back(0x00);
             bFailed = true;
             return false;
         }
@@ -92,6 +90,7 @@ void CSimulator::ContinueBlankScan(std::vector<BYTE>& out) {
     const uint32_t nEnd = std::min(m_nScanCells, m_chip.Count(r));
     while (m_nScanNext < nEnd) {
         uint32_t n = m_nScanNext++;
+        m_nBusyMicros += m_nScanMicrosPerCell;
         CSimChip::Cell c{r, n};
         WORD w = ReadBack(c);
         if (w == m_chip.Blank(c))

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr long long kCatchUpBytes = 8;
+
 long long NowNs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -134,8 +136,10 @@ void CSimPtyRunner::Run() {
                 if (write(m_fdMaster, &by, 1) == 1) {
                     pending.pop_front();
                     long long nNowW = NowNs();
-                    // Keep the line rate; after an idle spell start again from now.
-                    nNextSend = (nNextSend + kByteTimeNs >= nNowW ? nNextSend : nNowW) + kByteTimeNs;
+                    // Keep to the line's schedule: a late wake-up is made up within a few byte
+                    // times; after an idle spell the schedule starts again from now.
+                    nNextSend =
+                        (nNextSend + kCatchUpBytes * kByteTimeNs >= nNowW ? nNextSend : nNowW) + kByteTimeNs;
                 }
             } else {
                 BYTE buf[512];

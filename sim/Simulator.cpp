@@ -11,9 +11,11 @@
 //   is the next chunk's count (or 0xFF);
 // - a chunk with a wrong checksum is answered with 0xAA and code 21; after any 0xAA the stream ends;
 // - chunk cells at addresses that hold nothing are ignored, so they never give a failure report;
+// - the smallest I2C EEPROMs (128 bytes), which the host writes and compares one byte per chunk,
+//   report a failure without waiting for a decision (see EndChunk);
 // - the reply to an erase or a STATUS write is 0x85 when done, 0x12 when the chip cannot be erased;
-// - an error inside a read stream goes out in the cell format: byte cells 0xAA, code, 0x00; word
-//   cells 0xAA 00, code 00, 00 00; then the read ends without its checksum.
+// - an error inside a read stream is 0xAA, the code and 0x00 in the place of a cell, whatever the
+//   cell width; then the read ends without its checksum.
 
 namespace {
 constexpr int kSocketCustom = -2;
@@ -406,6 +408,16 @@ void CSimulator::EndChunk(std::vector<BYTE>& out) {
         if ((wRead & wMask) != (wValue & wMask))
             m_reports.push_back({static_cast<BYTE>(nCount - 2 * j), wRead});
     }
+    if (WordByWordChip() && !m_reports.empty()) {
+        // The smallest I2C EEPROMs go one byte per chunk: a failure is its distance alone when
+        // programming, its distance and the byte read back when comparing; no decision follows.
+        out.push_back(m_reports.front().byDistance);
+        if (m_byStreamCmd == 0x05)
+            out.push_back(static_cast<BYTE>(m_reports.front().wReadBack & 0xFF));
+        m_reports.clear();
+        m_state = kChunkCount;
+        return;
+    }
     SendNextReport(out);
 }
 
@@ -444,7 +456,9 @@ void CSimulator::Erase(int nCode, std::vector<BYTE>& out) {
             bDone = false;
         break;
     case 5: {
-        // Bulk-erase options: 0x80 chip, 0x81 data EEPROM, 0x83 boot block, 0x88..0x8F panels.
+        // Bulk-erase options: 0x80 chip, 0x81 data EEPROM, 0x83 boot block (bytes 0 to 0x1FF),
+        // 0x88..0x8F panels 1 to 8 of 2 KB (parts up to 8 KB), 8 KB (up to 32 KB) or 16 KB, the
+        // first panel starting after the boot block.
         uint32_t nBytes = 2 * m_chip.ProgSize();
         uint32_t nPanel = nBytes <= 0x2000 ? 0x800 : nBytes <= 0x8000 ? 0x2000 : 0x4000;
         if (nCode == 0x80) {

@@ -18,6 +18,8 @@
 #include <vector>
 
 // Faults the simulator can inject. Every counter is 1-based; 0 (or empty) switches the fault off.
+// Bytes and chunks count from the simulator's start (m_nBytesReceived, m_nChunks); cells count
+// within each read stream.
 struct CSimFaults {
     bool bNotSeated = false;         // status reply without bit 7 (chip not seated)
     BYTE byFirmwareCode = 1;         // bits 0-6 of the status reply; 2 = old firmware
@@ -39,6 +41,9 @@ constexpr BYTE kSupply5V = 0, kSupplyMin = 1, kSupplyMax = 3;
 
 // A plausible programming time per word for a paced simulator (µs).
 constexpr unsigned kDefaultProgramMicrosPerWord = 2000;
+// A plausible blank-scan time per cell for a paced simulator (µs): the largest chips stay within
+// the host's 60 s reply time-out.
+constexpr unsigned kDefaultScanMicrosPerCell = 300;
 // Time a paced simulator takes for one erase command (µs).
 constexpr unsigned kEraseMicros = 10000;
 
@@ -62,8 +67,10 @@ public:
     // Feeds several bytes; returns every reply.
     std::vector<BYTE> ReceiveAll(const std::vector<BYTE>& bytes);
 
-    // Programming time per word (µs) that a paced runner adds after each programmed word.
+    // Programming time per word (µs) that a paced runner adds after each programmed word, and
+    // scanning time per cell of a blank scan (the host allows 5 s per 8192 cells).
     unsigned m_nProgramMicrosPerWord = 0;
+    unsigned m_nScanMicrosPerCell = 0;
     // Busy time (µs) the last bytes have cost (programming, erase); a paced runner takes it and
     // waits that long before it sends the replies.
     uint64_t TakeBusyMicros();
@@ -127,6 +134,7 @@ private:
     void FollowHost();
     bool DataMode() const;
     bool BlankMode() const { return (m_bySetupMode & 0x40) != 0; }
+    bool WordByWordChip() const { return m_chip.Family() == 7 && m_chip.ProgSize() <= 128; }
     bool EraseCodeFollows() const;
     void Erase(int nCode, std::vector<BYTE>& out);
     WORD ReadBack(CSimChip::Cell cell) const;

@@ -20,7 +20,7 @@ const char kUsage[] =
     "                          (default: whatever chip the host's set-up describes)\n"
     "  -s, --state FILE        load the chip's memories from FILE (when it exists), save them there at the "
     "end\n"
-    "      --paced             send replies at 19 200 baud and take time to program and erase\n"
+    "      --paced             send replies at 19 200 baud and take time to program, erase and scan\n"
     "      --program-us N      programming time per word when paced (default 2000)\n"
     "faults:\n"
     "      --not-seated        the status reply says the chip is not seated\n"

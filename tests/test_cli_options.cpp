@@ -39,13 +39,16 @@ TEST(CliOptions, AcceptsTheDocumentedForms) {
     EXPECT_EQ(index.command, ECliCommand::kChips); // chips opens no port and needs none
 
     CCliOptions sim;
-    ASSERT_TRUE(ParseCliOptions({"--port", "sim", "--sim-stuck", "0x10,32", "--sim-firmware", "2",
-                                 "--sim-garbage", "0.25", "--sim-state", "s.hex", "read"},
-                                sim, strError))
+    ASSERT_TRUE(
+        ParseCliOptions({"--port", "sim", "--sim-stuck", "0x10,32", "--sim-firmware", "2", "--sim-garbage",
+                         "0.25,7", "--sim-program-us", "40", "--sim-state", "s.hex", "read"},
+                        sim, strError))
         << strError;
     EXPECT_EQ(sim.simFaults.stuckCells, (std::set<uint32_t>{0x10, 32}));
     EXPECT_EQ(sim.simFaults.byFirmwareCode, 2);
     EXPECT_DOUBLE_EQ(sim.simFaults.dGarbageRate, 0.25);
+    EXPECT_EQ(sim.simFaults.nGarbageSeed, 7u);
+    EXPECT_EQ(sim.nSimProgramMicros, 40u);
     EXPECT_EQ(sim.strSimState, "s.hex");
 }
 

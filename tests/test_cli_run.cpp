@@ -86,6 +86,15 @@ TEST_F(CliRun, UsageErrorsExitWithTwoAndOneLine) {
     }
 }
 
+TEST_F(CliRun, HelpAndVersionNeedNoCommand) {
+    CCliResult r = RunZelkorCli({"--help"}, m_strDir);
+    EXPECT_EQ(r.nExit, 0);
+    EXPECT_EQ(r.strOut.rfind("usage: zelkor-cli [options] COMMAND\n", 0), 0u) << r.strOut;
+    r = RunZelkorCli({"--version"}, m_strDir);
+    EXPECT_EQ(r.nExit, 0);
+    EXPECT_EQ(r.strOut, std::string("zelkor-cli ") + ZELKOR_VERSION + "\n");
+}
+
 TEST_F(CliRun, ChipsListsTheCatalogueWithoutAPort) {
     const CCliResult r = RunZelkorCli({"chips"}, m_strDir);
     EXPECT_EQ(r.nExit, 0);

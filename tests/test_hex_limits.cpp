@@ -1,4 +1,5 @@
 // Address limits of the HEX check, per family.
+#include "chips/Catalogue.h"
 #include "hex/HexAddressMap.h"
 #include "support/HexTest.h"
 
@@ -106,14 +107,19 @@ TEST_F(HexLimitCheck, TheDefaultButtonCancels) {
 }
 
 TEST_F(HexLimitCheck, GpasmFilesFitTheirChips) {
-    // ID, configuration and data EEPROM of the fixtures lie where their families expect them.
+    // ID, configuration and data EEPROM of the fixtures lie where their chips expect them.
     struct Case {
+        const char* pszChip;
         const char* pszFile;
-        DWORD nAlgorithm, nProgSize;
-    } const cases[] = {{"pic16f84a.hex", 4, 1024}, {"pic12c508a.hex", 2, 512}, {"pic18f452.hex", 5, 16384}};
+    } const cases[] = {
+        {"PIC16F84A", "pic16f84a.hex"}, {"PIC12C508A", "pic12c508a.hex"}, {"PIC18F452", "pic18f452.hex"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.pszFile);
-        SetFamily(c.nAlgorithm, c.nProgSize);
+        SCOPED_TRACE(c.pszChip);
+        const int nIndex = FindChipByName(c.pszChip);
+        ASSERT_GE(nIndex, 0);
+        m_dlg.m_nChipIndex = static_cast<WORD>(nIndex);
+        m_dlg.SelectChip();
+        ASSERT_NE(m_dlg.m_nAlgorithm, 0u);
         UseFixture(c.pszFile);
         EXPECT_TRUE(m_dlg.CheckHexFile()) << m_host.m_strStatus;
     }

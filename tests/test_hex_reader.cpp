@@ -1,6 +1,8 @@
 // The word reader: the word stream of real files, odd records, repositioning, its failures.
 #include "support/HexTest.h"
 
+#include <climits>
+
 namespace {
 
 const std::string kEof = ":00000001FF";
@@ -311,6 +313,23 @@ TEST_P(HexReader, MissingColonNamesTheLineAndReleasesTheText) {
     WORD w = 0;
     EXPECT_FALSE(m_dlg.ReadHexWord(&w));
     EXPECT_EQ(m_dlg.m_strLastStatus, "Строка 1 HEX файла начинается не с ':'");
+}
+
+TEST_P(HexReader, TextHelpersTakeAnyPosition) {
+    const std::string strText = Lines({HexRecord(0, 0, {1, 2}), kEof});
+    ASSERT_TRUE(CheckText(strText));
+    const int nSize = static_cast<int>(strText.size());
+    for (int nPos : {-4, nSize, INT_MAX - 1, INT_MAX, INT_MIN}) {
+        SCOPED_TRACE(nPos);
+        EXPECT_EQ(m_dlg.HexCharAt(nPos), '\0');
+        EXPECT_EQ(m_dlg.HexFieldAt(nPos, 4), 16 * 16 * 16 * 16 + 16 * 16 * 16 + 16 * 16 + 16);
+        EXPECT_EQ(m_dlg.HexLineEndLength(nPos), 0);
+        EXPECT_EQ(m_dlg.NextHexRecordPos(nPos), nSize);
+    }
+    EXPECT_EQ(m_dlg.NextHexRecordPos(0), static_cast<int>(HexRecord(0, 0, {1, 2}).size() + Eol().size()));
+    EXPECT_EQ(m_dlg.HexLineEndLength(15), static_cast<int>(Eol().size()));
+    EXPECT_EQ(m_dlg.HexLineNumber(nSize - 1), 2);
+    EXPECT_EQ(m_dlg.HexLineNumber(INT_MAX), 3);
 }
 
 TEST_P(HexReader, BrokenEndRecordKeepsTheTextMapped) {

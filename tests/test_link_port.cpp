@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -130,6 +131,26 @@ TEST_F(SystemPort, WaitPutsReceivedBytesBeforeTheStop) {
     EXPECT_EQ(ReadPort(*m_pPort, 1, 16), std::vector<BYTE>{0x33});
     EXPECT_EQ(m_pPort->WaitEvent(m_stop), CSerialPort::kStopped);
     EXPECT_TRUE(m_stop.TryAcquire()); // the wait left the stop signalled
+}
+
+TEST_F(SystemPort, PeerThatStopsReadingCostsOneWaitNotOnePerByte) {
+    ASSERT_TRUE(m_pPort->Open(m_pty.m_strSlavePath));
+    int nWritten = 0;
+    while (m_pPort->WriteByte(static_cast<BYTE>(nWritten)))
+        ASSERT_LT(++nWritten, 10000000) << "the pty never filled";
+    // Stalled: later bytes are dropped at once instead of waiting again.
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(m_pPort->WriteByte(0x00));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(900)); // one wait would take 1000 ms
+
+    // Once the peer reads again, bytes go out again.
+    std::vector<BYTE> drained = m_pty.ReadMaster(static_cast<size_t>(nWritten), 2000);
+    ASSERT_EQ(drained.size(), static_cast<size_t>(nWritten));
+    EXPECT_EQ(drained[1000], static_cast<BYTE>(1000));
+    EXPECT_TRUE(m_pPort->WriteByte(0x42));
+    EXPECT_EQ(m_pty.ReadMaster(1), std::vector<BYTE>{0x42});
 }
 
 TEST_F(SystemPort, HangUpIsReportedAsAFailureEveryTime) {

@@ -28,6 +28,13 @@ bool RunningThreadsBecome(int nExpected) {
     return CWorkerThread::RunningCount() == nExpected;
 }
 
+// CPU time of the whole process in milliseconds.
+double ProcessCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // Takes bytes from a queue the way the protocol layer does: one wait, one Get.
 std::vector<BYTE> TakeBytes(CByteQueue& queue, size_t nCount, DWORD dwTimeoutMs = 2000) {
     std::vector<BYTE> bytes;
@@ -96,6 +103,14 @@ TEST_F(LinkOverPty, RepliesThatArriveUnaskedWaitInTheQueue) {
     EXPECT_EQ(TakeBytes(m_dlg.m_link.m_rxQueue, 2), (std::vector<BYTE>{0x85, 0xAA}));
 }
 
+TEST_F(LinkOverPty, IdleLinkSleeps) {
+    ASSERT_TRUE(m_dlg.StartThreads(m_pty.m_strSlavePath));
+    const double dCpuBefore = ProcessCpuMs();
+    std::this_thread::sleep_for(300ms);
+    // Both workers sleep in waits; a polling loop would show here.
+    EXPECT_LT(ProcessCpuMs() - dCpuBefore, 30.0);
+}
+
 TEST_F(LinkOverPty, BytesQueuedRightBeforeTheStopAllGoOut) {
     ASSERT_TRUE(m_dlg.StartThreads(m_pty.m_strSlavePath));
     const std::vector<BYTE> ten = {1, 2, 3, 4, 5, 0xFF, 7, 8, 9, 10};
@@ -138,15 +153,12 @@ TEST_F(LinkOverPty, OtherEndClosingMidRunNeitherSpinsNorBlocksTheStop) {
     ASSERT_EQ(TakeBytes(m_dlg.m_link.m_rxQueue, 1), std::vector<BYTE>{0x41});
 
     m_pty.CloseMaster();
-    timespec cpuBefore{}, cpuAfter{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuBefore);
+    const double dCpuBefore = ProcessCpuMs();
     for (int i = 0; i < 20; ++i)
         m_dlg.m_link.m_txQueue.Put(static_cast<BYTE>(i)); // lost: nobody is there
     EXPECT_TRUE(TakeBytes(m_dlg.m_link.m_rxQueue, 1, 300).empty());
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuAfter);
-    double dCpuMs = (cpuAfter.tv_sec - cpuBefore.tv_sec) * 1e3 + (cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e6;
     // A thread spinning on the hung-up port would burn the whole 300 ms.
-    EXPECT_LT(dCpuMs, 100.0);
+    EXPECT_LT(ProcessCpuMs() - dCpuBefore, 100.0);
 
     m_dlg.StopThreads();
     EXPECT_EQ(m_dlg.m_pReaderThread, nullptr);

@@ -83,6 +83,20 @@ TEST_F(ProgramPass, SixteenByteRecordAtZeroIsOneChunkAtFiveVolts) {
     EXPECT_TRUE(host.m_boxes.empty());
 }
 
+TEST_F(ProgramPass, RecordWiderThanAChunkGoesAsTwoChunks) {
+    UseChip(dlg, kPIC16C61);
+    // 255 bytes at an odd address are read as 256 bytes from 0: one more than a count byte holds.
+    const Bytes data = HexBytes(255, 1);
+    UseHex(HexRecord(0x0001, data) + HexEnd());
+    peer.ExpectSetup({0x00, 0x10, 0x00, 0x00, 0x00}).Expect({0x04});
+    ExpectChunk(Chunk(0x00, 0x00, Join({Fill(1), Bytes(data.begin(), data.begin() + 253)})));
+    ExpectChunk(Chunk(0xFE, 0x00, Bytes(data.begin() + 253, data.end())));
+    peer.Expect({0xFF});
+    peer.Start();
+    EXPECT_TRUE(dlg.ProgramHex(FALSE));
+    peer.Finish();
+}
+
 TEST_F(ProgramPass, ConfigurationWordsStayOutOfTheImage) {
     struct Case {
         int nChip;
@@ -233,6 +247,29 @@ INSTANTIATE_TEST_SUITE_P(
                   HexRecord(0x10, kA) + HexRecord(0x20, kB),
                   {Chunk(0x10, 0x00, Join({kA, Fill(8)})), Chunk(0x20, 0x00, Join({kB, Fill(8)}))}}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.pszName); });
+
+TEST_F(ProgramPass, Slot16PrecedesEveryChunkFromTheIdLocationsOn) {
+    UseChip(dlg, kPIC16F877A); // bit 7 of the chip sub set
+    UseHex(HexRecord(0, {1, 2, 3, 4}) + HexRecord(0x4000, HexBytes(8)) + HexRecord(0x400E, {0x72, 0x3F}) +
+           HexRecord(0x4200, {0x10, 0x00}) + HexEnd());
+    ExpectStart(0x00);
+    peer.Expect({0x04});
+    ExpectChunk(Chunk(0x00, 0x00, Join({{1, 2, 3, 4}, Fill(12)})));
+    // The ID words: an 8-byte block; the configuration word is kept for later, without slot 16.
+    peer.Expect({0xFF}).ExpectParam(16, 0x40).Expect({0x04});
+    ExpectChunk(Chunk(0x00, 0x40, HexBytes(8)));
+    // The data EEPROM: set up without the block bit, then slot 16 again; its cells go in 16-byte
+    // blocks from address 0.
+    peer.Expect({0xFF}).ExpectSetup({0xC0, 0x30, 0x10, 0x00, 0x00});
+    ExpectOverrides();
+    peer.Expect({0x04, 0xFF}).ExpectParam(16, 0x40).Expect({0x04});
+    ExpectChunk(Chunk(0x00, 0x00, Join({{0x10, 0x00}, Fill(14)})));
+    peer.Expect({0xFF});
+    peer.Start();
+    EXPECT_TRUE(dlg.ProgramHex(FALSE));
+    peer.Finish();
+    EXPECT_EQ(dlg.m_wCfgWord1, 0x3F72);
+}
 
 TEST_F(ProgramPass, I2cBlocksAreSelectedWhenTheFileReachesThem) {
     UseChip(dlg, kI2C1Kx8);
@@ -462,7 +499,7 @@ TEST_F(ProgramPass, ErrorReplyShowsTheProgrammersTextAndAMissingCodeFailsToo) {
     }
 }
 
-TEST_F(ProgramPass, DISABLED_SmallestI2cEepromGoesWordByWordAndItsFailureBlamesTheChip) {
+TEST_F(ProgramPass, SmallestI2cEepromGoesWordByWordAndItsFailureBlamesTheChip) {
     UseChip(dlg, kAT24C01);
     UseHex(HexRecord(0, {0x11, 0x00, 0x22, 0x00}) + HexEnd());
     peer.ExpectSetup({0x00, 0x04, 0x33, 0x01, 0x00}).Expect({0x04});

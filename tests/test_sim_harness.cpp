@@ -30,6 +30,7 @@ TEST(SimHarness, ServesTheChipOnTheQueuesInAFreshDirectory) {
         EXPECT_TRUE(std::filesystem::is_directory(h.m_strDir));
         EXPECT_EQ(h.m_sim.SocketChip(), 0);
         EXPECT_EQ(h.m_dlg.m_nChipIndex, 0);
+        EXPECT_FALSE(h.m_host.IsControlEnabled(IDC_ERSPM)); // the chip was chosen as a close-up does
         EXPECT_EQ(Exchange(h, {0x01, 0x00}, 2), (std::vector<BYTE>{0x01, 0x81}));
         std::string strPath = h.WriteHexFile(":00000001FF\r\n");
         EXPECT_EQ(h.m_host.m_texts[IDC_HEX_EDIT], strPath);
@@ -38,12 +39,15 @@ TEST(SimHarness, ServesTheChipOnTheQueuesInAFreshDirectory) {
     EXPECT_FALSE(std::filesystem::exists(strDir));
 }
 
-TEST(SimHarness, ServesThroughAPtyOnceTheLinkRuns) {
-    CSimHarness h(0, CSimHarness::kPty);
-    if (!h.IsServing())
-        GTEST_SKIP() << "the link threads do not open " << h.m_strSlavePath << " yet";
-    EXPECT_EQ(h.m_dlg.m_mapPortDevices["COM1"], h.m_strSlavePath);
-    EXPECT_EQ(Exchange(h, {0x01, 0x00}, 2), (std::vector<BYTE>{0x01, 0x81}));
+TEST(SimHarness, ServesThroughAPty) {
+    for (auto transport : {CSimHarness::kPty, CSimHarness::kPtyPort}) {
+        CSimHarness h(84, transport);
+        ASSERT_TRUE(h.IsServing()) << h.m_strSlavePath;
+        EXPECT_EQ(h.m_dlg.m_mapPortDevices["COM1"], h.m_strSlavePath);
+        EXPECT_EQ(h.m_dlg.m_nChipIndex, 84);
+        EXPECT_EQ(h.m_dlg.m_nAlgorithm, 4u);
+        EXPECT_EQ(Exchange(h, {0x01, 0x00}, 2), (std::vector<BYTE>{0x01, 0x81}));
+    }
 }
 
 TEST(SimHarness, HexFromWordsWritesRecordsTheReaderAccepts) {

@@ -223,6 +223,24 @@ TEST_F(SimProtocol, FailureReportsWaitForTheDecision) {
     EXPECT_EQ(sim.ReceiveAll({0x00, 0xFF}), Bytes{0x85});
 }
 
+TEST_F(SimProtocol, ByteByByteEepromReportsWithoutADecision) {
+    // 128-byte I2C parts: the program stream gets the distance alone, the verify stream the
+    // distance and the byte read back; the stream goes on with the next chunk.
+    const CChipRow& row = simrows::k24C01A;
+    sim.SetSocketRow(row);
+    sim.m_faults.stuckCells = {0x0002};
+    DoSetup(row, 0x33);
+    EXPECT_EQ(sim.ReceiveAll(Cat({{0x04},
+                                  Chunk(0x0000, {0x11, 0x00}),
+                                  Chunk(0x0002, {0x22, 0x00}),
+                                  Chunk(0x0004, {0x33, 0x00}),
+                                  {0xFF}})),
+              (Bytes{0x85, 0x02, 0x85}));
+    DoSetup(row, 0x33);
+    EXPECT_EQ(sim.ReceiveAll(Cat({{0x05}, Chunk(0x0002, {0x22, 0x00}), Chunk(0x0004, {0x33, 0x00}), {0xFF}})),
+              (Bytes{0x02, 0xFF, 0x85}));
+}
+
 TEST_F(SimProtocol, CellsThatDifferOnlyAtOneSupplyLevel) {
     const CChipRow& row = simrows::kPic16F84A;
     sim.SetSocketRow(row);
@@ -267,13 +285,13 @@ TEST_F(SimProtocol, InjectedFaultsGiveTheirBytes) {
         EXPECT_EQ(s.ReceiveAll(Cat({{0x04}, bad})), (Bytes{0xAA, 0x15}));
     }
     {
-        // Word cells: 0xAA, the code and one more byte, each as the first byte of a cell.
+        // Word cells too: 0xAA, the code and one more byte, then silence.
         CSimulator s;
         s.SetSocketRow(row);
         s.m_faults.nErrorInReadAt = 2;
         s.m_faults.byErrorCode = 0x04;
         s.ReceiveAll(SetupBytes(row, 0));
-        EXPECT_EQ(s.ReceiveAll({0x03, 0x00, 0x08}), (Bytes{0xFF, 0x3F, 0xAA, 0x00, 0x04, 0x00, 0x00, 0x00}));
+        EXPECT_EQ(s.ReceiveAll({0x03, 0x00, 0x08}), (Bytes{0xFF, 0x3F, 0xAA, 0x04, 0x00}));
         EXPECT_EQ(s.ReceiveAll({0x01}), Bytes{0x01});
     }
     {
@@ -398,6 +416,51 @@ TEST_F(SimProtocol, UnexpectedBytesAreRecorded) {
     sim.ReceiveAll(SetupBytes(simrows::kPic16C54C, 0));
     EXPECT_EQ(sim.m_protocolErrors.size(), 2u);
     sim.m_protocolErrors.clear();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SimProtocol, BusyTimeCountsProgrammedWordsScannedCellsAndErases) {
+    const CChipRow& row = simrows::kPic16F84A;
+    sim.SetSocketRow(row);
+    sim.m_nProgramMicrosPerWord = 100;
+    sim.m_nScanMicrosPerCell = 10;
+    DoSetup(row, 0x00);
+    sim.ReceiveAll(Cat({{0x04}, Chunk(0x0000, {0x05, 0x28, 0x06, 0x28, 0x07, 0x28}), {0xFF}}));
+    EXPECT_EQ(sim.TakeBusyMicros(), 300u);
+    sim.ReceiveAll(Cat({{0x05}, Chunk(0x0000, {0x05, 0x28}), {0xFF}}));
+    EXPECT_EQ(sim.TakeBusyMicros(), 0u);
+    DoSetup(row, 0x40);
+    sim.ReceiveAll({0x03, 0x00, 0x08});
+    EXPECT_EQ(sim.TakeBusyMicros(), 10u * 1); // stops at the first programmed cell
+    sim.ReceiveAll({0x00, 0x00, 0x00});       // two more reports, then the rest of the span
+    EXPECT_EQ(sim.TakeBusyMicros(), 10u * 1023);
+    DoSetup(row, 0x00);
+    sim.ReceiveAll({0x08, 0x89});
+    EXPECT_EQ(sim.TakeBusyMicros(), kEraseMicros);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SimRobustness, RandomBytesNeverBreakTheStateMachine) {
+    std::mt19937 rng(42);
+    for (const CChipRow* pRow : {&simrows::kPic16F84A, &simrows::kPic18F452, &simrows::kSpi128K,
+                                 &simrows::kMkw64x16, &simrows::kI2C1K, &simrows::kPic16C54C}) {
+        CSimulator sim;
+        sim.SetSocketRow(*pRow);
+        std::vector<BYTE> out;
+        for (int i = 0; i < 20000; ++i) {
+            out.clear();
+            sim.Receive(static_cast<BYTE>(rng() & 0xFF), out);
+        }
+        // Whatever state the bytes left (a chunk takes at most 259 bytes), resets bring it back.
+        sim.ReceiveAll(std::vector<BYTE>(300, 0x01));
+        EXPECT_EQ(sim.ReceiveAll({0x01, 0x00}), (std::vector<BYTE>{0x01, 0x81})) << pRow->pszName;
+    }
 }
 
 } // namespace

@@ -16,9 +16,10 @@
 namespace {
 
 // How long WriteByte waits for room in the driver's output buffer. Without flow control a real
-// line always drains (a full 4 KB buffer in about 2 s); only a peer that stopped reading a
-// pseudo-terminal keeps it full, and then the byte is dropped rather than hanging the stop.
-constexpr int kWriteRoomTimeoutMs = 5000;
+// line frees a byte every 0.52 ms; only a stalled device or a peer that stopped reading a
+// pseudo-terminal keeps it full. Then the byte is dropped, and so is every later one while the
+// stall lasts, so that the writer can still empty its queue and the stop completes.
+constexpr int kWriteRoomTimeoutMs = 1000;
 
 // Termios for the programmer's line: raw 19 200 baud 8N1, receiver on, modem lines ignored, no
 // flow control.
@@ -81,6 +82,8 @@ private:
 
     // Used only by the reader thread.
     CParityMarkDecoder m_decoder;
+    // Used only by the writer thread: the last write found no room in time.
+    bool m_bStalled = false;
 };
 
 bool CPosixSerialPort::Open(const std::string& strDevice) {
@@ -97,6 +100,7 @@ bool CPosixSerialPort::Open(const std::string& strDevice) {
     }
     RequestLowLatency(fd);
     m_decoder.Reset();
+    m_bStalled = false;
     m_evClosing.ResetEvent();
     std::unique_lock lock(m_lock);
     m_fd.store(fd);
@@ -133,14 +137,18 @@ bool CPosixSerialPort::WriteByte(BYTE by) {
         return false;
     for (;;) {
         ssize_t n = write(fd, &by, 1);
-        if (n == 1)
+        if (n == 1) {
+            m_bStalled = false;
             return true; // the byte is in the driver's hands
+        }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN)
             return false; // hung up or gone: the byte is lost
         pollfd fds[2] = {{fd, POLLOUT, 0}, {m_evClosing.PollFd(), POLLIN, 0}};
-        int rc = poll(fds, 2, kWriteRoomTimeoutMs);
+        int rc = poll(fds, 2, m_bStalled ? 0 : kWriteRoomTimeoutMs);
+        if (rc == 0)
+            m_bStalled = true;
         if (rc == 0 || (rc < 0 && errno != EINTR))
             return false;
         if (fds[1].revents != 0 || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)))

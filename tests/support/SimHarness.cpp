@@ -54,10 +54,12 @@ CSimHarness::CSimHarness(int nChipIndex, Transport transport, bool bPaced) {
         if (m_pRunner->Start(bPaced)) {
             m_strSlavePath = m_pRunner->SlavePath();
             m_dlg.m_mapPortDevices["COM1"] = m_strSlavePath;
-            if (m_dlg.StartThreads(m_strSlavePath)) {
+            if (transport == kPtyPort) {
+                m_dlg.SelectPort("COM1");
+            } else if (m_dlg.StartThreads(m_strSlavePath)) {
                 m_dlg.m_bPortOpen = 1;
-                m_bServing = true;
             }
+            m_bServing = m_dlg.m_bPortOpen != 0;
         }
     }
 }
@@ -85,8 +87,7 @@ void CSimHarness::Stop() {
 
 void CSimHarness::ChooseChip(int nChipIndex) {
     m_host.m_comboSel[IDC_CHIP_COMBO] = nChipIndex;
-    m_dlg.m_nChipIndex = static_cast<WORD>(nChipIndex);
-    m_dlg.SelectChip();
+    m_dlg.OnChipCloseUp();
 }
 
 std::string CSimHarness::WriteHexFile(const std::string& strText, const std::string& strName) {

@@ -22,8 +22,10 @@
 class CSimHarness {
 public:
     enum Transport {
-        kQueues, // CSimQueuePeer on m_dlg.m_link; m_bPortOpen set directly
-        kPty,    // CSimPtyRunner; the dialog's link threads on the slave side
+        kQueues,  // CSimQueuePeer on m_dlg.m_link; m_bPortOpen set directly
+        kPty,     // CSimPtyRunner; the dialog's link threads started on the slave side
+        kPtyPort, // CSimPtyRunner; COM1 mapped to the slave and selected as a port click does
+                  // (Zelkor.ini is saved and read in the temp directory)
     };
 
     // nChipIndex: the chip chosen in the dialog and put into the socket (erased).
@@ -32,8 +34,8 @@ public:
     CSimHarness(const CSimHarness&) = delete;
     CSimHarness& operator=(const CSimHarness&) = delete;
 
-    // Chooses another chip in the dialog (as a close-up of the chip list would) without touching
-    // the socket.
+    // Chooses another chip in the dialog (as a close-up of the chip list does: the profile and the
+    // erase buttons) without touching the socket.
     void ChooseChip(int nChipIndex);
     // Ends serving (the dialog's link threads first); the simulator may then be looked at freely.
     void Stop();

@@ -1,0 +1,91 @@
+#include "gui/ZelkorApp.h"
+
+#include "gui/ZelkorWindow.h"
+#include "sim/SimRunners.h"
+#include "sim/Simulator.h"
+
+#include <wx/cmdline.h>
+#include <wx/filefn.h>
+#include <wx/msgdlg.h>
+
+#include <csignal>
+#include <cstdio>
+
+CZelkorApp::CZelkorApp() = default;
+CZelkorApp::~CZelkorApp() = default;
+
+bool CZelkorApp::OnInit() {
+    // Message boxes are captioned with the program's name.
+    SetAppName("zelkor");
+
+    static const wxCmdLineEntryDesc kOptions[] = {
+        {wxCMD_LINE_SWITCH, nullptr, "simulate", "COM1 is the built-in programmer simulator",
+         wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_OPTION, nullptr, "sim-state", "keep the simulated chip in FILE between runs",
+         wxCMD_LINE_VAL_STRING, 0},
+        {wxCMD_LINE_SWITCH, "h", "help", "show this help", wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
+        {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0}};
+    wxCmdLineParser parser(kOptions, argc, argv);
+    if (parser.Parse() != 0)
+        return false;
+    m_bSimulate = parser.Found("simulate");
+    wxString strState;
+    if (parser.Found("sim-state", &strState)) {
+        if (!m_bSimulate) {
+            std::fprintf(stderr, "zelkor: --sim-state needs --simulate\n");
+            return false;
+        }
+        m_strSimState = strState.utf8_string();
+    }
+
+    auto* pWindow = new CZelkorWindow();
+    if (m_bSimulate) {
+        if (!StartSimulator()) {
+            pWindow->Destroy();
+            return false;
+        }
+        pWindow->Engine().m_mapPortDevices["COM1"] = m_pSimRunner->SlavePath();
+        pWindow->m_onEnded = [this] { EndSimulator(); };
+    }
+    SetTopWindow(pWindow);
+    // Ctrl+C in the terminal and a plain kill end the program like the close box: settings and
+    // the simulated chip are saved.
+    for (int nSignal : {SIGINT, SIGTERM})
+        SetSignalHandler(nSignal, [](int) {
+            if (wxWindow* pTop = wxTheApp->GetTopWindow())
+                pTop->Close();
+        });
+    pWindow->StartUp();
+    pWindow->Show();
+    return true;
+}
+
+int CZelkorApp::OnExit() {
+    EndSimulator();
+    return wxApp::OnExit();
+}
+
+bool CZelkorApp::StartSimulator() {
+    m_pSim = std::make_unique<CSimulator>();
+    if (!m_strSimState.empty() && wxFileExists(wxString::FromUTF8(m_strSimState)) &&
+        !m_pSim->LoadState(m_strSimState)) {
+        std::fprintf(stderr, "zelkor: cannot read the simulator state %s\n", m_strSimState.c_str());
+        return false;
+    }
+    m_pSimRunner = std::make_shared<CSimPtyRunner>(*m_pSim);
+    if (!m_pSimRunner->Start(true)) {
+        std::fprintf(stderr, "zelkor: cannot start the simulator on a pseudo-terminal\n");
+        return false;
+    }
+    return true;
+}
+
+void CZelkorApp::EndSimulator() {
+    if (!m_pSimRunner)
+        return;
+    // The window has stopped the link before this runs.
+    m_pSimRunner->Stop();
+    if (!m_strSimState.empty() && !m_pSim->SaveState(m_strSimState))
+        std::fprintf(stderr, "zelkor: cannot write the simulator state %s\n", m_strSimState.c_str());
+    m_pSimRunner.reset();
+}

@@ -1,0 +1,30 @@
+// The application object: parses the command line, starts the simulator when asked, and shows the
+// main window; the application ends when the window closes.
+#pragma once
+
+#include <wx/app.h>
+
+#include <memory>
+#include <string>
+
+class CSimulator;
+class CSimPtyRunner;
+
+class CZelkorApp : public wxApp {
+public:
+    CZelkorApp();
+    ~CZelkorApp() override;
+    bool OnInit() override;
+    int OnExit() override;
+
+private:
+    bool StartSimulator();
+    void EndSimulator();
+
+    bool m_bSimulate = false;
+    std::string m_strSimState;
+    std::unique_ptr<CSimulator> m_pSim;
+    std::shared_ptr<CSimPtyRunner> m_pSimRunner; // shared: its deleter is bound where it is made
+};
+
+wxDECLARE_APP(CZelkorApp);

@@ -1,0 +1,513 @@
+#include "gui/ZelkorWindow.h"
+
+#include "app/ControlIds.h"
+#include "chips/Catalogue.h"
+#include "gui/PictureButton.h"
+#include "gui/Pictures.h"
+#include "gui/SmallDialogs.h"
+#include "ops/EraseOptionsDlg.h"
+#include "ops/SpiStatusDlg.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/fs_mem.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+#include <wx/time.h>
+#include <wx/xrc/xmlres.h>
+
+#include <cstddef>
+#include <cstdlib>
+
+extern const unsigned char kZelkorXrc[];
+extern const std::size_t kZelkorXrc_size;
+
+namespace {
+
+// Layout names of the controls the engine reaches by id.
+const struct {
+    int nId;
+    const char* pszName;
+} kControlNames[] = {
+    {ID_HELP, "ID_HELP"},
+    {IDC_PROGRESS, "IDC_PROGRESS"},
+    {IDC_VDD_COMBO, "IDC_VDD_COMBO"},
+    {IDC_READ, "IDC_READ"},
+    {IDC_COM1, "IDC_COM1"},
+    {IDC_COM2, "IDC_COM2"},
+    {IDC_COM3, "IDC_COM3"},
+    {IDC_COM4, "IDC_COM4"},
+    {IDC_BLCHK, "IDC_BLCHK"},
+    {IDC_VERIF, "IDC_VERIF"},
+    {IDC_LOAD, "IDC_LOAD"},
+    {IDC_ERSPM, "IDC_ERSPM"},
+    {IDC_ERSDM, "IDC_ERSDM"},
+    {IDC_ERSCFG, "IDC_ERSCFG"},
+    {IDC_STATUS_FRAME, "IDC_STATUS_FRAME"},
+    {IDC_AJSTLIST, "IDC_AJSTLIST"},
+    {IDC_PROGRESS_FRAME, "IDC_PROGRESS_FRAME"},
+    {IDC_CHIP_COMBO, "IDC_CHIP_COMBO"},
+    {IDC_HEX_EDIT, "IDC_HEX_EDIT"},
+    {IDC_CHOOSE_HEX, "IDC_CHOOSE_HEX"},
+    {IDC_OPEN_HEX, "IDC_OPEN_HEX"},
+};
+
+const struct {
+    int nId;
+    const char* pszText;
+} kToolTips[] = {
+    {IDC_READ, "Прочесть"},
+    {IDC_BLCHK, "Проверить чистую память"},
+    {IDC_VERIF, "Сверить HEX файл и его образ в памяти"},
+    {IDC_LOAD, "Загрузить HEX файл в память"},
+    {IDC_ERSPM, "Стереть память программ"},
+    {IDC_ERSDM, "Стереть память данных"},
+    {IDC_ERSCFG, "Стереть конфигурацию и память программ"},
+    {IDC_OPEN_HEX, "Открыть HEX файл для чтения и редактирования"},
+    {IDC_CHOOSE_HEX, "Открыть HEX файл для сверки или загрузки"},
+};
+
+// The status area: the pixel rectangle (120, 76)-(407, 233) of the dialog font the layout was made
+// for (6 x 13 base units), kept in dialog units so that it stays inside its frame with any font.
+const wxPoint kStatusTopLeft(80, 47);
+const wxSize kStatusSize(191, 96);
+
+// Some time between two paint-only event pumps, so that waits byte by byte stay cheap.
+const int kPaintIntervalMs = 40;
+
+const int kIdAbout = 16;
+
+wxString FromUtf8(const std::string& str) {
+    return wxString::FromUTF8(str.data(), str.size());
+}
+std::string ToUtf8(const wxString& str) {
+    const wxScopedCharBuffer buf = str.utf8_str();
+    return std::string(buf.data(), buf.length());
+}
+
+} // namespace
+
+void InitZelkorResources() {
+    static bool s_bDone = false;
+    if (s_bDone)
+        return;
+    s_bDone = true;
+    wxFileSystem::AddHandler(new wxMemoryFSHandler);
+    wxMemoryFSHandler::AddFile("zelkor.xrc", kZelkorXrc, kZelkorXrc_size);
+    wxXmlResource::Get()->InitAllHandlers();
+    wxXmlResource::Get()->AddHandler(new CPictureButtonXmlHandler);
+    wxXmlResource::Get()->Load("memory:zelkor.xrc");
+}
+
+CZelkorWindow::CZelkorWindow() : m_pEngine(std::make_unique<CZelkorDlg>(this)) {
+    InitZelkorResources();
+    wxXmlResource::Get()->LoadDialog(this, nullptr, "IDD_ZELKOR_DIALOG");
+    SetClientSize(ConvertDialogToPixels(wxSize(346, 182)));
+    SetIcons(LoadAppIcons());
+    SetBackgroundColour(wxColour(192, 192, 192));
+
+    for (const auto& c : kControlNames)
+        m_controls[c.nId] = FindWindow(wxXmlResource::GetXRCID(c.pszName));
+    m_pProgress = wxDynamicCast(Control(IDC_PROGRESS), wxGauge);
+
+    if (auto* pChips = wxDynamicCast(Control(IDC_CHIP_COMBO), wxComboBox))
+        for (int i = 0; i < kChipCount; ++i)
+            pChips->Append(FromUtf8(ChipRow(i).pszName));
+
+    for (const auto& t : kToolTips)
+        if (wxWindow* p = Control(t.nId))
+            p->SetToolTip(FromUtf8(t.pszText));
+
+    m_pStatusText = new wxStaticText(this, wxID_ANY, "", ConvertDialogToPixels(kStatusTopLeft),
+                                     ConvertDialogToPixels(kStatusSize), wxST_NO_AUTORESIZE);
+    m_pStatusText->SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    m_pStatusText->Hide();
+
+    BindControls();
+    BindMotion(this);
+}
+
+CZelkorWindow::~CZelkorWindow() {
+    // The engine stops its threads while the controls it talks to still exist.
+    m_pEngine.reset();
+}
+
+void CZelkorWindow::StartUp() {
+    // The start-up may wait for the user (a message box): a close request meanwhile waits for it.
+    ++m_nBusy;
+    m_pEngine->OnInitDialog();
+    --m_nBusy;
+    if (m_bCloseRequested) {
+        Close();
+        return;
+    }
+    // As a dialog does after its initialisation: the first tab stop takes the keyboard focus.
+    if (wxWindow* p = Control(ID_HELP))
+        p->SetFocus();
+}
+
+wxWindow* CZelkorWindow::Control(int nId) const {
+    auto it = m_controls.find(nId);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+CPictureButton* CZelkorWindow::PictureButton(int nId) const {
+    return dynamic_cast<CPictureButton*>(Control(nId));
+}
+
+void CZelkorWindow::BindControls() {
+    const struct {
+        int nId;
+        Handler pfn;
+    } buttons[] = {
+        {IDC_READ, &CZelkorDlg::OnRead},
+        {IDC_BLCHK, &CZelkorDlg::OnBlankCheck},
+        {IDC_VERIF, &CZelkorDlg::OnVerify},
+        {IDC_LOAD, &CZelkorDlg::OnLoad},
+        {IDC_ERSPM, &CZelkorDlg::OnErsPM},
+        {IDC_ERSDM, &CZelkorDlg::OnErsDM},
+        {IDC_ERSCFG, &CZelkorDlg::OnErsCFG},
+        {IDC_AJSTLIST, &CZelkorDlg::OnAjstList},
+        {IDC_CHOOSE_HEX, &CZelkorDlg::OnChooseHex},
+        {IDC_OPEN_HEX, &CZelkorDlg::OnOpenHex},
+    };
+    for (const auto& b : buttons)
+        if (wxWindow* p = Control(b.nId)) {
+            Handler pfn = b.pfn;
+            p->Bind(wxEVT_BUTTON, [this, pfn](wxCommandEvent&) { Run(pfn); });
+        }
+    if (wxWindow* p = Control(ID_HELP))
+        p->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowHelp(); });
+
+    const struct {
+        int nId;
+        Handler pfn;
+    } radios[] = {{IDC_COM1, &CZelkorDlg::OnCom1},
+                  {IDC_COM2, &CZelkorDlg::OnCom2},
+                  {IDC_COM3, &CZelkorDlg::OnCom3},
+                  {IDC_COM4, &CZelkorDlg::OnCom4}};
+    for (const auto& r : radios) {
+        auto* pRadio = wxDynamicCast(Control(r.nId), wxRadioButton);
+        if (!pRadio)
+            continue;
+        Handler pfn = r.pfn;
+        pRadio->Bind(wxEVT_RADIOBUTTON, [this, pfn](wxCommandEvent&) { Run(pfn); });
+        // A click on the button that is already marked restarts the link on that port too; the
+        // toolkit reports no change for it.
+        auto pbWasChecked = std::make_shared<bool>(false);
+        pRadio->Bind(wxEVT_LEFT_DOWN, [pRadio, pbWasChecked](wxMouseEvent& event) {
+            *pbWasChecked = pRadio->GetValue();
+            event.Skip();
+        });
+        pRadio->Bind(wxEVT_LEFT_UP, [this, pRadio, pfn, pbWasChecked](wxMouseEvent& event) {
+            event.Skip();
+            if (*pbWasChecked && wxRect(pRadio->GetClientSize()).Contains(event.GetPosition()))
+                CallAfter([this, pfn] { Run(pfn); });
+            *pbWasChecked = false;
+        });
+    }
+
+    BindCombo(IDC_CHIP_COMBO, &CZelkorDlg::OnChipSelChange, &CZelkorDlg::OnChipEditChange,
+              &CZelkorDlg::OnChipCloseUp);
+    BindCombo(IDC_VDD_COMBO, &CZelkorDlg::OnVddSelChange, &CZelkorDlg::OnVddEditChange,
+              &CZelkorDlg::OnVddCloseUp);
+
+    Bind(wxEVT_CLOSE_WINDOW, &CZelkorWindow::OnClose, this);
+    Bind(wxEVT_CHAR_HOOK, &CZelkorWindow::OnCharHook, this);
+    // GTK gives the window no system menu: the About box is in the window's context menu.
+    Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
+        wxMenu menu;
+        menu.Append(kIdAbout, "&About Zelkor...");
+        if (GetPopupMenuSelectionFromUser(menu) == kIdAbout)
+            ShowAbout();
+    });
+}
+
+void CZelkorWindow::BindCombo(int nId, Handler pfnSelChange, Handler pfnEditChange, Handler pfnCloseUp) {
+    auto* pCombo = wxDynamicCast(Control(nId), wxComboBox);
+    if (!pCombo)
+        return;
+    pCombo->Bind(wxEVT_COMBOBOX, [this, pfnSelChange](wxCommandEvent&) {
+        if (!m_nQuietCombo)
+            Run(pfnSelChange);
+    });
+    // The edit field also changes when an item is picked from the list; only typing counts.
+    // The test runs after the toolkit has settled the selection of a pick.
+    pCombo->Bind(wxEVT_TEXT, [this, pCombo, pfnEditChange](wxCommandEvent&) {
+        if (m_nQuietCombo)
+            return;
+        CallAfter([this, pCombo, pfnEditChange] {
+            const int nSel = pCombo->GetSelection();
+            if (nSel != wxNOT_FOUND && pCombo->GetValue() == pCombo->GetString(nSel))
+                return;
+            Run(pfnEditChange);
+        });
+    });
+    // The list closes before the toolkit has settled the selection: handle it afterwards.
+    pCombo->Bind(wxEVT_COMBOBOX_CLOSEUP, [this, pfnCloseUp](wxCommandEvent&) {
+        if (!m_nQuietCombo)
+            CallAfter([this, pfnCloseUp] { Run(pfnCloseUp); });
+    });
+}
+
+void CZelkorWindow::BindMotion(wxWindow* pWindow) {
+    pWindow->Bind(wxEVT_MOTION, [this, pWindow](wxMouseEvent& event) {
+        OnSetCursor(pWindow);
+        event.Skip();
+    });
+    for (wxWindow* pChild : pWindow->GetChildren())
+        if (!pChild->IsTopLevel())
+            BindMotion(pChild);
+}
+
+void CZelkorWindow::Run(Handler pfn) {
+    if (m_bEnded)
+        return;
+    if (m_nBusy) {
+        // Nothing starts inside a running operation; it waits for the operation's end, as a
+        // queued click would.
+        m_deferred.push_back(pfn);
+        return;
+    }
+    ++m_nBusy;
+    (m_pEngine.get()->*pfn)();
+    while (!m_deferred.empty() && !m_bCloseRequested) {
+        const Handler pfnNext = m_deferred.front();
+        m_deferred.pop_front();
+        (m_pEngine.get()->*pfnNext)();
+    }
+    m_deferred.clear();
+    --m_nBusy;
+    if (m_bCloseRequested)
+        Close();
+}
+
+void CZelkorWindow::OnSetCursor(wxWindow* pUnder) {
+    // "Read" keeps its state while it has the keyboard focus and the cursor is over it.
+    if (CPictureButton* pRead = PictureButton(IDC_READ)) {
+        if (pUnder == pRead) {
+            if (FindFocus() != pRead)
+                pRead->SetPushedState(true);
+        } else {
+            pRead->SetPushedState(false);
+        }
+    }
+    for (int nId : {IDC_BLCHK, IDC_VERIF, IDC_LOAD, IDC_ERSPM, IDC_ERSDM, IDC_ERSCFG})
+        if (CPictureButton* p = PictureButton(nId))
+            p->SetPushedState(pUnder == p);
+}
+
+void CZelkorWindow::OnClose(wxCloseEvent& event) {
+    if (m_nBusy && event.CanVeto()) {
+        // The operation ends first; the window closes right after it.
+        m_bCloseRequested = true;
+        event.Veto();
+        return;
+    }
+    if (!m_bEnded) {
+        m_bEnded = true;
+        m_pEngine->OnDestroy();
+        if (m_pHelp)
+            m_pHelp->Destroy();
+        if (m_onEnded)
+            m_onEnded();
+    }
+    Destroy();
+}
+
+void CZelkorWindow::OnCharHook(wxKeyEvent& event) {
+    const int nKey = event.GetKeyCode();
+    if (nKey == WXK_ESCAPE) {
+        Close();
+        return;
+    }
+    if (nKey == WXK_RETURN || nKey == WXK_NUMPAD_ENTER) {
+        // Enter presses the focused push button; anywhere else it ends the window.
+        wxWindow* pFocus = FindFocus();
+        if (!wxDynamicCast(pFocus, wxButton) && !dynamic_cast<CPictureButton*>(pFocus)) {
+            Close();
+            return;
+        }
+    }
+    event.Skip();
+}
+
+void CZelkorWindow::ShowAbout() {
+    CAboutWindow about(this);
+    about.ShowModal();
+}
+
+void CZelkorWindow::ShowHelp() {
+    if (!m_pHelp) {
+        m_pHelp = new CHelpWindow(this, [this] { ShowAbout(); });
+        m_pHelp->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+            if (event.GetEventObject() == m_pHelp)
+                m_pHelp = nullptr;
+            event.Skip();
+        });
+    }
+    m_pHelp->Show();
+    m_pHelp->Raise();
+}
+
+int CZelkorWindow::MessageBox(const std::string& strText, unsigned nType) {
+    long nStyle = wxICON_EXCLAMATION;
+    if ((nType & 0xF) == MB_OKCANCEL) {
+        nStyle |= wxOK | wxCANCEL;
+        if (nType & MB_DEFBUTTON2)
+            nStyle |= wxCANCEL_DEFAULT;
+    } else {
+        nStyle |= wxOK;
+    }
+    wxMessageDialog box(this, FromUtf8(strText), wxTheApp->GetAppName(), nStyle);
+    return box.ShowModal() == wxID_OK ? IDOK : IDCANCEL;
+}
+
+void CZelkorWindow::ShowStatusText(const std::string& strText) {
+    m_pStatusText->SetLabelText(FromUtf8(strText)); // no mnemonics: "&" stays as it is
+    m_pStatusText->Wrap(m_pStatusText->GetSize().GetWidth());
+    m_pStatusText->Show();
+    // Painted at once: an operation does not return to the event loop until it ends.
+    m_llLastPaint = 0;
+    KeepPainting();
+}
+
+void CZelkorWindow::ClearStatusText() {
+    m_pStatusText->SetLabel("");
+    m_pStatusText->Hide();
+}
+
+void CZelkorWindow::SetProgressRange(int nMin, int nMax) {
+    // The gauge counts from 0 and needs a range of at least 1.
+    m_nProgressMax = nMax - nMin;
+    m_pProgress->SetRange(m_nProgressMax > 0 ? m_nProgressMax : 1);
+    m_pProgress->SetValue(0);
+}
+
+void CZelkorWindow::SetProgressPos(int nPos) {
+    if (nPos < 0)
+        nPos = 0;
+    if (nPos > m_pProgress->GetRange())
+        nPos = m_pProgress->GetRange();
+    m_pProgress->SetValue(nPos);
+    KeepPainting();
+}
+
+void CZelkorWindow::EnableControl(int nId, bool bEnable) {
+    if (wxWindow* p = Control(nId))
+        p->Enable(bEnable);
+}
+
+bool CZelkorWindow::IsControlEnabled(int nId) {
+    wxWindow* p = Control(nId);
+    return p && p->IsEnabled();
+}
+
+int CZelkorWindow::GetComboSel(int nId) {
+    auto* p = wxDynamicCast(Control(nId), wxComboBox);
+    if (!p)
+        return -1;
+    const int nSel = p->GetSelection();
+    return nSel == wxNOT_FOUND ? -1 : nSel;
+}
+
+void CZelkorWindow::SetComboSel(int nId, int nIndex) {
+    auto* p = wxDynamicCast(Control(nId), wxComboBox);
+    if (!p)
+        return;
+    ++m_nQuietCombo;
+    if (nIndex >= 0 && nIndex < static_cast<int>(p->GetCount())) {
+        p->SetSelection(nIndex);
+    } else {
+        // No selection leaves the edit field empty.
+        p->SetSelection(wxNOT_FOUND);
+        p->ChangeValue("");
+    }
+    --m_nQuietCombo;
+}
+
+void CZelkorWindow::ShowComboDropDown(int nId, bool bShow) {
+    auto* p = wxDynamicCast(Control(nId), wxComboBox);
+    if (!p || !p->IsShownOnScreen())
+        return;
+    if (bShow)
+        p->Popup();
+    else
+        p->Dismiss();
+}
+
+std::string CZelkorWindow::GetControlText(int nId) {
+    wxWindow* p = Control(nId);
+    if (auto* pEdit = wxDynamicCast(p, wxTextCtrl))
+        return ToUtf8(pEdit->GetValue());
+    return p ? ToUtf8(p->GetLabel()) : std::string();
+}
+
+void CZelkorWindow::SetControlText(int nId, const std::string& strText) {
+    wxWindow* p = Control(nId);
+    if (auto* pEdit = wxDynamicCast(p, wxTextCtrl)) {
+        pEdit->ChangeValue(FromUtf8(strText));
+        pEdit->SetInsertionPointEnd();
+    } else if (p) {
+        p->SetLabel(FromUtf8(strText));
+    }
+}
+
+void CZelkorWindow::SetCheck(int nId, bool bChecked) {
+    if (auto* p = wxDynamicCast(Control(nId), wxRadioButton))
+        p->SetValue(bChecked);
+}
+
+void CZelkorWindow::SetFocusTo(int nId) {
+    if (wxWindow* p = Control(nId))
+        p->SetFocus();
+}
+
+void CZelkorWindow::SetTitle(const std::string& strTitle) {
+    wxDialog::SetTitle(FromUtf8(strTitle));
+}
+
+void CZelkorWindow::KeepPainting() {
+    const wxLongLong llNow = wxGetLocalTimeMillis();
+    if (m_llLastPaint != 0 && llNow - m_llLastPaint < kPaintIntervalMs)
+        return;
+    m_llLastPaint = llNow;
+    Update();
+    // Paint and other window events only: clicks and keys wait until the operation has ended.
+    if (wxEventLoopBase* pLoop = wxEventLoopBase::GetActive())
+        if (!pLoop->IsYielding())
+            pLoop->YieldFor(wxEVT_CATEGORY_UI);
+}
+
+bool CZelkorWindow::ChooseFile(const std::string& strFilterText, const std::string& strPattern,
+                               std::string& strPath) {
+    wxFileDialog dlg(this, wxFileSelectorPromptStr, "", "", FromUtf8(strFilterText + "|" + strPattern),
+                     wxFD_OPEN);
+    if (dlg.ShowModal() != wxID_OK)
+        return false;
+    strPath = ToUtf8(dlg.GetPath());
+    return true;
+}
+
+bool CZelkorWindow::RunEraseOptions(CEraseOptionsDlg& dlg) {
+    CEraseOptionsWindow window(this);
+    if (window.ShowModal() != wxID_OK)
+        return false;
+    window.CopyTo(dlg);
+    return true;
+}
+
+bool CZelkorWindow::RunSpiStatus(CSpiStatusDlg& dlg) {
+    CSpiStatusWindow window(this);
+    if (window.ShowModal() != wxID_OK)
+        return false;
+    window.CopyTo(dlg);
+    return true;
+}
+
+void CZelkorWindow::ExitApplication(int nCode) {
+    std::exit(nCode);
+}

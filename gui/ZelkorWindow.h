@@ -1,0 +1,94 @@
+// The main window: dialog 102 with real controls. It forwards every click to the CZelkorDlg handler
+// of the control and shows what CZelkorDlg asks for through CZelkorHost.
+#pragma once
+
+#include "app/ZelkorDlg.h"
+#include "app/ZelkorHost.h"
+
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/gauge.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+
+class CPictureButton;
+class CHelpWindow;
+
+class CZelkorWindow : public wxDialog, public CZelkorHost {
+public:
+    // Builds the window from its layout; nothing runs yet (see StartUp).
+    CZelkorWindow();
+    ~CZelkorWindow() override;
+
+    CZelkorDlg& Engine() { return *m_pEngine; }
+    // Start-up of the engine: COM1, the saved chip and HEX path. Set m_szAppDir and
+    // m_mapPortDevices of Engine() before.
+    void StartUp();
+    // Runs when the window has ended the engine (settings saved, link stopped), before it goes.
+    std::function<void()> m_onEnded;
+
+    // The control of an id of app/ControlIds.h (nullptr for unknown ids).
+    wxWindow* Control(int nId) const;
+    CPictureButton* PictureButton(int nId) const;
+    wxStaticText* StatusText() const { return m_pStatusText; }
+    // The hover effect for the window under the cursor.
+    void OnSetCursor(wxWindow* pUnder);
+    void ShowAbout();
+    void ShowHelp();
+    CHelpWindow* HelpWindow() const { return m_pHelp; }
+
+    // CZelkorHost
+    int MessageBox(const std::string& strText, unsigned nType) override;
+    void ShowStatusText(const std::string& strText) override;
+    void ClearStatusText() override;
+    void SetProgressRange(int nMin, int nMax) override;
+    void SetProgressPos(int nPos) override;
+    void EnableControl(int nId, bool bEnable) override;
+    bool IsControlEnabled(int nId) override;
+    int GetComboSel(int nId) override;
+    void SetComboSel(int nId, int nIndex) override;
+    void ShowComboDropDown(int nId, bool bShow) override;
+    std::string GetControlText(int nId) override;
+    void SetControlText(int nId, const std::string& strText) override;
+    void SetCheck(int nId, bool bChecked) override;
+    void SetFocusTo(int nId) override;
+    void SetTitle(const std::string& strTitle) override;
+    void KeepPainting() override;
+    bool ChooseFile(const std::string& strFilterText, const std::string& strPattern,
+                    std::string& strPath) override;
+    bool RunEraseOptions(CEraseOptionsDlg& dlg) override;
+    bool RunSpiStatus(CSpiStatusDlg& dlg) override;
+    void ExitApplication(int nCode) override;
+
+private:
+    using Handler = void (CZelkorDlg::*)();
+    void BindControls();
+    void BindCombo(int nId, Handler pfnSelChange, Handler pfnEditChange, Handler pfnCloseUp);
+    void BindMotion(wxWindow* pWindow);
+    // Runs one engine handler; operations run to their end on this thread.
+    void Run(Handler pfn);
+    void OnClose(wxCloseEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+
+    std::unique_ptr<CZelkorDlg> m_pEngine;
+    std::map<int, wxWindow*> m_controls;
+    wxStaticText* m_pStatusText = nullptr;
+    wxGauge* m_pProgress = nullptr;
+    CHelpWindow* m_pHelp = nullptr;
+    int m_nProgressMax = 100;
+    std::deque<Handler> m_deferred; // handlers that came while one ran
+    int m_nBusy = 0;                // engine handlers running (an operation keeps painting meanwhile)
+    bool m_bCloseRequested = false; // the close box was used during an operation
+    bool m_bEnded = false;
+    int m_nQuietCombo = 0; // combo changes made for the engine raise no notifications
+    wxLongLong m_llLastPaint = 0;
+};
+
+// Registers the layouts and the picture buttons' layout handler; once per process.
+void InitZelkorResources();

@@ -1,0 +1,4 @@
+// zelkor: the Zelkor host's window.
+#include "gui/ZelkorApp.h"
+
+wxIMPLEMENT_APP(CZelkorApp);

@@ -1,0 +1,139 @@
+// Operations driven through the real window against the programmer simulator on a pseudo-terminal.
+#include "GuiFixture.h"
+
+#include "app/ControlIds.h"
+#include "sim/SimRunners.h"
+#include "sim/Simulator.h"
+
+#include <wx/combobox.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+namespace {
+
+std::string Utf8(const wxString& str) {
+    return std::string(str.utf8_str());
+}
+
+// Records the texts of the boxes it answers.
+class CAnswerBox : public wxExpectModalBase<wxMessageDialog> {
+public:
+    CAnswerBox(int nAnswer, std::vector<std::string>* pTexts) : m_nAnswer(nAnswer), m_pTexts(pTexts) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* pDlg) const override {
+        m_pTexts->push_back(Utf8(pDlg->GetMessage()));
+        return m_nAnswer;
+    }
+
+private:
+    int m_nAnswer;
+    std::vector<std::string>* m_pTexts;
+};
+
+// Asks the main window to close while the operation waits for the user, then says OK.
+class CCloseInsideBox : public wxExpectModalBase<wxMessageDialog> {
+public:
+    CCloseInsideBox(wxWindow* pWindow, std::vector<std::string>* pTexts)
+        : m_pWindow(pWindow), m_pTexts(pTexts) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* pDlg) const override {
+        m_pTexts->push_back(Utf8(pDlg->GetMessage()));
+        m_pWindow->Close();
+        return wxID_OK;
+    }
+
+private:
+    wxWindow* m_pWindow;
+    std::vector<std::string>* m_pTexts;
+};
+
+class CGuiSimTest : public CGuiTest {
+protected:
+    void SetUp() override {
+        CGuiTest::SetUp();
+        m_sim.SetSocketChip(84); // PIC16F84A, erased
+        ASSERT_TRUE(m_runner.Start());
+        m_pWindow->Engine().m_mapPortDevices["COM1"] = m_runner.SlavePath();
+        std::vector<std::string> boxes;
+        wxTEST_DIALOG(StartShown(), CAnswerBox(wxID_OK, &boxes));
+        ASSERT_EQ(boxes, std::vector<std::string>{"Укажите тип микроконтролера!"});
+        // The user picks PIC16F84A and the list closes.
+        auto* pCombo = wxDynamicCast(m_pWindow->Control(IDC_CHIP_COMBO), wxComboBox);
+        pCombo->SetSelection(84);
+        wxCommandEvent closeUp(wxEVT_COMBOBOX_CLOSEUP, pCombo->GetId());
+        closeUp.SetEventObject(pCombo);
+        pCombo->GetEventHandler()->ProcessEvent(closeUp);
+        Pump();
+    }
+    void TearDown() override {
+        CGuiTest::TearDown();
+        m_runner.Stop();
+    }
+
+    CSimulator m_sim;
+    CSimPtyRunner m_runner{m_sim};
+};
+
+} // namespace
+
+TEST_F(CGuiSimTest, ChipChosenInTheComboFillsTheProfileAndTheEraseButtons) {
+    EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 84);
+    EXPECT_EQ(m_pWindow->Engine().m_nAlgorithm, 4u);
+    for (int nId : {IDC_ERSPM, IDC_ERSDM, IDC_ERSCFG})
+        EXPECT_EQ(Button(nId)->CurrentPicture(), 'U') << nId;
+}
+
+TEST_F(CGuiSimTest, BlankCheckFromTheButtonEndsWithItsTextInTheStatusArea) {
+    Button(IDC_BLCHK)->Click();
+    const std::string strStatus = Utf8(m_pWindow->StatusText()->GetLabelText());
+    EXPECT_NE(strStatus.find("\nПамять программ чистая\nПамять данных чистая"), std::string::npos)
+        << strStatus;
+    EXPECT_TRUE(m_pWindow->StatusText()->IsShown());
+}
+
+TEST_F(CGuiSimTest, EraseAsksFirstAndReportsTheEnd) {
+    std::vector<std::string> boxes;
+    wxTEST_DIALOG(Button(IDC_ERSPM)->Click(), CAnswerBox(wxID_OK, &boxes), CAnswerBox(wxID_OK, &boxes));
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "При выполнении этой операции содержимое памяти программ будет стерто!",
+                         "Операция стирания ПП завершена."}));
+}
+
+TEST_F(CGuiSimTest, TypingIntoTheChipComboTakesTheSelectionPickingDoesNot) {
+    auto* pCombo = wxDynamicCast(m_pWindow->Control(IDC_CHIP_COMBO), wxComboBox);
+    // An item picked from the list changes the edit field too; that is no typing.
+    pCombo->SetSelection(97);
+    wxCommandEvent picked(wxEVT_TEXT, pCombo->GetId());
+    picked.SetEventObject(pCombo);
+    pCombo->GetEventHandler()->ProcessEvent(picked);
+    Pump();
+    EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 84);
+    // Typing: the engine takes the combo's selection (none now) and drops the list down.
+    pCombo->SetValue("PIC16F8");
+    Pump();
+    EXPECT_EQ(m_pWindow->Engine().m_nChipIndex,
+              pCombo->GetSelection() == wxNOT_FOUND ? 0xFFFF : pCombo->GetSelection());
+    EXPECT_NE(m_pWindow->Engine().m_nChipIndex, 84);
+    // Closing the list with nothing chosen asks for a chip.
+    std::vector<std::string> boxes;
+    auto closeList = [&] {
+        pCombo->Dismiss();
+        Pump();
+    };
+    wxTEST_DIALOG(closeList(), CAnswerBox(wxID_OK, &boxes));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Укажите тип микроконтролера!"});
+    EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 0xFFFF);
+}
+
+// A close request while an operation runs: the operation runs to its end, then the window closes.
+TEST_F(CGuiSimTest, CloseDuringAnOperationWaitsForItsEnd) {
+    std::vector<std::string> boxes;
+    wxTEST_DIALOG(Button(IDC_ERSPM)->Click(), CCloseInsideBox(m_pWindow, &boxes),
+                  CAnswerBox(wxID_OK, &boxes));
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "При выполнении этой операции содержимое памяти программ будет стерто!",
+                         "Операция стирания ПП завершена."}));
+    EXPECT_TRUE(m_bEnded);
+}

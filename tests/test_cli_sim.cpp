@@ -1,0 +1,183 @@
+// zelkor-cli end to end on the built-in simulator: exit status, the boxes' answers, the fault
+// settings, the trace and the state file.
+#include "support/CliRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CliSim : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string strTemplate = (std::filesystem::temp_directory_path() / "zelkor-clisim-XXXXXX").string();
+        ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
+        m_strDir = strTemplate;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(m_strDir, ec);
+    }
+    std::string Path(const char* pszName) const { return m_strDir + "/" + pszName; }
+    std::string ReadText(const char* pszName) const {
+        std::ifstream in(Path(pszName), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    CCliResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--port", "sim"});
+        return RunZelkorCli(args, m_strDir);
+    }
+    std::string m_strDir;
+};
+
+const char* const kConfirmCFG =
+    "При выполнении этой операции содержимое памяти программ, ID и CFG будет стерто!\n";
+const char* const kDoneCFG = "Операция стирания памяти МК завершена.\n[OK*] -> OK\n";
+
+TEST_F(CliSim, EveryEraseButtonOfEachFamilyCompletes) {
+    struct Case {
+        const char* pszChip;
+        const char* pszCommand;
+    };
+    const Case cases[] = {
+        {"PIC16F84A", "erase-pm"}, {"PIC16F84A", "erase-dm"}, {"PIC16F877A", "erase-cfg"},
+        {"PIC16F74", "erase-cfg"}, {"PIC18F452", "erase-dm"}, {"PIC18F452", "erase-cfg"},
+        {"MKW 1Kx16", "erase-dm"},
+    };
+    for (const Case& c : cases) {
+        const CCliResult r = Run({"-c", c.pszChip, "-y", c.pszCommand});
+        EXPECT_EQ(r.nExit, 0) << c.pszChip << " " << c.pszCommand << "\n" << r.strOut << r.strErr;
+        EXPECT_NE(r.strOut.find("завершена.\n[OK*] -> OK\n"), std::string::npos) << r.strOut;
+    }
+}
+
+TEST_F(CliSim, Pic18EraseOptionsAndTraceOfTheExchanges) {
+    const CCliResult r =
+        Run({"-c", "PIC18F452", "-y", "--erase-options", "boot,2", "--trace", Path("t.txt"), "erase-pm"});
+    EXPECT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+    EXPECT_NE(r.strOut.find("Опции стирания ПП: [Bootblock] [Panel 2] -> OK\n"), std::string::npos)
+        << r.strOut;
+    // Two exchanges; the replies to 0x01 and 0x08 are the box's own business.
+    const std::string strSetup =
+        "> 01\n< [0-9A-F]{2}\n> 00\n< [89A-F][0-9A-F]\n> 02\n> 00\n> B0\n> 00\n> 00\n"
+        "> 00\n< B0\n";
+    const std::regex expected(strSetup + "> 08\n> 83\n< [0-9A-F]{2}\n" + strSetup +
+                              "> 08\n> 89\n< [0-9A-F]{2}\n");
+    EXPECT_TRUE(std::regex_match(ReadText("t.txt"), expected)) << ReadText("t.txt");
+}
+
+TEST_F(CliSim, SeatingQuestionTakesItsDefaultUnlessAnswered) {
+    // -y answers both the confirmation and the seating question with OK.
+    CCliResult r = Run({"-c", "PIC16F84A", "--sim-not-seated", "-y", "erase-cfg"});
+    EXPECT_EQ(r.nExit, 0) << r.strOut;
+    EXPECT_NE(r.strOut.find("Возможно неверно установлена микросхема в сокету.\n[OK] [Cancel*] -> OK\n"),
+              std::string::npos)
+        << r.strOut;
+    // Without a terminal and without -y the confirmation already takes Cancel.
+    r = Run({"-c", "PIC16F84A", "--sim-not-seated", "erase-cfg"});
+    EXPECT_EQ(r.nExit, 1);
+    EXPECT_EQ(r.strOut, std::string(kConfirmCFG) + "[OK] [Cancel*] -> Cancel\n");
+}
+
+TEST_F(CliSim, FaultsEndTheEraseWithTheirOwnReaction) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* pszOut; // everything after the confirmation
+    };
+    const Case cases[] = {
+        {{"-c", "PIC16F877A", "--sim-firmware", "2", "-y", "erase-cfg"},
+         "Выбраный тип микроконтроллера или EEPROM данной версией прошивки программатора не поддерживается.\n"
+         "[OK*] -> OK\n"},
+        {{"-c", "PIC16F877A", "--sim-wrong-sum", "-y", "erase-cfg"}, ""},
+        {{"-c", "PIC16F877A", "--sim-silent-from", "1", "-y", "erase-cfg"},
+         "Программатор не отвечает.\n[OK*] -> OK\n"},
+        {{"-c", "PIC16F877A", "--sim-silent-from", "9", "-y", "erase-cfg"},
+         "Программатор не отвечает.\n[OK*] -> OK\n"},
+        // The old firmware serves chips with the flag.
+        {{"-c", "PIC16F877", "--sim-firmware", "2", "-y", "erase-cfg"}, kDoneCFG},
+    };
+    for (const Case& c : cases) {
+        const CCliResult r = Run(c.args);
+        EXPECT_EQ(r.nExit, std::string(c.pszOut) == kDoneCFG ? 0 : 1) << r.strOut;
+        EXPECT_EQ(r.strOut, std::string(kConfirmCFG) + "[OK] [Cancel*] -> OK\n" + c.pszOut);
+    }
+}
+
+TEST_F(CliSim, StateFileIsWrittenAtTheEnd) {
+    const CCliResult r = Run({"-c", "PIC16F84A", "-y", "--sim-state", Path("chip.hex"), "erase-pm"});
+    EXPECT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+    EXPECT_TRUE(std::filesystem::exists(Path("chip.hex")));
+    // And read back by the next run.
+    EXPECT_EQ(Run({"-c", "PIC16F84A", "-y", "--sim-state", Path("chip.hex"), "erase-dm"}).nExit, 0);
+}
+
+// A small PIC16F84A program with its configuration word, and a file that differs in one word.
+const char* const kHexA = ":08000000013086000328000016\r\n:02400E00F13F80\r\n:00000001FF\r\n";
+const char* const kHexB = ":08000000023086000328000015\r\n:02400E00F13F80\r\n:00000001FF\r\n";
+
+TEST_F(CliSim, OperationsJudgedByTheirFinalTexts) {
+    std::ofstream(Path("a.hex"), std::ios::binary) << kHexA;
+    std::ofstream(Path("b.hex"), std::ios::binary) << kHexB;
+    const std::vector<std::string> chip = {"-c", "PIC16F84A", "--sim-state", Path("chip.hex")};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), chip.begin(), chip.end());
+        return Run(args);
+    };
+
+    CCliResult r = run({"blank"});
+    EXPECT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+    r = run({"-f", Path("a.hex"), "program"}); // the confirmation takes Cancel without a terminal
+    EXPECT_EQ(r.nExit, 1) << r.strOut;
+    r = run({"-f", Path("a.hex"), "-y", "program"});
+    EXPECT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+    r = run({"-f", Path("a.hex"), "verify"});
+    EXPECT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+    EXPECT_NE(r.strOut.find("Данные в HEX файле и памяти МК совпадают.\n"), std::string::npos) << r.strOut;
+    // A mismatch box goes on with its default OK; the result names the exceptions, so: failure.
+    r = run({"-f", Path("b.hex"), "verify"});
+    EXPECT_EQ(r.nExit, 1) << r.strOut;
+    r = run({"read"});
+    EXPECT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+    const std::vector<std::string> lines = SplitLines(r.strOut);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(std::filesystem::path(lines.back()).filename(), "Read.txt");
+    EXPECT_TRUE(std::filesystem::exists(lines.back()));
+    r = run({"blank"}); // programmed cells are reported: not blank
+    EXPECT_EQ(r.nExit, 1) << r.strOut;
+}
+
+TEST_F(CliSim, ReadAndProgramFaultsFailWithoutHanging) {
+    std::ofstream(Path("a.hex"), std::ios::binary) << kHexA;
+    struct Case {
+        std::vector<std::string> args;
+        const char* pszOut; // a text the output must hold
+    };
+    const Case cases[] = {
+        // The default OK of the checksum box lets the read end, but the report is not to be trusted.
+        {{"--sim-bad-checksum", "read"}, "Контрольная сумма не совпала!\n[OK*] [Cancel] -> OK\n"},
+        {{"--sim-error-in-read", "5", "--sim-error-code", "4", "read"},
+         "Программатор не отвечает.\n[OK*] -> OK\nОшибка 4. Ошибка приема байта (программаторм от "
+         "компьютера)\n"},
+        {{"--sim-error-on-chunk", "1", "--sim-error-code", "25", "-y", "-f", Path("a.hex"), "program"},
+         "Программирование: Ошибка 25. EEPROM I2C не принимает управляющее слово (в течение 30мс нет ask)\n"},
+        {{"--sim-weak-max", "2", "-y", "-f", Path("a.hex"), "program"}, "HEX файл загружен\n"},
+        {{"--sim-stuck", "0", "-y", "-f", Path("a.hex"), "program"}, ""},
+        {{"--sim-garbage", "1,3", "-y", "-f", Path("a.hex"), "program"}, ""},
+        {{"--sim-garbage", "1,5", "read"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-c", "PIC16F84A"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CCliResult r = Run(args);
+        EXPECT_EQ(r.nExit, 1) << r.strOut;
+        EXPECT_NE(r.strOut.find(c.pszOut), std::string::npos) << r.strOut;
+    }
+}
+
+} // namespace
