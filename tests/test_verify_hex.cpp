@@ -28,6 +28,7 @@ TEST(VerifyButton, MatchingFileSendsEveryRecordAndShowsTheLevelDuringThePass) {
     const std::string strDir = ::testing::TempDir() + "zelkor-verify-match-" + std::to_string(getpid());
     std::filesystem::create_directories(strDir);
     dlg.m_szAppDir = strDir;
+    dlg.m_pfnStartEditor = [](const std::string&) { return true; };
     dlg.m_nReplyTimeoutMs = 200;
     dlg.m_bPortOpen = 1;
     UseChip(dlg, kPIC16F84A);
