@@ -74,6 +74,9 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
         ShowStatusWithNumbers(pszPrefix, wExpected, kReadBackText, wRead, 1, "", 0, 0);
         if (!bTwoWords) {
             m_pHost->MessageBox(m_strLastStatus, MB_OK);
+            // The programmer waits for a decision after every report: tell it to stop, so that the
+            // closing step's 0x01 is taken as a reset and answered rather than as this decision.
+            SendByte(1);
             m_strLastStatus.clear();
             SetProgressPos(0);
             return FALSE;

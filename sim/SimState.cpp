@@ -163,13 +163,21 @@ bool CSimulator::LoadState(const std::string& strPath) {
     } else {
         m_chip.EraseAll(); // no chip of the catalogue: the image is for the chip in the socket
     }
+    // A HEX file made by a tool may hold only one half of a word (gpasm writes PIC18 ID and
+    // configuration bytes one at a time): the other half keeps the cell's present value.
     for (const auto& [nAddr, by] : bytes) {
-        if (nAddr % 2 || nAddr >= kMetaBase)
-            continue;
         (void)by;
-        CSimChip::Cell cell = m_chip.Locate(nAddr);
-        if (cell.region != CSimChip::kNone)
-            m_chip.Set(cell, word(nAddr, 0xFFFF));
+        const uint32_t nBase = nAddr & ~1u;
+        if (nBase >= kMetaBase || (nAddr % 2 && bytes.count(nBase)))
+            continue;
+        CSimChip::Cell cell = m_chip.Locate(nBase);
+        if (cell.region == CSimChip::kNone)
+            continue;
+        const WORD wOld = m_chip.Get(cell);
+        auto lo = bytes.find(nBase), hi = bytes.find(nBase + 1);
+        const WORD wLow = lo == bytes.end() ? (wOld & 0xFF) : lo->second;
+        const WORD wHigh = hi == bytes.end() ? (wOld >> 8) : hi->second;
+        m_chip.Set(cell, static_cast<WORD>(wLow | (wHigh << 8)));
     }
     m_chip.m_byStatus = static_cast<BYTE>(word(kMetaBase + 4, 0) & 0xFF);
     return true;

@@ -40,6 +40,8 @@ TEST_F(BlankCheck, BlankFlashPicWithDataMemory) {
     Run();
 
     EXPECT_TRUE(host.m_boxes.empty());
+    // No estimate for a chip below 8192 words: the first text, then the result.
+    ASSERT_EQ(host.m_statusTexts.size(), 2u);
     EXPECT_EQ(host.m_statusTexts.front(), "Проверка чистой памяти.");
     EXPECT_EQ(host.m_strStatus,
               std::string(kDone) +

@@ -89,13 +89,13 @@ TEST_F(CfgWords, UnknownModeSendsNothing) {
     peer.Finish();
 }
 
-TEST_F(CfgWords, OneWordMismatchIsToldWithOkOnlyAndGetsNoDecision) {
+TEST_F(CfgWords, OneWordMismatchIsToldWithOkOnlyAndStopsTheProgrammer) {
     UseChip(dlg, kPIC16F84A);
     dlg.m_wCfgWord1 = 0x3FF1;
     host.m_nProgressPos = 9;
     // 0xAA is a report like any other here: the next two bytes are the word read.
     peer.ExpectSetup({0x00, 0x30, 0x80, 0x00, 0x00}).ExpectParam(82, 0x00).ExpectParam(83, 0x64);
-    peer.Expect({0x04, 0x02, 0x0E, 0x40, 0xF1, 0x3F, 0x80}).Reply({0xAA, 0xF0, 0x3F});
+    peer.Expect({0x04, 0x02, 0x0E, 0x40, 0xF1, 0x3F, 0x80}).Reply({0xAA, 0xF0, 0x3F}).Expect({0x01});
     peer.Start();
     EXPECT_FALSE(dlg.ProgramCfgWords(1));
     peer.Finish();
@@ -187,7 +187,11 @@ TEST_F(FinishConfig, StopsAtTheFirstFailingStep) {
         .ExpectParam(82, 0x17)
         .ExpectParam(83, 0x0A);
     peer.Expect({0x04}).Expect(chunk).Reply({0x85}).Expect({0xFF});
-    peer.ExpectSetup({0x00, 0x30, 0x80, 0x01, 0x00}).Expect({0x05}).Expect(chunk).Reply({0x02, 0x20, 0x3F});
+    peer.ExpectSetup({0x00, 0x30, 0x80, 0x01, 0x00})
+        .Expect({0x05})
+        .Expect(chunk)
+        .Reply({0x02, 0x20, 0x3F})
+        .Expect({0x01});
     peer.Start();
     EXPECT_FALSE(dlg.FinishConfig());
     peer.Finish();

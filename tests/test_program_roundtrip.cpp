@@ -211,6 +211,21 @@ TEST(LoadStatus, FileWithoutConfigurationSaysSo) {
     EXPECT_EQ(h.m_sim.CellAt(0x0000), 0x2805);
 }
 
+// A configuration word that does not program: the failure box, and the programmer is left in step
+// (no time-out at the closing step).
+TEST(LoadStatus, ConfigurationWordThatDoesNotProgramEndsCleanly) {
+    CSimHarness h(84);
+    h.m_dlg.m_nReplyTimeoutMs = 500;
+    h.m_sim.m_faults.stuckCells.insert(0x400E);
+    h.WriteHexFile(CSimHarness::HexFromWords({{0x0000, 0x2805}, {0x400E, 0x3FF2}}));
+    h.m_host.m_boxAnswers = {IDOK, IDOK};
+    h.m_dlg.OnLoad();
+    const std::vector<std::string> boxes = h.m_host.BoxTexts();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].rfind("Неудается запрограммировать CFG!", 0), 0u) << boxes[1];
+    EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
+}
+
 struct MismatchCase {
     const char* pszName;
     int nChip;

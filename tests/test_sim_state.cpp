@@ -86,6 +86,25 @@ TEST_F(SimState, SocketChipComesBackFromTheFile) {
     EXPECT_EQ(b.CellAt(0x0000), 0x0123);
 }
 
+TEST_F(SimState, ToolFileWithOddHalvesOfWordsLoadsEveryByte) {
+    // As gpasm writes PIC18 configuration: one byte at an odd address, three from an odd start.
+    std::ofstream(Path("tool.hex"), std::ios::binary) << ":020000040030CA\n"
+                                                         ":0100010022DC\n"
+                                                         ":03000300FE0F816C\n"
+                                                         ":00000001FF\n";
+    CSimulator sim;
+    sim.SetSocketRow(simrows::kPic18F452);
+    ASSERT_TRUE(sim.LoadState(Path("tool.hex")));
+    // The same bytes set word by word, each missing half left at its blank value.
+    CSimulator ref;
+    ref.SetSocketRow(simrows::kPic18F452);
+    ref.SetCellAt(0x300000, static_cast<WORD>((ref.CellAt(0x300000) & 0x00FF) | 0x2200));
+    ref.SetCellAt(0x300002, static_cast<WORD>((ref.CellAt(0x300002) & 0x00FF) | 0xFE00));
+    ref.SetCellAt(0x300004, 0x810F);
+    for (uint32_t nAddr = 0x300000; nAddr < 0x30000E; nAddr += 2)
+        EXPECT_EQ(sim.CellAt(nAddr), ref.CellAt(nAddr)) << std::hex << nAddr;
+}
+
 TEST_F(SimState, BrokenFilesAreRefusedAndChangeNothing) {
     const char* texts[] = {
         ":020000000528D0\r\n:00000001FF\r\n", // checksum

@@ -28,6 +28,7 @@ TEST(VerifyButton, MatchingFileSendsEveryRecordAndShowsTheLevelDuringThePass) {
     const std::string strDir = ::testing::TempDir() + "zelkor-verify-match-" + std::to_string(getpid());
     std::filesystem::create_directories(strDir);
     dlg.m_szAppDir = strDir;
+    dlg.m_pfnStartEditor = [](const std::string&) { return true; };
     dlg.m_nReplyTimeoutMs = 200;
     dlg.m_bPortOpen = 1;
     UseChip(dlg, kPIC16F84A);
@@ -137,8 +138,13 @@ std::string Box(const std::string& strTitle, const std::string& strRest) {
 const std::vector<BYTE> kSixteen = {0x00, 0x01, 0x01, 0x01, 0x02, 0x01, 0x03, 0x01,
                                     0x04, 0x01, 0x05, 0x01, 0x06, 0x01, 0x07, 0x01};
 std::vector<BYTE> Head(BYTE byCount, BYTE byLow, BYTE byHigh, const std::vector<BYTE>& data) {
-    std::vector<BYTE> chunk = {byCount, byLow, byHigh};
-    chunk.insert(chunk.end(), data.begin(), data.end());
+    std::vector<BYTE> chunk;
+    chunk.reserve(3 + data.size());
+    chunk.push_back(byCount);
+    chunk.push_back(byLow);
+    chunk.push_back(byHigh);
+    for (BYTE by : data)
+        chunk.push_back(by);
     return chunk;
 }
 
