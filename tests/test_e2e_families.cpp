@@ -515,28 +515,44 @@ TEST(E2eVerify, OneChangedCellPerRegionIsNamed) {
 
 // The blank scan of a chip above 0x10000 bytes of span reports cells by a 16-bit count; the
 // cells must still be named at their own addresses.
-TEST(E2eBlank, CellsOfLargeEepromsAreNamedAtTheirAddresses) {
-    GTEST_SKIP() << "bug in ops/Blank.cpp: the 16-bit count wraps, so SPI 128Kx8 cell 0 is named 0x18000 "
-                    "and I2C 64Kx8 cell 0 is named 0x8000";
+TEST(E2eBlank, CellsOfLargeChipsAreNamedAtTheirAddresses) {
+    GTEST_SKIP() << "bug in ops/Blank.cpp: the 16-bit count wraps, so SPI 128Kx8 cell 0 is named 0x18000, "
+                    "I2C 64Kx8 cell 0 0x8000, PIC18F8720 word 0x8000 0x0";
+    struct Case {
+        const char* pszChip;
+        std::string strHex; // path of the file to program
+        std::vector<std::string> texts;
+    };
+    const std::string strFixtures = std::string(ZELKOR_FIXTURES) + "/e2e/";
     std::string strTemplate = (std::filesystem::temp_directory_path() / "zelkor-e2e-XXXXXX").string();
     ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
     const std::string strDir = strTemplate;
-    for (const char* pszChip : {"SPI 128Kx8", "I2C 64Kx8"}) {
-        const std::vector<std::string> chip = {"--port", "sim",   "--sim-state", "chip.sim",
-                                               "-c",     pszChip, "-y"};
+    // PIC18F8720: one word at HEX 0x10000 (word 0x8000).
+    std::ofstream(strDir + "/p18.hex", std::ios::binary)
+        << ":020000040001F9\r\n:020000003412B8\r\n:00000001FF\r\n";
+    const Case cases[] = {
+        {"SPI 128Kx8",
+         strFixtures + "spi128k.hex",
+         {"По адресу 0x0 содержится байт 0x73\n", "По адресу 0x7FF8 содержится байт 0x6D\n",
+          "По адресу 0x1FFFF содержится байт 0x74\n"}},
+        {"I2C 64Kx8",
+         strFixtures + "i2c64k.hex",
+         {"По адресу 0x0 содержится байт 0x69\n", "По адресу 0x7FF8 содержится байт 0x36\n"}},
+        {"PIC18F8720", strDir + "/p18.hex", {"В памяти программ по адресу 0x8000 содержится слово 0x1234\n"}},
+    };
+    for (const Case& c : cases) {
+        std::error_code ec;
+        std::filesystem::remove(strDir + "/chip.sim", ec);
+        const std::vector<std::string> chip = {"--port", "sim",     "--sim-state", "chip.sim",
+                                               "-c",     c.pszChip, "-y"};
         std::vector<std::string> args = chip;
-        args.insert(args.end(), {"-f",
-                                 std::string(ZELKOR_FIXTURES) + "/e2e/" +
-                                     (pszChip[0] == 'S' ? "spi128k.hex" : "i2c64k.hex"),
-                                 "program"});
-        ASSERT_EQ(RunZelkorCli(args, strDir).nExit, 0) << pszChip;
+        args.insert(args.end(), {"-f", c.strHex, "program"});
+        ASSERT_EQ(RunZelkorCli(args, strDir).nExit, 0) << c.pszChip;
         args = chip;
         args.push_back("blank");
         const std::string strOut = RunZelkorCli(args, strDir).strOut;
-        const std::string strFirst = pszChip[0] == 'S' ? "По адресу 0x0 содержится байт 0x73\n"
-                                                       : "По адресу 0x0 содержится байт 0x69\n";
-        EXPECT_NE(strOut.find(strFirst), std::string::npos) << pszChip << "\n" << strOut.substr(0, 400);
-        EXPECT_NE(strOut.find("По адресу 0x7FF8 содержится байт"), std::string::npos) << pszChip;
+        for (const std::string& strText : c.texts)
+            EXPECT_NE(strOut.find(strText), std::string::npos) << c.pszChip << ": " << strText;
     }
     std::error_code ec;
     std::filesystem::remove_all(strDir, ec);
