@@ -41,8 +41,9 @@ constexpr EHexLimit CheckHexRecordLimit(DWORD nAlgorithm, DWORD nProgSize, DWORD
     case 2:
         return (nAddr > nProgEnd + 4 && nAddr != kHexCfg12Bit) ? kHexBeyondPic : kHexInside;
     case 3:
-        return ((nAddr > nProgEnd && nAddr < kHexId14Bit) || nAddr > kHexCfg14Bit) ? kHexBeyondPic
-                                                                                   : kHexInside;
+        // Chips with two configuration words (PIC16F737..777) keep the second one at 0x4010.
+        return ((nAddr > nProgEnd && nAddr < kHexId14Bit) || nAddr > 2 * nCfgCount + 0x400C) ? kHexBeyondPic
+                                                                                             : kHexInside;
     case 4:
         return ((nAddr > nProgEnd && nAddr < kHexId14Bit) ||
                 (nAddr > 2 * nCfgCount + 0x400C && nAddr < kHexEeprom14Bit))

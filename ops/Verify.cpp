@@ -250,9 +250,8 @@ BOOL CZelkorDlg::VerifyHex(int nVddIndex, BOOL bCfgMode) {
             bool bCfgRecord = false;
             if (m_nAlgorithm == 1 || m_nAlgorithm == 2)
                 bCfgRecord = m_nHexAddr == 0x2000;
-            else if (m_nAlgorithm == 3)
-                bCfgRecord = m_nHexAddr == 0x4010;
-            else if (m_nAlgorithm == 4)
+            else if (m_nAlgorithm == 3 || m_nAlgorithm == 4)
+                // A second configuration word may stand in a record of its own at 0x4010.
                 bCfgRecord = m_nHexAddr >= 0x4010 && m_nHexAddr <= 2 * m_nCfgCount + 0x400E;
             else if (m_nAlgorithm == 5 || m_nAlgorithm == 6)
                 bCfgRecord = m_byHexUpper == 0x30;

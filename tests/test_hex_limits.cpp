@@ -34,7 +34,10 @@ const LimitCase kLimitCases[] = {
     {3, 2048, 1, 0x1010, 16, kHexBeyondPic},
     {3, 2048, 1, 0x4000, 8, kHexInside},
     {3, 2048, 1, 0x400E, 2, kHexInside},
-    {3, 2048, 2, 0x4010, 2, kHexBeyondPic},
+    {3, 2048, 1, 0x4010, 2, kHexBeyondPic},
+    {3, 4096, 2, 0x4010, 2, kHexInside}, // PIC16F737..777 keep their second word at 0x4010
+    {3, 4096, 2, 0x400E, 4, kHexInside},
+    {3, 4096, 2, 0x4012, 2, kHexBeyondPic},
     {3, 2048, 1, 0x4200, 2, kHexBeyondPic},
     // 12-bit PICs with 512 words: ID words after program memory, configuration at 0x1FFE.
     {1, 512, 1, 0x0400, 8, kHexInside},

@@ -226,6 +226,23 @@ TEST(LoadStatus, ConfigurationWordThatDoesNotProgramEndsCleanly) {
     EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
 }
 
+// PIC16F737 (family 3, two configuration words): the second word, in a record of its own at
+// 0x4010, is accepted by the check and reaches the chip in the configuration step.
+TEST(LoadStatus, SecondConfigurationWordOfAFamily3ChipIsProgrammed) {
+    CSimHarness h(77);
+    h.m_dlg.m_nReplyTimeoutMs = 500;
+    std::string strText = CSimHarness::HexFromWords({{0x0000, 0x2805}, {0x400E, 0x3F72}});
+    // The second word as a record of its own, before the end record.
+    strText.insert(strText.rfind(":00000001FF"), ":02401000BC3FB3\r\n");
+    h.WriteHexFile(strText);
+    h.m_host.m_boxAnswers = {IDOK};
+    h.m_dlg.OnLoad();
+    EXPECT_EQ(h.m_host.m_strStatus, kPicSuccess);
+    EXPECT_EQ(h.m_sim.CellAt(0x400E), 0x3F72);
+    EXPECT_EQ(h.m_sim.CellAt(0x4010), 0x3FBC);
+    EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
+}
+
 struct MismatchCase {
     const char* pszName;
     int nChip;

@@ -334,7 +334,7 @@ std::map<uint32_t, WORD> SweepImage(const CChipRow& row) {
             image[0x4000] = 0x0001;
             image[0x400E] = 0x3FF1;
         }
-        if (nFamily == 4 && row.nCfgCount == 2)
+        if (row.nCfgCount == 2)
             image[0x4010] = 0x3FFC;
         if (nFamily == 4) {
             image[0x4200] = 0x55;
