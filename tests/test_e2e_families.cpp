@@ -498,16 +498,21 @@ TEST(E2eVerify, OneChangedCellPerRegionIsNamed) {
             bChanged = true;
         }
         ASSERT_TRUE(bChanged) << r.pszChip << " " << std::hex << r.nAddr;
-        std::ofstream(strDir + "/changed.hex", std::ios::binary) << strText;
-
-        const CCliResult v = run("changed.hex", "verify");
-        EXPECT_EQ(v.nExit, 1) << v.strOut;
-        EXPECT_NE(v.strOut.find(std::string(r.pszText) + "\n[OK*] [Cancel] -> OK\n"), std::string::npos)
-            << r.pszChip << "\n"
-            << v.strOut;
-        EXPECT_NE(v.strOut.find("Данные в HEX файле и памяти МК совпадают, кроме указанных в сообщениях.\n"),
-                  std::string::npos)
-            << v.strOut;
+        // The mismatch is re-read from the file by character offsets: CR LF and LF files alike.
+        for (const bool bLf : {false, true}) {
+            std::string strChanged = strText;
+            if (bLf)
+                std::erase(strChanged, '\r');
+            std::ofstream(strDir + "/changed.hex", std::ios::binary) << strChanged;
+            const CCliResult v = run("changed.hex", "verify");
+            EXPECT_EQ(v.nExit, 1) << v.strOut;
+            EXPECT_NE(v.strOut.find(std::string(r.pszText) + "\n[OK*] [Cancel] -> OK\n"), std::string::npos)
+                << r.pszChip << (bLf ? " (LF)\n" : "\n") << v.strOut;
+            EXPECT_NE(
+                v.strOut.find("Данные в HEX файле и памяти МК совпадают, кроме указанных в сообщениях.\n"),
+                std::string::npos)
+                << v.strOut;
+        }
         std::error_code ec;
         std::filesystem::remove_all(strDir, ec);
     }
