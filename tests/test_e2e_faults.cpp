@@ -130,8 +130,6 @@ TEST_F(E2eFaults, EachFaultEndsWithItsOwnTexts) {
 // A PIC16F84A whose configuration word does not program: one box with OK, and the programmer must
 // not be left waiting for a decision byte, which makes the closing step time out.
 TEST(E2eCfgFault, OneWordChipFailsWithoutATimeOut) {
-    GTEST_SKIP() << "bug in ops/CfgWords.cpp: no decision byte after the one-word CFG failure box, so "
-                    "the closing step's 0x01 is taken as the decision and times out";
     CSimHarness h(84);
     h.m_dlg.m_nReplyTimeoutMs = 200;
     h.WriteHexFile(ReadFile(Fixture("pic16f84a.hex")));
