@@ -230,27 +230,75 @@ void CZelkorWindow::BindCombo(int nId, Handler pfnSelChange, Handler pfnEditChan
     auto* pCombo = wxDynamicCast(Control(nId), wxComboBox);
     if (!pCombo)
         return;
-    pCombo->Bind(wxEVT_COMBOBOX, [this, pfnSelChange](wxCommandEvent&) {
-        if (!m_nQuietCombo)
-            Run(pfnSelChange);
+    m_closeUpHandlers[nId] = pfnCloseUp;
+    pCombo->Bind(wxEVT_COMBOBOX, [this, nId, pCombo, pfnSelChange](wxCommandEvent&) {
+        if (m_nQuietCombo)
+            return;
+        // An item picked from the list replaces what was typed.
+        if (pCombo->GetSelection() != wxNOT_FOUND)
+            m_typedSel.erase(nId);
+        Run(pfnSelChange);
     });
     // The edit field also changes when an item is picked from the list; only typing counts.
     // The test runs after the toolkit has settled the selection of a pick.
-    pCombo->Bind(wxEVT_TEXT, [this, pCombo, pfnEditChange](wxCommandEvent&) {
+    pCombo->Bind(wxEVT_TEXT, [this, nId, pCombo, pfnEditChange](wxCommandEvent&) {
         if (m_nQuietCombo)
             return;
-        CallAfter([this, pCombo, pfnEditChange] {
+        CallAfter([this, nId, pCombo, pfnEditChange] {
             const int nSel = pCombo->GetSelection();
             if (nSel != wxNOT_FOUND && pCombo->GetValue() == pCombo->GetString(nSel))
                 return;
+            // The toolkit drops the selection of typed text. The first item that starts with it
+            // becomes the selection instead, as in a list that follows the typing.
+            const wxString strTyped = pCombo->GetValue().Lower();
+            int nMatch = -1;
+            for (unsigned i = 0; nMatch < 0 && !strTyped.empty() && i < pCombo->GetCount(); ++i)
+                if (pCombo->GetString(i).Lower().StartsWith(strTyped))
+                    nMatch = static_cast<int>(i);
+            m_typedSel[nId] = nMatch;
             Run(pfnEditChange);
         });
+    });
+    // A list opened by the user after typing shows the item that followed the text.
+    pCombo->Bind(wxEVT_COMBOBOX_DROPDOWN, [this, nId, pCombo](wxCommandEvent& event) {
+        event.Skip();
+        auto it = m_typedSel.find(nId);
+        if (it == m_typedSel.end())
+            return;
+        const int nMatch = it->second;
+        m_typedSel.erase(it);
+        if (nMatch >= 0) {
+            ++m_nQuietCombo;
+            pCombo->SetSelection(nMatch);
+            --m_nQuietCombo;
+        }
     });
     // The list closes before the toolkit has settled the selection: handle it afterwards.
     pCombo->Bind(wxEVT_COMBOBOX_CLOSEUP, [this, pfnCloseUp](wxCommandEvent&) {
         if (!m_nQuietCombo)
             CallAfter([this, pfnCloseUp] { Run(pfnCloseUp); });
     });
+    // Typed text is taken when the field is left, as a dropped list closes then.
+    pCombo->Bind(wxEVT_KILL_FOCUS, [this, nId](wxFocusEvent& event) {
+        event.Skip();
+        if (m_typedSel.count(nId))
+            CallAfter([this, nId] { TakeTypedChoice(nId); });
+    });
+}
+
+bool CZelkorWindow::TakeTypedChoice(int nId) {
+    if (!m_typedSel.count(nId))
+        return false;
+    Run(m_closeUpHandlers[nId]);
+    return true;
+}
+
+int CZelkorWindow::ComboId(wxWindow* pWindow) const {
+    for (; pWindow && !pWindow->IsTopLevel(); pWindow = pWindow->GetParent())
+        for (int nId : {IDC_CHIP_COMBO, IDC_VDD_COMBO})
+            if (pWindow == Control(nId))
+                return nId;
+    return 0;
 }
 
 void CZelkorWindow::BindMotion(wxWindow* pWindow) {
@@ -325,6 +373,13 @@ void CZelkorWindow::OnCharHook(wxKeyEvent& event) {
         return;
     }
     if (nKey == WXK_RETURN || nKey == WXK_NUMPAD_ENTER) {
+        // Enter in a combo's field with typed text takes that text as the choice, as it closes a
+        // dropped list.
+        int nCombo = ComboId(wxDynamicCast(event.GetEventObject(), wxWindow));
+        if (!nCombo)
+            nCombo = ComboId(FindFocus());
+        if (TakeTypedChoice(nCombo))
+            return;
         // Enter presses the focused push button; anywhere else it ends the window.
         wxWindow* pFocus = FindFocus();
         if (!wxDynamicCast(pFocus, wxButton) && !dynamic_cast<CPictureButton*>(pFocus)) {
@@ -410,6 +465,9 @@ int CZelkorWindow::GetComboSel(int nId) {
     auto* p = wxDynamicCast(Control(nId), wxComboBox);
     if (!p)
         return -1;
+    auto it = m_typedSel.find(nId);
+    if (it != m_typedSel.end())
+        return it->second;
     const int nSel = p->GetSelection();
     return nSel == wxNOT_FOUND ? -1 : nSel;
 }
@@ -418,6 +476,7 @@ void CZelkorWindow::SetComboSel(int nId, int nIndex) {
     auto* p = wxDynamicCast(Control(nId), wxComboBox);
     if (!p)
         return;
+    m_typedSel.erase(nId);
     ++m_nQuietCombo;
     if (nIndex >= 0 && nIndex < static_cast<int>(p->GetCount())) {
         p->SetSelection(nIndex);
@@ -432,6 +491,10 @@ void CZelkorWindow::SetComboSel(int nId, int nIndex) {
 void CZelkorWindow::ShowComboDropDown(int nId, bool bShow) {
     auto* p = wxDynamicCast(Control(nId), wxComboBox);
     if (!p || !p->IsShownOnScreen())
+        return;
+    // While the user types, the GTK list would take the keyboard from the field and lose the
+    // next keys; the selection follows the typed text instead (see BindCombo).
+    if (bShow && m_typedSel.count(nId))
         return;
     if (bShow)
         p->Popup();

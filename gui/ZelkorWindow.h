@@ -70,6 +70,11 @@ private:
     using Handler = void (CZelkorDlg::*)();
     void BindControls();
     void BindCombo(int nId, Handler pfnSelChange, Handler pfnEditChange, Handler pfnCloseUp);
+    // Takes what was typed into the combo as its choice (the list's close-up handler); false when
+    // nothing typed waits.
+    bool TakeTypedChoice(int nId);
+    // Id of the combo that is or holds pWindow, 0 for none.
+    int ComboId(wxWindow* pWindow) const;
     void BindMotion(wxWindow* pWindow);
     // Runs one engine handler; operations run to their end on this thread.
     void Run(Handler pfn);
@@ -87,6 +92,10 @@ private:
     bool m_bCloseRequested = false; // the close box was used during an operation
     bool m_bEnded = false;
     int m_nQuietCombo = 0; // combo changes made for the engine raise no notifications
+    // Combos whose edit field holds typed text not yet taken as the choice, with the item that
+    // follows that text (-1 for none); cleared when the engine sets a selection or an item is picked.
+    std::map<int, int> m_typedSel;
+    std::map<int, Handler> m_closeUpHandlers;
     wxLongLong m_llLastPaint = 0;
 };
 

@@ -101,7 +101,7 @@ TEST_F(CGuiSimTest, EraseAsksFirstAndReportsTheEnd) {
                          "Операция стирания ПП завершена."}));
 }
 
-TEST_F(CGuiSimTest, TypingIntoTheChipComboTakesTheSelectionPickingDoesNot) {
+TEST_F(CGuiSimTest, TypingIntoTheChipComboFollowsTheTextPickingDoesNot) {
     auto* pCombo = wxDynamicCast(m_pWindow->Control(IDC_CHIP_COMBO), wxComboBox);
     // An item picked from the list changes the edit field too; that is no typing.
     pCombo->SetSelection(97);
@@ -110,21 +110,19 @@ TEST_F(CGuiSimTest, TypingIntoTheChipComboTakesTheSelectionPickingDoesNot) {
     pCombo->GetEventHandler()->ProcessEvent(picked);
     Pump();
     EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 84);
-    // Typing: the engine takes the combo's selection (none now) and drops the list down.
+    // Typing: the engine takes the first chip that starts with the text; the list stays closed so
+    // that the next keys reach the field.
     pCombo->SetValue("PIC16F8");
     Pump();
-    EXPECT_EQ(m_pWindow->Engine().m_nChipIndex,
-              pCombo->GetSelection() == wxNOT_FOUND ? 0xFFFF : pCombo->GetSelection());
-    EXPECT_NE(m_pWindow->Engine().m_nChipIndex, 84);
-    // Closing the list with nothing chosen asks for a chip.
-    std::vector<std::string> boxes;
-    auto closeList = [&] {
-        pCombo->Dismiss();
-        Pump();
-    };
-    wxTEST_DIALOG(closeList(), CAnswerBox(wxID_OK, &boxes));
-    EXPECT_EQ(boxes, std::vector<std::string>{"Укажите тип микроконтролера!"});
-    EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 0xFFFF);
+    EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 81); // PIC16F83
+    EXPECT_EQ(Utf8(pCombo->GetValue()), "PIC16F8");
+    // Closing the list takes it as the chip.
+    wxCommandEvent closeUp(wxEVT_COMBOBOX_CLOSEUP, pCombo->GetId());
+    closeUp.SetEventObject(pCombo);
+    pCombo->GetEventHandler()->ProcessEvent(closeUp);
+    Pump();
+    EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 81);
+    EXPECT_EQ(Utf8(pCombo->GetValue()), "PIC16F83");
 }
 
 // A close request while an operation runs: the operation runs to its end, then the window closes.
