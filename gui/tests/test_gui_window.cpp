@@ -129,6 +129,15 @@ TEST_F(CGuiTest, LayoutKeepsPicturesAndStatusAreaInPlace) {
     EXPECT_TRUE(icons.GetIconOfExactSize(wxSize(128, 128)).IsOk());
 }
 
+// The Vdd combo is wide enough for its longest level next to the toolkit's arrow, inside its frame.
+TEST_F(CGuiTest, VddComboShowsItsLevelsInFullInsideItsFrame) {
+    StartShown();
+    wxWindow* pVdd = m_pWindow->Control(IDC_VDD_COMBO);
+    EXPECT_GE(pVdd->GetSize().GetWidth(), pVdd->GetBestSize().GetWidth());
+    const wxRect frame = m_pWindow->FindWindow("IDC_VDD_FRAME")->GetRect();
+    EXPECT_TRUE(frame.Contains(pVdd->GetRect())) << "Vdd combo outside its frame";
+}
+
 TEST_F(CGuiTest, PortThatOpensEnablesTheCombosAndNamesThePort) {
     CPtyPair pty;
     ASSERT_TRUE(pty.IsOpen());
