@@ -33,8 +33,8 @@ public:
     // ---- app: status area and progress bar (app/Status.cpp) ----
     void ShowStatus(std::string strText);
     void ShowStatusNumber(std::string strPrefix, int nNumber, std::string strSuffix);
-    void ShowStatusWithNumbers(std::string strText1, int nNumber1, std::string strText2, int nNumber2, int bFlag2,
-                               std::string strText3, int nNumber3, int bFlag3);
+    void ShowStatusWithNumbers(std::string strText1, int nNumber1, std::string strText2, int nNumber2,
+                               int bFlag2, std::string strText3, int nNumber3, int bFlag3);
     std::string FormatHex(int nNumber);
     void SetProgressRange(DWORD dwMax);
     void SetProgressPos(int nPos);
@@ -250,6 +250,7 @@ public:
     void StartBlankScan(DWORD nSpan);
     // Scan reports until the end marker; 1 at the end, 0 on a failure or when the user stopped.
     int ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound);
+    long long UnwrapBlankDistance(long long N, long long& nLastDistance);
     int ScanBlankSpi(DWORD nSpan); // family 9: composes the result itself
     // ID words and configuration after the program memory; the results of BlankCheck.
     int ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCfgText);
@@ -280,11 +281,11 @@ public:
     int m_bNoCfgInHex = 0;
     WORD m_wCfgWord1 = 0;
     WORD m_wCfgWord2 = 0;
-    BYTE m_byProgUpper = 0;   // upper address byte last announced in the pass
-    int m_bProgDataMem = 0;   // the pass has switched to the data EEPROM
-    int m_bProgIdArea = 0;    // the pass has switched to the PIC18 ID locations
+    BYTE m_byProgUpper = 0; // upper address byte last announced in the pass
+    int m_bProgDataMem = 0; // the pass has switched to the data EEPROM
+    int m_bProgIdArea = 0;  // the pass has switched to the PIC18 ID locations
     BYTE m_byProgI2CBlock = 0;
-    int m_nProgCounter = 0;   // progress position of the next chunk
+    int m_nProgCounter = 0; // progress position of the next chunk
 
     // ---- ops: configuration words (ops/CfgWords.cpp) ----
     BOOL ProgramCfgWords(int nMode);

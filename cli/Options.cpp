@@ -267,7 +267,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& o, std::
         } else if (strArg == "--sim-program-us") {
             if (!simOption() || !takeNumber(100000000ull, n))
                 return false;
-            o.nSimProgramMicros = static_cast<unsigned>(n);
+            o.nSimProgramMicros = static_cast<int>(n);
         } else if (strArg == "--sim-seed") {
             if (!simOption() || !takeNumber(0xFFFFFFFFull, n))
                 return false;
@@ -338,7 +338,7 @@ std::string CliUsage() {
            "      --trace FILE       write every byte exchanged, '> XX' sent and '< XX' received\n"
            "      --sim-state FILE   chip memory of the simulator, loaded at start and saved at the end\n"
            "      --sim-paced        the simulator answers at the line rate of 19 200 baud\n"
-           "      --sim-program-us N programming time per word of the paced simulator\n"
+           "      --sim-program-us N programming time per word of the paced simulator (default 2000)\n"
            "      --sim-not-seated, --sim-firmware N, --sim-wrong-sum, --sim-silent-from N,\n"
            "      --sim-error-on-chunk N, --sim-error-in-read N, --sim-error-code N,\n"
            "      --sim-stuck A,..., --sim-weak-min A,..., --sim-weak-max A,... (HEX byte addresses),\n"

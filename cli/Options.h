@@ -27,7 +27,7 @@ struct CCliOptions {
     // Simulator (--port sim only).
     std::string strSimState;
     bool bSimPaced = false;
-    unsigned nSimProgramMicros = 0; // programming time per word when paced
+    int nSimProgramMicros = -1; // programming time per word when paced; -1: the simulator's default
     bool bSimOptionSeen = false;
     CSimFaults simFaults;
 

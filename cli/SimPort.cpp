@@ -31,7 +31,13 @@ bool CCliSimPort::Start(const CCliOptions& options, int nChip, std::string& strE
         impl.sim.SetSocketChip(nChip);
     }
     impl.sim.m_faults = options.simFaults;
-    impl.sim.m_nProgramMicrosPerWord = options.nSimProgramMicros;
+    if (options.bSimPaced) {
+        // A paced simulator takes plausible time to program and to scan, as the box does.
+        impl.sim.m_nProgramMicrosPerWord = options.nSimProgramMicros >= 0
+                                               ? static_cast<unsigned>(options.nSimProgramMicros)
+                                               : kDefaultProgramMicrosPerWord;
+        impl.sim.m_nScanMicrosPerCell = kDefaultScanMicrosPerCell;
+    }
     impl.pRunner = std::make_unique<CSimPtyRunner>(impl.sim);
     if (!impl.pRunner->Start(options.bSimPaced)) {
         impl.pRunner.reset();

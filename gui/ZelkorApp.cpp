@@ -72,6 +72,9 @@ bool CZelkorApp::StartSimulator() {
         std::fprintf(stderr, "zelkor: cannot read the simulator state %s\n", m_strSimState.c_str());
         return false;
     }
+    // The demo box takes plausible time to program and to scan, so the window shows its progress.
+    m_pSim->m_nProgramMicrosPerWord = kDefaultProgramMicrosPerWord;
+    m_pSim->m_nScanMicrosPerCell = kDefaultScanMicrosPerCell;
     m_pSimRunner = std::make_shared<CSimPtyRunner>(*m_pSim);
     if (!m_pSimRunner->Start(true)) {
         std::fprintf(stderr, "zelkor: cannot start the simulator on a pseudo-terminal\n");

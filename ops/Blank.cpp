@@ -86,9 +86,23 @@ void CZelkorDlg::StopBlankCheck() {
     m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
 }
 
+// A report's distance N from the end of the span has 16 bits; spans above 0x10000 bytes (the
+// largest PIC18F parts) need the bits above. The scan reports cells in address order, so the
+// distances fall: take the largest distance below the previous one whose low 16 bits are N. This is
+// exact while the first report lies in the first 64 KB of the span and no two reports are 64 KB or
+// more apart; smaller spans give N itself.
+long long CZelkorDlg::UnwrapBlankDistance(long long N, long long& nLastDistance) {
+    long long nDistance = N + ((nLastDistance - 2 - N) & ~0xFFFFLL);
+    if (nDistance < 0 || nDistance > nLastDistance - 2)
+        nDistance = N; // the programmer said something else: fall back on N alone
+    nLastDistance = nDistance;
+    return nDistance;
+}
+
 int CZelkorDlg::ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound) {
-    // N counts down the 16-bit span; the programmer caps larger spans at 0x10000 bytes.
+    // N counts down the span from its end; above 0x10000 bytes it is unwrapped as reports arrive.
     const long long nCappedSpan = std::min<long long>(nSpan, 0x10000);
+    long long nLastDistance = nSpan;
     for (;;) {
         BYTE byLow, byHigh;
         if (ReceiveByte(&byLow) != 0 || ReceiveByte(&byHigh) != 0)
@@ -96,7 +110,9 @@ int CZelkorDlg::ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound) {
         const long long N = (byHigh << 8) | byLow;
         if (N == 0xFFFF)
             return 1;
-        long long nAddr = (nCappedSpan - N - 2) / 2;
+        long long nAddr =
+            nSpan > 0x10000 ? (static_cast<long long>(nSpan) - UnwrapBlankDistance(N, nLastDistance) - 2) / 2
+                            : (nCappedSpan - N - 2) / 2;
         if (bDataRegion && m_nAlgorithm == 4)
             nAddr += 0x2100; // the data EEPROM's word address in the HEX files
         bFound = 1;
@@ -134,11 +150,15 @@ int CZelkorDlg::ScanBlankSpi(DWORD nSpan) {
             m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
             return 1;
         }
-        const long long N = (by2 << 8) | by1;
-        const long long nAddr = (static_cast<long long>(nSpan) - N - 2) / 2;
-        BYTE byUnused;
-        if (ReceiveByte(&byUnused) != 0)
+        // The fourth byte of a report carries bits 16 to 23 of the distance for spans above
+        // 0x10000 bytes (SPI and I2C parts from 64Kx8 on); smaller spans have no use for it.
+        BYTE byDistanceHigh;
+        if (ReceiveByte(&byDistanceHigh) != 0)
             return 0;
+        long long N = (by2 << 8) | by1;
+        if (nSpan > 0x10000 && (static_cast<long long>(byDistanceHigh) << 16 | N) <= nSpan - 2)
+            N |= static_cast<long long>(byDistanceHigh) << 16;
+        const long long nAddr = (static_cast<long long>(nSpan) - N - 2) / 2;
         ShowStatusWithNumbers("По адресу 0x", static_cast<int>(nAddr), " содержится байт 0x", by3, 1, "", 0,
                               0);
         if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL) == IDCANCEL) {

@@ -69,8 +69,13 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
         if (ReceiveByte(&byLow) != 0 || ReceiveByte(&byHigh) != 0)
             return FALSE;
         const WORD wRead = static_cast<WORD>(byLow | (byHigh << 8));
-        // Reports come in word order; one beyond the chunk's words is shown with its last word.
-        const WORD wExpected = awWords[nReport == 0 || !bTwoWords ? 0 : 1];
+        // The report's value is the word's distance from the end of the chunk's data: 4 for the
+        // first of two words, 2 for the second. Any other value falls back on the order of the
+        // reports; one beyond the chunk's words is shown with its last word.
+        int nWord = nReport == 0 || !bTwoWords ? 0 : 1;
+        if (bTwoWords && (byReply == 4 || byReply == 2))
+            nWord = byReply == 4 ? 0 : 1;
+        const WORD wExpected = awWords[nWord];
         ShowStatusWithNumbers(pszPrefix, wExpected, kReadBackText, wRead, 1, "", 0, 0);
         if (!bTwoWords) {
             m_pHost->MessageBox(m_strLastStatus, MB_OK);
@@ -87,6 +92,9 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
             SetProgressPos(0);
             return FALSE;
         }
+        // Passed over with OK: the final text of the load must not claim a clean result. A word
+        // that did not program counts against both levels.
+        m_nVerifyMismatch |= nMode == 2 ? 1 : nMode == 0 ? 2 : 3;
         SendByte(0);
         if (ReceiveByte(&byReply) != 0)
             return FALSE;

@@ -4,7 +4,6 @@
 namespace {
 
 const char* const kConfirmText = "При выполнении этой операции содержимое памяти МК будет изменено!";
-const char* const kVerifyMatchText = "Данные в HEX файле и памяти МК совпадают.";
 const char* const kVerifyExceptText =
     "Данные в HEX файле и памяти МК совпадают, кроме указанных в сообщениях.";
 const char* const kNoCfgText = "\nHEX файл не содержит CFG!";

@@ -82,7 +82,7 @@ void CSimulator::StartBlankScan(uint32_t nCount, std::vector<BYTE>& out) {
 // low byte first; spans above 64 KB count from 0x10000, so N wraps for the upper cells) and its
 // content, then waits for the decision byte. At the end: 0xFF 0xFF, and for families 1 to 4 the
 // ID words, the configuration word and their checksum. Family 9 reports N low, N high, the byte
-// and 0x00, and ends with STATUS, 0xFF, 0xFF.
+// and bits 16-23 of the distance, and ends with STATUS, 0xFF, 0xFF.
 void CSimulator::ContinueBlankScan(std::vector<BYTE>& out) {
     const CSimChip::Region r = m_bScanData ? CSimChip::kData : CSimChip::kProg;
     const uint32_t nCap = std::min<uint32_t>(m_nScanSpan, 0x10000);
@@ -99,7 +99,12 @@ void CSimulator::ContinueBlankScan(std::vector<BYTE>& out) {
         out.push_back(static_cast<BYTE>(wDistance & 0xFF));
         out.push_back(static_cast<BYTE>(wDistance >> 8));
         out.push_back(static_cast<BYTE>(w & 0xFF));
-        out.push_back(bFamily9 || r == CSimChip::kData ? 0x00 : static_cast<BYTE>(w >> 8));
+        // Family 9 has a spare fourth byte: it carries bits 16 to 23 of the distance, which the
+        // 16-bit N cannot hold for spans above 64 KB.
+        const uint32_t nFullDistance = m_nScanSpan - 2 * n - 2;
+        out.push_back(bFamily9               ? static_cast<BYTE>(nFullDistance >> 16)
+                      : r == CSimChip::kData ? 0x00
+                                             : static_cast<BYTE>(w >> 8));
         m_state = kBlankDecision;
         return;
     }

@@ -178,9 +178,11 @@ int main(int argc, char** argv) {
         if (!strChip.empty() && sim.SocketChip() != nChip)
             sim.SetSocketChip(nChip);
     }
-    if (bPaced)
+    if (bPaced) {
         sim.m_nProgramMicrosPerWord =
             nProgramUs >= 0 ? static_cast<unsigned>(nProgramUs) : kDefaultProgramMicrosPerWord;
+        sim.m_nScanMicrosPerCell = kDefaultScanMicrosPerCell;
+    }
 
     // The runner's thread must not take the stop signals; the main thread waits for them.
     sigset_t stopSignals;

@@ -48,7 +48,7 @@ TEST(CliOptions, AcceptsTheDocumentedForms) {
     EXPECT_EQ(sim.simFaults.byFirmwareCode, 2);
     EXPECT_DOUBLE_EQ(sim.simFaults.dGarbageRate, 0.25);
     EXPECT_EQ(sim.simFaults.nGarbageSeed, 7u);
-    EXPECT_EQ(sim.nSimProgramMicros, 40u);
+    EXPECT_EQ(sim.nSimProgramMicros, 40);
     EXPECT_EQ(sim.strSimState, "s.hex");
 }
 

@@ -148,12 +148,12 @@ TEST(E2eCfgFault, OneWordChipFailsWithoutATimeOut) {
 // A PIC16F88 whose second configuration word does not program: the user goes on past the boxes,
 // but the final text must not say that the file was loaded and verified without fault.
 TEST_F(E2eFaults, TwoWordChipWithAFailedCfgWordIsNoSuccess) {
-    GTEST_SKIP() << "bug in ops/CfgWords.cpp / ops/Program.cpp: CFG mismatches passed with OK end with "
-                    "\"HEX файл успешно загружен\" and exit status 0";
     const CCliResult r =
         Run({"-c", "PIC16F88", "-f", Fixture("pic16f88.hex"), "-y", "--sim-stuck", "0x4010", "program"});
     EXPECT_NE(r.strOut.find("Неудается запрограммировать CFG!"), std::string::npos) << r.strOut;
     EXPECT_EQ(r.strOut.find("HEX файл успешно загружен"), std::string::npos) << r.strOut;
+    // The box names the word that failed: word 2, 0x3F50 being word 1.
+    EXPECT_EQ(r.strOut.find("Программируется слово   0x3F50"), std::string::npos) << r.strOut;
     EXPECT_EQ(r.nExit, 1) << r.strOut;
 }
 

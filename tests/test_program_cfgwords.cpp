@@ -122,6 +122,26 @@ TEST_F(CfgWords, TwoWordReportsNameTheirWordsAndOkGoesOn) {
               (std::vector<std::string>{std::string(kVddminPrefix) + "3F30" + kReadBack + "3F20",
                                         std::string(kVddminPrefix) + "3F7C" + kReadBack + "3F7D"}));
     EXPECT_EQ(host.m_boxes[0].nType, MB_OKCANCEL);
+    EXPECT_EQ(dlg.m_nVerifyMismatch, 1); // passed over at Vddmin: the load's final text says so
+}
+
+// Only the second word differs: its report (distance 2) is named with the second word.
+TEST_F(CfgWords, ReportOfTheSecondWordAloneNamesTheSecondWord) {
+    UseChip(dlg, kPIC16F88);
+    dlg.m_wCfgWord1 = 0x3F30;
+    dlg.m_wCfgWord2 = 0x3F7C;
+    peer.ExpectSetup({0x00, 0x34, 0x80, 0x03, 0x00});
+    peer.Expect({0x05, 0x04, 0x0E, 0x40, 0x30, 0x3F, 0x7C, 0x3F, 0x7C}).Reply({0x02, 0x7D, 0x3F});
+    peer.Expect({0x00}).Reply({0x85}).Expect({0xFF});
+    host.m_boxAnswers = {IDOK};
+    peer.Start();
+    EXPECT_TRUE(dlg.ProgramCfgWords(0));
+    peer.Finish();
+    EXPECT_EQ(host.BoxTexts(),
+              std::vector<std::string>{"Проверка при Vddmax: CFG не совпадает с загруженой!\n\n"
+                                       "Программировалось:         0x3F7C" +
+                                       std::string(kReadBack) + "3F7D"});
+    EXPECT_EQ(dlg.m_nVerifyMismatch, 2);
 }
 
 TEST_F(CfgWords, TwoWordCancelStopsTheProgrammer) {

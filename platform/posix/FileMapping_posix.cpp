@@ -7,7 +7,8 @@
 
 bool CFileMapping::OpenReadOnly(const std::string& strPath) {
     Unmap();
-    int fd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO or a device given as the path must not block the open; it is refused below.
+    int fd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st {};

@@ -1,0 +1,61 @@
+// File mappings: the read-only view of a HEX file and the writable view of the read report.
+#include "platform/FileMapping.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+class FileMapping : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char szTemplate[] = "/tmp/zelkor-mapping-XXXXXX";
+        ASSERT_NE(mkdtemp(szTemplate), nullptr);
+        m_strDir = szTemplate;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_strDir); }
+    std::string Path(const char* pszName) const { return m_strDir + "/" + pszName; }
+    std::string m_strDir;
+};
+
+TEST_F(FileMapping, ReadOnlyViewShowsTheFileAndEmptyFilesMapEmpty) {
+    std::ofstream(Path("a.hex"), std::ios::binary) << ":00000001FF\r\n";
+    CFileMapping view;
+    ASSERT_TRUE(view.OpenReadOnly(Path("a.hex")));
+    EXPECT_EQ(std::string(view.Data(), view.Size()), ":00000001FF\r\n");
+    EXPECT_EQ(view.WritableData(), nullptr);
+
+    std::ofstream(Path("empty.hex"), std::ios::binary);
+    ASSERT_TRUE(view.OpenReadOnly(Path("empty.hex")));
+    EXPECT_TRUE(view.IsMapped());
+    EXPECT_EQ(view.Size(), 0u);
+}
+
+TEST_F(FileMapping, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+    CFileMapping view;
+    EXPECT_FALSE(view.OpenReadOnly(Path("missing.hex")));
+    EXPECT_FALSE(view.OpenReadOnly(m_strDir));
+    // Opening a FIFO for reading would wait for a writer for ever.
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(view.OpenReadOnly(Path("fifo")));
+    EXPECT_FALSE(view.IsMapped());
+}
+
+TEST_F(FileMapping, WritableViewCreatesTheFileAtItsSize) {
+    {
+        CFileMapping view;
+        ASSERT_TRUE(view.CreateWritable(Path("Read.txt"), 5));
+        ASSERT_NE(view.WritableData(), nullptr);
+        std::copy_n("ABCDE", 5, view.WritableData());
+    }
+    std::ifstream file(Path("Read.txt"), std::ios::binary);
+    std::string strText((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(strText, "ABCDE");
+}
+
+} // namespace
