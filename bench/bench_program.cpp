@@ -9,10 +9,12 @@
 // Unpaced run: the simulator answers at once; the figure is the CPU time of the host's thread.
 //
 // Columns: bytes exchanged, their line time, the paced run's time and its excess over the line
-// time; "turn" the time from each reply to the next byte taken off the line (the host's and this
-// model's wake-ups and work); "host" the host's part of it, from the reply entering the receive
-// queue to the next byte entering the transmit queue; "own" the host's work after taking the
-// reply; "late" the model's own lateness; the unpaced run's CPU time of the host's thread.
+// time; "model" this model's own lateness on the last byte of each reply (a sleeping thread wakes
+// late), which delays the exchange that follows; "net" the excess without it; "turn" the time from
+// each reply to the next byte taken off the line (the host's and this model's wake-ups and work);
+// "host" the host's part of it, from the reply entering the receive queue to the next byte
+// entering the transmit queue; "own" the host's work after taking the reply; the unpaced run's CPU
+// time of the host's thread.
 //
 //   bench_program [CHIP ...]      chip names as in the chip list; default: the largest PIC18 and
 //                                 the largest serial EEPROMs
@@ -133,31 +135,35 @@ public:
     double m_dTurnaroundSeconds = 0;
     // How late the model delivered bytes against its own line clock (a loaded machine).
     double m_dLateSeconds = 0;
+    // The part of it on the last byte of each reply, which shifts the exchanges that follow.
+    double m_dReplyLateSeconds = 0;
     // When the last reply byte was put into the receive queue.
     std::atomic<long long> m_nLastReplyNs{0};
+    // When the host queued its latest byte (stamped before the byte is visible).
+    std::atomic<long long> m_nHostSentNs{0};
 
 private:
     void WaitUntil(Clock::time_point t) {
-        // A byte time is only 0.52 ms, shorter than a sleep overshoots on a busy machine: spin,
-        // and sleep only through long waits.
-        if (t - Clock::now() > std::chrono::milliseconds(3))
-            std::this_thread::sleep_until(t - std::chrono::milliseconds(2));
-        Clock::time_point now = Clock::now();
-        while (now < t)
-            now = Clock::now();
-        m_dLateSeconds += std::chrono::duration<double>(now - t).count();
+        // Sleeps to an absolute deadline rather than spinning: a thread that keeps its CPU busy
+        // while it wakes another makes that wake-up several times slower on some virtual
+        // machines, which would be charged to the host. The line's schedule is kept by the
+        // deadlines themselves, so a late wake-up does not add up.
+        std::this_thread::sleep_until(t);
+        m_dLateSeconds += std::chrono::duration<double>(Clock::now() - t).count();
     }
     void Run() {
         const auto byteTime = std::chrono::nanoseconds(static_cast<long long>(kByteSeconds * 1e9));
-        Clock::time_point lineFree = Clock::now(); // host to box direction
+        Clock::time_point lineFree = Clock::now(); // host to box direction: the last byte's end
         Clock::time_point lastReply{};
         bool bReplied = false;
+        bool bWaited = true;
         std::vector<BYTE> out;
         while (!m_bStop) {
             BYTE by;
             if (!m_link.m_txQueue.Get(by)) {
                 CEvent* events[1] = {&m_link.m_txQueue.m_evData};
                 WaitForAnyEvent(events, 1, 50);
+                bWaited = true;
                 continue;
             }
             const Clock::time_point now = Clock::now();
@@ -165,7 +171,16 @@ private:
                 m_dTurnaroundSeconds += std::chrono::duration<double>(now - lastReply).count();
                 bReplied = false;
             }
-            lineFree = (lineFree > now ? lineFree : now) + byteTime;
+            // A byte that was already queued follows the one before back to back, as a UART
+            // sends its buffer; one that had to be waited for starts when the host queued it (not
+            // when this thread woke up, which is this model's latency, not the host's).
+            if (bWaited) {
+                const Clock::time_point queued{Clock::duration(m_nHostSentNs.load())};
+                if (queued > lineFree)
+                    lineFree = queued;
+            }
+            lineFree += byteTime;
+            bWaited = false;
             WaitUntil(lineFree);
             ++m_nTx;
             out.clear();
@@ -174,7 +189,7 @@ private:
                 m_sim.Receive(by, out);
             }
             // Replies start when the request has arrived; each takes a byte time.
-            Clock::time_point replyAt = Clock::now();
+            Clock::time_point replyAt = lineFree;
             for (BYTE byReply : out) {
                 replyAt += byteTime;
                 WaitUntil(replyAt);
@@ -185,7 +200,12 @@ private:
             }
             if (!out.empty()) {
                 lastReply = Clock::now();
+                // The host cannot answer before the reply's last byte is there: this model's
+                // lateness on it delays the whole exchange, and is not the host's.
+                m_dReplyLateSeconds += std::chrono::duration<double>(lastReply - replyAt).count();
                 bReplied = true;
+                // The request direction is idle until the host answers.
+                lineFree = replyAt;
             }
         }
     }
@@ -207,12 +227,15 @@ double ThreadCpuSeconds() {
 // the byte (its own work).
 struct CHostClock {
     const std::atomic<long long>* pLastReplyNs = nullptr;
+    std::atomic<long long>* pHostSentNs = nullptr;
     Clock::time_point lastReceived{};
     bool bReceived = false;
     double dSeconds = 0, dOwnSeconds = 0;
     static void Trace(void* pContext, int bSent, BYTE) {
         CHostClock& clock = *static_cast<CHostClock*>(pContext);
         const Clock::time_point now = Clock::now();
+        if (bSent && clock.pHostSentNs)
+            *clock.pHostSentNs = now.time_since_epoch().count();
         if (!bSent) {
             clock.lastReceived = now;
             clock.bReceived = true;
@@ -228,7 +251,7 @@ struct CHostClock {
 
 struct CRun {
     bool bOk = false;
-    double dSeconds = 0, dCpuSeconds = 0, dTurnaround = 0, dLate = 0, dHost = 0, dHostOwn = 0;
+    double dSeconds = 0, dCpuSeconds = 0, dTurnaround = 0, dLate = 0, dReplyLate = 0, dHost = 0, dHostOwn = 0;
     uint64_t nTx = 0, nRx = 0;
     std::string strNote;
 };
@@ -249,8 +272,10 @@ CRun ProgramOnce(int nChip, const std::string& strHexPath, bool bPaced) {
     dlg.m_pfnTraceByte = &CHostClock::Trace;
     dlg.m_pTraceContext = &hostClock;
     CPacedLine line(sim, dlg.m_link);
-    if (bPaced)
+    if (bPaced) {
         hostClock.pLastReplyNs = &line.m_nLastReplyNs;
+        hostClock.pHostSentNs = &line.m_nHostSentNs;
+    }
     CSimQueuePeer peer(sim, dlg.m_link);
     if (bPaced)
         line.Start();
@@ -269,6 +294,7 @@ CRun ProgramOnce(int nChip, const std::string& strHexPath, bool bPaced) {
         run.nRx = line.m_nRx;
         run.dTurnaround = line.m_dTurnaroundSeconds;
         run.dLate = line.m_dLateSeconds;
+        run.dReplyLate = line.m_dReplyLateSeconds;
     } else {
         peer.Stop();
     }
@@ -290,8 +316,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zelkor-bench-program";
     std::filesystem::create_directories(dir);
     int nStatus = 0;
-    std::printf("%-12s %9s %9s %9s %8s %8s %8s %8s %8s %12s\n", "chip", "bytes", "line s", "paced s",
-                "total %", "turn %", "host %", "own %", "late s", "unpaced cpu");
+    std::printf("%-12s %9s %9s %9s %8s %8s %8s %8s %8s %8s %12s\n", "chip", "bytes", "line s", "paced s",
+                "total %", "model %", "net %", "turn %", "host %", "own %", "unpaced cpu");
     for (const std::string& strName : chips) {
         const int nChip = FindChipByName(strName.c_str());
         if (nChip < 0) {
@@ -311,11 +337,13 @@ int main(int argc, char** argv) {
             continue;
         }
         const double dLine = static_cast<double>(paced.nTx + paced.nRx) * kByteSeconds;
-        std::printf("%-12s %9llu %9.2f %9.2f %7.2f%% %7.2f%% %7.2f%% %7.3f%% %8.3f %10.3f s\n",
-                    strName.c_str(), static_cast<unsigned long long>(paced.nTx + paced.nRx), dLine,
-                    paced.dSeconds, 100.0 * (paced.dSeconds - dLine) / dLine,
-                    100.0 * paced.dTurnaround / dLine, 100.0 * paced.dHost / dLine,
-                    100.0 * paced.dHostOwn / dLine, paced.dLate, unpaced.dCpuSeconds);
+        // "model": this line model's own lateness on the replies; "net": the excess without it.
+        std::printf(
+            "%-12s %9llu %9.2f %9.2f %7.2f%% %7.2f%% %7.2f%% %7.2f%% %7.2f%% %7.3f%% %10.3f s\n",
+            strName.c_str(), static_cast<unsigned long long>(paced.nTx + paced.nRx), dLine, paced.dSeconds,
+            100.0 * (paced.dSeconds - dLine) / dLine, 100.0 * paced.dReplyLate / dLine,
+            100.0 * (paced.dSeconds - dLine - paced.dReplyLate) / dLine, 100.0 * paced.dTurnaround / dLine,
+            100.0 * paced.dHost / dLine, 100.0 * paced.dHostOwn / dLine, unpaced.dCpuSeconds);
         std::fflush(stdout);
     }
     std::error_code ec;
