@@ -219,8 +219,8 @@ def write_xpm(cv, name, path):
     lines = ['/* XPM */', 'static const char* const %s_xpm[] = {' % name,
              '"%d %d %d 1",' % (cv.w, cv.h, len(keys))]
     for c in keys:
-        spec = 'None' if len(c) == 4 else '#%02X%02X%02X' % c
-        lines.append('"%s c %s",' % (colours[c], spec))
+        value = 'None' if len(c) == 4 else '#%02X%02X%02X' % c
+        lines.append('"%s c %s",' % (colours[c], value))
     for j, row in enumerate(cv.px):
         lines.append('"%s"%s' % (''.join(colours[c] for c in row), ',' if j < cv.h - 1 else ''))
     lines.append('};')
