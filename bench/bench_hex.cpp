@@ -5,6 +5,7 @@
 // several runs. The figures are CPU-bound: the file is in the page cache after the first run.
 //
 //   bench_hex [KIB ...]          default: 128 (the largest PIC18) and 16384
+#include "app/SilentHost.h"
 #include "app/ZelkorDlg.h"
 
 #include <algorithm>
@@ -20,33 +21,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class CBenchHost : public CZelkorHost {
+// Boxes and status texts go to standard error, where a failing file shows why.
+class CBenchHost : public CSilentHost {
 public:
-    std::string m_strPath;
-    int MessageBox(const std::string& strText, unsigned) override {
+    int MessageBox(const std::string& strText, unsigned nType) override {
         std::fprintf(stderr, "box: %s\n", strText.c_str());
-        return IDOK;
+        return CSilentHost::MessageBox(strText, nType);
     }
     void ShowStatusText(const std::string& strText) override {
         std::fprintf(stderr, "status: %s\n", strText.c_str());
+        CSilentHost::ShowStatusText(strText);
     }
-    void ClearStatusText() override {}
-    void SetProgressRange(int, int) override {}
-    void SetProgressPos(int) override {}
-    void EnableControl(int, bool) override {}
-    bool IsControlEnabled(int) override { return true; }
-    int GetComboSel(int) override { return -1; }
-    void SetComboSel(int, int) override {}
-    void ShowComboDropDown(int, bool) override {}
-    std::string GetControlText(int) override { return m_strPath; }
-    void SetControlText(int, const std::string&) override {}
-    void SetCheck(int, bool) override {}
-    void SetFocusTo(int) override {}
-    void SetTitle(const std::string&) override {}
-    bool ChooseFile(const std::string&, const std::string&, std::string&) override { return false; }
-    bool RunEraseOptions(CEraseOptionsDlg&) override { return false; }
-    bool RunSpiStatus(CSpiStatusDlg&) override { return false; }
-    void ExitApplication(int nCode) override { std::exit(nCode); }
 };
 
 void AppendRecord(std::string& strText, unsigned nAddr, unsigned nType, const unsigned char* pby,
@@ -92,14 +77,14 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zelkor-bench-hex";
     std::filesystem::create_directories(dir);
     CBenchHost host;
-    host.m_strPath = (dir / "bench.hex").string();
+    host.m_strEdit = (dir / "bench.hex").string();
     CZelkorDlg dlg(&host);
     dlg.m_nAlgorithm = 5;
     dlg.m_nProgSize = 65536;
 
     for (unsigned nKiB : sizes) {
         const std::string strText = MakeFile(nKiB);
-        std::ofstream(host.m_strPath, std::ios::binary) << strText;
+        std::ofstream(host.m_strEdit, std::ios::binary) << strText;
         double dCheck = 1e9, dRead = 1e9;
         unsigned long nWords = 0;
         for (int nRun = 0; nRun < 5; ++nRun) {

@@ -18,6 +18,7 @@
 //
 //   bench_program [CHIP ...]      chip names as in the chip list; default: the largest PIC18 and
 //                                 the largest serial EEPROMs
+#include "app/SilentHost.h"
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
 #include "ops/EraseOptionsDlg.h"
@@ -42,36 +43,13 @@ using Clock = std::chrono::steady_clock;
 constexpr double kByteSeconds = 10.0 / 19200.0;
 
 // A window nobody looks at: every box is answered with OK.
-class CBenchHost : public CZelkorHost {
+// Every box answered with OK, the Vdd combo on "+5V", the STATUS dialog confirmed.
+class CBenchHost : public CSilentHost {
 public:
-    int m_nBoxes = 0;
-    std::string m_strLastBox;
-    int MessageBox(const std::string& strText, unsigned) override {
-        ++m_nBoxes;
-        m_strLastBox = strText;
-        return IDOK;
+    CBenchHost() {
+        m_nComboSel = 1;
+        m_bDialogsOk = true;
     }
-    void ShowStatusText(const std::string&) override {}
-    void ClearStatusText() override {}
-    void SetProgressRange(int, int) override {}
-    void SetProgressPos(int) override {}
-    void EnableControl(int, bool) override {}
-    bool IsControlEnabled(int) override { return true; }
-    int GetComboSel(int) override { return 1; }
-    void SetComboSel(int, int) override {}
-    void ShowComboDropDown(int, bool) override {}
-    std::string GetControlText(int nId) override {
-        return nId == IDC_HEX_EDIT ? m_strHexPath : std::string();
-    }
-    void SetControlText(int, const std::string&) override {}
-    void SetCheck(int, bool) override {}
-    void SetFocusTo(int) override {}
-    void SetTitle(const std::string&) override {}
-    bool ChooseFile(const std::string&, const std::string&, std::string&) override { return false; }
-    bool RunEraseOptions(CEraseOptionsDlg&) override { return false; }
-    bool RunSpiStatus(CSpiStatusDlg&) override { return true; }
-    void ExitApplication(int) override {}
-    std::string m_strHexPath;
 };
 
 std::string HexLine(unsigned nAddr, const BYTE* pData, unsigned nCount, unsigned nType) {
@@ -258,7 +236,7 @@ struct CRun {
 
 CRun ProgramOnce(int nChip, const std::string& strHexPath, bool bPaced) {
     CBenchHost host;
-    host.m_strHexPath = strHexPath;
+    host.m_strEdit = strHexPath;
     CZelkorDlg dlg(&host);
     dlg.m_bPortOpen = 1;
     dlg.m_nChipIndex = static_cast<WORD>(nChip);

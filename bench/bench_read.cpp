@@ -13,6 +13,7 @@
 //
 //   bench_read [CHIP ...]      chip names as in the chip list; default: SPI 128Kx8 and PIC18F8720
 //   bench_read --unpaced ...   the unpaced runs only
+#include "app/SilentHost.h"
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
 #include "sim/SimRunners.h"
@@ -39,32 +40,10 @@ using Clock = std::chrono::steady_clock;
 constexpr double kByteSeconds = 10.0 / 19200.0;
 
 // A window nobody looks at: boxes are answered with OK and remembered.
-class CBenchHost : public CZelkorHost {
+// Every box answered with OK, the Vdd combo on "+5V".
+class CBenchHost : public CSilentHost {
 public:
-    std::string m_strStatus;
-    std::string m_strLastBox;
-    int MessageBox(const std::string& strText, unsigned) override {
-        m_strLastBox = strText;
-        return IDOK;
-    }
-    void ShowStatusText(const std::string& strText) override { m_strStatus = strText; }
-    void ClearStatusText() override { m_strStatus.clear(); }
-    void SetProgressRange(int, int) override {}
-    void SetProgressPos(int) override {}
-    void EnableControl(int, bool) override {}
-    bool IsControlEnabled(int) override { return true; }
-    int GetComboSel(int) override { return 1; }
-    void SetComboSel(int, int) override {}
-    void ShowComboDropDown(int, bool) override {}
-    std::string GetControlText(int) override { return {}; }
-    void SetControlText(int, const std::string&) override {}
-    void SetCheck(int, bool) override {}
-    void SetFocusTo(int) override {}
-    void SetTitle(const std::string&) override {}
-    bool ChooseFile(const std::string&, const std::string&, std::string&) override { return false; }
-    bool RunEraseOptions(CEraseOptionsDlg&) override { return false; }
-    bool RunSpiStatus(CSpiStatusDlg&) override { return false; }
-    void ExitApplication(int) override {}
+    CBenchHost() { m_nComboSel = 1; }
 };
 
 // Bytes in both directions, and the exchanges they formed (what the host sent, then how many reply

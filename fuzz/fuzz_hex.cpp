@@ -3,6 +3,7 @@
 // address-limit box is answered with OK). When the check accepts the file, the reader walks it to
 // the end: every byte of the file, as an independent decoding of the accepted text gives them,
 // must reach its own address, and every other byte delivered must be the filler 0xFF.
+#include "app/SilentHost.h"
 #include "app/ZelkorDlg.h"
 
 #include <cstdint>
@@ -15,29 +16,7 @@
 
 namespace {
 
-class CFuzzHost : public CZelkorHost {
-public:
-    std::string m_strPath;
-    int MessageBox(const std::string&, unsigned) override { return IDOK; }
-    void ShowStatusText(const std::string&) override {}
-    void ClearStatusText() override {}
-    void SetProgressRange(int, int) override {}
-    void SetProgressPos(int) override {}
-    void EnableControl(int, bool) override {}
-    bool IsControlEnabled(int) override { return true; }
-    int GetComboSel(int) override { return -1; }
-    void SetComboSel(int, int) override {}
-    void ShowComboDropDown(int, bool) override {}
-    std::string GetControlText(int) override { return m_strPath; }
-    void SetControlText(int, const std::string&) override {}
-    void SetCheck(int, bool) override {}
-    void SetFocusTo(int) override {}
-    void SetTitle(const std::string&) override {}
-    bool ChooseFile(const std::string&, const std::string&, std::string&) override { return false; }
-    bool RunEraseOptions(CEraseOptionsDlg&) override { return false; }
-    bool RunSpiStatus(CSpiStatusDlg&) override { return false; }
-    void ExitApplication(int) override { std::abort(); }
-};
+using CFuzzHost = CSilentHost;
 
 struct Profile {
     DWORD nAlgorithm;
@@ -122,13 +101,13 @@ void WalkReader(CZelkorDlg& dlg, const std::string& strText) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     static CFuzzHost host;
     static CZelkorDlg dlg(&host);
-    if (host.m_strPath.empty()) {
+    if (host.m_strEdit.empty()) {
         const char* pszTmp = std::getenv("TMPDIR");
-        host.m_strPath =
+        host.m_strEdit =
             std::string(pszTmp ? pszTmp : "/tmp") + "/fuzz_hex_" + std::to_string(getpid()) + ".hex";
-        std::atexit([] { unlink(host.m_strPath.c_str()); });
+        std::atexit([] { unlink(host.m_strEdit.c_str()); });
     }
-    FILE* pFile = std::fopen(host.m_strPath.c_str(), "wb");
+    FILE* pFile = std::fopen(host.m_strEdit.c_str(), "wb");
     if (pFile == nullptr)
         return 0;
     std::fwrite(pData, 1, nSize, pFile);

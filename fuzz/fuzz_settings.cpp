@@ -2,6 +2,7 @@
 // the sanitizers it checks that nothing is lost or corrupted: a read leaves the file as it was, a
 // write changes its size by exactly what the replaced or appended entry accounts for, and reading
 // a key back after writing it gives the value written.
+#include "app/SilentHost.h"
 #include "app/ZelkorDlg.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -15,34 +16,7 @@
 
 namespace {
 
-class CNullHost : public CZelkorHost {
-public:
-    int MessageBox(const std::string&, unsigned) override {
-        ++m_nBoxes;
-        return IDOK;
-    }
-    void ShowStatusText(const std::string&) override {}
-    void ClearStatusText() override {}
-    void SetProgressRange(int, int) override {}
-    void SetProgressPos(int) override {}
-    void EnableControl(int, bool) override {}
-    bool IsControlEnabled(int) override { return true; }
-    int GetComboSel(int) override { return -1; }
-    void SetComboSel(int, int) override {}
-    void ShowComboDropDown(int, bool) override {}
-    std::string GetControlText(int) override { return m_strEdit; }
-    void SetControlText(int, const std::string& strText) override { m_strEdit = strText; }
-    void SetCheck(int, bool) override {}
-    void SetFocusTo(int) override {}
-    void SetTitle(const std::string&) override {}
-    bool ChooseFile(const std::string&, const std::string&, std::string&) override { return false; }
-    bool RunEraseOptions(CEraseOptionsDlg&) override { return false; }
-    bool RunSpiStatus(CSpiStatusDlg&) override { return false; }
-    void ExitApplication(int) override { std::abort(); }
-
-    int m_nBoxes = 0;
-    std::string m_strEdit;
-};
+using CNullHost = CSilentHost;
 
 // One directory for the whole run, on a RAM disk where there is one: every write is synced.
 const std::string& WorkDir() {
