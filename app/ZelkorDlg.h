@@ -126,7 +126,8 @@ public:
     DWORD m_nPic18Variant = 0;
 
     // ---- hex: Intel HEX check and word reader (hex/HexReader.cpp, hex/HexAddressMap.h) ----
-    // The file named in the HEX edit is mapped read-only and streamed in place; nothing is copied.
+    // The file named in the HEX edit is taken as a read-only view at the check and streamed from
+    // there: a file rewritten or truncated meanwhile does not change the operation.
     // Every read of the text goes through HexCharAt, so a position outside the file reads as NUL.
     // Lines may end in CR LF or in LF alone.
     //

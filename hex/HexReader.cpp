@@ -1,4 +1,4 @@
-// The Intel HEX check and the word reader. Both work on the mapped text in place.
+// The Intel HEX check and the word reader. Both work on the read-only view of the file.
 #include "app/ZelkorDlg.h"
 #include "hex/HexAddressMap.h"
 

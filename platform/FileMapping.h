@@ -1,5 +1,6 @@
-// Memory-mapped files: the HEX text is mapped read-only, the read report writable.
-// POSIX uses open/mmap; Win32 would use CreateFileMapping/MapViewOfFile.
+// File views: the HEX text as a read-only snapshot, the read report as a writable mapping.
+// POSIX reads the HEX file into memory and maps the report with mmap; Win32 would use
+// CreateFileMapping/MapViewOfFile.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +13,11 @@ public:
     CFileMapping(const CFileMapping&) = delete;
     CFileMapping& operator=(const CFileMapping&) = delete;
 
-    // Maps an existing file for reading. An empty file maps as a valid view of size 0.
+    // Opens an existing regular file for reading: the view holds the text as it was at the open,
+    // whatever happens to the file afterwards. An empty file gives a valid view of size 0.
     bool OpenReadOnly(const std::string& strPath);
-    // Creates (or truncates) the file at exactly nSize bytes and maps it for writing.
+    // Creates (or truncates) the file at exactly nSize bytes, with its blocks reserved, and maps
+    // it for writing. False when the disk cannot hold it (the file is left empty).
     bool CreateWritable(const std::string& strPath, size_t nSize);
     // Flushes a writable view and unmaps it; does nothing when nothing is mapped.
     void Unmap();

@@ -1,10 +1,16 @@
 #include "platform/FileMapping.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The read-only view is a private snapshot of the file taken when it is opened. A shared or
+// private mapping would still follow the file: a build that truncates or rewrites its output in
+// place while an operation streams it would make the process die of SIGBUS, or mix two versions
+// of the text. HEX files are small, so reading them whole costs nothing worth keeping a mapping for.
 bool CFileMapping::OpenReadOnly(const std::string& strPath) {
     Unmap();
     // O_NONBLOCK: a FIFO or a device given as the path must not block the open; it is refused below.
@@ -16,17 +22,34 @@ bool CFileMapping::OpenReadOnly(const std::string& strPath) {
         close(fd);
         return false;
     }
-    m_nSize = static_cast<size_t>(st.st_size);
-    if (m_nSize > 0) {
-        void* p = mmap(nullptr, m_nSize, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p == MAP_FAILED) {
+    const size_t nSize = static_cast<size_t>(st.st_size);
+    char* pData = nullptr;
+    size_t nRead = 0;
+    if (nSize > 0) {
+        pData = static_cast<char*>(std::malloc(nSize));
+        if (!pData) {
             close(fd);
-            m_nSize = 0;
             return false;
         }
-        m_pData = static_cast<char*>(p);
+        // A file that shrinks meanwhile gives what it still holds; one that grows gives the size
+        // it had at the open.
+        while (nRead < nSize) {
+            ssize_t n = read(fd, pData + nRead, nSize - nRead);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                std::free(pData);
+                close(fd);
+                return false;
+            }
+            if (n == 0)
+                break;
+            nRead += static_cast<size_t>(n);
+        }
     }
     close(fd);
+    m_pData = pData;
+    m_nSize = nRead;
     m_bMapped = true;
     m_bWritable = false;
     return true;
@@ -37,11 +60,16 @@ bool CFileMapping::CreateWritable(const std::string& strPath, size_t nSize) {
     int fd = open(strPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    if (ftruncate(fd, static_cast<off_t>(nSize)) != 0) {
-        close(fd);
-        return false;
-    }
     if (nSize > 0) {
+        // The blocks are reserved before the view exists: a store into a page the disk cannot
+        // supply would kill the process with SIGBUS instead of failing here. A file system that
+        // cannot reserve is emulated by the C library with writes, which fail just as well.
+        if (posix_fallocate(fd, 0, static_cast<off_t>(nSize)) != 0) {
+            // Give back whatever was reserved; the file stays, empty.
+            (void)ftruncate(fd, 0);
+            close(fd);
+            return false;
+        }
         void* p = mmap(nullptr, nSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (p == MAP_FAILED) {
             close(fd);
@@ -58,9 +86,12 @@ bool CFileMapping::CreateWritable(const std::string& strPath, size_t nSize) {
 
 void CFileMapping::Unmap() {
     if (m_pData) {
-        if (m_bWritable)
+        if (m_bWritable) {
             msync(m_pData, m_nSize, MS_SYNC);
-        munmap(m_pData, m_nSize);
+            munmap(m_pData, m_nSize);
+        } else {
+            std::free(m_pData);
+        }
     }
     m_pData = nullptr;
     m_nSize = 0;

@@ -37,7 +37,11 @@ void CScriptedHost::SetProgressRange(int nMin, int nMax) {
     m_nProgressMax = nMax;
 }
 
-void CScriptedHost::SetProgressPos(int nPos) { m_nProgressPos = nPos; }
+void CScriptedHost::SetProgressPos(int nPos) {
+    m_nProgressPos = nPos;
+    if (m_onProgressPos)
+        m_onProgressPos(nPos);
+}
 
 void CScriptedHost::EnableControl(int nId, bool bEnable) { m_enabled[nId] = bEnable; }
 

@@ -43,6 +43,10 @@ public:
     std::function<bool(CEraseOptionsDlg&)> m_eraseOptions = [](CEraseOptionsDlg&) { return true; };
     std::function<bool(CSpiStatusDlg&)> m_spiStatus = [](CSpiStatusDlg&) { return true; };
 
+    // Called with every progress position, on the thread of the operation: lets a test act in
+    // the middle of an operation (change a file, for example).
+    std::function<void(int)> m_onProgressPos;
+
     CScriptedHost();
 
     int MessageBox(const std::string& strText, unsigned nType) override;
