@@ -174,3 +174,26 @@ TEST_F(HexCheck, ASecondCheckReplacesTheMappedText) {
 }
 
 } // namespace
+
+TEST_F(HexCheck, ChecksumMustBringTheSumToZeroExactly) {
+    // The record's own checksum, and the two next to it: a sum of 0x01 or of 0xFF is as wrong as
+    // any other. Sums are taken modulo 256, so a checksum that wraps must still be accepted.
+    SetFamily(4, 1024);
+    struct Case {
+        std::string strRecord;
+        bool bGood;
+    } const cases[] = {
+        {":020000001234B9", false}, // sum 0x01
+        {":020000001234B7", false}, // sum 0xFF
+        {":020000001234B8", true},
+        {":02000000FF01FE", true}, // 02 + FF + 01 + FE = 0x200
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strRecord);
+        m_host.m_statusTexts.clear();
+        EXPECT_EQ(CheckText(c.strRecord + "\r\n" + kEof + "\r\n"), c.bGood);
+        if (!c.bGood) {
+            EXPECT_EQ(m_dlg.m_strLastStatus, "Ошибка контрольной суммы в строке 1 HEX файла.");
+        }
+    }
+}
