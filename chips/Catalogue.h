@@ -5,22 +5,28 @@
 
 constexpr int kChipCount = 170;
 
+// A catalogue row. The defaults are those of an index outside the catalogue (no family, no memory,
+// one configuration word, the firmware's default command codes); a row states what differs.
 struct CChipRow {
-    const char* pszName; // combo item text, exactly
-    DWORD nAlgorithm;    // family code 1..9
-    DWORD nProgSize;     // program-memory cells
-    WORD nDataSize;      // data-EEPROM bytes
-    WORD nCfgCount;      // configuration words
-    BYTE byChipSub;
-    BYTE byChipCode;
-    BYTE byBusParam;
-    BYTE byBusCode;
-    DWORD bByteCells;
-    BYTE cmdBeginProg, cmdEndProg, cmdProgAux;
-    BYTE cmdErasePM, cmdEraseDM, cmdEraseChip;
-    DWORD bOldFirmwareOk;
-    DWORD bChipEraseOk;
-    int nPic18Variant; // -1 for chips that are not PIC18
+    const char* pszName = ""; // combo item text, exactly
+    DWORD nAlgorithm = 0;     // family code 1..9
+    DWORD nProgSize = 0;      // program-memory cells
+    WORD nDataSize = 0;       // data-EEPROM bytes
+    WORD nCfgCount = 1;       // configuration words
+    BYTE byChipSub = 0x00;
+    BYTE byChipCode = 0x00;
+    BYTE byBusParam = 0x00;
+    BYTE byBusCode = 0x00;
+    DWORD bByteCells = 0;
+    BYTE cmdBeginProg = 0x08;
+    BYTE cmdEndProg = 0x0E;
+    BYTE cmdProgAux = 0x01;
+    BYTE cmdErasePM = 0x09;
+    BYTE cmdEraseDM = 0x0B;
+    BYTE cmdEraseChip = 0x1F;
+    DWORD bOldFirmwareOk = 0;
+    DWORD bChipEraseOk = 0;
+    int nPic18Variant = -1; // -1 for chips that are not PIC18
 };
 
 // The row of a chip index 0..169; any other index gives an empty row (name "", family 0, no memory,
