@@ -1,6 +1,7 @@
 // Verification against the HEX file: the programmer compares, the host streams the records and names
 // every cell the programmer reports as different.
 #include "app/ZelkorDlg.h"
+#include "chips/Pic18Config.h"
 
 namespace {
 
@@ -10,10 +11,6 @@ const char kAddressText[] = "\n\nАдрес (в HEX файле):  0x";
 const char kFileWordText[] = "\nСчитываются из HEX файла  0x";
 const char kChipWordText[] = "\nСчитываются из памяти     0x";
 const char kCheckPrefix[] = "Проверка: ";
-
-// Configuration words of a PIC18F, by word index in segment 0x30: only the implemented bits are
-// compared.
-const WORD kPic18CfgMasks[7] = {0x2700, 0x0F0F, 0x0183, 0x0085, 0xC0FF, 0xE0FF, 0x40FF};
 
 // First line of a mismatch title for the pass's Vdd level.
 std::string LevelLine(int nVddIndex) {
@@ -152,7 +149,7 @@ BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress) {
     const bool bPic18FCfg = m_nAlgorithm == 5 && m_byHexUpper == 0x30;
     auto Masked = [&](WORD w) {
         const WORD k = static_cast<WORD>((m_nHexAddr - 2) / 2);
-        return bPic18FCfg && k < 7 ? static_cast<WORD>(w & kPic18CfgMasks[k]) : w;
+        return bPic18FCfg ? static_cast<WORD>(w & Pic18ConfigMask(k)) : w;
     };
 
     const WORD nRecordAddr = static_cast<WORD>(m_nHexAddr - 2);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "chips/Catalogue.h"
+#include "chips/Pic18Config.h"
 #include "platform/Types.h"
 
 #include <cstdint>
@@ -59,9 +60,3 @@ public:
     std::vector<BYTE> m_data; // data EEPROM
     BYTE m_byStatus = 0;      // SPI EEPROM STATUS register
 };
-
-// Factory values of the PIC18 configuration bytes at 0x300000 upwards, by PIC18 variant (0..21):
-// nullptr for an unknown variant; *pnCount receives the number of bytes (8 or 14).
-const BYTE* Pic18FactoryConfig(int nVariant, int* pnCount);
-// Bits of PIC18F configuration word k that the host compares (others are not implemented).
-WORD Pic18ConfigMask(uint32_t k);
