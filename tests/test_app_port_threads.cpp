@@ -1,5 +1,6 @@
 // Port selection with ports that open: pseudo-terminals stand in for COM1..COM4.
 #include "support/AppFixture.h"
+#include "support/ParamNames.h"
 #include "support/PtyPair.h"
 
 namespace {
@@ -84,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, PtypeDigits,
                          ::testing::Values(PtypeCase{"012", 12, 12}, PtypeCase{"169", 169, 169},
                                            PtypeCase{"0a5", 495, 0xFFFF}, PtypeCase{"a", 49, 49},
                                            PtypeCase{"1:", 20, 20}, PtypeCase{"65541", 5, 5},
-                                           PtypeCase{"", 0, 0}));
+                                           PtypeCase{"", 0, 0}),
+                         [](const auto& info) { return ParamName(info.param.pszValue); });
 
 TEST_F(PortOpen, NoPtypeLeavesComboSelectionToChipHandler) {
     WriteIni("hex_pass=x");

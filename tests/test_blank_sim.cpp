@@ -1,6 +1,7 @@
 // The blank check end to end against the simulated programmer: an erased chip of each family, a
 // chip with cells written, and the serial path through a pseudo-terminal.
 #include "support/SimHexLoad.h"
+#include "support/ParamNames.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                                             "конфигурации чистые"},
         BlankCase{137, std::string(kDone) + "Память чистая"},
         BlankCase{165, std::string(kDone) + "Память чистая"},
-        BlankCase{146, "Память чистая, регистр STATUS=0x"}));
+        BlankCase{146, "Память чистая, регистр STATUS=0x"}),
+    [](const auto& info) { return ChipParamName(info.param.nChip); });
 
 TEST(BlankSimCells, WrittenCellsAreReportedAndPassedWithOk) {
     CSimHarness h(84);

@@ -1,5 +1,6 @@
 // The simulator served on a pseudo-terminal and on a link's queues.
 #include "link/SerialLink.h"
+#include "support/ParamNames.h"
 #include "sim/SimRunners.h"
 #include "support/SimRows.h"
 
@@ -73,7 +74,8 @@ TEST_P(SimRunners, PtyServesARawExchange) {
     EXPECT_TRUE(sim.m_protocolErrors.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(PacedAndNot, SimRunners, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(PacedAndNot, SimRunners, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Paced" : "Unpaced"); });
 
 TEST(SimRunnersPty, PortMayBeClosedAndOpenedAgain) {
     CSimulator sim;

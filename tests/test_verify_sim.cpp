@@ -1,5 +1,6 @@
 // Verification end to end against the simulated programmer, with gpasm-made HEX files.
 #include "support/SimHexLoad.h"
+#include "support/ParamNames.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,8 @@ TEST_P(VerifySim, ChipHoldingTheFileMatches) {
 
 INSTANTIATE_TEST_SUITE_P(Gpasm, VerifySim,
                          ::testing::Values(SimCase{84, "pic16f84a.hex"}, SimCase{112, "pic18f452.hex"},
-                                           SimCase{16, "pic16c54c.hex"}));
+                                           SimCase{16, "pic16c54c.hex"}),
+                         [](const auto& info) { return ChipParamName(info.param.nChip); });
 
 TEST(VerifySimCells, DifferingCellsAreNamedPerRegion) {
     CSimHarness h(84);
