@@ -1,4 +1,4 @@
-// Small whole-file operations for the settings file.
+// Small whole-file operations for the settings file and the port's lock file.
 #pragma once
 
 #include <string>
@@ -10,5 +10,12 @@ bool ReadOrCreateFile(const std::string& strPath, std::string& strContent);
 // Replaces the file's content with strData so that the file is never seen truncated or half
 // written: the data goes to a temporary file in the same directory, is flushed to the disk, and
 // the temporary file is renamed over the old one. An existing file keeps its permissions.
-// false (and the old file untouched) when any step fails.
+// false (and the old file untouched) when any step fails. The temporary has no name until it is
+// complete where the file system allows it; temporaries that dead processes left next to the file
+// (<name>.<pid>.<n>.tmp) are removed first.
 bool WriteFileAtomically(const std::string& strPath, const std::string& strData);
+
+// Creates the file with strData (mode 0644 less the umask) so that it appears whole or not at all
+// where the file system allows it. false when it cannot be created: errno EEXIST when a file of
+// that name is there already.
+bool CreateFileWhole(const std::string& strPath, const std::string& strData);

@@ -15,3 +15,6 @@ bool StartDetached(const std::vector<std::string>& argv);
 // whatever it holds; a relative path is made absolute first, so that it is never taken for an
 // option or a URI. false when nothing could be started.
 bool StartTextEditor(const std::string& strPath);
+
+// true while a process of that id exists, ours or another user's.
+bool IsProcessAlive(long nPid);

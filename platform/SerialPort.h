@@ -20,7 +20,8 @@ public:
 
     virtual ~CSerialPort() = default;
 
-    // Opens the device exclusively and configures 19 200 baud, 8N1, no flow control, raw.
+    // Opens the device exclusively and configures 19 200 baud, 8N1, no flow control, raw. A port
+    // that another program holds (lock file, exclusive mode or flock) does not open.
     virtual bool Open(const std::string& strDevice) = 0;
     virtual bool IsOpen() const = 0;
     // Puts the transmit line into the break state (the line stays there until the port closes).
@@ -37,7 +38,10 @@ public:
     virtual int Read(BYTE* pBuffer, int nMax) = 0;
 };
 
-// The serial port of this operating system.
+// The serial port of this operating system. It takes the conventional UUCP lock file of the device
+// in strLockDir while it is open, where that directory is writable; "" takes none.
+std::unique_ptr<CSerialPort> CreateSystemSerialPort(std::string strLockDir);
+// The same with the system's lock directory, /var/lock.
 std::unique_ptr<CSerialPort> CreateSystemSerialPort();
 
 // The device that a port name stands for when no setting says otherwise:

@@ -1,8 +1,12 @@
 #include "platform/Files.h"
 
+#include "platform/Process.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +45,126 @@ void SyncDirectory(const std::string& strDir) {
     }
 }
 
+std::string BaseNameOf(const std::string& strPath) {
+    size_t nSlash = strPath.rfind('/');
+    return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
+}
+
+// The temporaries of a replace are named <file>.<pid>.<n>.tmp, so that one a killed process left
+// behind can be told from anybody else's file and from a temporary still being written.
+std::string NextTempName(const std::string& strPath) {
+    static std::atomic<unsigned> s_nCounter{0};
+    return strPath + "." + std::to_string(getpid()) + "." + std::to_string(s_nCounter++) + ".tmp";
+}
+
+// The pid in a name <strBase>.<pid>.<n>.tmp, or 0 when the name is not of that form.
+long TempNamePid(const std::string& strName, const std::string& strBase) {
+    if (strName.size() <= strBase.size() + 1 || strName.compare(0, strBase.size(), strBase) != 0 ||
+        strName[strBase.size()] != '.')
+        return 0;
+    const char* p = strName.c_str() + strBase.size() + 1;
+    long nPid = 0;
+    int nDigits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (++nDigits > 10)
+            return 0;
+        nPid = nPid * 10 + (*p - '0');
+    }
+    if (nDigits == 0 || *p++ != '.')
+        return 0;
+    const char* pCounter = p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    if (p == pCounter || std::strcmp(p, ".tmp") != 0)
+        return 0;
+    return nPid;
+}
+
+// A process killed between naming its temporary and the rename leaves the temporary behind (and
+// every one, where the file system has no unnamed files). Only names of our own pattern whose
+// process is gone are taken: a live process may be about to rename its temporary.
+void RemoveStaleTemporaries(const std::string& strPath) {
+    DIR* pDir = opendir(DirectoryOf(strPath).c_str());
+    if (!pDir)
+        return;
+    const std::string strBase = BaseNameOf(strPath);
+    while (const dirent* pEntry = readdir(pDir)) {
+        const long nPid = TempNamePid(pEntry->d_name, strBase);
+        if (nPid > 0 && !IsProcessAlive(nPid))
+            unlinkat(dirfd(pDir), pEntry->d_name, 0);
+    }
+    closedir(pDir);
+}
+
+// Gives an unnamed (O_TMPFILE) file a name; fails with EEXIST when the name is taken.
+bool NameUnnamedFile(int fd, const std::string& strPath) {
+    const std::string strSelf = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, strSelf.c_str(), AT_FDCWD, strPath.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Gives the temporary the old file's permissions, writes the data and flushes it to the disk.
+bool FillTemporary(int fd, const std::string& strData, const mode_t* pMode) {
+    if (pMode && fchmod(fd, *pMode & 07777) != 0)
+        return false;
+    return WriteAll(fd, strData.data(), strData.size()) && fsync(fd) == 0;
+}
+
+enum TempResult { kTempWritten, kTempFailed, kTempUnsupported };
+
+// The temporary is written as an unnamed file and gets its name only once it is complete and on
+// the disk, so that a kill during the slow part leaves nothing behind.
+TempResult WriteUnnamedTemporary(const std::string& strPath, const std::string& strData, const mode_t* pMode,
+                                 std::string& strTemp) {
+    // The mode 0666 lets the umask decide the permissions of a new settings file.
+    int fd = open(DirectoryOf(strPath).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return kTempUnsupported;
+    if (!FillTemporary(fd, strData, pMode)) {
+        close(fd);
+        return kTempFailed;
+    }
+    TempResult result = kTempFailed;
+    for (int nTry = 0; nTry < 100; ++nTry) {
+        strTemp = NextTempName(strPath);
+        if (NameUnnamedFile(fd, strTemp)) {
+            result = kTempWritten;
+            break;
+        }
+        if (errno != EEXIST) {
+            // Without /proc the file cannot be named; the data is written once more under a name.
+            result = kTempUnsupported;
+            break;
+        }
+    }
+    if (close(fd) != 0 && result == kTempWritten) {
+        unlink(strTemp.c_str());
+        result = kTempFailed;
+    }
+    return result;
+}
+
+// The temporary under its name from the start, where the file system has no unnamed files.
+TempResult WriteNamedTemporary(const std::string& strPath, const std::string& strData, const mode_t* pMode,
+                               std::string& strTemp) {
+    // O_EXCL keeps us off anybody else's file.
+    int fd = -1;
+    for (int nTry = 0; nTry < 100 && fd < 0; ++nTry) {
+        strTemp = NextTempName(strPath);
+        fd = open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return kTempFailed;
+    }
+    if (fd < 0)
+        return kTempFailed;
+    bool bOk = FillTemporary(fd, strData, pMode);
+    bOk = (close(fd) == 0) && bOk;
+    if (!bOk) {
+        unlink(strTemp.c_str());
+        return kTempFailed;
+    }
+    return kTempWritten;
+}
+
 } // namespace
 
 bool ReadOrCreateFile(const std::string& strPath, std::string& strContent) {
@@ -67,8 +191,6 @@ bool ReadOrCreateFile(const std::string& strPath, std::string& strContent) {
 }
 
 bool WriteFileAtomically(const std::string& strPathGiven, const std::string& strData) {
-    static std::atomic<unsigned> s_nCounter{0};
-
     // A symbolic link keeps pointing at the file: the file it names is the one replaced.
     std::string strPath = strPathGiven;
     struct stat stLink;
@@ -80,31 +202,48 @@ bool WriteFileAtomically(const std::string& strPathGiven, const std::string& str
         }
     }
 
-    // A name of our own next to the target; O_EXCL keeps us off anybody else's file, and the
-    // mode 0666 lets the umask decide the permissions of a new settings file.
-    std::string strTemp;
-    int fd = -1;
-    for (int nTry = 0; nTry < 100 && fd < 0; ++nTry) {
-        strTemp = strPath + "." + std::to_string(getpid()) + "." + std::to_string(s_nCounter++) + ".tmp";
-        fd = open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
+    RemoveStaleTemporaries(strPath);
 
     struct stat st;
-    bool bOk = true;
-    if (stat(strPath.c_str(), &st) == 0)
-        bOk = fchmod(fd, st.st_mode & 07777) == 0;
-    bOk = bOk && WriteAll(fd, strData.data(), strData.size());
-    bOk = bOk && fsync(fd) == 0;
-    bOk = (close(fd) == 0) && bOk;
-    bOk = bOk && rename(strTemp.c_str(), strPath.c_str()) == 0;
-    if (!bOk) {
+    const bool bExists = stat(strPath.c_str(), &st) == 0;
+    const mode_t* pMode = bExists ? &st.st_mode : nullptr;
+    std::string strTemp;
+    TempResult result = WriteUnnamedTemporary(strPath, strData, pMode, strTemp);
+    if (result == kTempUnsupported)
+        result = WriteNamedTemporary(strPath, strData, pMode, strTemp);
+    if (result != kTempWritten)
+        return false;
+    if (rename(strTemp.c_str(), strPath.c_str()) != 0) {
         unlink(strTemp.c_str());
         return false;
     }
     SyncDirectory(DirectoryOf(strPath));
     return true;
+}
+
+bool CreateFileWhole(const std::string& strPath, const std::string& strData) {
+    int fd = open(DirectoryOf(strPath).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        const bool bWritten = WriteAll(fd, strData.data(), strData.size());
+        const bool bNamed = bWritten && NameUnnamedFile(fd, strPath);
+        const int nError = errno;
+        close(fd);
+        if (bNamed)
+            return true;
+        errno = nError;
+        if (!bWritten || nError == EEXIST)
+            return false;
+        // The file cannot be named without /proc: create it under its name instead.
+    }
+    fd = open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool bOk = WriteAll(fd, strData.data(), strData.size());
+    const int nError = errno;
+    bOk = (close(fd) == 0) && bOk;
+    if (!bOk) {
+        unlink(strPath.c_str());
+        errno = nError;
+    }
+    return bOk;
 }

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <limits>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -177,4 +178,11 @@ bool StartTextEditor(const std::string& strPath) {
             return true;
     }
     return StartDetached({"xdg-open", strFile});
+}
+
+bool IsProcessAlive(long nPid) {
+    if (nPid <= 0 || nPid > std::numeric_limits<pid_t>::max())
+        return false;
+    // EPERM: it exists but belongs to somebody we may not signal.
+    return kill(static_cast<pid_t>(nPid), 0) == 0 || errno == EPERM;
 }

@@ -1,15 +1,22 @@
 #include "platform/SerialPort.h"
 
+#include "platform/Files.h"
+#include "platform/Process.h"
 #include "platform/posix/ParityMarks.h"
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <shared_mutex>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -60,8 +67,121 @@ void RequestLowLatency(int fd) {
     [[maybe_unused]] int rc = ioctl(fd, TIOCSSERIAL, &ss);
 }
 
+// How old a lock file without a pid in it must be before it counts as left behind: a program that
+// creates its lock before writing the pid shows an empty one for a moment.
+constexpr time_t kUnreadableLockAgeS = 10;
+
+// The UUCP lock file name of a device: LCK.. and the device's path under /dev with '/' as '_'
+// (LCK..ttyUSB0, LCK..pts_5). Symbolic links are resolved first, so that every name of one device
+// (/dev/serial/by-id/..., a link to a pty elsewhere) gives the same lock; a device that is not
+// under /dev gets none.
+std::string LockFileNameOf(const std::string& strDevice) {
+    char* pszReal = realpath(strDevice.c_str(), nullptr);
+    if (!pszReal)
+        return "";
+    std::string strReal = pszReal;
+    free(pszReal);
+    const std::string strDev = "/dev/";
+    if (strReal.size() <= strDev.size() || strReal.compare(0, strDev.size(), strDev) != 0)
+        return "";
+    std::string strName = strReal.substr(strDev.size());
+    for (char& ch : strName)
+        if (ch == '/')
+            ch = '_';
+    return "LCK.." + strName;
+}
+
+// The pid in a lock file, written in ASCII (ten characters, right-aligned, and a newline, though
+// any blanks are accepted). -1: the file is gone; 0: no pid in it.
+long ReadLockPid(const std::string& strPath, time_t& tModified) {
+    int fd = open(strPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? -1 : 0;
+    struct stat st;
+    tModified = fstat(fd, &st) == 0 ? st.st_mtime : 0;
+    char szText[32] = {};
+    ssize_t n = read(fd, szText, sizeof szText - 1);
+    close(fd);
+    if (n <= 0)
+        return 0;
+    char* pEnd = nullptr;
+    errno = 0;
+    long nPid = std::strtol(szText, &pEnd, 10);
+    if (errno != 0 || pEnd == szText || nPid <= 0 || nPid > INT_MAX)
+        return 0;
+    return nPid;
+}
+
+// The device's lock file, so that terminal programs and this host do not fight over a port.
+class CUucpLock {
+public:
+    ~CUucpLock() { Release(); }
+
+    // true when we hold the lock now, or no lock applies (no lock directory, or one we may not
+    // write, or a device outside /dev); false when another live process holds it.
+    bool Acquire(const std::string& strLockDir, const std::string& strDevice) {
+        Release();
+        if (strLockDir.empty() || access(strLockDir.c_str(), W_OK | X_OK) != 0)
+            return true;
+        const std::string strName = LockFileNameOf(strDevice);
+        if (strName.empty())
+            return true;
+        const std::string strPath = strLockDir + "/" + strName;
+        char szPid[16];
+        std::snprintf(szPid, sizeof szPid, "%10ld\n", static_cast<long>(getpid()));
+        // A few rounds: a stale lock is removed and the creation tried again.
+        for (int nTry = 0; nTry < 3; ++nTry) {
+            if (CreateFileWhole(strPath, szPid)) {
+                m_strPath = strPath;
+                return true;
+            }
+            if (errno != EEXIST)
+                return true; // the directory does not take our file after all: go without
+            time_t tModified = 0;
+            const long nPid = ReadLockPid(strPath, tModified);
+            if (nPid > 0 && IsProcessAlive(nPid))
+                return false; // held, by another program or by another port of ours
+            if (nPid == 0 && time(nullptr) - tModified < kUnreadableLockAgeS)
+                return false; // being written, most likely
+            if (nPid != -1)
+                unlink(strPath.c_str()); // left by a process that is gone
+        }
+        return false;
+    }
+
+    // Removes our lock file, unless somebody has replaced it with their own meanwhile.
+    void Release() {
+        if (m_strPath.empty())
+            return;
+        time_t tModified = 0;
+        if (ReadLockPid(m_strPath, tModified) == getpid())
+            unlink(m_strPath.c_str());
+        m_strPath.clear();
+    }
+
+private:
+    std::string m_strPath;
+};
+
+// Takes the terminal's exclusive mode. A terminal that is in it already belongs to another program:
+// root may open it all the same, so the mode is asked for and such a port counts as busy. bOwn
+// tells whether the mode is ours to clear at the close.
+bool ClaimExclusiveMode(int fd, bool& bOwn) {
+    bOwn = false;
+    int nExclusive = 0;
+    const bool bKnown = ioctl(fd, TIOCGEXCL, &nExclusive) == 0;
+    if (bKnown && nExclusive != 0)
+        return false;
+    if (ioctl(fd, TIOCEXCL) != 0)
+        return false;
+    // Kernels before 3.8 cannot be asked; there only an open without root proves the mode was off.
+    bOwn = bKnown || geteuid() != 0;
+    return true;
+}
+
 class CPosixSerialPort final : public CSerialPort {
 public:
+    explicit CPosixSerialPort(std::string strLockDir) : m_strLockDir(std::move(strLockDir)) {}
     ~CPosixSerialPort() override { Close(); }
 
     bool Open(const std::string& strDevice) override;
@@ -80,6 +200,11 @@ private:
     std::atomic<int> m_fd{-1};
     CEvent m_evClosing{false, true};
 
+    // Used only by the main thread, which opens and closes the port.
+    const std::string m_strLockDir;
+    CUucpLock m_lockFile;
+    bool m_bOwnExclusive = false;
+
     // Used only by the reader thread.
     CParityMarkDecoder m_decoder;
     // Used only by the writer thread: the last write found no room in time.
@@ -88,16 +213,30 @@ private:
 
 bool CPosixSerialPort::Open(const std::string& strDevice) {
     Close();
-    int fd = open(strDevice.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    // The lock file comes first, so that a port a terminal program holds is not even opened (an
+    // open may raise the modem lines).
+    if (!m_lockFile.Acquire(m_strLockDir, strDevice))
         return false;
-    // Only a terminal is a serial port: a path from the settings must not make us write into a file.
-    // TIOCEXCL keeps other users' programs out, but not root; the flock keeps out every program
-    // that locks the port as well, including a second opener in this process.
-    if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0 || !ConfigureLine(fd)) {
-        close(fd);
+    int fd = open(strDevice.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        m_lockFile.Release();
         return false;
     }
+    // Only a terminal is a serial port: a path from the settings must not make us write into a file.
+    // The flock keeps out every program that locks the port as well, including a second opener in
+    // this process; taken before the exclusive mode is asked for, it also keeps such programs from
+    // setting the mode between our question and our TIOCEXCL. TIOCEXCL keeps other users' programs
+    // out, but not root.
+    bool bOwnExclusive = false;
+    if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || !ClaimExclusiveMode(fd, bOwnExclusive) ||
+        !ConfigureLine(fd)) {
+        if (bOwnExclusive)
+            ioctl(fd, TIOCNXCL);
+        close(fd);
+        m_lockFile.Release();
+        return false;
+    }
+    m_bOwnExclusive = bOwnExclusive;
     RequestLowLatency(fd);
     m_decoder.Reset();
     m_bStalled = false;
@@ -125,9 +264,13 @@ void CPosixSerialPort::Close() {
     int fd = m_fd.exchange(-1);
     if (fd < 0)
         return;
-    // The exclusive mode lives on the terminal, which a pty's other holders keep alive.
-    ioctl(fd, TIOCNXCL);
+    // The exclusive mode lives on the terminal, which a pty's other holders keep alive; a mode
+    // that was there before us is left to its owner.
+    if (m_bOwnExclusive)
+        ioctl(fd, TIOCNXCL);
+    m_bOwnExclusive = false;
     close(fd); // also releases the flock
+    m_lockFile.Release();
 }
 
 bool CPosixSerialPort::WriteByte(BYTE by) {
@@ -208,8 +351,12 @@ int CPosixSerialPort::Read(BYTE* pBuffer, int nMax) {
 
 } // namespace
 
+std::unique_ptr<CSerialPort> CreateSystemSerialPort(std::string strLockDir) {
+    return std::make_unique<CPosixSerialPort>(std::move(strLockDir));
+}
+
 std::unique_ptr<CSerialPort> CreateSystemSerialPort() {
-    return std::make_unique<CPosixSerialPort>();
+    return CreateSystemSerialPort("/var/lock");
 }
 
 std::string DefaultDeviceForPort(const std::string& strPortName) {

@@ -1,0 +1,180 @@
+// The system serial port and other programs on the same terminal: their exclusive mode and the
+// UUCP lock files in the lock directory are honoured, and ours are given back at the close.
+#include "platform/SerialPort.h"
+#include "support/PtyPair.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A process of the test's own: it runs until the end of the test, or exits at once (a dead pid).
+class CChild {
+public:
+    // pfnWork runs in the child, then the child waits until it is killed.
+    explicit CChild(void (*pfnWork)(const std::string&) = nullptr, const std::string& strArg = "") {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            if (pfnWork)
+                pfnWork(strArg);
+            char ch = 1;
+            [[maybe_unused]] ssize_t n = write(fds[1], &ch, 1);
+            for (;;)
+                pause();
+        }
+        close(fds[1]);
+        char ch = 0;
+        [[maybe_unused]] ssize_t n = read(fds[0], &ch, 1); // the work is done
+        close(fds[0]);
+    }
+    ~CChild() { Kill(); }
+    void Kill() {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    pid_t m_pid = -1;
+};
+
+pid_t DeadPid() {
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+std::string PidText(long nPid) {
+    char sz[16];
+    std::snprintf(sz, sizeof sz, "%10ld\n", nPid);
+    return sz;
+}
+
+int ExclusiveMode(int fd) {
+    int nExclusive = -1;
+    EXPECT_EQ(ioctl(fd, TIOCGEXCL, &nExclusive), 0);
+    return nExclusive;
+}
+
+class PortLocks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_pty.IsOpen());
+        char szTemplate[] = "/tmp/zelkor-locks-XXXXXX";
+        ASSERT_NE(mkdtemp(szTemplate), nullptr);
+        m_dir = szTemplate;
+        std::filesystem::create_directory(m_dir / "lock");
+        m_pPort = CreateSystemSerialPort((m_dir / "lock").string());
+        // "/dev/pts/5" → LCK..pts_5
+        std::string strName = m_pty.m_strSlavePath.substr(5);
+        std::replace(strName.begin(), strName.end(), '/', '_');
+        m_lockPath = m_dir / "lock" / ("LCK.." + strName);
+    }
+    void TearDown() override {
+        m_pPort.reset();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    std::string ReadLock() const {
+        std::ifstream in(m_lockPath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void WriteLock(const std::string& strText) const {
+        std::ofstream(m_lockPath, std::ios::binary) << strText;
+    }
+    bool LockDirEmpty() const { return std::filesystem::is_empty(m_dir / "lock"); }
+
+    CPtyPair m_pty;
+    std::filesystem::path m_dir;
+    std::filesystem::path m_lockPath;
+    std::unique_ptr<CSerialPort> m_pPort;
+};
+
+TEST_F(PortLocks, ExclusiveModeOfAnotherProgramMeansBusyAndStaysSet) {
+    CChild holder(
+        [](const std::string& strPath) {
+            int fd = open(strPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            if (fd < 0 || ioctl(fd, TIOCEXCL) != 0)
+                _exit(1);
+        },
+        m_pty.m_strSlavePath);
+    ASSERT_EQ(ExclusiveMode(m_pty.m_nSlaveFd), 1);
+
+    EXPECT_FALSE(m_pPort->Open(m_pty.m_strSlavePath)); // we run as root, whom TIOCEXCL lets in
+    EXPECT_FALSE(m_pPort->IsOpen());
+    m_pPort->Close();
+    EXPECT_EQ(ExclusiveMode(m_pty.m_nSlaveFd), 1) << "the other program lost its exclusive mode";
+    EXPECT_TRUE(LockDirEmpty()) << "the failed open left its lock file";
+
+    // Once the other program lets go of the mode, the port opens.
+    holder.Kill();
+    ASSERT_EQ(ioctl(m_pty.m_nSlaveFd, TIOCNXCL), 0);
+    EXPECT_TRUE(m_pPort->Open(m_pty.m_strSlavePath));
+}
+
+TEST_F(PortLocks, OpenTakesLockAndExclusiveModeAndCloseGivesThemBack) {
+    // A link outside /dev locks the device it names.
+    const std::filesystem::path link = m_dir / "com1";
+    std::filesystem::create_symlink(m_pty.m_strSlavePath, link);
+    for (const std::string& strDevice : {m_pty.m_strSlavePath, link.string()}) {
+        ASSERT_TRUE(m_pPort->Open(strDevice)) << strDevice;
+        EXPECT_EQ(ExclusiveMode(m_pty.m_nSlaveFd), 1) << strDevice;
+        EXPECT_EQ(ReadLock(), PidText(getpid())) << strDevice;
+        m_pPort->Close();
+        EXPECT_EQ(ExclusiveMode(m_pty.m_nSlaveFd), 0) << strDevice;
+        EXPECT_TRUE(LockDirEmpty()) << strDevice;
+    }
+
+    // No lock directory: the port opens without a lock.
+    auto pNoLocks = CreateSystemSerialPort((m_dir / "missing").string());
+    EXPECT_TRUE(pNoLocks->Open(m_pty.m_strSlavePath));
+}
+
+TEST_F(PortLocks, LockOfALiveProcessRefusesAndALeftOneIsReplaced) {
+    CChild live;
+    ASSERT_GT(live.m_pid, 0);
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    struct Case {
+        const char* pszName;
+        std::string strLock;
+        bool bOld;
+        bool bOpens;
+    } cases[] = {
+        {"LiveOtherProcess", PidText(live.m_pid), false, false},
+        {"LiveLeftAligned", std::to_string(live.m_pid) + "\n", false, false},
+        {"ThisProcess", PidText(getpid()), false, false},
+        {"DeadProcess", PidText(DeadPid()), false, true},
+        {"EmptyBeingWritten", "", false, false},
+        {"EmptyLeftBehind", "", true, true},
+    };
+    for (const Case& c : cases) {
+        WriteLock(c.strLock);
+        if (c.bOld)
+            std::filesystem::last_write_time(m_lockPath, old);
+        EXPECT_EQ(m_pPort->Open(m_pty.m_strSlavePath), c.bOpens) << c.pszName;
+        EXPECT_EQ(ReadLock(), c.bOpens ? PidText(getpid()) : c.strLock) << c.pszName;
+        EXPECT_EQ(ExclusiveMode(m_pty.m_nSlaveFd), c.bOpens ? 1 : 0) << c.pszName;
+        m_pPort->Close();
+        EXPECT_EQ(std::filesystem::exists(m_lockPath), !c.bOpens) << c.pszName;
+        std::filesystem::remove(m_lockPath);
+    }
+}
+
+} // namespace
