@@ -1,6 +1,7 @@
 // The blank check: the programmer scans the memory and reports only the cells that are not blank;
 // the host then reads the ID locations and the configuration and composes one result text.
 #include "app/ZelkorDlg.h"
+#include "ops/BlankScanTime.h"
 
 #include <algorithm>
 
@@ -70,12 +71,13 @@ void CZelkorDlg::StartBlankScan(DWORD nSpan) {
     SendByte(static_cast<BYTE>(nSpan & 0xFF));
     SendByte(static_cast<BYTE>((nSpan >> 8) & 0xFF));
     SetProgressPos(0);
-    if (m_nProgSize >= 8192) {
-        // The programmer answers only when it has scanned the whole memory.
-        const BYTE bySeconds = static_cast<BYTE>((m_nProgSize >> 13) * 5);
+    if (m_nProgSize >= kBlankScanCellsPerStep) {
+        // The programmer answers only when it has scanned the whole memory: the wait must outlast
+        // the time announced.
+        const BYTE bySeconds = static_cast<BYTE>(BlankScanSeconds(m_nProgSize));
         m_strLastStatus = "Проверка запущена и займет " + std::to_string(bySeconds) + " секунд";
         ShowStatus(m_strLastStatus);
-        m_nReplyTimeoutMs = 60000;
+        m_nReplyTimeoutMs = BlankScanTimeoutMs(m_nProgSize);
     }
 }
 
