@@ -188,7 +188,10 @@ int CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCf
             return 0;
         pwIds[i] = static_cast<WORD>((byHigh << 8) | byLow);
         bySum = static_cast<BYTE>(bySum + byLow + byHigh);
-        if (byLow != 0xFF || ((m_nAlgorithm == 1 || m_nAlgorithm == 2) && byHigh != 0x0F))
+        // The 12-bit PICs keep a 4-bit ID in each word; on a PIC18 each byte is an ID location
+        // of its own.
+        if (byLow != 0xFF || ((m_nAlgorithm == 1 || m_nAlgorithm == 2) && byHigh != 0x0F) ||
+            (bPic18 && byHigh != 0xFF))
             bIdNotBlank = 1;
     }
     if (!bPic18) {
