@@ -104,6 +104,9 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int bDataEeprom) {
     DWORD nAddr = static_cast<WORD>(m_nHexAddr - byDistance);
     if (bDataEeprom)
         nAddr += 0x4200;
+    // Family-9 files reach past 64 KB (two HEX bytes per cell); the type-04 byte names the cell.
+    if (m_nAlgorithm == 9)
+        nAddr += static_cast<DWORD>(m_byHexUpper) << 16;
 
     // The file's word at the failing cell; a distance that points outside the record just sent
     // cannot name a cell of the file.
