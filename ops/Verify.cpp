@@ -194,6 +194,16 @@ BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress) {
 }
 
 BOOL CZelkorDlg::VerifyHex(int nVddIndex, BOOL bCfgMode) {
+    m_strLastFailure.clear();
+    const BOOL bOk = RunVerifyPass(nVddIndex, bCfgMode);
+    // A pass that broke off has not compared the whole file: what it matched so far is no result.
+    // A cell the word-by-word sender stopped at keeps its description.
+    if (!bOk && (m_strVerifyResult == kMatchText || m_strVerifyResult == kMatchExceptText))
+        m_strVerifyResult.clear();
+    return bOk;
+}
+
+BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
     if (m_bFullVerify && !bCfgMode) {
         // A stand-alone verification runs at the level the user chose.
         if (!CheckHexFile())
