@@ -90,6 +90,8 @@ public:
     BOOL CheckReady();
     void EndOperation();
     DWORD m_nReplyTimeoutMs = 3000;
+    // Text of the last failure box of this layer: the reply time-out or a programmer's error.
+    std::string m_strLastFailure;
     // Called with every byte sent (bSent TRUE) and every byte received, in order; the console
     // front end's --trace sets it.
     void (*m_pfnTraceByte)(void* pContext, int bSent, BYTE by) = nullptr;
@@ -226,7 +228,10 @@ public:
 
     // ---- ops: verify against HEX (ops/Verify.cpp) ----
     void OnVerify();
+    // One pass; a pass that fails leaves no match text in m_strVerifyResult (m_strLastFailure then
+    // holds the time-out or programmer's error it ran into, if any).
     BOOL VerifyHex(int nVddIndex, BOOL bCfgMode);
+    BOOL RunVerifyPass(int nVddIndex, BOOL bCfgMode);
     BOOL SendHexWords(BOOL bReport);
     int m_bFullVerify = 0;
     int m_nCfgRecordPos = 0;

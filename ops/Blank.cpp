@@ -2,6 +2,7 @@
 // the host then reads the ID locations and the configuration and composes one result text.
 #include "app/ZelkorDlg.h"
 #include "chips/Pic18Config.h"
+#include "ops/BlankScanTime.h"
 
 #include <algorithm>
 
@@ -39,12 +40,13 @@ void CZelkorDlg::StartBlankScan(DWORD nSpan) {
     SendByte(static_cast<BYTE>(nSpan & 0xFF));
     SendByte(static_cast<BYTE>((nSpan >> 8) & 0xFF));
     SetProgressPos(0);
-    if (m_nProgSize >= 8192) {
-        // The programmer answers only when it has scanned the whole memory.
-        const BYTE bySeconds = static_cast<BYTE>((m_nProgSize >> 13) * 5);
+    if (m_nProgSize >= kBlankScanCellsPerStep) {
+        // The programmer answers only when it has scanned the whole memory: the wait must outlast
+        // the time announced.
+        const BYTE bySeconds = static_cast<BYTE>(BlankScanSeconds(m_nProgSize));
         m_strLastStatus = "Проверка запущена и займет " + std::to_string(bySeconds) + " секунд";
         ShowStatus(m_strLastStatus);
-        m_nReplyTimeoutMs = 60000;
+        m_nReplyTimeoutMs = BlankScanTimeoutMs(m_nProgSize);
     }
 }
 
@@ -155,7 +157,10 @@ int CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCf
             return 0;
         pwIds[i] = static_cast<WORD>((byHigh << 8) | byLow);
         bySum = static_cast<BYTE>(bySum + byLow + byHigh);
-        if (byLow != 0xFF || ((m_nAlgorithm == 1 || m_nAlgorithm == 2) && byHigh != 0x0F))
+        // The 12-bit PICs keep a 4-bit ID in each word; on a PIC18 each byte is an ID location
+        // of its own.
+        if (byLow != 0xFF || ((m_nAlgorithm == 1 || m_nAlgorithm == 2) && byHigh != 0x0F) ||
+            (bPic18 && byHigh != 0xFF))
             bIdNotBlank = 1;
     }
     if (!bPic18) {

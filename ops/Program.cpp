@@ -55,9 +55,12 @@ void CZelkorDlg::OnLoad() {
         } else {
             ShowStatus("Проверка.");
             if (!VerifyHex(1, FALSE)) {
+                // The cell the pass stopped at, or else the failure the pass ran into.
+                const std::string strResult =
+                    m_strVerifyResult.empty() ? m_strLastFailure : m_strVerifyResult;
                 ReleaseHexText();
                 EndOperation();
-                ShowStatus(m_strVerifyResult);
+                ShowStatus(strResult);
                 return;
             }
             // The single +5V pass sets no level flag; a mismatch the user passed over must still

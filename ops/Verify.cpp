@@ -101,6 +101,9 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int bDataEeprom) {
     DWORD nAddr = static_cast<WORD>(m_nHexAddr - byDistance);
     if (bDataEeprom)
         nAddr += 0x4200;
+    // Family-9 files reach past 64 KB (two HEX bytes per cell); the type-04 byte names the cell.
+    if (m_nAlgorithm == 9)
+        nAddr += static_cast<DWORD>(m_byHexUpper) << 16;
 
     // The file's word at the failing cell; a distance that points outside the record just sent
     // cannot name a cell of the file.
@@ -188,6 +191,16 @@ BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress) {
 }
 
 BOOL CZelkorDlg::VerifyHex(int nVddIndex, BOOL bCfgMode) {
+    m_strLastFailure.clear();
+    const BOOL bOk = RunVerifyPass(nVddIndex, bCfgMode);
+    // A pass that broke off has not compared the whole file: what it matched so far is no result.
+    // A cell the word-by-word sender stopped at keeps its description.
+    if (!bOk && (m_strVerifyResult == kMatchText || m_strVerifyResult == kMatchExceptText))
+        m_strVerifyResult.clear();
+    return bOk;
+}
+
+BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
     if (m_bFullVerify && !bCfgMode) {
         // A stand-alone verification runs at the level the user chose.
         if (!CheckHexFile())

@@ -40,6 +40,7 @@ void CZelkorDlg::ReportProgrammerError(int nCode) {
         m_strLastStatus += kErrorTexts[nByte - kFirstCode];
     else
         m_strLastStatus += "Неизвестная ошибка";
+    m_strLastFailure = m_strLastStatus;
     m_pHost->MessageBox(m_strLastStatus, MB_OK);
     m_strLastStatus.clear();
     m_strVerifyResult.clear();

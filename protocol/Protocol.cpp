@@ -61,7 +61,8 @@ int CZelkorDlg::ReceiveByte(BYTE* pby) {
             nextPaint = now + std::chrono::milliseconds(kPaintSliceMs);
         }
     }
-    m_pHost->MessageBox("Программатор не отвечает.", MB_OK);
+    m_strLastFailure = "Программатор не отвечает.";
+    m_pHost->MessageBox(m_strLastFailure, MB_OK);
     return 2;
 }
 

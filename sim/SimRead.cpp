@@ -78,6 +78,15 @@ void CSimulator::StartBlankScan(uint32_t nCount, std::vector<BYTE>& out) {
     ContinueBlankScan(out);
 }
 
+// The paced time per scanned cell. Chips the host announces no scan time for are scanned within
+// kUnannouncedScanMicros, however slow the rate, so that the host's ordinary time-out holds.
+unsigned CSimulator::ScanMicrosPerCell() const {
+    const uint32_t nProgSize = m_chip.ProgSize();
+    if (nProgSize == 0 || BlankScanSeconds(nProgSize) != 0)
+        return m_nScanMicrosPerCell;
+    return std::min<unsigned>(m_nScanMicrosPerCell, kUnannouncedScanMicros / nProgSize);
+}
+
 // Reports the next cell that is not blank as its distance N from the end of the span (16 bits,
 // low byte first; spans above 64 KB count from 0x10000, so N wraps for the upper cells) and its
 // content, then waits for the decision byte. At the end: 0xFF 0xFF, and for families 1 to 4 the
@@ -88,9 +97,10 @@ void CSimulator::ContinueBlankScan(std::vector<BYTE>& out) {
     const uint32_t nCap = std::min<uint32_t>(m_nScanSpan, 0x10000);
     const bool bFamily9 = m_chip.Family() == 9;
     const uint32_t nEnd = std::min(m_nScanCells, m_chip.Count(r));
+    const unsigned nMicrosPerCell = ScanMicrosPerCell();
     while (m_nScanNext < nEnd) {
         uint32_t n = m_nScanNext++;
-        m_nBusyMicros += m_nScanMicrosPerCell;
+        m_nBusyMicros += nMicrosPerCell;
         CSimChip::Cell c{r, n};
         WORD w = ReadBack(c);
         if (w == m_chip.Blank(c))

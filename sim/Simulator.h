@@ -6,6 +6,7 @@
 // queues (tests that are not about the serial path).
 #pragma once
 
+#include "ops/BlankScanTime.h"
 #include "platform/Types.h"
 #include "sim/SimChip.h"
 
@@ -41,9 +42,11 @@ constexpr BYTE kSupply5V = 0, kSupplyMin = 1, kSupplyMax = 3;
 
 // A plausible programming time per word for a paced simulator (µs).
 constexpr unsigned kDefaultProgramMicrosPerWord = 2000;
-// A plausible blank-scan time per cell for a paced simulator (µs): the largest chips stay within
-// the host's 60 s reply time-out.
-constexpr unsigned kDefaultScanMicrosPerCell = 300;
+// Blank-scan time per cell for a paced simulator (µs): the host's own reckoning, so that a large
+// chip's scan takes the time the host announces for it.
+constexpr unsigned kDefaultScanMicrosPerCell = kBlankScanMicrosPerCell;
+// Longest scan of a chip the host announces no time for (µs): it waits only its ordinary 3 s.
+constexpr unsigned kUnannouncedScanMicros = 2000000;
 // Time a paced simulator takes for one erase command (µs).
 constexpr unsigned kEraseMicros = 10000;
 
@@ -144,6 +147,7 @@ private:
     void StartRead(uint32_t nCount, std::vector<BYTE>& out);
     void StartBlankScan(uint32_t nCount, std::vector<BYTE>& out);
     void ContinueBlankScan(std::vector<BYTE>& out);
+    unsigned ScanMicrosPerCell() const;
     void Garble(std::vector<BYTE>& out, size_t nFrom);
 
     int m_nSocketChip = -1;

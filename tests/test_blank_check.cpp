@@ -1,5 +1,6 @@
 // The blank check byte for byte: scan commands, reported cells with OK and Cancel, the ID and
 // configuration reads, the PIC18 factory values, checksums, the estimate for large chips.
+#include "chips/Catalogue.h"
 #include "support/ReadOpsFixture.h"
 
 #include <algorithm>
@@ -243,8 +244,31 @@ TEST_F(BlankCheck, LargeChipShowsTheEstimateAndWaitsLonger) {
     EXPECT_EQ(dlg.BlankCheck(), 1);
     peer.Finish();
     EXPECT_EQ(host.m_statusTexts.back(), "Проверка запущена и займет 80 секунд");
-    EXPECT_EQ(dlg.m_nReplyTimeoutMs, 60000u);
+    EXPECT_EQ(dlg.m_nReplyTimeoutMs, 120000u);
     EXPECT_EQ(dlg.m_strLastStatus, "Память чистая, регистр STATUS=0x0");
+}
+
+// Every chip of the catalogue: a scan that announces a time is waited for that long and half as
+// much again, never less than 60 s; a scan that announces nothing keeps the ordinary 3 s.
+TEST(BlankScanWait, TimeOutOutlastsTheAnnouncedTime) {
+    for (int nChip = 0; nChip < kChipCount; ++nChip) {
+        CScriptedHost host;
+        CZelkorDlg dlg{&host};
+        UseChip(dlg, nChip);
+        dlg.SelectChip();
+        dlg.StartBlankScan(2 * dlg.m_nProgSize);
+        const DWORD nSeconds = dlg.m_nProgSize / 8192 * 5;
+        if (nSeconds == 0) {
+            EXPECT_EQ(dlg.m_nReplyTimeoutMs, 3000u) << ChipRow(nChip).pszName;
+            EXPECT_TRUE(host.m_statusTexts.empty()) << ChipRow(nChip).pszName;
+            continue;
+        }
+        EXPECT_EQ(host.m_statusTexts.back(),
+                  "Проверка запущена и займет " + std::to_string(nSeconds) + " секунд")
+            << ChipRow(nChip).pszName;
+        EXPECT_GE(dlg.m_nReplyTimeoutMs, nSeconds * 1500) << ChipRow(nChip).pszName;
+        EXPECT_GE(dlg.m_nReplyTimeoutMs, 60000u) << ChipRow(nChip).pszName;
+    }
 }
 
 TEST_F(BlankCheck, Pic18f452EstimateAndTimeOutBackTo3000) {

@@ -88,4 +88,30 @@ TEST(BlankSimCells, Pic18ConfigurationChangedFromTheFactoryValues) {
         << strStatus;
 }
 
+// Each byte of a PIC18 ID word is an ID location of its own: a written high byte makes the IDs
+// not blank, whatever the low byte holds.
+TEST(BlankSimCells, Pic18IdHighBytesCount) {
+    struct Case {
+        int nChip;
+        uint32_t nHexAddr;
+        WORD wId;
+        const char* pszIds;
+    };
+    const Case cases[] = {
+        {112, 0x200000, 0x12FF, "\nID0=0x12FF\nID1=0xFFFF\nID2=0xFFFF\nID3=0xFFFF\n"}, // PIC18F452
+        {112, 0x200002, 0x00FF, "\nID0=0xFFFF\nID1=0xFF\nID2=0xFFFF\nID3=0xFFFF\n"},
+        {103, 0x200006, 0x00FF, "\nID0=0xFFFF\nID1=0xFFFF\nID2=0xFFFF\nID3=0xFF\n"}, // PIC18C452
+    };
+    for (const Case& c : cases) {
+        CSimHarness h(c.nChip);
+        h.m_sim.SetCellAt(c.nHexAddr, c.wId);
+        h.m_dlg.OnBlankCheck();
+        h.Stop();
+        const std::string& strStatus = h.m_host.m_strStatus;
+        EXPECT_NE(strStatus.find(c.pszIds), std::string::npos) << strStatus;
+        EXPECT_EQ(strStatus.find("Ячейки ID чистые"), std::string::npos) << strStatus;
+        EXPECT_TRUE(h.m_host.m_boxes.empty());
+    }
+}
+
 } // namespace

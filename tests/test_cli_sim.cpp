@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -178,6 +179,31 @@ TEST_F(CliSim, ReadAndProgramFaultsFailWithoutHanging) {
         EXPECT_EQ(r.nExit, 1) << r.strOut;
         EXPECT_NE(r.strOut.find(c.pszOut), std::string::npos) << r.strOut;
     }
+}
+
+// An SPI EEPROM that falls silent at the last chunk of the verification after programming: the
+// console shows the time-out, never the match text of the pass it broke off.
+TEST_F(CliSim, EepromSilentInTheVerificationShowsNoMatch) {
+    std::ofstream(Path("e.hex"), std::ios::binary) << ":0400000011002200C9\r\n:00000001FF\r\n";
+    const std::vector<std::string> args = {"-c", "SPI 256x8", "-y", "-f", Path("e.hex")};
+    auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), extra.begin(), extra.end());
+        return all;
+    };
+    // A clean load first, traced: the checksum of the verification's chunk is the third byte from
+    // the end, before the 0xFF that ends the stream and the 0x01 of the closing step.
+    CCliResult r = Run(with({"--trace", Path("trace.txt"), "program"}));
+    ASSERT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+    const std::vector<std::string> trace = SplitLines(ReadText("trace.txt"));
+    const auto nSent =
+        std::count_if(trace.begin(), trace.end(), [](const std::string& s) { return s[0] == '>'; });
+    r = Run(with({"--sim-silent-from", std::to_string(nSent - 2), "program"}));
+    EXPECT_EQ(r.nExit, 1) << r.strOut;
+    const std::vector<std::string> lines = SplitLines(r.strOut);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Программатор не отвечает.") << r.strOut;
+    EXPECT_EQ(r.strOut.find("совпадают"), std::string::npos) << r.strOut;
 }
 
 } // namespace

@@ -186,6 +186,47 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"Family9Spi256x8", 146, nullptr, EepromImage(256, 0xFF, {0, 240}), kOtherSuccess}),
     [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.pszName); });
 
+// Families 7 to 9 verify once after programming and show that pass's result: a pass the programmer
+// breaks off at its last chunk, by silence or by an error code, shows the failure and no match.
+TEST(LoadStatus, EepromVerificationThatBreaksOffShowsTheFailure) {
+    for (int nChip : {136, 165, 146}) { // I2C 1Kx8, Microwire 1Kx16, SPI 256x8
+        const std::string strHex = CSimHarness::HexFromWords(EepromImage(256, 0xFF, {0, 100, 200}));
+        // A clean load first: the bytes and chunks of the whole operation. The last chunk is the
+        // verification's; its checksum is followed only by the 0xFF that ends the stream and the 0x01
+        // of the closing step.
+        uint64_t nBytes = 0, nChunks = 0;
+        {
+            CSimHarness h(nChip);
+            h.m_dlg.m_nReplyTimeoutMs = 200;
+            h.WriteHexFile(strHex);
+            h.m_host.m_boxAnswers = {IDOK};
+            h.m_dlg.OnLoad();
+            ASSERT_EQ(h.m_host.m_strStatus, kOtherSuccess) << ChipRow(nChip).pszName;
+            nBytes = h.m_sim.m_nBytesReceived;
+            nChunks = h.m_sim.m_nChunks;
+        }
+        for (bool bSilent : {true, false}) {
+            CSimHarness h(nChip);
+            h.m_dlg.m_nReplyTimeoutMs = 200;
+            h.WriteHexFile(strHex);
+            if (bSilent)
+                h.m_sim.m_faults.nSilentFromByte = nBytes - 2;
+            else
+                h.m_sim.m_faults.nErrorOnChunk = nChunks;
+            h.m_host.m_boxAnswers = {IDOK};
+            h.m_dlg.OnLoad();
+            const char* pszFailure =
+                bSilent ? "Программатор не отвечает." : "Проверка: Ошибка 3. Принята неадекватная команда";
+            EXPECT_EQ(h.m_host.m_strStatus, pszFailure) << ChipRow(nChip).pszName;
+            const std::vector<std::string> boxes = h.m_host.BoxTexts();
+            ASSERT_GE(boxes.size(), 2u) << ChipRow(nChip).pszName;
+            EXPECT_EQ(boxes[1], pszFailure) << ChipRow(nChip).pszName;
+            for (const std::string& strText : h.m_host.m_statusTexts)
+                EXPECT_EQ(strText.find("совпадают"), std::string::npos) << ChipRow(nChip).pszName;
+        }
+    }
+}
+
 TEST(LoadStatus, SpiStatusBitsReachTheChip) {
     CSimHarness h(146);
     h.m_dlg.m_nReplyTimeoutMs = 500;

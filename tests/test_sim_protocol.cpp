@@ -422,6 +422,29 @@ TEST_F(SimProtocol, UnexpectedBytesAreRecorded) {
 
 namespace {
 
+// A paced scan of an erased chip runs at the host's reckoning of 5 s per 8192 cells, so a chip the
+// host announces a time for takes about that long; the others answer within the host's 3 s.
+TEST(SimPacedScan, ScanTimeFollowsTheHostsReckoning) {
+    for (int nChip = 0; nChip < kChipCount; ++nChip) {
+        const CChipRow& row = ChipRow(nChip);
+        CSimulator s;
+        s.SetSocketChip(nChip);
+        s.m_nScanMicrosPerCell = kDefaultScanMicrosPerCell;
+        const bool bPic18 = row.nAlgorithm == 5 || row.nAlgorithm == 6;
+        const DWORD nSpan = 2 * row.nProgSize;
+        s.ReceiveAll(SetupBytes(row, static_cast<BYTE>(row.byBusParam | 0x40), 0, bPic18 ? 0 : -1));
+        s.ReceiveAll({0x0A, 80, static_cast<BYTE>(nSpan >> 16), 0x03, static_cast<BYTE>(nSpan & 0xFF),
+                      static_cast<BYTE>(nSpan >> 8)});
+        const double dSeconds = static_cast<double>(s.TakeBusyMicros()) / 1e6;
+        if (row.nProgSize >= 8192)
+            EXPECT_NEAR(dSeconds, row.nProgSize * 5.0 / 8192, 0.01 * row.nProgSize * 5.0 / 8192)
+                << row.pszName;
+        else
+            EXPECT_LT(dSeconds, 2.5) << row.pszName;
+        EXPECT_TRUE(s.m_protocolErrors.empty()) << row.pszName;
+    }
+}
+
 TEST_F(SimProtocol, BusyTimeCountsProgrammedWordsScannedCellsAndErases) {
     const CChipRow& row = simrows::kPic16F84A;
     sim.SetSocketRow(row);

@@ -75,6 +75,29 @@ TEST(VerifySimCells, WeakCellAtVddminSetsItsFlagAfterProgramming) {
     EXPECT_EQ(h.m_dlg.m_nVerifyMismatch, 1);
 }
 
+// The serial EEPROMs of 64 KB and more: a cell past HEX 0xFFFF is named by its whole address.
+TEST(VerifySimCells, LargeEepromCellPast64KIsNamedInFull) {
+    for (int nChip : {142, 143, 154, 155}) { // I2C 64Kx8, I2C 128Kx8, SPI 64Kx8, SPI 128Kx8
+        CSimHarness h(nChip);
+        const std::map<uint32_t, WORD> words = {
+            {0x0014, 0x0055}, {0x10010, 0x0011}, {0x10012, 0x0022}, {0x10014, 0x0033}, {0x10016, 0x0044}};
+        h.WriteHexFile(CSimHarness::HexFromWords(words));
+        for (const auto& [nAddr, w] : words)
+            h.m_sim.SetCellAt(nAddr, w);
+        h.m_sim.SetCellAt(0x10014, 0x34);
+        h.m_host.m_boxAnswers = {IDOK};
+        h.m_dlg.OnVerify();
+        h.Stop();
+        EXPECT_EQ(
+            h.m_host.BoxTexts(),
+            std::vector<std::string>{"Проверка.\nНе совпадают данные!\n\nАдрес (в HEX файле):  0x10014\n"
+                                     "Считываются из HEX файла  0x33\nСчитываются из памяти     0x34"})
+            << ChipRow(nChip).pszName;
+        EXPECT_EQ(h.m_host.m_strStatus, kMatchExcept) << ChipRow(nChip).pszName;
+        EXPECT_TRUE(h.m_sim.m_protocolErrors.empty()) << ChipRow(nChip).pszName;
+    }
+}
+
 TEST(VerifySimCells, AT24C01WordByWord) {
     CSimHarness h(132);
     const std::string strHex =
