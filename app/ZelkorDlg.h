@@ -92,6 +92,10 @@ public:
     DWORD m_nReplyTimeoutMs = 3000;
     // Text of the last failure box of this layer: the reply time-out or a programmer's error.
     std::string m_strLastFailure;
+    // Manual-reset: the program has been asked to end (a signal). Every reply wait ends at once
+    // as a failure without a message, queued bytes or not, so the operation unwinds as from a
+    // stop; the hosts show no more boxes once it is set.
+    CEvent m_hInterruptEvent{false, true};
     // Called with every byte sent (bSent TRUE) and every byte received, in order; the console
     // front end's --trace sets it.
     void (*m_pfnTraceByte)(void* pContext, int bSent, BYTE by) = nullptr;

@@ -6,6 +6,7 @@
 #include "cli/Options.h"
 #include "cli/SimPort.h"
 #include "platform/Process.h"
+#include "platform/Signals.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -146,6 +147,10 @@ int RunCli(const std::vector<std::string>& args) {
 
     int nExit = kExitFailed;
     {
+        // A box waits for the terminal before it reads an answer: no typed line may sit in a
+        // buffer that the wait does not see.
+        if (isatty(STDIN_FILENO) == 1)
+            std::setvbuf(stdin, nullptr, _IONBF, 0);
         CConsoleHost host(stdout, stderr, stdin, isatty(STDIN_FILENO) == 1, isatty(STDERR_FILENO) == 1);
         host.m_policy = o.nAnswer == 1   ? CConsoleHost::kYes
                         : o.nAnswer == 2 ? CConsoleHost::kNo
@@ -157,6 +162,9 @@ int RunCli(const std::vector<std::string>& args) {
         host.m_bBp0 = o.bBp0;
 
         CZelkorDlg dlg(&host);
+        // Ctrl+C and kill end the operation at its next reply wait; the end below runs as usual.
+        host.m_pInterrupt = &dlg.m_hInterruptEvent;
+        RouteStopSignals(&dlg.m_hInterruptEvent);
         dlg.m_nReplyTimeoutMs = 3000;
         dlg.m_pfnStartEditor = o.bOpenReport ? &StartTextEditor : &StartNoEditor;
         if (pTrace) {
@@ -202,12 +210,12 @@ int RunCli(const std::vector<std::string>& args) {
                 dlg.m_nChipIndex >= kChipCount
                     ? UsageError(o.strCommand + ": no chip chosen (--chip CHIP)")
                     : UsageError(o.strCommand + " is not available for " + ChipRow(dlg.m_nChipIndex).pszName);
-        } else {
+        } else if (!dlg.m_hInterruptEvent.IsSet()) {
             const int nBoxesBefore = host.m_nBoxes;
             (dlg.*pButton->pfnHandler)();
             host.EndProgress();
             nExit = JudgeResult(o, host, dlg, nBoxesBefore);
-            if (o.command == ECliCommand::kRead && nExit == kExitDone) {
+            if (o.command == ECliCommand::kRead && nExit == kExitDone && !dlg.m_hInterruptEvent.IsSet()) {
                 std::string strReport = dlg.m_strReportPath;
                 if (strReport.empty())
                     strReport = (std::filesystem::path(dlg.m_szAppDir) / "Read.txt").string();
@@ -216,11 +224,14 @@ int RunCli(const std::vector<std::string>& args) {
         }
         // End as the window ends: the settings are saved and the link stopped.
         dlg.OnDestroy();
-    }
-
-    if (o.IsSim() && !simPort.Stop(strError)) {
-        std::fprintf(stderr, "zelkor-cli: %s\n", strError.c_str());
-        nExit = kExitFailed;
+        if (o.IsSim() && !simPort.Stop(strError)) {
+            std::fprintf(stderr, "zelkor-cli: %s\n", strError.c_str());
+            nExit = kExitFailed;
+        }
+        // Ended by a signal: the shell's status for it, whatever the operation got to.
+        if (dlg.m_hInterruptEvent.IsSet() && CaughtStopSignal() != 0)
+            nExit = 128 + CaughtStopSignal();
+        RouteStopSignals(nullptr);
     }
     if (pTrace)
         std::fclose(pTrace);

@@ -24,7 +24,13 @@ void CConsoleHost::Print(const std::string& strText) {
     std::fflush(m_pOut);
 }
 
+bool CConsoleHost::IsInterrupted() {
+    return m_pInterrupt && m_pInterrupt->IsSet();
+}
+
 int CConsoleHost::MessageBox(const std::string& strText, unsigned nType) {
+    if (IsInterrupted())
+        return IDCANCEL;
     ++m_nBoxes;
     m_strLastBoxText = strText;
     m_boxTexts.push_back(strText);
@@ -43,6 +49,10 @@ int CConsoleHost::MessageBox(const std::string& strText, unsigned nType) {
         for (;;) {
             std::fprintf(m_pOut, "%s ok/cancel? ", strButtons.c_str());
             std::fflush(m_pOut);
+            if (m_pInterrupt && WaitForInputOrEvent(fileno(m_pIn), *m_pInterrupt) == 1) {
+                nAnswer = IDCANCEL;
+                break;
+            }
             char szLine[64];
             if (!std::fgets(szLine, sizeof szLine, m_pIn))
                 break; // end of input: the default button
@@ -142,6 +152,8 @@ void CConsoleHost::SetControlText(int nId, const std::string& strText) {
 // The two small dialogs take what the options say and are closed with their OK button; the
 // console shows what was ticked.
 bool CConsoleHost::RunEraseOptions(CEraseOptionsDlg& dlg) {
+    if (IsInterrupted())
+        return false;
     std::string strLine = std::string(CEraseOptionsDlg::kTitle) + ":";
     for (int i = 0; i < CEraseOptionsDlg::kFlagCount; ++i) {
         dlg.Flag(i) = m_eraseFlags[i];
@@ -153,6 +165,8 @@ bool CConsoleHost::RunEraseOptions(CEraseOptionsDlg& dlg) {
 }
 
 bool CConsoleHost::RunSpiStatus(CSpiStatusDlg& dlg) {
+    if (IsInterrupted())
+        return false;
     dlg.m_bWpen = m_bWpen;
     dlg.m_bBp1 = m_bBp1;
     dlg.m_bBp0 = m_bBp0;

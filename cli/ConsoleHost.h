@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/ZelkorHost.h"
+#include "platform/Sync.h"
 
 #include <cstdio>
 #include <map>
@@ -23,6 +24,9 @@ public:
     EAnswerPolicy m_policy = kAsk;
     int m_eraseFlags[9] = {};                // what the erase-options dialog returns
     int m_bWpen = 0, m_bBp1 = 0, m_bBp0 = 0; // what the STATUS dialog returns
+    // Once signalled (the program is asked to end), boxes are no longer shown and a box waiting
+    // for an answer on the terminal takes Cancel.
+    CEvent* m_pInterrupt = nullptr;
 
     // What the console showed last, for judging the result of an operation.
     std::string m_strLastStatusText;
@@ -57,6 +61,7 @@ public:
 
 private:
     void Print(const std::string& strText);
+    bool IsInterrupted();
 
     std::FILE* m_pOut;
     std::FILE* m_pErr;

@@ -8,7 +8,6 @@
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
 
-#include <csignal>
 #include <cstdio>
 
 CZelkorApp::CZelkorApp() = default;
@@ -48,13 +47,9 @@ bool CZelkorApp::OnInit() {
         pWindow->m_onEnded = [this] { EndSimulator(); };
     }
     SetTopWindow(pWindow);
-    // Ctrl+C in the terminal and a plain kill end the program like the close box: settings and
-    // the simulated chip are saved.
-    for (int nSignal : {SIGINT, SIGTERM})
-        SetSignalHandler(nSignal, [](int) {
-            if (wxWindow* pTop = wxTheApp->GetTopWindow())
-                pTop->Close();
-        });
+    // Ctrl+C in the terminal and a plain kill end the program like the close box, in every
+    // state, the start-up's box included: settings and the simulated chip are saved.
+    pWindow->WatchStopSignals();
     pWindow->StartUp();
     pWindow->Show();
     return true;

@@ -7,10 +7,12 @@
 #include "gui/SmallDialogs.h"
 #include "ops/EraseOptionsDlg.h"
 #include "ops/SpiStatusDlg.h"
+#include "platform/Signals.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/evtloop.h>
+#include <wx/evtloopsrc.h>
 #include <wx/filedlg.h>
 #include <wx/fs_mem.h>
 #include <wx/menu.h>
@@ -102,6 +104,24 @@ void InitZelkorResources() {
     wxXmlResource::Get()->Load("memory:zelkor.xrc");
 }
 
+// Wakes the event loop that runs, nested loops of boxes included, when the engine's interrupt
+// event is signalled.
+struct CZelkorWindow::CStopWatch : wxEventLoopSourceHandler {
+    explicit CStopWatch(CZelkorWindow* pWindow) : m_pWindow(pWindow) {}
+    ~CStopWatch() override { delete m_pSource; }
+    void OnReadWaiting() override {
+        // The event stays signalled: the source goes before anything else runs.
+        delete m_pSource;
+        m_pSource = nullptr;
+        m_pWindow->OnStopRequest();
+    }
+    void OnWriteWaiting() override {}
+    void OnExceptionWaiting() override {}
+
+    CZelkorWindow* m_pWindow;
+    wxEventLoopSource* m_pSource = nullptr;
+};
+
 CZelkorWindow::CZelkorWindow() : m_pEngine(std::make_unique<CZelkorDlg>(this)) {
     InitZelkorResources();
     wxXmlResource::Get()->LoadDialog(this, nullptr, "IDD_ZELKOR_DIALOG");
@@ -131,6 +151,7 @@ CZelkorWindow::CZelkorWindow() : m_pEngine(std::make_unique<CZelkorDlg>(this)) {
 }
 
 CZelkorWindow::~CZelkorWindow() {
+    EndStopSignalWatch();
     // The engine stops its threads while the controls it talks to still exist.
     m_pEngine.reset();
 }
@@ -221,7 +242,10 @@ void CZelkorWindow::BindControls() {
     Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
         wxMenu menu;
         menu.Append(kIdAbout, "&About Zelkor...");
-        if (GetPopupMenuSelectionFromUser(menu) == kIdAbout)
+        ++m_nModal;
+        const int nChoice = GetPopupMenuSelectionFromUser(menu);
+        --m_nModal;
+        if (nChoice == kIdAbout)
             ShowAbout();
     });
 }
@@ -355,15 +379,60 @@ void CZelkorWindow::OnClose(wxCloseEvent& event) {
         event.Veto();
         return;
     }
-    if (!m_bEnded) {
-        m_bEnded = true;
-        m_pEngine->OnDestroy();
-        if (m_pHelp)
-            m_pHelp->Destroy();
-        if (m_onEnded)
-            m_onEnded();
-    }
+    EndEngine();
+    if (m_pHelp)
+        m_pHelp->Destroy();
     Destroy();
+    // The window goes at idle time, and the program with it; a close that no input event came
+    // with (a signal, the end of an operation) would otherwise wait for the next one.
+    wxWakeUpIdle();
+}
+
+void CZelkorWindow::EndEngine() {
+    if (m_bEnded)
+        return;
+    m_bEnded = true;
+    m_pEngine->OnDestroy();
+    if (m_onEnded)
+        m_onEnded();
+}
+
+void CZelkorWindow::OnStopRequest() {
+    if (m_nModal) {
+        // A box, dialog or menu runs its own loop and the handler below it waits for the user's
+        // answer: the program ends from here, after the same end as the close box.
+        EndEngine();
+        std::exit(0);
+    }
+    // An operation that runs ends at its next reply wait (the interrupt event), and the close
+    // waits for it.
+    Close();
+}
+
+void CZelkorWindow::WatchStopSignals() {
+    CEvent& event = m_pEngine->m_hInterruptEvent;
+    m_pStopWatch = std::make_unique<CStopWatch>(this);
+    m_pStopWatch->m_pSource =
+        wxEventLoopBase::AddSourceForFD(event.PollFd(), m_pStopWatch.get(), wxEVENT_SOURCE_INPUT);
+    if (m_pStopWatch->m_pSource)
+        RouteStopSignals(&event);
+    else
+        m_pStopWatch.reset();
+}
+
+void CZelkorWindow::EndStopSignalWatch() {
+    if (!m_pStopWatch)
+        return;
+    // The event goes with the engine: from here on a signal ends the program at once.
+    RouteStopSignals(nullptr);
+    m_pStopWatch.reset();
+}
+
+template <class TDialog> int CZelkorWindow::ShowModalCounted(TDialog& dlg) {
+    ++m_nModal;
+    const int nResult = dlg.ShowModal();
+    --m_nModal;
+    return nResult;
 }
 
 void CZelkorWindow::OnCharHook(wxKeyEvent& event) {
@@ -392,7 +461,7 @@ void CZelkorWindow::OnCharHook(wxKeyEvent& event) {
 
 void CZelkorWindow::ShowAbout() {
     CAboutWindow about(this);
-    about.ShowModal();
+    ShowModalCounted(about);
 }
 
 void CZelkorWindow::ShowHelp() {
@@ -409,6 +478,9 @@ void CZelkorWindow::ShowHelp() {
 }
 
 int CZelkorWindow::MessageBox(const std::string& strText, unsigned nType) {
+    // The program is ending: the operation unwinds without asking anything.
+    if (m_pEngine->m_hInterruptEvent.IsSet())
+        return IDCANCEL;
     long nStyle = wxICON_EXCLAMATION;
     if ((nType & 0xF) == MB_OKCANCEL) {
         nStyle |= wxOK | wxCANCEL;
@@ -418,7 +490,7 @@ int CZelkorWindow::MessageBox(const std::string& strText, unsigned nType) {
         nStyle |= wxOK;
     }
     wxMessageDialog box(this, FromUtf8(strText), wxTheApp->GetAppName(), nStyle);
-    return box.ShowModal() == wxID_OK ? IDOK : IDCANCEL;
+    return ShowModalCounted(box) == wxID_OK ? IDOK : IDCANCEL;
 }
 
 void CZelkorWindow::ShowStatusText(const std::string& strText) {
@@ -549,7 +621,7 @@ bool CZelkorWindow::ChooseFile(const std::string& strFilterText, const std::stri
                                std::string& strPath) {
     wxFileDialog dlg(this, wxFileSelectorPromptStr, "", "", FromUtf8(strFilterText + "|" + strPattern),
                      wxFD_OPEN);
-    if (dlg.ShowModal() != wxID_OK)
+    if (m_pEngine->m_hInterruptEvent.IsSet() || ShowModalCounted(dlg) != wxID_OK)
         return false;
     strPath = ToUtf8(dlg.GetPath());
     return true;
@@ -557,7 +629,7 @@ bool CZelkorWindow::ChooseFile(const std::string& strFilterText, const std::stri
 
 bool CZelkorWindow::RunEraseOptions(CEraseOptionsDlg& dlg) {
     CEraseOptionsWindow window(this);
-    if (window.ShowModal() != wxID_OK)
+    if (m_pEngine->m_hInterruptEvent.IsSet() || ShowModalCounted(window) != wxID_OK)
         return false;
     window.CopyTo(dlg);
     return true;
@@ -565,7 +637,7 @@ bool CZelkorWindow::RunEraseOptions(CEraseOptionsDlg& dlg) {
 
 bool CZelkorWindow::RunSpiStatus(CSpiStatusDlg& dlg) {
     CSpiStatusWindow window(this);
-    if (window.ShowModal() != wxID_OK)
+    if (m_pEngine->m_hInterruptEvent.IsSet() || ShowModalCounted(window) != wxID_OK)
         return false;
     window.CopyTo(dlg);
     return true;

@@ -19,6 +19,7 @@
 
 class CPictureButton;
 class CHelpWindow;
+class wxEventLoopSource;
 
 class CZelkorWindow : public wxDialog, public CZelkorHost {
 public:
@@ -32,6 +33,10 @@ public:
     void StartUp();
     // Runs when the window has ended the engine (settings saved, link stopped), before it goes.
     std::function<void()> m_onEnded;
+    // From now on SIGINT and SIGTERM end the program as the close box does, in every state: a
+    // box or dialog up, the start-up's box included, or an operation running (it ends at its
+    // next reply wait). A second signal ends the program at once.
+    void WatchStopSignals();
 
     // The control of an id of app/ControlIds.h (nullptr for unknown ids).
     wxWindow* Control(int nId) const;
@@ -79,6 +84,13 @@ private:
     // Runs one engine handler; operations run to their end on this thread.
     void Run(Handler pfn);
     void OnClose(wxCloseEvent& event);
+    // Saves the settings, stops the link and runs m_onEnded, once.
+    void EndEngine();
+    // The engine's interrupt event was signalled (a signal came).
+    void OnStopRequest();
+    void EndStopSignalWatch();
+    // Shows a modal box or dialog; the count tells that the user is being waited for.
+    template <class TDialog> int ShowModalCounted(TDialog& dlg);
     void OnCharHook(wxKeyEvent& event);
 
     std::unique_ptr<CZelkorDlg> m_pEngine;
@@ -91,6 +103,9 @@ private:
     int m_nBusy = 0;                // engine handlers running (an operation keeps painting meanwhile)
     bool m_bCloseRequested = false; // the close box was used during an operation
     bool m_bEnded = false;
+    int m_nModal = 0; // boxes, dialogs and menus running their own loops
+    struct CStopWatch;
+    std::unique_ptr<CStopWatch> m_pStopWatch;
     int m_nQuietCombo = 0; // combo changes made for the engine raise no notifications
     // Combos whose edit field holds typed text not yet taken as the choice, with the item that
     // follows that text (-1 for none); cleared when the engine sets a selection or an item is picked.

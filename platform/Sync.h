@@ -8,6 +8,7 @@
 
 #include "platform/Types.h"
 
+#include <atomic>
 #include <mutex>
 
 class CEvent {
@@ -20,6 +21,11 @@ public:
 
     void SetEvent();
     void ResetEvent();
+    // SetEvent for a signal handler: takes no lock and makes only async-signal-safe calls. The
+    // next wait or test of the event takes the signal over.
+    void SetEventFromSignalHandler();
+    // Whether the event is signalled, without taking the signal of an auto-reset event.
+    bool IsSet();
     bool IsManualReset() const { return m_bManual; }
 
     // Takes the signal if there is one (auto-reset: consumes it). Never blocks.
@@ -32,7 +38,11 @@ public:
     void PrepareWait();
 
 private:
+    // Takes over a signal set by SetEventFromSignalHandler; called under m_mutex.
+    void TakeHandlerSignal();
+
     std::mutex m_mutex;
+    std::atomic<bool> m_bHandlerSignal{false};
     bool m_bManual;
     bool m_bSignalled = false;
     // Whether the eventfd counter is non-zero. Taking an auto-reset signal leaves it so; only a
@@ -72,3 +82,8 @@ constexpr int MAX_WAIT_EVENTS = 8;
 // the lowest index wins. Returns WAIT_RESULT_TIMEOUT or WAIT_RESULT_FAILED otherwise (also for
 // a count outside 1..MAX_WAIT_EVENTS).
 int WaitForAnyEvent(CEvent* const* ppEvents, int nCount, DWORD dwTimeoutMs);
+
+// Waits without a time limit until the descriptor has input (or its end, or an error) or the
+// event is signalled: 0 for the descriptor, 1 for the event (which wins when both are ready),
+// WAIT_RESULT_FAILED when the wait cannot be made.
+int WaitForInputOrEvent(int nFd, CEvent& event);

@@ -32,16 +32,18 @@ void CZelkorDlg::SendByte(BYTE by) {
 
 int CZelkorDlg::ReceiveByte(BYTE* pby) {
     using Clock = std::chrono::steady_clock;
-    CEvent* events[2] = {&m_link.m_rxQueue.m_evData, &m_hStopEvent};
+    CEvent* events[3] = {&m_hInterruptEvent, &m_link.m_rxQueue.m_evData, &m_hStopEvent};
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_nReplyTimeoutMs);
     Clock::time_point nextPaint = Clock::now() + std::chrono::milliseconds(kPaintSliceMs);
     for (;;) {
         // Rounded up, so that the last slice does not spin on a wait of 0 ms.
         auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         DWORD dwSlice = static_cast<DWORD>(std::clamp<long long>(left, 0, kPaintSliceMs));
-        // The data event comes first: queued bytes are taken before a stop.
-        int nWait = WaitForAnyEvent(events, 2, dwSlice);
-        if (nWait == 0) {
+        // An end request comes first; then the data event, so queued bytes are taken before a stop.
+        int nWait = WaitForAnyEvent(events, 3, dwSlice);
+        if (nWait == 0)
+            return 1;
+        if (nWait == 1) {
             BYTE by;
             if (!m_link.m_rxQueue.Get(by))
                 return 1;
@@ -51,7 +53,7 @@ int CZelkorDlg::ReceiveByte(BYTE* pby) {
             return 0;
         }
         // The link is being stopped: no byte has come, and none will.
-        if (nWait == 1 || nWait == WAIT_RESULT_FAILED)
+        if (nWait == 2 || nWait == WAIT_RESULT_FAILED)
             return 1;
         const Clock::time_point now = Clock::now();
         if (now >= deadline)

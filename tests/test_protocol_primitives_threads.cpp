@@ -2,8 +2,12 @@
 // step. Runs under ThreadSanitizer too: the peer serves the queues from its own thread.
 #include "support/PeerFixture.h"
 
+#include "platform/Signals.h"
+
 #include <atomic>
+#include <csignal>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -79,6 +83,27 @@ TEST_F(Receive, QueuedByteWinsOverTheStopEvent) {
     EXPECT_EQ(by, 0x11);
     EXPECT_NE(dlg.ReceiveByte(&by), 0);
     dlg.m_hStopEvent.ResetEvent();
+}
+
+TEST_F(Receive, StopSignalEndsTheWaitWithoutAMessageAndWinsOverQueuedBytes) {
+    dlg.m_nReplyTimeoutMs = 10000;
+    RouteStopSignals(&dlg.m_hInterruptEvent);
+    std::thread sender([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(getpid(), SIGINT);
+    });
+    BYTE by = 0x77;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(dlg.ReceiveByte(&by), 1);
+    sender.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(CaughtStopSignal(), SIGINT);
+    // Every later wait ends at once too, even with a reply queued.
+    dlg.m_link.m_rxQueue.Put(0x11);
+    EXPECT_EQ(dlg.ReceiveByte(&by), 1);
+    EXPECT_EQ(by, 0x77);
+    EXPECT_TRUE(host.m_boxes.empty());
+    RouteStopSignals(nullptr);
 }
 
 TEST_F(Receive, ResetDropsStaleBytes) {

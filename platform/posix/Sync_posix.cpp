@@ -30,6 +30,7 @@ void CEvent::SetEvent() {
 // Quiets the descriptor at once, so that a reset stop event never wakes a poll on it.
 void CEvent::ResetEvent() {
     std::lock_guard<std::mutex> lock(m_mutex);
+    TakeHandlerSignal();
     m_bSignalled = false;
     if (m_bFdReadable) {
         m_bFdReadable = false;
@@ -38,8 +39,30 @@ void CEvent::ResetEvent() {
     }
 }
 
+void CEvent::SetEventFromSignalHandler() {
+    // The flag first: a waiter woken by the descriptor then finds the signal.
+    m_bHandlerSignal.store(true);
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(m_fd, &one, sizeof one);
+}
+
+void CEvent::TakeHandlerSignal() {
+    // The handler has written the descriptor (or is about to): it counts as readable.
+    if (m_bHandlerSignal.exchange(false)) {
+        m_bSignalled = true;
+        m_bFdReadable = true;
+    }
+}
+
+bool CEvent::IsSet() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    TakeHandlerSignal();
+    return m_bSignalled;
+}
+
 bool CEvent::TryAcquire() {
     std::lock_guard<std::mutex> lock(m_mutex);
+    TakeHandlerSignal();
     if (!m_bSignalled)
         return false;
     if (!m_bManual)
@@ -49,6 +72,7 @@ bool CEvent::TryAcquire() {
 
 void CEvent::PrepareWait() {
     std::lock_guard<std::mutex> lock(m_mutex);
+    TakeHandlerSignal();
     if (!m_bSignalled && m_bFdReadable) {
         m_bFdReadable = false;
         uint64_t value;
@@ -87,5 +111,21 @@ int WaitForAnyEvent(CEvent* const* ppEvents, int nCount, DWORD dwTimeoutMs) {
         int rc = poll(fds, static_cast<nfds_t>(nCount), timeout);
         if (rc < 0 && errno != EINTR)
             return WAIT_RESULT_FAILED;
+    }
+}
+
+int WaitForInputOrEvent(int nFd, CEvent& event) {
+    for (;;) {
+        if (event.IsSet())
+            return 1;
+        if (event.PollFd() < 0)
+            return WAIT_RESULT_FAILED;
+        event.PrepareWait();
+        pollfd fds[2] = {{event.PollFd(), POLLIN, 0}, {nFd, POLLIN, 0}};
+        int rc = poll(fds, 2, -1);
+        if (rc < 0 && errno != EINTR)
+            return WAIT_RESULT_FAILED;
+        if (rc > 0 && fds[1].revents != 0 && !event.IsSet())
+            return 0;
     }
 }

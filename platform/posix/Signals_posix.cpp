@@ -1,0 +1,41 @@
+#include "platform/Signals.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace {
+
+std::atomic<CEvent*> g_pStopEvent{nullptr};
+volatile std::sig_atomic_t g_nCaughtSignal = 0;
+
+extern "C" void OnStopSignal(int nSignal) {
+    g_nCaughtSignal = nSignal;
+    // The program is ending now; one more request does not wait for it.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    if (CEvent* pEvent = g_pStopEvent.load())
+        pEvent->SetEventFromSignalHandler();
+}
+
+} // namespace
+
+void RouteStopSignals(CEvent* pEvent) {
+    static_assert(std::atomic<CEvent*>::is_always_lock_free);
+    if (pEvent)
+        g_nCaughtSignal = 0;
+    g_pStopEvent.store(pEvent);
+    struct sigaction action = {};
+    sigemptyset(&action.sa_mask);
+    // Both signals are held off while the handler runs, so it runs once for the pair.
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    // Interrupted system calls go on: the waits that must end wait on the event as well.
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = pEvent ? &OnStopSignal : SIG_DFL;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int CaughtStopSignal() {
+    return g_nCaughtSignal;
+}
