@@ -234,11 +234,12 @@ public:
     WORD m_wExpectedWord = 0;
     WORD m_wReadBack = 0;
     int m_bWordMismatch = 0; // the word-by-word sender stopped at a cell that differs
-    // Sends the record whose first word has just been read as one verify chunk.
-    BOOL SendVerifyRecord(int bDataEeprom, int& nProgress);
-    // One mismatch report of the programmer, N bytes before the end of the record just sent.
+    // Sends the rest of the record whose word has just been read as one verify chunk (at most 254
+    // bytes; what is left goes as the next chunk); nCount is the chunk's data count.
+    BOOL SendVerifyRecord(int bDataEeprom, int& nProgress, int& nCount);
+    // One mismatch report of the programmer, N bytes before the end of the chunk just sent.
     enum { kMismatchGoOn, kMismatchFailed };
-    int HandleVerifyMismatch(BYTE byDistance, int bDataEeprom);
+    int HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bDataEeprom);
     // Title of a mismatch at a HEX byte address (with the trailing "0x"), by region and level.
     enum { kMismatchTitled, kMismatchPlain, kMismatchNoRegion };
     int ClassifyMismatch(DWORD nAddr, std::string& strTitle);
