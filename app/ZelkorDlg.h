@@ -14,7 +14,9 @@
 #include "platform/Types.h"
 
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 class CZelkorDlg {
 public:
@@ -287,6 +289,14 @@ public:
     int m_bProgIdArea = 0;  // the pass has switched to the PIC18 ID locations
     BYTE m_byProgI2CBlock = 0;
     int m_nProgCounter = 0; // progress position of the next chunk
+    // Block chunks carry every cell the file defines in their span, wherever its record stands:
+    // the file's records by the 16-byte group they touch, and the words that a block has carried
+    // for records the pass has not reached yet (those are not sent again).
+    void IndexBlockGroups();
+    DWORD BlockCellKey(BYTE byUpper, DWORD nHexAddr) const; // the upper byte counts for PIC18 only
+    void FillBlockFromFile(BYTE* pbyGroup, DWORD nGroupHexAddr, int nStart, int nSize, BYTE byUpper);
+    std::map<DWORD, std::vector<int>> m_blockGroupRecords;
+    std::set<DWORD> m_blockSentWords;
 
     // ---- ops: configuration words (ops/CfgWords.cpp) ----
     BOOL ProgramCfgWords(int nMode);
