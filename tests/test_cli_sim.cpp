@@ -181,6 +181,19 @@ TEST_F(CliSim, LongestRecordProgramsAndVerifies) {
     EXPECT_NE(r.strOut.find("Данные в HEX файле и памяти МК совпадают.\n"), std::string::npos) << r.strOut;
 }
 
+// Two EEPROM records of one 16-byte block: neither overwrites the other, both levels verify.
+TEST_F(CliSim, EepromRecordsOfOneBlockProgramCleanly) {
+    std::ofstream(Path("eeprom.hex"), std::ios::binary)
+        << ":0842000011002200330044000C\r\n:084208005500660077008800F4\r\n:00000001FF\r\n";
+    const CCliResult r = Run({"-c", "PIC16F877A", "-f", Path("eeprom.hex"), "-y", "program"});
+    EXPECT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+    EXPECT_NE(
+        r.strOut.find("HEX файл успешно загружен\n\nПроверка при Vddmin:      ОК\nПроверка при Vddmax:     "
+                      "ОК\nHEX файл не содержит CFG!\n"),
+        std::string::npos)
+        << r.strOut;
+}
+
 TEST_F(CliSim, ReadAndProgramFaultsFailWithoutHanging) {
     std::ofstream(Path("a.hex"), std::ios::binary) << kHexA;
     struct Case {
