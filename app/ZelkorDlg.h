@@ -14,7 +14,9 @@
 #include "platform/Types.h"
 
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 class CZelkorDlg {
 public:
@@ -244,11 +246,12 @@ public:
     WORD m_wExpectedWord = 0;
     WORD m_wReadBack = 0;
     int m_bWordMismatch = 0; // the word-by-word sender stopped at a cell that differs
-    // Sends the record whose first word has just been read as one verify chunk.
-    BOOL SendVerifyRecord(int bDataEeprom, int& nProgress);
-    // One mismatch report of the programmer, N bytes before the end of the record just sent.
+    // Sends the rest of the record whose word has just been read as one verify chunk (at most 254
+    // bytes; what is left goes as the next chunk); nCount is the chunk's data count.
+    BOOL SendVerifyRecord(int bDataEeprom, int& nProgress, int& nCount);
+    // One mismatch report of the programmer, N bytes before the end of the chunk just sent.
     enum { kMismatchGoOn, kMismatchFailed };
-    int HandleVerifyMismatch(BYTE byDistance, int bDataEeprom);
+    int HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bDataEeprom);
     // Title of a mismatch at a HEX byte address (with the trailing "0x"), by region and level.
     enum { kMismatchTitled, kMismatchPlain, kMismatchNoRegion };
     int ClassifyMismatch(DWORD nAddr, std::string& strTitle);
@@ -296,6 +299,14 @@ public:
     int m_bProgIdArea = 0;  // the pass has switched to the PIC18 ID locations
     BYTE m_byProgI2CBlock = 0;
     int m_nProgCounter = 0; // progress position of the next chunk
+    // Block chunks carry every cell the file defines in their span, wherever its record stands:
+    // the file's records by the 16-byte group they touch, and the words that a block has carried
+    // for records the pass has not reached yet (those are not sent again).
+    void IndexBlockGroups();
+    DWORD BlockCellKey(BYTE byUpper, DWORD nHexAddr) const; // the upper byte counts for PIC18 only
+    void FillBlockFromFile(BYTE* pbyGroup, DWORD nGroupHexAddr, int nStart, int nSize, BYTE byUpper);
+    std::map<DWORD, std::vector<int>> m_blockGroupRecords;
+    std::set<DWORD> m_blockSentWords;
 
     // ---- ops: configuration words (ops/CfgWords.cpp) ----
     BOOL ProgramCfgWords(int nMode);

@@ -16,7 +16,57 @@ const char* const kHexReadErrorTail = "\nЕсли ошибка будет пов
 
 constexpr int kBlockSize = 16;
 
+// Characters of a record before its data: ':', count, address, type.
+constexpr int kRecordHeadLength = 9;
+
 } // namespace
+
+DWORD CZelkorDlg::BlockCellKey(BYTE byUpper, DWORD nHexAddr) const {
+    const DWORD nAddr = nHexAddr & 0xFFFF;
+    return m_nAlgorithm == 5 ? static_cast<DWORD>(byUpper) << 16 | nAddr : nAddr;
+}
+
+void CZelkorDlg::IndexBlockGroups() {
+    // One walk over the checked text, headers only.
+    BYTE byUpper = 0;
+    for (int nPos = 0; HexCharAt(nPos) == ':'; nPos = NextHexRecordPos(nPos)) {
+        const int nCount = HexFieldAt(nPos + 1, 2);
+        const DWORD nAddr = static_cast<DWORD>(HexFieldAt(nPos + 3, 4));
+        const int nType = HexFieldAt(nPos + 7, 2);
+        if (nType == 1)
+            break;
+        if (nType == 4) {
+            byUpper = static_cast<BYTE>(HexFieldAt(nPos + kRecordHeadLength + 2, 2));
+            continue;
+        }
+        for (DWORD nGroup = nAddr & ~0xFu; nGroup < nAddr + static_cast<DWORD>(nCount); nGroup += kBlockSize)
+            m_blockGroupRecords[BlockCellKey(byUpper, nGroup)].push_back(nPos);
+    }
+}
+
+void CZelkorDlg::FillBlockFromFile(BYTE* pbyGroup, DWORD nGroupHexAddr, int nStart, int nSize, BYTE byUpper) {
+    const auto it = m_blockGroupRecords.find(BlockCellKey(byUpper, nGroupHexAddr));
+    if (it == m_blockGroupRecords.end())
+        return;
+    // In file order, so that a cell defined twice gets the later value, as record by record.
+    for (const int nPos : it->second) {
+        const int nCount = HexFieldAt(nPos + 1, 2);
+        const DWORD nAddr = static_cast<DWORD>(HexFieldAt(nPos + 3, 4));
+        const bool bAhead = nPos >= m_nHexPos; // the pass has not read this record yet
+        for (int i = 0; i < nCount; ++i) {
+            const DWORD nCell = (nAddr + static_cast<DWORD>(i)) & 0xFFFF;
+            const DWORD nIndex = (nCell - nGroupHexAddr) & 0xFFFF;
+            if (nIndex < static_cast<DWORD>(nStart) || nIndex >= static_cast<DWORD>(nStart + nSize))
+                continue;
+            // Configuration words wait for the configuration step.
+            if (m_nAlgorithm == 4 && (nCell >> 1) >= 0x2007 && (nCell >> 1) <= 0x200F)
+                continue;
+            pbyGroup[nIndex] = static_cast<BYTE>(HexFieldAt(nPos + kRecordHeadLength + 2 * i, 2));
+            if (bAhead)
+                m_blockSentWords.insert(BlockCellKey(byUpper, nCell & ~1u));
+        }
+    }
+}
 
 BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
     m_byProgUpper = m_byHexUpper;
@@ -25,6 +75,10 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
     m_byProgI2CBlock = 0;
     m_nProgCounter = 3;
     const DWORD nFamily = m_nAlgorithm;
+    m_blockGroupRecords.clear();
+    m_blockSentWords.clear();
+    if (!bCfgPass && (nFamily == 5 || (nFamily == 4 && (m_byChipCode & 0x04))))
+        IndexBlockGroups();
 
     for (;;) {
         if (!ReadHexWord(&m_wHexWord))
@@ -70,6 +124,9 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
             SkipHexRecord();
             continue;
         }
+        // An earlier block has carried this word already.
+        if (!m_blockSentWords.empty() && m_blockSentWords.count(BlockCellKey(m_byHexUpper, nHexAddr)))
+            continue;
 
         if (!m_bProgDataMem &&
             ((nFamily == 4 && nHexAddr >= 0x4200) || (nFamily == 5 && m_byHexUpper == 0xF0))) {
@@ -202,6 +259,9 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
         nStart = nLow >= 8 ? 8 : 0;
         nSize = 8;
     }
+    // The filler must not overwrite a cell that another record of the file defines: such cells go
+    // with their own values (a file in address order has none).
+    FillBlockFromFile(abyBlock, nHexAddr & ~0xFu, nStart, nSize, byUpper);
     const DWORD nBlockAddr = nGroup + nStart;
     const DWORD nBlockHexAddr = (nHexAddr & ~0xFu) + nStart;
     return SendProgramChunk(abyBlock + nStart, nSize, static_cast<BYTE>(nBlockAddr & 0xFF),

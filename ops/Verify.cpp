@@ -91,7 +91,7 @@ int CZelkorDlg::ClassifyMismatch(DWORD nAddr, std::string& strTitle) {
     return kMismatchPlain;
 }
 
-int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int bDataEeprom) {
+int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bDataEeprom) {
     m_strVerifyResult = kMatchExceptText;
     if (m_nVddIndex == 2)
         m_nVerifyMismatch |= 1;
@@ -99,15 +99,14 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int bDataEeprom) {
         m_nVerifyMismatch |= 2;
 
     DWORD nAddr = static_cast<WORD>(m_nHexAddr - byDistance);
-    if (bDataEeprom)
-        nAddr += 0x4200;
     // Family-9 files reach past 64 KB (two HEX bytes per cell); the type-04 byte names the cell.
     if (m_nAlgorithm == 9)
         nAddr += static_cast<DWORD>(m_byHexUpper) << 16;
 
-    // The file's word at the failing cell; a distance that points outside the record just sent
-    // cannot name a cell of the file.
-    if (!ReadHexWordBack(byDistance, &m_wExpectedWord)) {
+    // The file's word at the failing cell; a distance that points outside the chunk just sent
+    // cannot name a cell of the file. The chunk may end before its record does.
+    if (byDistance < 2 || byDistance > nChunkCount ||
+        !ReadHexWordBack(byDistance + m_nHexBytesLeft, &m_wExpectedWord)) {
         ShowStatusWithNumbers("Ошибка чтения HEX файла по адресу 0x", static_cast<int>(nAddr),
                               "\nЕсли ошибка будет повторяться, обратитесь к разработчику.", 0, 0, "", 0, 0);
         return kMismatchFailed;
@@ -148,7 +147,7 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int bDataEeprom) {
     return kMismatchGoOn;
 }
 
-BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress) {
+BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress, int& nCount) {
     const bool bPic18FCfg = m_nAlgorithm == 5 && m_byHexUpper == 0x30;
     auto Masked = [&](WORD w) {
         const WORD k = static_cast<WORD>((m_nHexAddr - 2) / 2);
@@ -158,7 +157,6 @@ BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress) {
     const WORD nRecordAddr = static_cast<WORD>(m_nHexAddr - 2);
     BYTE byAddrLow, byAddrHigh;
     if (bDataEeprom) {
-        m_nHexAddr = static_cast<WORD>(m_nHexAddr - 0x4200);
         byAddrLow = static_cast<BYTE>((nRecordAddr - 0x4200) & 0xFF);
         byAddrHigh = static_cast<BYTE>(((nRecordAddr - 0x4200) >> 8) & 0xFF);
     } else if (m_nAlgorithm == 5 && m_byHexUpper == 0xF0) {
@@ -169,7 +167,10 @@ BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress) {
         byAddrHigh = static_cast<BYTE>(nRecordAddr >> 8);
     }
 
-    const BYTE byCount = static_cast<BYTE>(m_nHexBytesLeft + 2);
+    // A count byte holds at most 255: the last word of a 256-byte (widened) record goes as a chunk
+    // of its own, as in the programming pass.
+    nCount = m_nHexBytesLeft + 2 > 255 ? 254 : m_nHexBytesLeft + 2;
+    const BYTE byCount = static_cast<BYTE>(nCount);
     BYTE bySum = static_cast<BYTE>(byCount + byAddrLow + byAddrHigh);
     SendByte(byCount);
     SendByte(byAddrLow);
@@ -180,7 +181,7 @@ BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress) {
         bySum = static_cast<BYTE>(bySum + (w & 0xFF) + (w >> 8));
     };
     SendWord(Masked(m_wHexWord));
-    while (m_nHexBytesLeft != 0) {
+    for (int nSent = 2; nSent < nCount && m_nHexBytesLeft != 0; nSent += 2) {
         if (!ReadHexWord(&m_wHexWord))
             return FALSE;
         SendWord(Masked(m_wHexWord));
@@ -286,7 +287,8 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
 
         // Family-4 EEPROM records travel with addresses relative to 0x4200.
         const int bRelative = m_nAlgorithm == 4 && static_cast<WORD>(m_nHexAddr - 2) >= 0x4200;
-        if (!SendVerifyRecord(bRelative, nProgress))
+        int nChunkCount = 0;
+        if (!SendVerifyRecord(bRelative, nProgress, nChunkCount))
             return FALSE;
 
         for (;;) {
@@ -307,7 +309,7 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
                 ReportProgrammerError(byCode);
                 return FALSE;
             }
-            if (HandleVerifyMismatch(byAnswer, bRelative) != kMismatchGoOn)
+            if (HandleVerifyMismatch(byAnswer, nChunkCount, bRelative) != kMismatchGoOn)
                 return FALSE;
         }
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -151,6 +152,47 @@ TEST_F(CliSim, OperationsJudgedByTheirFinalTexts) {
     EXPECT_TRUE(std::filesystem::exists(lines.back()));
     r = run({"blank"}); // programmed cells are reported: not blank
     EXPECT_EQ(r.nExit, 1) << r.strOut;
+}
+
+// One record of the longest legal length: programs and verifies cleanly.
+TEST_F(CliSim, LongestRecordProgramsAndVerifies) {
+    std::string strRecord = ":FF000000";
+    unsigned nSum = 0xFF;
+    for (unsigned i = 0; i < 255; ++i) {
+        const unsigned by = i % 2 ? (i * 7) & 0x3F : (i * 5 + 1) & 0xFF;
+        char sz[3];
+        std::snprintf(sz, sizeof sz, "%02X", by);
+        strRecord += sz;
+        nSum += by;
+    }
+    char szSum[3];
+    std::snprintf(szSum, sizeof szSum, "%02X", (0x100 - (nSum & 0xFF)) & 0xFF);
+    std::ofstream(Path("long.hex"), std::ios::binary) << strRecord << szSum << "\r\n:00000001FF\r\n";
+    const std::vector<std::string> chip = {"-c", "PIC16F84A",     "--sim-state", Path("chip.hex"),
+                                           "-f", Path("long.hex")};
+    std::vector<std::string> args = chip;
+    args.insert(args.end(), {"-y", "program"});
+    CCliResult r = Run(args);
+    EXPECT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+    EXPECT_NE(r.strOut.find("HEX файл успешно загружен\n"), std::string::npos) << r.strOut;
+    args = chip;
+    args.push_back("verify");
+    r = Run(args);
+    EXPECT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+    EXPECT_NE(r.strOut.find("Данные в HEX файле и памяти МК совпадают.\n"), std::string::npos) << r.strOut;
+}
+
+// Two EEPROM records of one 16-byte block: neither overwrites the other, both levels verify.
+TEST_F(CliSim, EepromRecordsOfOneBlockProgramCleanly) {
+    std::ofstream(Path("eeprom.hex"), std::ios::binary)
+        << ":0842000011002200330044000C\r\n:084208005500660077008800F4\r\n:00000001FF\r\n";
+    const CCliResult r = Run({"-c", "PIC16F877A", "-f", Path("eeprom.hex"), "-y", "program"});
+    EXPECT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+    EXPECT_NE(
+        r.strOut.find("HEX файл успешно загружен\n\nПроверка при Vddmin:      ОК\nПроверка при Vddmax:     "
+                      "ОК\nHEX файл не содержит CFG!\n"),
+        std::string::npos)
+        << r.strOut;
 }
 
 TEST_F(CliSim, ReadAndProgramFaultsFailWithoutHanging) {

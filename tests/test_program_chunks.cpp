@@ -174,6 +174,21 @@ TEST_F(ProgramPass, DataEepromSetupClearsTheBlockBitAndEachRecordIsABlock) {
     EXPECT_EQ(dlg.m_byChipCode, 0x34);
 }
 
+TEST_F(ProgramPass, DataEepromRecordsOfOneBlockGoInTheFirstOfThem) {
+    UseChip(dlg, kPIC16F877A); // 16-byte blocks
+    UseHex(HexRecord(0x4200, {0x11, 0x00, 0x22, 0x00}) + HexRecord(0x4208, {0x33, 0x00}) + HexEnd());
+    ExpectStart(0x00);
+    peer.Expect({0x04, 0xFF});
+    peer.ExpectSetup({0xC0, 0x30, 0x10, 0x00, 0x00});
+    ExpectOverrides();
+    peer.Expect({0x04, 0xFF}).ExpectParam(16, 0x40).Expect({0x04});
+    ExpectChunk(Chunk(0x00, 0x00, Join({{0x11, 0x00, 0x22, 0x00}, Fill(4), {0x33, 0x00}, Fill(6)})));
+    peer.Expect({0xFF});
+    peer.Start();
+    EXPECT_TRUE(dlg.ProgramHex(FALSE));
+    peer.Finish();
+}
+
 struct BlockCase {
     const char* pszName;
     int nChip;
@@ -245,7 +260,18 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"NextGroupNotMerged",
                   kPIC16F877A,
                   HexRecord(0x10, kA) + HexRecord(0x20, kB),
-                  {Chunk(0x10, 0x00, Join({kA, Fill(8)})), Chunk(0x20, 0x00, Join({kB, Fill(8)}))}}),
+                  {Chunk(0x10, 0x00, Join({kA, Fill(8)})), Chunk(0x20, 0x00, Join({kB, Fill(8)}))}},
+        // A record of the group further on in the file goes with the group's block, not again.
+        BlockCase{"LaterRecordOfTheGroupRidesAlong",
+                  kPIC16F877A,
+                  HexRecord(0x10, kA) + HexRecord(0x100, kB) + HexRecord(0x18, kB),
+                  {Chunk(0x10, 0x00, Join({kA, kB})), Chunk(0x00, 0x01, Join({kB, Fill(8)}))}},
+        BlockCase{"LaterRecordInTheOtherHalfWaits",
+                  kPIC16F818,
+                  HexRecord(0x00, {1, 2, 3, 4}) + HexRecord(0x100, {5, 6}) + HexRecord(0x04, {7, 8}) +
+                      HexRecord(0x08, {9, 10}),
+                  {Chunk(0x00, 0x00, {1, 2, 3, 4, 7, 8, 0xFF, 0xFF}),
+                   Chunk(0x00, 0x01, Join({{5, 6}, Fill(6)})), Chunk(0x08, 0x00, Join({{9, 10}, Fill(6)}))}}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.pszName); });
 
 TEST_F(ProgramPass, Slot16PrecedesEveryChunkFromTheIdLocationsOn) {

@@ -1,4 +1,5 @@
 // Verification end to end against the simulated programmer, with gpasm-made HEX files.
+#include "support/HexRecords.h"
 #include "support/SimHexLoad.h"
 #include "support/ParamNames.h"
 
@@ -123,6 +124,40 @@ TEST(VerifySimCells, ProgrammerErrorOnAChunk) {
     EXPECT_EQ(h.m_host.BoxTexts(), std::vector<std::string>{"Проверка: Ошибка 23. В течение 20мс не окончен "
                                                             "внутренний цикл записи EEPROM SPI"});
     EXPECT_EQ(h.m_host.m_strStatus, "");
+}
+
+// A legal 255-byte record is one byte longer than a chunk's count can say once it is read as
+// words: it goes as two chunks, and a differing cell in either is named by its own address.
+TEST(VerifySimCells, LongestRecordLoadsVerifiesAndNamesCellsInBothChunks) {
+    std::vector<BYTE> data;
+    for (int i = 0; i < 255; ++i)
+        data.push_back(static_cast<BYTE>(i % 2 ? (i * 7) & 0x3F : i * 5 + 1));
+    CSimHarness h(84);
+    h.m_dlg.m_nReplyTimeoutMs = 500;
+    h.WriteHexFile(HexRecord(0, data) + HexEnd());
+    h.m_host.m_boxAnswers = {IDOK};
+    h.m_dlg.OnLoad();
+    EXPECT_EQ(h.m_host.BoxTexts().size(), 1u) << h.m_host.BoxTexts().back();
+    EXPECT_EQ(h.m_host.m_strStatus,
+              "HEX файл успешно загружен\n\nПроверка при Vddmin:      ОК\nПроверка при Vddmax:     ОК"
+              "\nHEX файл не содержит CFG!");
+    for (uint32_t a = 0; a < 254; a += 2)
+        ASSERT_EQ(h.m_sim.CellAt(a), data[a] | data[a + 1] << 8) << a;
+    EXPECT_EQ(h.m_sim.CellAt(254) & 0xFF, data[254]);
+
+    h.m_sim.SetCellAt(0x0010, 0x0001);
+    h.m_sim.SetCellAt(0x00FE, 0x0002);
+    h.m_host.m_boxes.clear();
+    h.m_host.m_boxAnswers = {IDOK, IDOK};
+    h.m_dlg.OnVerify();
+    h.Stop();
+    ASSERT_EQ(h.m_host.BoxTexts().size(), 2u);
+    EXPECT_EQ(h.m_host.m_boxes[0].strText, "Проверка.\nНе совпадают данные!\n\nАдрес (в HEX файле):  0x10\n"
+                                           "Считываются из HEX файла  0x3751\nСчитываются из памяти     0x1");
+    EXPECT_EQ(h.m_host.m_boxes[1].strText, "Проверка.\nНе совпадают данные!\n\nАдрес (в HEX файле):  0xFE\n"
+                                           "Считываются из HEX файла  0xFFF7\nСчитываются из памяти     0x2");
+    EXPECT_EQ(h.m_host.m_strStatus, kMatchExcept);
+    EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
 }
 
 } // namespace

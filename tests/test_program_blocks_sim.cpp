@@ -1,0 +1,114 @@
+// Block programming through the simulator: whatever the order of the file's records, every cell the
+// file defines holds its value after the load, and the verification at both levels finds nothing.
+#include "support/HexRecords.h"
+#include "support/SimHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum : int {
+    kPIC16F818 = 85,
+    kPIC16F877A = 97,
+    kPIC16F88 = 98,
+    kPIC18F452 = 112,
+};
+
+struct Record {
+    unsigned nAddr;
+    std::vector<BYTE> data;
+};
+
+struct BlockLoadCase {
+    const char* pszName;
+    int nChip;
+    std::vector<Record> records; // in file order; all in the first 64K
+};
+
+void PrintTo(const BlockLoadCase& c, std::ostream* pOut) {
+    *pOut << c.pszName;
+}
+
+// Program words of 14 bits (valid on every chip here).
+std::vector<BYTE> Words(int nCount, BYTE byFirst) {
+    std::vector<BYTE> bytes;
+    for (int i = 0; i < nCount; ++i) {
+        bytes.push_back(static_cast<BYTE>(byFirst + i));
+        bytes.push_back(static_cast<BYTE>((byFirst + i) & 0x3F));
+    }
+    return bytes;
+}
+
+// EEPROM bytes, one per HEX word.
+std::vector<BYTE> Cells(int nCount, BYTE byFirst) {
+    std::vector<BYTE> bytes;
+    for (int i = 0; i < nCount; ++i) {
+        bytes.push_back(static_cast<BYTE>(byFirst + i));
+        bytes.push_back(0x00);
+    }
+    return bytes;
+}
+
+class BlockLoad : public ::testing::TestWithParam<BlockLoadCase> {};
+
+TEST_P(BlockLoad, EveryCellOfTheFileIsProgrammed) {
+    const BlockLoadCase& c = GetParam();
+    CSimHarness h(c.nChip);
+    h.m_dlg.m_nReplyTimeoutMs = 500;
+    std::string strHex;
+    std::map<unsigned, WORD> expected;
+    for (const Record& r : c.records) {
+        strHex += HexRecord(r.nAddr, r.data);
+        for (size_t i = 0; i + 1 < r.data.size(); i += 2)
+            expected[r.nAddr + static_cast<unsigned>(i)] = static_cast<WORD>(r.data[i] | r.data[i + 1] << 8);
+    }
+    h.WriteHexFile(strHex + HexEnd());
+    h.m_host.m_boxAnswers = {IDOK};
+    h.m_dlg.OnLoad();
+    h.Stop();
+
+    const std::vector<std::string> boxes = h.m_host.BoxTexts();
+    EXPECT_EQ(boxes.size(), 1u) << boxes.back();
+    const std::string strSuccess =
+        h.m_dlg.m_nAlgorithm == 5
+            ? "HEX файл успешно загружен\n\nПроверка:     ОК"
+            : "HEX файл успешно загружен\n\nПроверка при Vddmin:      ОК\nПроверка при Vddmax:     ОК";
+    EXPECT_EQ(h.m_host.m_strStatus, strSuccess + "\nHEX файл не содержит CFG!");
+    for (const auto& [nAddr, wWord] : expected) {
+        const WORD wMask = nAddr >= 0x4200 ? 0x00FF : 0x3FFF;
+        EXPECT_EQ(h.m_sim.CellAt(nAddr) & wMask, wWord & wMask) << std::hex << "cell at 0x" << nAddr;
+    }
+    EXPECT_TRUE(h.m_sim.m_protocolErrors.empty()) << h.m_sim.m_protocolErrors.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BlockLoad,
+    ::testing::Values(
+        // Two EEPROM records of one 16-byte group, one after the other.
+        BlockLoadCase{
+            "Pic16F877AEepromHalves", kPIC16F877A, {{0x4200, Cells(4, 0x11)}, {0x4208, Cells(4, 0x21)}}},
+        BlockLoadCase{
+            "Pic16F88EepromQuarters", kPIC16F88, {{0x4200, Cells(2, 0x11)}, {0x4204, Cells(2, 0x21)}}},
+        BlockLoadCase{
+            "Pic16F818EepromBackwards", kPIC16F818, {{0x4204, Cells(2, 0x21)}, {0x4200, Cells(2, 0x11)}}},
+        // Program-memory records of one group with a record of another group between them.
+        BlockLoadCase{"Pic16F877AProgramApart",
+                      kPIC16F877A,
+                      {{0x0000, Words(4, 0x01)}, {0x0100, Words(4, 0x11)}, {0x0008, Words(4, 0x21)}}},
+        BlockLoadCase{"Pic16F88ProgramApart",
+                      kPIC16F88,
+                      {{0x0000, Words(2, 0x01)}, {0x0100, Words(4, 0x11)}, {0x0004, Words(2, 0x21)}}},
+        BlockLoadCase{"Pic18F452ProgramApart",
+                      kPIC18F452,
+                      {{0x0000, Words(4, 0x01)}, {0x0100, Words(4, 0x11)}, {0x0008, Words(4, 0x21)}}},
+        // A record that straddles two groups, with records of both groups around it.
+        BlockLoadCase{"Pic16F877AStraddling",
+                      kPIC16F877A,
+                      {{0x0018, Words(2, 0x31)}, {0x0008, Words(8, 0x01)}, {0x0000, Words(2, 0x41)}}}),
+    [](const ::testing::TestParamInfo<BlockLoadCase>& info) { return std::string(info.param.pszName); });
+
+} // namespace
