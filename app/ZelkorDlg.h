@@ -146,9 +146,24 @@ public:
     // instead, and then starts one byte later; so a file split at odd addresses gives each word
     // once. m_nHexAddr and m_nHexBytesLeft describe the record as words (an even count).
     //
+    // Record types: 00 data; 01 end of file; 02 extended segment address (base = value x 16);
+    // 04 extended linear address (base = address bits 16-23); 03 and 05, start addresses, carry
+    // no memory data and are passed over. A record's address is the base plus its address field.
+    //
     // Checks and maps the file; TRUE with m_nHexPos 0 and the progress range set to the record
     // count. On FALSE the user has been told (the text may still be mapped).
     BOOL CheckHexFile();
+    // After a successful check: names the first data record with a byte outside every memory of
+    // the chosen chip and asks whether to go on. FALSE when the user said Cancel (m_bHexCancelled
+    // set, nothing sent); OK sets m_bHexOutsideAccepted.
+    BOOL AskRecordsOutsideChip();
+    // The first data record with a byte outside the chip's memories (records the check has asked
+    // about already are passed over): its line number and the full address of that byte (the
+    // record's own address when it lies wholly outside). FALSE when there is none.
+    BOOL FindRecordOutsideChip(int& nLine, DWORD& nAddr) const;
+    // Reading goes on in segment byUpper, as after a type-04 record (the PIC18 configuration
+    // records; the start of a pass).
+    void StartHexSegment(BYTE byUpper);
     // Delivers the next data word (first byte low) into *pwOut, stepping over type-04 records and
     // records without data. At the end-of-file record sets m_bHexEof and returns TRUE without
     // writing *pwOut. FALSE after a message.
@@ -193,11 +208,17 @@ public:
     WORD m_nHexAddr = 0;       // HEX byte address just past the word delivered last
     WORD m_nHexBytesLeft = 0;  // bytes of the widened record not yet delivered; 0: next read starts a record
     WORD m_nHexRecType = 0;
-    BYTE m_byHexUpper = 0; // address bits 16-23 from the last type-04 record
+    BYTE m_byHexUpper = 0; // address bits 16-23 of the current record
+    // Base address of the records that follow, from the last type-02 or type-04 record. While its
+    // low 16 bits are 0, m_byHexUpper stays as set (by that record or by an operation); a type-02
+    // base with low bits moves the 16-bit addresses, and m_byHexUpper follows every record.
+    DWORD m_nHexBase = 0;
+    int m_bHexCancelled = 0;       // the user stopped at a question about the file; nothing was sent
+    int m_bHexOutsideAccepted = 0; // the user let data outside the chip's memories go on
     WORD m_wHexWord = 0;
     int m_bHexEof = 0;
     int m_nHexRecordPos = 0;    // ':' of the record the reader is in (or finished last)
-    WORD m_nHexRecordAddr = 0;  // its address field, as in the file
+    WORD m_nHexRecordAddr = 0;  // its address (16 bits, the base applied)
     WORD m_nHexRecordCount = 0; // its count field, as in the file
     int m_nHexRecordSkip = 0;   // 1: its first byte went out with the last word of the record before
     int m_nHexWordsLead = 0;    // 1: its first word begins with a filler byte

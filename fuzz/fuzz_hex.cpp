@@ -37,7 +37,7 @@ int Byte(const std::string& s, size_t nPos) {
 // (upper << 16 | address, value) of every data byte of a text the check has accepted.
 std::vector<std::pair<DWORD, BYTE>> DecodeAccepted(const std::string& s) {
     std::vector<std::pair<DWORD, BYTE>> bytes;
-    DWORD nUpper = 0;
+    DWORD nBase = 0; // type 04: bits 16-23; type 02: the segment times 16
     size_t nPos = 0;
     for (;;) {
         if (nPos + 11 > s.size() || s[nPos] != ':')
@@ -48,10 +48,15 @@ std::vector<std::pair<DWORD, BYTE>> DecodeAccepted(const std::string& s) {
         if (nType == 1)
             return bytes;
         if (nType == 4) {
-            nUpper = static_cast<DWORD>(Byte(s, nPos + 11));
-        } else {
+            nBase = static_cast<DWORD>(Byte(s, nPos + 11)) << 16;
+        } else if (nType == 2) {
+            nBase = static_cast<DWORD>(Byte(s, nPos + 9) * 256 + Byte(s, nPos + 11)) << 4;
+        } else if (nType != 3 && nType != 5) {
+            // A record keeps the upper bits of its first byte (the check rejects one that would
+            // pass 64 KB under a segment base).
+            const DWORD nFull = nBase + nAddr;
             for (int i = 0; i < nCount; ++i)
-                bytes.emplace_back(nUpper << 16 | ((nAddr + i) & 0xFFFF),
+                bytes.emplace_back((nFull & 0xFFFF0000u) | ((nFull + static_cast<DWORD>(i)) & 0xFFFF),
                                    static_cast<BYTE>(Byte(s, nPos + 9 + 2 * i)));
         }
         nPos += 9 + 2 * nCount + 2;

@@ -23,6 +23,35 @@ constexpr BYTE kPic18UpperEeprom = 0xF0;
 // Families 7, 8, 9 (serial EEPROMs): cell n at 2n, one word per cell (the low byte for
 // byte-organised chips).
 
+// Whether a full HEX byte address (bits 16-23 from the extended address records) lies in one of the
+// chip's memories: program memory, ID locations, configuration words, data EEPROM. nProgSize
+// counts words (PICs) or cells (EEPROMs), nIdCount and nCfgCount words, nDataSize EEPROM bytes.
+constexpr bool IsHexAddressInChip(DWORD nAlgorithm, DWORD nProgSize, DWORD nIdCount, DWORD nCfgCount,
+                                  DWORD nDataSize, DWORD nAddr) {
+    auto Within = [nAddr](DWORD nStart, DWORD nBytes) { return nAddr >= nStart && nAddr - nStart < nBytes; };
+    const DWORD nProgEnd = 2 * nProgSize;
+    switch (nAlgorithm) {
+    case 1:
+    case 2:
+        return nAddr < nProgEnd || Within(nProgEnd, 2 * nIdCount) || Within(kHexCfg12Bit, 2);
+    case 3:
+    case 4:
+        return nAddr < nProgEnd || Within(kHexId14Bit, 2 * nIdCount) || Within(kHexCfg14Bit, 2 * nCfgCount) ||
+               (nAlgorithm == 4 && Within(kHexEeprom14Bit, 2 * nDataSize));
+    case 5:
+    case 6:
+        return nAddr < nProgEnd || Within(DWORD{kPic18UpperId} << 16, 2 * nIdCount) ||
+               Within(DWORD{kPic18UpperCfg} << 16, 2 * nCfgCount) ||
+               (nAlgorithm == 5 && Within(DWORD{kPic18UpperEeprom} << 16, 2 * nDataSize));
+    case 7:
+    case 8:
+    case 9:
+        return nAddr < nProgEnd;
+    default: // no chip: nothing to compare with
+        return true;
+    }
+}
+
 enum EHexLimit : int {
     kHexInside,       // the record is accepted
     kHexBeyondPic,    // rejected: beyond the memories of the chosen PIC

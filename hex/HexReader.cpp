@@ -28,12 +28,27 @@ const char kMsgChecksum1[] = "Ошибка контрольной суммы в 
 const char kMsgChecksum2[] = " HEX файла.";
 const char kMsgUpperCount1[] = "В строке ";
 const char kMsgUpperCount2[] = " HEX файла запись типа 04 должна содержать 2 байта данных.";
+const char kMsgSegmentCount2[] = " HEX файла запись типа 02 должна содержать 2 байта данных.";
+const char kMsgSegmentCross2[] = " HEX файла данные записи выходят за границу 64-килобайтного сегмента.";
+const char kMsgOutside1[] = "В строке ";
+const char kMsgOutside2[] = " HEX файла адрес 0x";
+const char kMsgOutside3[] = " вне памяти выбранной микросхемы. Продолжить?";
 const char kMsgBeyondPic[] =
     "Адрес в HEX файле превышает максимальный для заданного МК. См. строку с адресом 0x";
 const char kMsgBeyondEeprom[] =
     "Адрес в HEX файле превышает максимальный для заданного типа EEPROM. См. строку с адресом 0x";
 const char kMsgBadEndCheck[] = "Неправильный конец HEX файла.";
 const char kMsgBadEndReader[] = "Неверный конец HEX файла";
+
+// Record types that carry no memory data: end of file, the address bases, the start addresses.
+bool IsDataRecordType(int nType) {
+    return nType != 1 && (nType < 2 || nType > 5);
+}
+
+// The base a type-02 or type-04 record with the data bytes by1, by2 sets.
+DWORD HexRecordBase(int nType, int by1, int by2) {
+    return nType == 2 ? static_cast<DWORD>(by1 << 8 | by2) << 4 : static_cast<DWORD>(by2) << 16;
+}
 
 } // namespace
 
@@ -95,7 +110,14 @@ void CZelkorDlg::ReleaseHexText() {
     m_nHexTextSize = 0;
 }
 
+void CZelkorDlg::StartHexSegment(BYTE byUpper) {
+    m_byHexUpper = byUpper;
+    m_nHexBase = static_cast<DWORD>(byUpper) << 16;
+}
+
 BOOL CZelkorDlg::CheckHexFile() {
+    m_bHexCancelled = 0;
+    m_bHexOutsideAccepted = 0;
     // The edit holds one line; a pasted line break ends the name.
     std::string strPath = m_pHost->GetControlText(IDC_HEX_EDIT);
     strPath = strPath.substr(0, strPath.find_first_of("\r\n"));
@@ -119,7 +141,7 @@ BOOL CZelkorDlg::CheckHexFile() {
     m_nHexTextSize = std::min(m_hexMapping.Size(), kHexTextMaxSize);
 
     m_nHexRecType = 0;
-    m_byHexUpper = 0;
+    StartHexSegment(0);
     m_nHexPos = 0;
     m_nHexRecordPos = 0;
     m_nHexRecordAddr = 0;
@@ -131,6 +153,7 @@ BOOL CZelkorDlg::CheckHexFile() {
     m_nHexLentPos = -1;
     DWORD nRecords = 0;
     int nLine = 1;
+    DWORD nBase = 0;
     for (;;) {
         const int nStart = m_nHexPos;
         if (HexCharAt(nStart) != ':') {
@@ -165,25 +188,43 @@ BOOL CZelkorDlg::CheckHexFile() {
             ReleaseHexText();
             return FALSE;
         }
-        // The reader takes address bits 16-23 from the second of exactly two bytes; any other
-        // length would move the data that follows to a guessed address.
-        if (m_nHexRecType == 4 && nCount != 2) {
-            ShowStatusNumber(kMsgUpperCount1, nLine, kMsgUpperCount2);
+        // The reader takes the base from exactly two bytes; any other length would move the data
+        // that follows to a guessed address.
+        if ((m_nHexRecType == 4 || m_nHexRecType == 2) && nCount != 2) {
+            ShowStatusNumber(kMsgUpperCount1, nLine,
+                             m_nHexRecType == 4 ? kMsgUpperCount2 : kMsgSegmentCount2);
             ReleaseHexText();
             return FALSE;
         }
+        if (m_nHexRecType == 2 || m_nHexRecType == 4)
+            nBase = HexRecordBase(m_nHexRecType, HexFieldAt(nStart + 9, 2), HexFieldAt(nStart + 11, 2));
 
-        switch (CheckHexRecordLimit(m_nAlgorithm, m_nProgSize, m_nCfgCount, m_nHexAddr, nCount)) {
-        case kHexInside:
-            break;
-        case kHexBeyondPic:
-            ShowStatusWithNumbers(kMsgBeyondPic, m_nHexAddr, "", 0, 0, "", 0, 0);
-            return FALSE;
-        case kHexBeyondEeprom:
-            ShowStatusWithNumbers(kMsgBeyondEeprom, m_nHexAddr, "", 0, 0, "", 0, 0);
-            if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL | MB_DEFBUTTON2) != IDOK)
+        if (IsDataRecordType(m_nHexRecType)) {
+            const DWORD nFull = nBase + m_nHexAddr;
+            // Under a segment base that moves the 16-bit address, a record must stay inside one
+            // 64 KB segment: the chunks carry one upper address byte and 16-bit addresses.
+            if ((nBase & 0xFFFF) != 0 && nCount > 0 &&
+                (m_nHexAddr + nCount > 0x10000 || (nFull >> 16) != ((nFull + nCount - 1) >> 16))) {
+                ShowStatusNumber(kMsgUpperCount1, nLine, kMsgSegmentCross2);
+                ReleaseHexText();
                 return FALSE;
-            break;
+            }
+            m_nHexAddr = static_cast<WORD>(nFull);
+            switch (CheckHexRecordLimit(m_nAlgorithm, m_nProgSize, m_nCfgCount, m_nHexAddr, nCount)) {
+            case kHexInside:
+                break;
+            case kHexBeyondPic:
+                ShowStatusWithNumbers(kMsgBeyondPic, m_nHexAddr, "", 0, 0, "", 0, 0);
+                return FALSE;
+            case kHexBeyondEeprom:
+                ShowStatusWithNumbers(kMsgBeyondEeprom, m_nHexAddr, "", 0, 0, "", 0, 0);
+                if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL | MB_DEFBUTTON2) != IDOK) {
+                    m_bHexCancelled = 1;
+                    return FALSE;
+                }
+                m_bHexOutsideAccepted = 1;
+                break;
+            }
         }
 
         m_nHexPos = nEnd + nLineEnd;
@@ -201,6 +242,54 @@ BOOL CZelkorDlg::CheckHexFile() {
             return TRUE;
         }
     }
+}
+
+BOOL CZelkorDlg::FindRecordOutsideChip(int& nLine, DWORD& nAddr) const {
+    // The check has passed: records follow each other one per line up to the end record.
+    DWORD nBase = 0;
+    int nPos = 0;
+    for (int nRecord = 1; HexCharAt(nPos) == ':'; ++nRecord, nPos = NextHexRecordPos(nPos)) {
+        const int nCount = HexFieldAt(nPos + 1, 2);
+        const DWORD nField = static_cast<DWORD>(HexFieldAt(nPos + 3, 4));
+        const int nType = HexFieldAt(nPos + 7, 2);
+        if (nType == 1)
+            break;
+        if (nType == 2 || nType == 4)
+            nBase = HexRecordBase(nType, HexFieldAt(nPos + 9, 2), HexFieldAt(nPos + 11, 2));
+        if (!IsDataRecordType(nType) || nCount == 0)
+            continue;
+        const DWORD nFull = nBase + nField;
+        // The user has answered for these in the check.
+        if (CheckHexRecordLimit(m_nAlgorithm, m_nProgSize, m_nCfgCount, nFull & 0xFFFF,
+                                static_cast<DWORD>(nCount)) == kHexBeyondEeprom)
+            continue;
+        for (int i = 0; i < nCount; ++i) {
+            // The bytes of a record keep its upper address bits, as the reader delivers them.
+            const DWORD nByte = (nFull & 0xFFFF0000u) | ((nFull + static_cast<DWORD>(i)) & 0xFFFF);
+            if (!IsHexAddressInChip(m_nAlgorithm, m_nProgSize, m_nIdCount, m_nCfgCount, m_nDataSize, nByte)) {
+                nLine = nRecord;
+                nAddr = nByte;
+                return TRUE;
+            }
+        }
+    }
+    return FALSE;
+}
+
+BOOL CZelkorDlg::AskRecordsOutsideChip() {
+    int nLine = 0;
+    DWORD nAddr = 0;
+    if (!FindRecordOutsideChip(nLine, nAddr))
+        return TRUE;
+    const std::string strText = kMsgOutside1 + std::to_string(nLine) + kMsgOutside2 +
+                                FormatHex(static_cast<int>(nAddr)) + kMsgOutside3;
+    if (m_pHost->MessageBox(strText, MB_OKCANCEL | MB_DEFBUTTON2) != IDOK) {
+        m_bHexCancelled = 1;
+        m_strLastStatus.clear();
+        return FALSE;
+    }
+    m_bHexOutsideAccepted = 1;
+    return TRUE;
 }
 
 BYTE CZelkorDlg::HexWordByte(int nIndex) const {
@@ -226,8 +315,11 @@ void CZelkorDlg::StartHexWords(int nStart) {
         // The last word is half full: its other half is the first byte of the next record when
         // that one goes on at the very next address.
         const int nNext = NextHexRecordPos(nStart);
+        // Under a base that moves the 16-bit address, the next record must stay in this segment.
+        const DWORD nNextFull = m_nHexBase + static_cast<DWORD>(HexFieldAt(nNext + 3, 4));
         if (HexCharAt(nNext) == ':' && HexFieldAt(nNext + 1, 2) > 0 && HexFieldAt(nNext + 1, 2) < 0x100 &&
-            HexFieldAt(nNext + 3, 4) == ((nFirst + nBytes) & 0xFFFF) &&
+            (nNextFull & 0xFFFF) == ((static_cast<DWORD>(nFirst) + nBytes) & 0xFFFF) &&
+            ((m_nHexBase & 0xFFFF) == 0 || ((nNextFull >> 16) & 0xFF) == m_byHexUpper) &&
             HexFieldAt(nNext + 7, 2) == m_nHexRecType)
             m_nHexBorrowPos = nNext;
     }
@@ -248,24 +340,35 @@ BOOL CZelkorDlg::ReadHexWord(WORD* pwOut) {
             }
             m_nHexRecordPos = nStart;
             m_nHexRecordCount = static_cast<WORD>(HexFieldAt(nStart + 1, 2));
-            m_nHexRecordAddr = static_cast<WORD>(HexFieldAt(nStart + 3, 4));
+            const WORD wField = static_cast<WORD>(HexFieldAt(nStart + 3, 4));
+            m_nHexRecordAddr = wField;
             m_nHexRecType = static_cast<WORD>(HexFieldAt(nStart + 7, 2));
             m_nHexAddr = m_nHexRecordAddr;
             if (m_nHexRecType == 1) {
                 m_nHexLentPos = -1;
-                if (m_nHexRecordCount != 0 || m_nHexRecordAddr != 0) {
+                if (m_nHexRecordCount != 0 || wField != 0) {
                     ShowStatusNumber(kMsgBadEndReader, -1, "");
                     return FALSE;
                 }
                 m_bHexEof = 1;
                 return TRUE;
             }
-            if (m_nHexRecType == 4) {
+            if (!IsDataRecordType(m_nHexRecType)) {
                 // Extended linear address: only bits 16-23, the second data byte, are used.
+                // Extended segment address: the value times 16. Start addresses: nothing to keep.
                 m_nHexLentPos = -1;
-                m_byHexUpper = HexRecordByte(1);
+                if (m_nHexRecType == 2 || m_nHexRecType == 4) {
+                    m_nHexBase = HexRecordBase(m_nHexRecType, HexRecordByte(0), HexRecordByte(1));
+                    m_byHexUpper = static_cast<BYTE>(m_nHexBase >> 16);
+                }
                 m_nHexPos = NextHexRecordPos(nStart);
                 continue;
+            }
+            if ((m_nHexBase & 0xFFFF) != 0) {
+                const DWORD nFull = m_nHexBase + wField;
+                m_byHexUpper = static_cast<BYTE>(nFull >> 16);
+                m_nHexRecordAddr = static_cast<WORD>(nFull);
+                m_nHexAddr = m_nHexRecordAddr;
             }
             StartHexWords(nStart);
             // A lent byte stays lent while this record is read again (an operation that looked

@@ -73,13 +73,16 @@ void CZelkorDlg::OnLoad() {
         if (m_bNoCfgInHex && m_nAlgorithm <= 6)
             m_strLastStatus += kNoCfgText;
     }
-    EndOperation();
+    // A Cancel at a question about the file comes before the first byte: the line stays silent.
+    if (!m_bHexCancelled)
+        EndOperation();
     ReleaseHexText();
     ShowStatus(m_strLastStatus);
 }
 
 std::string CZelkorDlg::LoadResultText() {
-    const int nFlags = m_nVerifyMismatch & 3;
+    // Data the chip has no place for was passed over on the user's word: no clean load.
+    const int nFlags = m_bHexOutsideAccepted ? 3 : m_nVerifyMismatch & 3;
     return m_nAlgorithm <= 4 ? kResultPic16[nFlags] : kResultOthers[nFlags];
 }
 
@@ -96,12 +99,12 @@ BOOL CZelkorDlg::SendProgOverrides() {
 BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
     BYTE byMode;
     if (!bCfgPass) {
-        if (!CheckHexFile())
+        if (!CheckHexFile() || !AskRecordsOutsideChip())
             return FALSE;
         m_nHexPos = 0;
         m_nHexBytesLeft = 0;
         m_bNoCfgInHex = 1;
-        m_byHexUpper = 0;
+        StartHexSegment(0);
         // A configuration word the file leaves out is sent erased, so that a two-word chip whose
         // file holds only word 1 never gets a stale word 2 from an earlier operation.
         const WORD wErased = m_nAlgorithm <= 2 ? 0x0FFF : 0x3FFF;
@@ -109,7 +112,7 @@ BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
         m_wCfgWord2 = wErased;
         byMode = m_byBusParam;
     } else {
-        m_byHexUpper = 0x30;
+        StartHexSegment(0x30);
         byMode = static_cast<BYTE>(m_byBusParam | 0x80);
     }
 
@@ -161,7 +164,7 @@ BOOL CZelkorDlg::FinishConfig() {
         return TRUE;
 
     if (m_nAlgorithm == 5 || m_nAlgorithm == 6) {
-        m_byHexUpper = 0x30;
+        StartHexSegment(0x30);
         m_nHexPos = m_nCfgRecordPos;
         m_nHexBytesLeft = 0;
         if (!ProgramHex(TRUE))

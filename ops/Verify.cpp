@@ -37,7 +37,9 @@ void CZelkorDlg::OnVerify() {
     ShowStatus(bOk ? m_strVerifyResult : m_strLastStatus);
     ReleaseHexText();
     m_pHost->KeepPainting();
-    EndOperation();
+    // A Cancel at a question about the file comes before the first byte: the line stays silent.
+    if (!m_bHexCancelled)
+        EndOperation();
 }
 
 int CZelkorDlg::ClassifyMismatch(DWORD nAddr, std::string& strTitle) {
@@ -204,12 +206,12 @@ BOOL CZelkorDlg::VerifyHex(int nVddIndex, BOOL bCfgMode) {
 BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
     if (m_bFullVerify && !bCfgMode) {
         // A stand-alone verification runs at the level the user chose.
-        if (!CheckHexFile())
+        if (!CheckHexFile() || !AskRecordsOutsideChip())
             return FALSE;
     } else {
         m_nVddIndex = nVddIndex;
         if (!m_bFullVerify && !bCfgMode)
-            m_byHexUpper = 0;
+            StartHexSegment(0);
     }
     m_pHost->SetComboSel(IDC_VDD_COMBO, m_nVddIndex);
     m_pHost->KeepPainting();
@@ -221,11 +223,12 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
     m_nHexBytesLeft = 0;
     if (bCfgMode) {
         m_nHexPos = m_nCfgRecordPos;
-        m_byHexUpper = 0x30;
+        StartHexSegment(0x30);
     } else {
         m_nHexPos = 0;
     }
-    m_strVerifyResult = kMatchText;
+    // Data the chip has no place for, passed over on the user's word, is no clean match.
+    m_strVerifyResult = m_bHexOutsideAccepted ? kMatchExceptText : kMatchText;
     m_bHexEof = 0;
     SendByte(5);
 
@@ -324,13 +327,21 @@ BOOL CZelkorDlg::SendHexWords(BOOL bReport) {
     m_bWordMismatch = 0;
     m_nHexRecType = 0;
     m_nHexPos = 1; // just after the first ':'
+    // These chips have 16-bit addresses: of a base only what a type-02 record adds below 64 KB
+    // moves them.
+    WORD wShift = 0;
     for (;;) {
         const int nRecordPos = m_nHexPos - 1;
         m_nHexBytesLeft = static_cast<WORD>(HexFieldAt(m_nHexPos, 2));
-        m_nHexAddr = static_cast<WORD>(HexFieldAt(m_nHexPos + 2, 4));
+        m_nHexAddr = static_cast<WORD>(HexFieldAt(m_nHexPos + 2, 4) + wShift);
         m_nHexRecType = static_cast<WORD>(HexFieldAt(m_nHexPos + 6, 2));
         m_nHexPos += 8;
-        if (m_nHexRecType == 4) {
+        if (m_nHexRecType >= 2 && m_nHexRecType <= 5) {
+            // Address bases and start addresses carry no data.
+            if (m_nHexRecType == 2)
+                wShift = static_cast<WORD>(HexFieldAt(m_nHexPos, 4) << 4);
+            else if (m_nHexRecType == 4)
+                wShift = 0;
             m_nHexPos = NextHexRecordPos(nRecordPos) + 1;
             m_nHexBytesLeft = 0;
             m_nHexRecType = 0;

@@ -90,6 +90,43 @@ TEST_F(HexCheck, AcceptsLowerCaseDigitsMixedLineEndsAndOtherRecordTypes) {
     EXPECT_EQ(m_host.m_nProgressMax, 4);
 }
 
+TEST_F(HexCheck, AddressAndStartRecordsKeepTheRecordRules) {
+    std::string strBadSum = HexRecord(0, 2, {0x00, 0x10});
+    strBadSum.back() = strBadSum.back() == '0' ? '1' : '0';
+    const std::string strData = HexRecord(0, 0, {0x01, 0x02});
+    struct Case {
+        std::string strText;
+        const char* pszStatus;
+    } const cases[] = {
+        {strData + "\r\n" + strBadSum + "\r\n", "Ошибка контрольной суммы в строке 2 HEX файла."},
+        {":04000003000000X0F9\r\n", "В строке 1 HEX файла обнаружен не HEX знак."},
+        {HexRecord(0, 5, {0, 0, 0, 1}) + " \r\n", "Неверное окончание строки 1 HEX файла."},
+        {HexRecord(0, 2, {0x00, 0x00, 0x10, 0x00}) + "\r\n",
+         "В строке 1 HEX файла запись типа 02 должна содержать 2 байта данных."},
+        // Under a base of 0x8000 a record must not pass a 64 KB boundary, nor wrap its address.
+        {HexRecord(0, 2, {0x08, 0x00}) + "\r\n" + HexRecord(0x7FF8, 0, std::vector<unsigned>(16, 0)) + "\r\n",
+         "В строке 2 HEX файла данные записи выходят за границу 64-килобайтного сегмента."},
+        {HexRecord(0, 2, {0x08, 0x00}) + "\r\n" + HexRecord(0xFFF8, 0, std::vector<unsigned>(16, 0)) + "\r\n",
+         "В строке 2 HEX файла данные записи выходят за границу 64-килобайтного сегмента."},
+        // The limits apply to the address the base gives.
+        {HexRecord(0, 2, {0x04, 0x20}) + "\r\n" + strData + "\r\n",
+         "Адрес в HEX файле превышает максимальный для заданного МК. См. строку с адресом 0x4200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszStatus);
+        SetFamily(3, 1024);
+        EXPECT_FALSE(CheckText(c.strText + kEof + "\r\n"));
+        EXPECT_EQ(m_dlg.m_strLastStatus, c.pszStatus);
+        EXPECT_TRUE(m_host.m_boxes.empty());
+    }
+    // Start addresses hold no data: no address limit applies to them, even for a chip of no cells.
+    SetFamily(8, 0);
+    EXPECT_TRUE(CheckText(HexRecord(0, 3, {0x12, 0x34, 0, 0}) + "\r\n" + HexRecord(0, 5, {0, 0, 0x80, 0}) +
+                          "\r\n" + kEof + "\r\n"))
+        << m_host.m_strStatus;
+    EXPECT_TRUE(m_host.m_boxes.empty());
+}
+
 TEST_F(HexCheck, LineNumbersBeyondFourDigitsAreWrittenWhole) {
     std::string strText;
     for (unsigned i = 0; i < 10001; ++i)

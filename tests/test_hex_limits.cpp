@@ -69,6 +69,34 @@ TEST(HexLimits, RuleOfEachFamily) {
     }
 }
 
+TEST(HexAddressMap, MemoriesOfEachFamily) {
+    struct Case {
+        DWORD nAlgorithm, nProgSize, nCfgCount, nDataSize;
+        std::vector<DWORD> inside, outside; // full HEX byte addresses
+    } const cases[] = {
+        {1, 512, 1, 0, {0x0000, 0x03FF, 0x0400, 0x0407, 0x1FFE, 0x1FFF}, {0x0408, 0x1FFD, 0x2000, 0x10000}},
+        {3, 2048, 2, 0, {0x0FFF, 0x4000, 0x4007, 0x400E, 0x4011}, {0x1000, 0x4008, 0x400D, 0x4012, 0x4200}},
+        {4, 1024, 1, 64, {0x07FF, 0x4000, 0x400F, 0x4200, 0x427F}, {0x0800, 0x4010, 0x4280, 0x5000, 0x10000}},
+        {5,
+         16384,
+         7,
+         256,
+         {0x7FFF, 0x200007, 0x300000, 0x30000D, 0xF00000, 0xF001FF},
+         {0x8000, 0x200008, 0x30000E, 0xF00200, 0x400000}},
+        {6, 8192, 4, 0, {0x3FFF, 0x200000, 0x300007}, {0x4000, 0x300008, 0xF00000}},
+        {9, 64, 1, 0, {0x0000, 0x007F}, {0x0080, 0x10000}},
+        {8, 0, 1, 0, {}, {0x0000}}, // HCS entries have no cells
+    };
+    for (const Case& c : cases) {
+        for (DWORD nAddr : c.inside)
+            EXPECT_TRUE(IsHexAddressInChip(c.nAlgorithm, c.nProgSize, 4, c.nCfgCount, c.nDataSize, nAddr))
+                << "family " << c.nAlgorithm << " 0x" << std::hex << nAddr;
+        for (DWORD nAddr : c.outside)
+            EXPECT_FALSE(IsHexAddressInChip(c.nAlgorithm, c.nProgSize, 4, c.nCfgCount, c.nDataSize, nAddr))
+                << "family " << c.nAlgorithm << " 0x" << std::hex << nAddr;
+    }
+}
+
 class HexLimitCheck : public CHexTest {};
 
 TEST_F(HexLimitCheck, PicRecordBeyondTheChipEndsTheCheck) {

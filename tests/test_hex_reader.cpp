@@ -122,10 +122,49 @@ TEST_P(HexReader, WordStreamOfGpasmFiles) {
     }
 }
 
-TEST_P(HexReader, UpperAddressRecordIsSteppedOverAndOtherTypesAreData) {
-    ASSERT_TRUE(
-        CheckText(Lines({":020000040030CA", ":020000001234B8", HexRecord(0x0010, 2, {0xCD, 0xAB}), kEof})));
-    EXPECT_EQ(ReadAll(), (std::vector<Word>{{0x30, 0x0002, 0x3412}, {0x30, 0x0012, 0xABCD}}));
+TEST_P(HexReader, AddressAndStartRecordsAreSteppedOver) {
+    // Start addresses (03, 05) carry no memory data; a type-02 base set to 0 changes nothing.
+    ASSERT_TRUE(CheckText(Lines({":020000040030CA", ":020000001234B8", HexRecord(0, 3, {0x12, 0x34, 0, 0}),
+                                 HexRecord(0, 5, {0, 0, 0, 1}), HexRecord(0, 2, {0, 0}),
+                                 HexRecord(0x0010, 0, {0xCD, 0xAB}), kEof})));
+    EXPECT_EQ(ReadAll(), (std::vector<Word>{{0x30, 0x0002, 0x3412}, {0x00, 0x0012, 0xABCD}}));
+}
+
+TEST_P(HexReader, SegmentBaseLandsDataWhereTheEquivalentLinearAddressDoes) {
+    struct Case {
+        unsigned nSegment, nField; // type-02 value, address field of the data record after it
+        Word first;                // the first word delivered
+    } const cases[] = {
+        {0x1000, 0x0010, {0x01, 0x0012, 0x2211}}, // a multiple of 64 KB: the upper byte alone
+        {0x0420, 0x0000, {0x00, 0x4202, 0x2211}}, // below 64 KB: the 16-bit address moves
+        {0x0800, 0x9000, {0x01, 0x1002, 0x2211}}, // past 64 KB: the upper byte follows
+        {0xFFFF, 0x0010, {0x10, 0x0002, 0x2211}}, // the highest base
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.nSegment << ":" << c.nField);
+        const DWORD nLinear = (c.nSegment << 4) + c.nField;
+        const std::vector<unsigned> data = {0x11, 0x22, 0x33};
+        // A second record at the next (odd) address completes the shared word.
+        const std::string strAfter = HexRecord(c.nField + 3, 0, {0x44}) + Eol() + kEof + Eol();
+        ASSERT_TRUE(CheckText(
+            Lines({HexRecord(0, 2, {c.nSegment >> 8, c.nSegment & 0xFF}), HexRecord(c.nField, 0, data)}) +
+            strAfter))
+            << m_host.m_strStatus;
+        const std::vector<Word> words = ReadAll();
+        ASSERT_EQ(words.size(), 2u);
+        EXPECT_EQ(words[0], c.first);
+        EXPECT_EQ(words[1].wValue, 0x4433);
+        m_dlg.ReleaseHexText();
+        ASSERT_TRUE(
+            CheckText(Lines({HexRecord(0, 4, {0, nLinear >> 16}), HexRecord(nLinear & 0xFFFF, 0, data),
+                             HexRecord((nLinear + 3) & 0xFFFF, 0, {0x44}), kEof})));
+        EXPECT_EQ(ReadAll(), words);
+        m_dlg.ReleaseHexText();
+    }
+    // A type-04 record ends the shift of a type-02 base.
+    ASSERT_TRUE(CheckText(Lines(
+        {HexRecord(0, 2, {0x04, 0x20}), HexRecord(0, 4, {0, 0}), HexRecord(0x0010, 0, {0x11, 0x22}), kEof})));
+    EXPECT_EQ(ReadAll(), (std::vector<Word>{{0x00, 0x0012, 0x2211}}));
 }
 
 TEST_P(HexReader, OddRecordsDeliverEveryByteAtItsOwnAddress) {

@@ -106,6 +106,7 @@ TEST_F(ProgramPass, ConfigurationWordsStayOutOfTheImage) {
     };
     const Case cases[] = {
         // 12-bit: word 0xFFF; the word after it in the same record is still programmed.
+        // (0x2000 lies outside the chip: the user goes on.)
         {kPIC16C54C, HexRecord(0x1FFE, {0xF5, 0x0F, 0x34, 0x12}), Chunk(0x00, 0x20, {0x34, 0x12}), 0x0FF5,
          0x0FFF},
         // Two words in one record.
@@ -119,6 +120,7 @@ TEST_F(ProgramPass, ConfigurationWordsStayOutOfTheImage) {
         UseChip(dlg, c.nChip);
         dlg.m_wCfgWord2 = 0x1234; // left from an earlier file
         UseHex(c.strHex + HexEnd());
+        host.m_boxAnswers = {IDOK};
         casePeer.ExpectSetup({dlg.m_byChipSub, dlg.m_byChipCode, 0x00, 0x00, 0x00});
         if (c.nChip == kPIC16F88)
             casePeer.ExpectParam(81, 0x18).ExpectParam(82, 0x17).ExpectParam(83, 0x0A);
@@ -389,7 +391,8 @@ struct FailureCase {
     std::string strHex;
     Bytes before; // everything the pass sends after its set-up and overrides, up to the failing chunk
     BYTE byReply;
-    std::string strBox; // empty: the user is not asked, the pass goes on by itself
+    std::string strBox;       // empty: the user is not asked, the pass goes on by itself
+    std::string strOutside{}; // the question about data outside the chip, answered with OK
 };
 
 void PrintTo(const FailureCase& c, std::ostream* pOut) {
@@ -404,15 +407,21 @@ TEST_P(FailedCell, IsNamedAndGoesOnWithOk) {
     UseHex(c.strHex + HexEnd());
     ExpectStart(0x00);
     peer.Expect(c.before).Reply({c.byReply, 0xFF, 0x3F}).Expect({0x00}).Reply({0x85}).Expect({0xFF});
-    host.m_boxAnswers = {IDOK};
+    host.m_boxAnswers = {IDOK, IDOK};
     peer.Start();
     EXPECT_TRUE(dlg.ProgramHex(FALSE));
     peer.Finish();
+    std::vector<std::string> boxes = host.BoxTexts();
+    if (!c.strOutside.empty()) {
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.front(), c.strOutside);
+        boxes.erase(boxes.begin());
+    }
     if (c.strBox.empty()) {
-        EXPECT_TRUE(host.m_boxes.empty());
+        EXPECT_TRUE(boxes.empty());
     } else {
-        ASSERT_EQ(host.BoxTexts(), std::vector<std::string>{c.strBox});
-        EXPECT_EQ(host.m_boxes[0].nType, MB_OKCANCEL);
+        ASSERT_EQ(boxes, std::vector<std::string>{c.strBox});
+        EXPECT_EQ(host.m_boxes.back().nType, MB_OKCANCEL);
         EXPECT_EQ(host.m_strStatus, c.strBox);
     }
 }
@@ -430,7 +439,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A 12-bit cell beyond the ID words: nothing to show, but the decision byte keeps the box in
         // step.
         FailureCase{"TwelveBitBeyondIds", kPIC16C54C, HexRecord(0x1FFE, {0xF5, 0x0F, 0x34, 0x12}),
-                    Join({{0x04}, Chunk(0x00, 0x20, {0x34, 0x12})}), 2, ""}),
+                    Join({{0x04}, Chunk(0x00, 0x20, {0x34, 0x12})}), 2, "",
+                    "В строке 1 HEX файла адрес 0x2000 вне памяти выбранной микросхемы. Продолжить?"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.pszName); });
 
 TEST_F(ProgramPass, FailedDataEepromCellIsNamedByItsHexAddress) {

@@ -78,13 +78,15 @@ TEST_F(VerifyFailure, SilenceAfterAChunkShowsNoEarlierText) {
 TEST_F(VerifyFailure, CellOutsideEveryRegionIsAReaderErrorWithoutAnAnswer) {
     Choose(kPIC16C61); // 1024 words: a record at 0x0800 passes the HEX check but lies in no region
     UseHex({{0x0800, 0, kTwoWords}});
+    host.m_boxAnswers = {IDOK}; // go on with data outside the chip
     peer.ExpectSetup(Packet(0x00)).Expect({5}).Expect(Chunk(0x00, 0x08, kTwoWords)).Reply({4, 0x00, 0x00});
     ExpectEnd();
     peer.Start();
     dlg.OnVerify();
     peer.Finish();
 
-    EXPECT_TRUE(host.m_boxes.empty());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"В строке 1 HEX файла адрес 0x800 вне памяти выбранной "
+                                                   "микросхемы. Продолжить?"});
     EXPECT_EQ(host.m_strStatus,
               "Ошибка чтения HEX файла по адресу 0x800\nЕсли ошибка будет повторяться, обратитесь к "
               "разработчику.");
@@ -107,6 +109,7 @@ TEST_F(VerifyFailure, DistanceBeyondTheRecordIsNotFollowedIntoTheText) {
 TEST_F(VerifyFailure, Pic18cDataSegmentIsNoRegion) {
     Choose(kPIC18C452);
     UseHex({UpperRecord(0xF0), {0x0000, 0, kTwoWords}});
+    host.m_boxAnswers = {IDOK}; // go on with data outside the chip
     peer.ExpectSetup(Packet(0x00)).Expect({5}).Expect({0xFF}).ExpectParam(25, 0xF0).Expect({5});
     peer.Expect(Chunk(0x00, 0x00, kTwoWords)).Reply({2, 0x00, 0x00});
     ExpectEnd();

@@ -331,6 +331,7 @@ TEST_F(VerifyHex, Pic18ConfigurationMasksEveryWordUpToTheSeventh) {
                                       0xFF, 0xC0, 0xFF, 0xE0, 0xFF, 0x40, 0xFF, 0xFF};
     peer.ExpectSetup(Packet(0x00)).Expect({5}).Expect({0xFF}).ExpectParam(25, 0x30).Expect({5});
     peer.Expect(Chunk(0x00, 0x00, masked)).Reply({0x85}).Expect({0xFF});
+    host.m_boxAnswers = {IDOK}; // the eighth word lies beyond the chip's seven
     peer.Start();
     dlg.m_bFullVerify = 1;
     EXPECT_TRUE(dlg.VerifyHex(1, FALSE));

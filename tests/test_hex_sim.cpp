@@ -1,0 +1,174 @@
+// HEX files through the simulated programmer: segment and start-address records, and data that
+// lies outside every memory of the chosen chip (Load and Verify ask first).
+#include "support/CliRun.h"
+#include "support/HexRecords.h"
+#include "support/SimHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kMatch[] = "Данные в HEX файле и памяти МК совпадают.";
+const char kMatchExcept[] = "Данные в HEX файле и памяти МК совпадают, кроме указанных в сообщениях.";
+
+// A type-02 record: the base is the value times 16.
+std::string HexSegment(unsigned nValue) {
+    return HexRecord(0, {static_cast<BYTE>(nValue >> 8), static_cast<BYTE>(nValue)}, 2);
+}
+
+TEST(HexRecordTypes, SegmentBasesPlaceDataAndStartAddressesWriteNothing) {
+    struct Cell {
+        uint32_t nAddr;
+        WORD wValue;
+    };
+    struct Case {
+        int nChip;
+        std::string strHex;
+        std::vector<Cell> cells;
+    } const cases[] = {
+        // PIC16F84A: the start addresses must not land on words 0 and 1; a segment below 64 KB
+        // reaches the data EEPROM.
+        {84,
+         HexRecord(0, {0x00, 0x00, 0x00, 0x00}, 3) + HexRecord(0x0000, {0x05, 0x28, 0x09, 0x00}) +
+             HexSegment(0x0420) + HexRecord(0x0000, {0x11, 0x00, 0x22, 0x00}) + HexSegment(0) +
+             HexRecord(0, {0x00, 0x00, 0x00, 0x01}, 5) + HexEnd(),
+         {{0x0000, 0x2805}, {0x0002, 0x0009}, {0x4200, 0x11}, {0x4202, 0x22}}},
+        // PIC18F6720 (128 KB): a segment of 64 KB and one of 32 KB whose record passes 64 KB.
+        {122,
+         HexRecord(0x0000, {0x12, 0xEF}) + HexSegment(0x1000) + HexRecord(0x0000, {0x34, 0x12}) +
+             HexSegment(0x0800) + HexRecord(0x9000, {0x78, 0x56}) + HexEnd(),
+         {{0x00000, 0xEF12}, {0x10000, 0x1234}, {0x11000, 0x5678}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nChip);
+        CSimHarness h(c.nChip);
+        h.WriteHexFile(c.strHex);
+        h.m_host.m_boxAnswers = {IDOK};
+        h.m_dlg.OnLoad();
+        ASSERT_EQ(h.m_host.m_boxes.size(), 1u) << h.m_host.m_boxes.back().strText;
+        EXPECT_EQ(h.m_host.m_strStatus.rfind("HEX файл успешно загружен", 0), 0u) << h.m_host.m_strStatus;
+        for (const Cell& cell : c.cells)
+            EXPECT_EQ(h.m_sim.CellAt(cell.nAddr), cell.wValue) << std::hex << cell.nAddr;
+        // The same file verifies against what it programmed.
+        h.m_dlg.OnVerify();
+        EXPECT_EQ(h.m_host.m_strStatus, kMatch);
+        h.Stop();
+        EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
+    }
+}
+
+// A file with one record the chip has no place for, after one it has.
+struct OutsideCase {
+    const char* pszName;
+    int nChip;
+    std::string strHex;
+    std::string strQuestion; // the box that names the record
+};
+
+void PrintTo(const OutsideCase& c, std::ostream* pOut) {
+    *pOut << c.pszName;
+}
+
+std::string Question(int nLine, const char* pszAddr) {
+    return "В строке " + std::to_string(nLine) + " HEX файла адрес 0x" + pszAddr +
+           " вне памяти выбранной микросхемы. Продолжить?";
+}
+
+const OutsideCase kOutsideCases[] = {
+    {"Pic16BeyondEverything", 84,
+     HexRecord(0x0000, {0x05, 0x28}) + HexRecord(0x5000, {0x11, 0x00}) + HexEnd(), Question(2, "5000")},
+    {"Pic16EepromPast64Bytes", 84,
+     HexRecord(0x0000, {0x05, 0x28}) + HexRecord(0x4278, {1, 0, 2, 0, 3, 0, 4, 0, 5, 0}) + HexEnd(),
+     Question(2, "4280")},
+    {"Pic18Segment40", 112,
+     HexRecord(0x0000, {0x12, 0xEF}) + HexUpper(0x40) + HexRecord(0x0000, {0x34, 0x12}) + HexEnd(),
+     Question(3, "400000")},
+    {"SpiEepromInSegment1", 144,
+     HexRecord(0x0000, {0x5A, 0x00}) + HexUpper(0x01) + HexRecord(0x0000, {0xA5, 0x00}) + HexEnd(),
+     Question(3, "10000")},
+    // The HEX check asks about records past a serial EEPROM's size itself; its box is the question.
+    {"SpiEepromPastItsSize", 144,
+     HexRecord(0x0000, {0x5A, 0x00}) + HexRecord(0x0080, {0xA5, 0x00}) + HexEnd(),
+     "Адрес в HEX файле превышает максимальный для заданного типа EEPROM. См. строку с адресом 0x80"},
+};
+
+class HexOutside : public ::testing::TestWithParam<OutsideCase> {};
+
+TEST_P(HexOutside, CancelSendsNothing) {
+    const OutsideCase& c = GetParam();
+    for (bool bLoad : {true, false}) {
+        SCOPED_TRACE(bLoad ? "Load" : "Verify");
+        CSimHarness h(c.nChip);
+        h.WriteHexFile(c.strHex);
+        h.m_host.m_boxAnswers = bLoad ? std::deque<int>{IDOK, IDCANCEL} : std::deque<int>{IDCANCEL};
+        bLoad ? h.m_dlg.OnLoad() : h.m_dlg.OnVerify();
+        h.Stop();
+        ASSERT_FALSE(h.m_host.m_boxes.empty());
+        EXPECT_EQ(h.m_host.m_boxes.back().strText, c.strQuestion);
+        EXPECT_EQ(h.m_host.m_boxes.back().nType, MB_OKCANCEL | MB_DEFBUTTON2);
+        EXPECT_EQ(h.m_host.m_boxes.size(), bLoad ? 2u : 1u);
+        EXPECT_EQ(h.m_sim.m_nBytesReceived, 0u);
+        EXPECT_EQ(h.m_dlg.m_pHexText, nullptr);
+    }
+}
+
+TEST_P(HexOutside, OkGoesOnWithoutClaimingACleanResult) {
+    const OutsideCase& c = GetParam();
+    CSimHarness h(c.nChip);
+    h.WriteHexFile(c.strHex);
+    h.m_host.m_boxAnswers = {IDOK, IDOK};
+    h.m_dlg.OnLoad();
+    ASSERT_EQ(h.m_host.m_boxes.size(), 2u);
+    EXPECT_EQ(h.m_host.m_boxes[1].strText, c.strQuestion);
+    const std::string strLoaded = h.m_host.m_strStatus;
+    EXPECT_EQ(strLoaded.rfind("HEX файл загружен\n", 0), 0u) << strLoaded;
+    EXPECT_NE(strLoaded.find("кроме указаных в сообщениях"), std::string::npos) << strLoaded;
+    // The record inside the chip is programmed as before.
+    EXPECT_EQ(h.m_sim.CellAt(0x0000), h.m_dlg.m_bByteCells ? 0x5A : c.nChip == 84 ? 0x2805 : 0xEF12);
+
+    h.m_host.m_boxes.clear();
+    h.m_host.m_boxAnswers = {IDOK};
+    h.m_dlg.OnVerify();
+    ASSERT_FALSE(h.m_host.m_boxes.empty());
+    EXPECT_EQ(h.m_host.m_boxes[0].strText, c.strQuestion);
+    EXPECT_EQ(h.m_host.m_strStatus, kMatchExcept);
+    h.Stop();
+    EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, HexOutside, ::testing::ValuesIn(kOutsideCases),
+                         [](const ::testing::TestParamInfo<OutsideCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
+
+TEST(HexOutsideCli, VerifyStopsSilentlyAndProgramSaysWhatItPassedOver) {
+    CSimHarness h(84); // for its temp directory
+    const std::string strHex = h.WriteHexFile(kOutsideCases[0].strHex);
+    const std::string strTrace = h.PathOf("trace.txt");
+    const std::vector<std::string> chip = {"--port", "sim",  "-c",      "PIC16F84A",
+                                           "-f",     strHex, "--trace", strTrace};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), chip.begin(), chip.end());
+        return RunZelkorCli(args, h.m_strDir);
+    };
+
+    // Without a terminal the question takes its default, Cancel: not a byte on the line.
+    CCliResult r = run({"verify"});
+    EXPECT_EQ(r.nExit, 1) << r.strOut << r.strErr;
+    EXPECT_NE(r.strOut.find(kOutsideCases[0].strQuestion + "\n[OK] [Cancel*] -> Cancel\n"), std::string::npos)
+        << r.strOut;
+    EXPECT_EQ(std::filesystem::file_size(strTrace), 0u);
+
+    // OK programs what fits; a result with data passed over is no clean one.
+    r = run({"-y", "program"});
+    EXPECT_EQ(r.nExit, 1) << r.strOut << r.strErr;
+    EXPECT_EQ(r.strOut.find("успешно"), std::string::npos) << r.strOut;
+    EXPECT_NE(r.strOut.find("HEX файл загружен\n"), std::string::npos) << r.strOut;
+}
+
+} // namespace
