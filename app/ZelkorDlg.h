@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CZelkorDlg {
@@ -326,7 +327,8 @@ public:
     void IndexBlockGroups();
     DWORD BlockCellKey(BYTE byUpper, DWORD nHexAddr) const; // the upper byte counts for PIC18 only
     void FillBlockFromFile(BYTE* pbyGroup, DWORD nGroupHexAddr, int nStart, int nSize, BYTE byUpper);
-    std::map<DWORD, std::vector<int>> m_blockGroupRecords;
+    // Records that touch each group: the position of their ':' and their 16-bit HEX address.
+    std::map<DWORD, std::vector<std::pair<int, DWORD>>> m_blockGroupRecords;
     std::set<DWORD> m_blockSentWords;
 
     // ---- ops: configuration words (ops/CfgWords.cpp) ----

@@ -27,20 +27,26 @@ DWORD CZelkorDlg::BlockCellKey(BYTE byUpper, DWORD nHexAddr) const {
 }
 
 void CZelkorDlg::IndexBlockGroups() {
-    // One walk over the checked text, headers only.
-    BYTE byUpper = 0;
+    // One walk over the checked text, headers only. Addresses are placed as the reader places
+    // them: a type-04 record sets bits 16-23, a type-02 record a segment base of value x 16.
+    DWORD nBase = 0;
     for (int nPos = 0; HexCharAt(nPos) == ':'; nPos = NextHexRecordPos(nPos)) {
         const int nCount = HexFieldAt(nPos + 1, 2);
-        const DWORD nAddr = static_cast<DWORD>(HexFieldAt(nPos + 3, 4));
         const int nType = HexFieldAt(nPos + 7, 2);
         if (nType == 1)
             break;
-        if (nType == 4) {
-            byUpper = static_cast<BYTE>(HexFieldAt(nPos + kRecordHeadLength + 2, 2));
+        if (nType == 2 || nType == 4) {
+            const DWORD nValue = static_cast<DWORD>(HexFieldAt(nPos + kRecordHeadLength, 4));
+            nBase = nType == 4 ? (nValue & 0xFF) << 16 : nValue << 4;
             continue;
         }
+        if (nType != 0)
+            continue; // start addresses hold no data
+        const DWORD nFull = nBase + static_cast<DWORD>(HexFieldAt(nPos + 3, 4));
+        const BYTE byUpper = static_cast<BYTE>(nFull >> 16);
+        const DWORD nAddr = nFull & 0xFFFF;
         for (DWORD nGroup = nAddr & ~0xFu; nGroup < nAddr + static_cast<DWORD>(nCount); nGroup += kBlockSize)
-            m_blockGroupRecords[BlockCellKey(byUpper, nGroup)].push_back(nPos);
+            m_blockGroupRecords[BlockCellKey(byUpper, nGroup)].push_back({nPos, nAddr});
     }
 }
 
@@ -49,9 +55,8 @@ void CZelkorDlg::FillBlockFromFile(BYTE* pbyGroup, DWORD nGroupHexAddr, int nSta
     if (it == m_blockGroupRecords.end())
         return;
     // In file order, so that a cell defined twice gets the later value, as record by record.
-    for (const int nPos : it->second) {
+    for (const auto& [nPos, nAddr] : it->second) {
         const int nCount = HexFieldAt(nPos + 1, 2);
-        const DWORD nAddr = static_cast<DWORD>(HexFieldAt(nPos + 3, 4));
         const bool bAhead = nPos >= m_nHexPos; // the pass has not read this record yet
         for (int i = 0; i < nCount; ++i) {
             const DWORD nCell = (nAddr + static_cast<DWORD>(i)) & 0xFFFF;
