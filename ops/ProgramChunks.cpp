@@ -318,6 +318,9 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
         m_wExpectedWord = static_cast<WORD>(byExpLow | (byExpHigh << 8));
 
         DWORD nFail = (nEndAddr - byReply) & 0xFFFF;
+        // Family-9 files reach past 64 KB (two HEX bytes per cell); the type-04 byte names the cell.
+        if (nFamily == 9)
+            nFail += static_cast<DWORD>(m_byHexUpper) << 16;
         const DWORD nWord = nFail >> 1;
         const char* pszText = nullptr;
         if (nWord < m_nProgSize || nFamily == 5 || nFamily == 6)

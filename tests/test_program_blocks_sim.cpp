@@ -112,3 +112,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BlockLoadCase>& info) { return std::string(info.param.pszName); });
 
 } // namespace
+
+// The serial EEPROMs of 64 KB and more: a cell past HEX 0xFFFF that does not program is named by
+// its whole address, not by a cell of the first 64 KB.
+TEST(ProgramSimCells, LargeEepromCellPast64KIsNamedInFull) {
+    for (int nChip : {142, 155}) { // I2C 64Kx8, SPI 128Kx8
+        CSimHarness h(nChip);
+        h.WriteHexFile(CSimHarness::HexFromWords({{0x0014, 0x0055}, {0x10012, 0x0022}, {0x10014, 0x0033}}));
+        h.m_sim.m_faults.stuckCells = {0x10014};
+        h.m_host.m_boxAnswers = {IDOK, IDOK, IDOK};
+        h.m_dlg.OnLoad();
+        h.Stop();
+        const std::vector<std::string> boxes = h.m_host.BoxTexts();
+        ASSERT_GE(boxes.size(), 2u) << ChipRow(nChip).pszName;
+        EXPECT_EQ(boxes[1].rfind("Неудается запрограммировать ячейку!\n\nАдрес (в HEX файле):  0x10014\n", 0), 0u)
+            << boxes[1];
+        EXPECT_EQ(h.m_sim.CellAt(0x0014), 0x55) << "the cell of the first 64 KB is untouched";
+    }
+}
