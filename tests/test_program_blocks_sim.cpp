@@ -125,7 +125,8 @@ TEST(ProgramSimCells, LargeEepromCellPast64KIsNamedInFull) {
         h.Stop();
         const std::vector<std::string> boxes = h.m_host.BoxTexts();
         ASSERT_GE(boxes.size(), 2u) << ChipRow(nChip).pszName;
-        EXPECT_EQ(boxes[1].rfind("Неудается запрограммировать ячейку!\n\nАдрес (в HEX файле):  0x10014\n", 0), 0u)
+        EXPECT_EQ(boxes[1].rfind("Неудается запрограммировать ячейку!\n\nАдрес (в HEX файле):  0x10014\n", 0),
+                  0u)
             << boxes[1];
         EXPECT_EQ(h.m_sim.CellAt(0x0014), 0x55) << "the cell of the first 64 KB is untouched";
     }
