@@ -1,0 +1,81 @@
+// The writer and reader threads of the main window's link, and their start and stop. They work on
+// the dialog's queues and stop event, so they belong to the engine; CSerialLink itself does not.
+#include "app/ZelkorDlg.h"
+
+unsigned WriterThreadProc(void* pParam) {
+    auto* pDlg = static_cast<CZelkorDlg*>(pParam);
+    CSerialLink& link = pDlg->m_link;
+    CSerialPort& port = *link.m_pPort;
+    // Data first: every byte queued before the stop still goes out.
+    CEvent* waitSet[2] = {&link.m_txQueue.m_evData, &pDlg->m_hStopEvent};
+    for (;;) {
+        if (WaitForAnyEvent(waitSet, 2, INFINITE_WAIT) != 0)
+            return 0;
+        BYTE by;
+        // A byte that does not go out is lost; the missing reply shows up as a time-out.
+        if (link.m_txQueue.Get(by))
+            port.WriteByte(by);
+    }
+}
+
+unsigned ReaderThreadProc(void* pParam) {
+    auto* pDlg = static_cast<CZelkorDlg*>(pParam);
+    CSerialLink& link = pDlg->m_link;
+    CSerialPort& port = *link.m_pPort;
+    BYTE buffer[4096];
+    for (;;) {
+        switch (port.WaitEvent(pDlg->m_hStopEvent)) {
+        case CSerialPort::kReceived: {
+            int nRead = port.Read(buffer, static_cast<int>(sizeof buffer));
+            if (nRead < 0)
+                break; // the port is gone: sleep on the stop below
+            for (int i = 0; i < nRead; ++i)
+                link.m_rxQueue.Put(buffer[i]);
+            continue;
+        }
+        case CSerialPort::kBreak:
+        case CSerialPort::kStopped:
+            return 0;
+        case CSerialPort::kFailed:
+            break;
+        }
+        // A hung-up port reports itself again at once: wait for the stop instead of spinning.
+        CEvent* pStop = &pDlg->m_hStopEvent;
+        WaitForAnyEvent(&pStop, 1, INFINITE_WAIT);
+        return 0;
+    }
+}
+
+BOOL CZelkorDlg::StartThreads(const std::string& strDevice) {
+    // Threads of an earlier start would go on using the port this start replaces.
+    if (m_pWriterThread || m_pReaderThread)
+        StopThreads();
+    if (!m_link.Open(strDevice))
+        return FALSE;
+    m_pWriterThread = CWorkerThread::Begin(&WriterThreadProc, this);
+    if (m_pWriterThread)
+        m_pReaderThread = CWorkerThread::Begin(&ReaderThreadProc, this);
+    if (!m_pWriterThread || !m_pReaderThread) {
+        // Half a link is no link: stop what started and report the port as not opened.
+        StopThreads();
+        m_link.Close();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CZelkorDlg::StopThreads() {
+    m_hStopEvent.SetEvent();
+    if (m_pWriterThread) {
+        m_pWriterThread->Wait();
+        delete m_pWriterThread;
+        m_pWriterThread = nullptr;
+    }
+    if (m_pReaderThread) {
+        m_link.Close();
+        m_pReaderThread->Wait();
+        delete m_pReaderThread;
+        m_pReaderThread = nullptr;
+    }
+    m_hStopEvent.ResetEvent();
+}
