@@ -19,7 +19,7 @@ namespace {
 using Bytes = std::vector<BYTE>;
 
 std::string SimPath() {
-    return std::filesystem::path(ZELKOR_CLI_PATH).parent_path() / "zelkor-sim";
+    return ZELKOR_SIM_PATH;
 }
 
 // One run of zelkor-sim: started with the arguments, stopped with SIGTERM.
@@ -83,8 +83,6 @@ public:
 };
 
 TEST(SimProgram, ServesAPtyAndKeepsTheChipInItsStateFile) {
-    if (!std::filesystem::exists(SimPath()))
-        GTEST_SKIP() << "zelkor-sim is not built";
     char szDir[] = "/tmp/zelkor-simprog-XXXXXX";
     ASSERT_NE(mkdtemp(szDir), nullptr);
     const std::string strState = std::string(szDir) + "/chip.hex";
@@ -110,8 +108,6 @@ TEST(SimProgram, ServesAPtyAndKeepsTheChipInItsStateFile) {
 }
 
 TEST(SimProgram, UsageErrorsNameTheProblem) {
-    if (!std::filesystem::exists(SimPath()))
-        GTEST_SKIP() << "zelkor-sim is not built";
     const std::string cmds[] = {" --chip NOSUCHCHIP", " --garbage 2", " --frobnicate"};
     for (const std::string& strArgs : cmds) {
         int nStatus = std::system((SimPath() + strArgs + " 2>/dev/null").c_str());
