@@ -1,14 +1,17 @@
 // SIGTERM to the window program `zelkor` in its states: it ends within 2 s, as from the close box,
 // with the settings file complete. Runs on the virtual X server of its test; skips without one.
+// The window is driven from outside with xdotool, as a user would: clicks on its buttons.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -66,6 +69,10 @@ protected:
     // status, -1 when it did not end by itself.
     int TerminateAfterStart() {
         std::this_thread::sleep_for(2s);
+        return Terminate();
+    }
+    // Sends SIGTERM now and waits at most 2 s: the exit status, -1 when it did not end by itself.
+    int Terminate() {
         int nStatus = 0;
         if (waitpid(m_pid, &nStatus, WNOHANG) == m_pid) {
             m_pid = -1;
@@ -83,9 +90,64 @@ protected:
         return -1;
     }
 
+    // The program's visible top-level windows: id and title.
+    std::vector<std::pair<std::string, std::string>> Windows() const {
+        std::vector<std::pair<std::string, std::string>> windows;
+        std::istringstream ids(Xdo("search --onlyvisible --pid " + std::to_string(m_pid)));
+        for (std::string strId; ids >> strId;) {
+            std::string strName = Xdo("getwindowname " + strId);
+            if (!strName.empty() && strName.back() == '\n')
+                strName.pop_back();
+            windows.emplace_back(strId, strName);
+        }
+        return windows;
+    }
+    // Waits (generously, for a loaded machine) for a visible window whose title begins with
+    // strTitle; its id, empty when none came.
+    std::string WaitForWindow(const std::string& strTitle) const {
+        for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
+            for (const auto& [strId, strName] : Windows())
+                if (strName.rfind(strTitle, 0) == 0)
+                    return strId;
+            std::this_thread::sleep_for(100ms);
+        }
+        return {};
+    }
+    // Clicks the main window's picture button whose top-left corner is at (x, y) dialog units.
+    // The window's client area is 346 x 182 dialog units; the pictures are 64 x 32 pixels.
+    static void ClickButton(const std::string& strWindow, int x, int y) {
+        std::istringstream geometry(Xdo("getwindowgeometry --shell " + strWindow));
+        int nWidth = 0, nHeight = 0;
+        for (std::string strLine; std::getline(geometry, strLine);) {
+            if (strLine.rfind("WIDTH=", 0) == 0)
+                nWidth = std::stoi(strLine.substr(6));
+            else if (strLine.rfind("HEIGHT=", 0) == 0)
+                nHeight = std::stoi(strLine.substr(7));
+        }
+        ASSERT_GT(nWidth, 0);
+        ASSERT_GT(nHeight, 0);
+        Xdo("mousemove --window " + strWindow + " " + std::to_string(x * nWidth / 346 + 24) + " " +
+            std::to_string(y * nHeight / 182 + 12) + " click 1");
+    }
+    static std::string Xdo(const std::string& strArgs) {
+        std::string strOut;
+        if (FILE* pipe = popen(("xdotool " + strArgs + " 2>/dev/null").c_str(), "r")) {
+            char buf[256];
+            for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
+                strOut.append(buf, n);
+            pclose(pipe);
+        }
+        return strOut;
+    }
+    static bool HaveXdotool() { return std::system("xdotool version >/dev/null 2>&1") == 0; }
+
     std::filesystem::path m_dir;
     pid_t m_pid = -1;
 };
+
+const char kMainTitle[] = "Программатор  Зелкор.";
+// Message boxes are captioned with the program's name.
+const char kBoxTitle[] = "zelkor";
 
 TEST_F(GuiSignals, FirstStartBoxUp) {
     // The simulator's port opens and no chip is saved: the start-up asks for the chip type.
@@ -101,6 +163,52 @@ TEST_F(GuiSignals, NoPort) {
     Start({});
     EXPECT_EQ(TerminateAfterStart(), 0);
     EXPECT_EQ(Settings(), "ptype=084\r\ncom1=/nonexistent/zelkor-COM1");
+}
+
+TEST_F(GuiSignals, MessageBoxUp) {
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    // PIC16F84A: the erase buttons are on.
+    WriteSettings("ptype=084\r\nhex_pass=/x/blink.hex");
+    Start({"--simulate", "--sim-state", (m_dir / "state.hex").string()});
+    const std::string strMain = WaitForWindow(kMainTitle);
+    ASSERT_FALSE(strMain.empty()) << "no main window";
+    // ErsPM: the confirmation box waits for an answer.
+    ClickButton(strMain, 7, 115);
+    ASSERT_FALSE(WaitForWindow(kBoxTitle).empty()) << "no confirmation box";
+    EXPECT_EQ(Terminate(), 0);
+    EXPECT_EQ(Settings(), "ptype=084\r\nhex_pass=/x/blink.hex");
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "state.hex"));
+}
+
+TEST_F(GuiSignals, DuringRead) {
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    // PIC18F452: the paced simulator takes many seconds to send its memory.
+    WriteSettings("ptype=112\r\nhex_pass=/x/blink.hex");
+    Start({"--simulate", "--sim-state", (m_dir / "state.hex").string()});
+    const std::string strMain = WaitForWindow(kMainTitle);
+    ASSERT_FALSE(strMain.empty()) << "no main window";
+    ClickButton(strMain, 7, 35);
+    // The read is under way once the report has its first dump line.
+    const std::filesystem::path report = m_dir / "Read.txt";
+    auto ReportText = [&] {
+        std::ifstream in(report, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (auto until = std::chrono::steady_clock::now() + 30s;
+         std::chrono::steady_clock::now() < until && ReportText().rfind("00000   ", 0) != 0;)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(ReportText().rfind("00000   ", 0), 0u) << "the read did not start";
+    for (const auto& window : Windows())
+        ASSERT_NE(window.second, kBoxTitle) << "a box is up during the read";
+    EXPECT_EQ(Terminate(), 0);
+    EXPECT_EQ(Settings(), "ptype=112\r\nhex_pass=/x/blink.hex");
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "state.hex"));
+    // The read was cut short: its last entry was never written.
+    const std::string strReport = ReportText();
+    ASSERT_EQ(strReport.size(), 102033u);
+    EXPECT_EQ(strReport.back(), '\0');
 }
 
 } // namespace
