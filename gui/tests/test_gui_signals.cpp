@@ -131,7 +131,7 @@ protected:
     }
     static std::string Xdo(const std::string& strArgs) {
         std::string strOut;
-        if (FILE* pipe = popen(("xdotool " + strArgs + " 2>/dev/null").c_str(), "r")) {
+        if (FILE* pipe = popen((std::string(ZELKOR_XDOTOOL) + " " + strArgs + " 2>/dev/null").c_str(), "r")) {
             char buf[256];
             for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
                 strOut.append(buf, n);
@@ -139,7 +139,6 @@ protected:
         }
         return strOut;
     }
-    static bool HaveXdotool() { return std::system("xdotool version >/dev/null 2>&1") == 0; }
 
     std::filesystem::path m_dir;
     pid_t m_pid = -1;
@@ -166,8 +165,6 @@ TEST_F(GuiSignals, NoPort) {
 }
 
 TEST_F(GuiSignals, MessageBoxUp) {
-    if (!HaveXdotool())
-        GTEST_SKIP() << "xdotool is not installed";
     // PIC16F84A: the erase buttons are on.
     WriteSettings("ptype=084\r\nhex_pass=/x/blink.hex");
     Start({"--simulate", "--sim-state", (m_dir / "state.hex").string()});
@@ -182,8 +179,6 @@ TEST_F(GuiSignals, MessageBoxUp) {
 }
 
 TEST_F(GuiSignals, DuringRead) {
-    if (!HaveXdotool())
-        GTEST_SKIP() << "xdotool is not installed";
     // PIC18F452: the paced simulator takes many seconds to send its memory.
     WriteSettings("ptype=112\r\nhex_pass=/x/blink.hex");
     Start({"--simulate", "--sim-state", (m_dir / "state.hex").string()});
