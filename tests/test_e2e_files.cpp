@@ -3,6 +3,7 @@
 #include "support/CliRun.h"
 #include "support/SimHarness.h"
 #include "support/TestChips.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,7 @@ namespace {
 class FullDisk : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string strTemplate = (std::filesystem::temp_directory_path() / "zelkor-full-XXXXXX").string();
-        ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
-        m_strDir = strTemplate;
+        ASSERT_TRUE(m_temp.IsValid());
         if (geteuid() != 0 || mount("tmpfs", m_strDir.c_str(), "tmpfs", 0, "size=64k") != 0)
             GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
         m_bMounted = true;
@@ -29,10 +28,9 @@ protected:
     void TearDown() override {
         if (m_bMounted)
             umount2(m_strDir.c_str(), MNT_DETACH);
-        std::error_code ec;
-        std::filesystem::remove_all(m_strDir, ec);
     }
-    std::string m_strDir;
+    CTempDir m_temp{"zelkor-full"};
+    const std::string m_strDir = m_temp.Path();
     bool m_bMounted = false;
 };
 

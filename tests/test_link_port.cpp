@@ -3,6 +3,7 @@
 #include "platform/SerialPort.h"
 #include "platform/posix/ParityMarks.h"
 #include "support/PtyPair.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -71,9 +72,9 @@ protected:
 };
 
 TEST_F(SystemPort, RefusesWhatIsNotAFreeTerminal) {
-    char szTemplate[] = "/tmp/zelkor-port-XXXXXX";
-    ASSERT_NE(mkdtemp(szTemplate), nullptr);
-    const std::string strFile = std::string(szTemplate) + "/com1";
+    CTempDir dir("zelkor-port");
+    ASSERT_TRUE(dir.IsValid());
+    const std::string strFile = dir / "com1";
     close(open(strFile.c_str(), O_CREAT | O_WRONLY, 0600));
     for (const std::string& strDevice :
          {std::string("/nonexistent/zelkor-tty"), strFile, std::string("/dev/null")}) {
@@ -81,7 +82,6 @@ TEST_F(SystemPort, RefusesWhatIsNotAFreeTerminal) {
         EXPECT_FALSE(m_pPort->IsOpen()) << strDevice;
     }
     EXPECT_EQ(std::filesystem::file_size(strFile), 0u);
-    std::filesystem::remove_all(szTemplate);
 }
 
 TEST_F(SystemPort, SecondOpenerFailsHereAndInAnotherProcess) {

@@ -2,6 +2,7 @@
 // UUCP lock files in the lock directory are honoured, and ours are given back at the close.
 #include "platform/SerialPort.h"
 #include "support/PtyPair.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -77,9 +78,7 @@ class PortLocks : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_pty.IsOpen());
-        char szTemplate[] = "/tmp/zelkor-locks-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_dir = szTemplate;
+        ASSERT_TRUE(m_temp.IsValid());
         std::filesystem::create_directory(m_dir / "lock");
         m_pPort = CreateSystemSerialPort((m_dir / "lock").string());
         // "/dev/pts/5" → LCK..pts_5
@@ -89,7 +88,6 @@ protected:
     }
     void TearDown() override {
         m_pPort.reset();
-        std::filesystem::remove_all(m_dir);
     }
 
     std::string ReadLock() const {
@@ -102,7 +100,8 @@ protected:
     bool LockDirEmpty() const { return std::filesystem::is_empty(m_dir / "lock"); }
 
     CPtyPair m_pty;
-    std::filesystem::path m_dir;
+    CTempDir m_temp{"zelkor-locks"};
+    const std::filesystem::path m_dir = m_temp.Path();
     std::filesystem::path m_lockPath;
     std::unique_ptr<CSerialPort> m_pPort;
 };

@@ -3,6 +3,7 @@
 #include "app/ZelkorDlg.h"
 #include "support/PtyPair.h"
 #include "support/ScriptedHost.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -57,19 +58,17 @@ std::vector<BYTE> AllByteValues() {
 class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char szTemplate[] = "/tmp/zelkor-link-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_strDir = szTemplate;
+        ASSERT_TRUE(m_temp.IsValid());
         m_dlg.m_szAppDir = m_strDir;
     }
     void TearDown() override {
         m_dlg.StopThreads();
-        std::filesystem::remove_all(m_strDir);
     }
 
     CScriptedHost m_host;
     CZelkorDlg m_dlg{&m_host};
-    std::string m_strDir;
+    CTempDir m_temp{"zelkor-link"};
+    const std::string m_strDir = m_temp.Path();
 };
 
 class LinkOverPty : public LinkTest {

@@ -1,5 +1,6 @@
 // File mappings: the read-only view of a HEX file and the writable view of the read report.
 #include "platform/FileMapping.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,10 @@ namespace {
 
 class FileMapping : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char szTemplate[] = "/tmp/zelkor-mapping-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_strDir = szTemplate;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_strDir); }
-    std::string Path(const char* pszName) const { return m_strDir + "/" + pszName; }
-    std::string m_strDir;
+    void SetUp() override { ASSERT_TRUE(m_temp.IsValid()); }
+    std::string Path(const char* pszName) const { return m_temp / pszName; }
+    CTempDir m_temp{"zelkor-mapping"};
+    const std::string m_strDir = m_temp.Path();
 };
 
 TEST_F(FileMapping, ReadOnlyViewShowsTheFileAndEmptyFilesMapEmpty) {

@@ -1,5 +1,6 @@
 // zelkor-sim as a program: it prints its pty, serves until SIGTERM, and keeps the chip in a state file.
 #include "support/SimRows.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -83,9 +84,9 @@ public:
 };
 
 TEST(SimProgram, ServesAPtyAndKeepsTheChipInItsStateFile) {
-    char szDir[] = "/tmp/zelkor-simprog-XXXXXX";
-    ASSERT_NE(mkdtemp(szDir), nullptr);
-    const std::string strState = std::string(szDir) + "/chip.hex";
+    CTempDir dir("zelkor-simprog");
+    ASSERT_TRUE(dir.IsValid());
+    const std::string strState = dir / "chip.hex";
     const Bytes setup = {0x01, 0x00, 0x02, 0x00, 0x30, 0x00, 0x00, 0x00}; // PIC16F84A
     {
         CSimProcess sim({"--chip", "PIC16F84A", "--state", strState});
@@ -104,7 +105,6 @@ TEST(SimProgram, ServesAPtyAndKeepsTheChipInItsStateFile) {
         EXPECT_EQ(read[1], 0x28);
         EXPECT_EQ(sim.Stop(), 0);
     }
-    std::filesystem::remove_all(szDir);
 }
 
 TEST(SimProgram, UsageErrorsNameTheProblem) {

@@ -3,6 +3,7 @@
 
 #include "gui/PictureButton.h"
 #include "gui/ZelkorWindow.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -14,9 +15,7 @@
 class CGuiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string strTemplate = (std::filesystem::temp_directory_path() / "zelkor-gui-XXXXXX").string();
-        ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
-        m_dir = strTemplate;
+        ASSERT_TRUE(m_temp.IsValid());
         m_pWindow = new CZelkorWindow();
         m_pWindow->Engine().m_szAppDir = m_dir.string();
         for (const char* pszPort : {"COM1", "COM2", "COM3", "COM4"})
@@ -27,8 +26,6 @@ protected:
         if (!m_bEnded)
             m_pWindow->Close(true);
         Pump();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
     void StartShown() {
         m_pWindow->StartUp();
@@ -45,7 +42,8 @@ protected:
     }
     CPictureButton* Button(int nId) { return m_pWindow->PictureButton(nId); }
 
-    std::filesystem::path m_dir;
+    CTempDir m_temp{"zelkor-gui"};
+    const std::filesystem::path m_dir = m_temp.Path();
     CZelkorWindow* m_pWindow = nullptr;
     bool m_bEnded = false;
 };

@@ -2,6 +2,7 @@
 // with the settings file complete. Runs on the virtual X server of its test; skips without one.
 // The window is driven from outside with xdotool, as a user would: clicks on its buttons.
 #include <gtest/gtest.h>
+#include "support/TempDir.h"
 
 #include <chrono>
 #include <csignal>
@@ -27,18 +28,13 @@ protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no X display";
-        std::string strTemplate = (std::filesystem::temp_directory_path() / "zelkor-guisig-XXXXXX").string();
-        ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
-        m_dir = strTemplate;
+        ASSERT_TRUE(m_temp.IsValid());
     }
     void TearDown() override {
         if (m_pid > 0) {
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
         }
-        std::error_code ec;
-        if (!m_dir.empty())
-            std::filesystem::remove_all(m_dir, ec);
     }
     void WriteSettings(const std::string& strText) {
         std::ofstream(m_dir / "Zelkor.ini", std::ios::binary) << strText;
@@ -140,7 +136,8 @@ protected:
         return strOut;
     }
 
-    std::filesystem::path m_dir;
+    CTempDir m_temp{"zelkor-guisig"};
+    const std::filesystem::path m_dir = m_temp.Path();
     pid_t m_pid = -1;
 };
 

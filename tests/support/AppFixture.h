@@ -4,6 +4,7 @@
 
 #include "app/ZelkorDlg.h"
 #include "support/ScriptedHost.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,11 @@
 class CAppDirTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string strTemplate = (std::filesystem::temp_directory_path() / "zelkor-app-XXXXXX").string();
-        ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
-        m_dir = strTemplate;
+        ASSERT_TRUE(m_temp.IsValid());
         m_dlg.m_szAppDir = m_dir.string();
         for (const char* pszPort : {"COM1", "COM2", "COM3", "COM4"})
             m_dlg.m_mapPortDevices[pszPort] = "/nonexistent/zelkor-" + std::string(pszPort);
     }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-
     std::filesystem::path IniPath() const { return m_dir / "Zelkor.ini"; }
     void WriteIni(const std::string& strData) const { std::ofstream(IniPath(), std::ios::binary) << strData; }
     std::string ReadIni() const {
@@ -34,7 +28,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    std::filesystem::path m_dir;
+    CTempDir m_temp{"zelkor-app"};
+    const std::filesystem::path m_dir = m_temp.Path();
     CScriptedHost m_host;
     CZelkorDlg m_dlg{&m_host};
 };

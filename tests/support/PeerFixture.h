@@ -6,6 +6,7 @@
 #include "support/ScriptedHost.h"
 #include "support/ScriptedPeer.h"
 #include "support/TestChips.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +17,12 @@
 class CPeerTest : public ::testing::Test {
 protected:
     CPeerTest() {
-        std::string strTemplate = (std::filesystem::temp_directory_path() / "zelkor-peer-XXXXXX").string();
-        if (mkdtemp(strTemplate.data()))
-            m_strTempDir = strTemplate;
         dlg.m_szAppDir = m_strTempDir;
         dlg.m_nReplyTimeoutMs = 200;
         dlg.m_bPortOpen = 1;
     }
-    ~CPeerTest() override {
-        if (!m_strTempDir.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(m_strTempDir, ec);
-        }
-    }
-
-    std::string m_strTempDir;
+    CTempDir m_temp{"zelkor-peer"};
+    const std::string m_strTempDir = m_temp.Path();
     CScriptedHost host;
     CZelkorDlg dlg{&host};
     CScriptedPeer peer{dlg.m_link}; // destroyed first: finishes and reports a script not played out

@@ -14,14 +14,6 @@ bool NoEditor(const std::string&) {
     return true;
 }
 
-std::string MakeTempDir() {
-    const char* pszBase = std::getenv("TMPDIR");
-    std::string strTemplate = std::string(pszBase && *pszBase ? pszBase : "/tmp") + "/zelkor-sim-XXXXXX";
-    std::vector<char> buf(strTemplate.begin(), strTemplate.end());
-    buf.push_back('\0');
-    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
-}
-
 void PutRecord(std::string& strOut, BYTE byType, uint32_t nAddr, const std::vector<BYTE>& data) {
     char sz[16];
     BYTE bySum = static_cast<BYTE>(data.size() + (nAddr >> 8) + nAddr + byType);
@@ -39,7 +31,6 @@ void PutRecord(std::string& strOut, BYTE byType, uint32_t nAddr, const std::vect
 } // namespace
 
 CSimHarness::CSimHarness(int nChipIndex, Transport transport, bool bPaced) {
-    m_strDir = MakeTempDir();
     m_dlg.m_szAppDir = m_strDir;
     m_dlg.m_pfnStartEditor = &NoEditor;
     m_sim.SetSocketChip(nChipIndex);
@@ -66,10 +57,6 @@ CSimHarness::CSimHarness(int nChipIndex, Transport transport, bool bPaced) {
 
 CSimHarness::~CSimHarness() {
     Stop();
-    if (!m_strDir.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(m_strDir, ec);
-    }
 }
 
 void CSimHarness::Stop() {

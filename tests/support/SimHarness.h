@@ -14,6 +14,7 @@
 #include "sim/SimRunners.h"
 #include "sim/Simulator.h"
 #include "support/ScriptedHost.h"
+#include "support/TempDir.h"
 
 #include <map>
 #include <memory>
@@ -50,10 +51,11 @@ public:
     // The path of a file in the temp directory.
     std::string PathOf(const std::string& strName) const { return m_strDir + "/" + strName; }
 
+    CTempDir m_temp{"zelkor-sim"}; // removed after everything else has gone
+    const std::string m_strDir = m_temp.Path(); // m_dlg.m_szAppDir
     CScriptedHost m_host;
     CZelkorDlg m_dlg{&m_host};
     CSimulator m_sim;
-    std::string m_strDir; // a fresh temp directory, m_dlg.m_szAppDir; removed at the end
     std::string m_strSlavePath;
 
 private:
