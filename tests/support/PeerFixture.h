@@ -5,8 +5,8 @@
 #include "app/ZelkorDlg.h"
 #include "support/ScriptedHost.h"
 #include "support/ScriptedPeer.h"
-#include "support/TestChips.h"
 #include "support/TempDir.h"
+#include "support/TestChips.h"
 
 #include <gtest/gtest.h>
 

@@ -51,7 +51,7 @@ public:
     // The path of a file in the temp directory.
     std::string PathOf(const std::string& strName) const { return m_strDir + "/" + strName; }
 
-    CTempDir m_temp{"zelkor-sim"}; // removed after everything else has gone
+    CTempDir m_temp{"zelkor-sim"};              // removed after everything else has gone
     const std::string m_strDir = m_temp.Path(); // m_dlg.m_szAppDir
     CScriptedHost m_host;
     CZelkorDlg m_dlg{&m_host};

@@ -16,7 +16,8 @@ class CTempDir {
 public:
     explicit CTempDir(const std::string& strTag = "zelkor") {
         const char* pszBase = std::getenv("TMPDIR");
-        std::string strTemplate = std::string(pszBase && *pszBase ? pszBase : "/tmp") + "/" + strTag + "-XXXXXX";
+        std::string strTemplate =
+            std::string(pszBase && *pszBase ? pszBase : "/tmp") + "/" + strTag + "-XXXXXX";
         std::vector<char> buf(strTemplate.begin(), strTemplate.end());
         buf.push_back('\0');
         if (mkdtemp(buf.data()))
