@@ -78,7 +78,7 @@ void CZelkorDlg::OnLoad() {
         if (m_bNoCfgInHex && m_nAlgorithm <= 6)
             m_strLastStatus += kNoCfgText;
         RecordOutcome(m_bHexOutsideAccepted || (m_nVerifyMismatch & 3) ? EOutcome::kDoneWithExceptions
-                                                                        : EOutcome::kDone);
+                                                                       : EOutcome::kDone);
     }
     // A Cancel at a question about the file comes before the first byte: the line stays silent.
     if (m_nOutcome != EOutcome::kCancelled)
