@@ -11,6 +11,7 @@ const char kTitlePortOpen[] = "Программатор  Зелкор.     Ра�
 } // namespace
 
 void CZelkorDlg::SelectPort(std::string strPortName) {
+    BeginOutcome();
     StopLink();
     SaveSettings();
 
@@ -47,6 +48,7 @@ void CZelkorDlg::SelectPort(std::string strPortName) {
             m_pHost->SetControlText(IDC_HEX_EDIT, strHexPath);
     }
     m_pHost->SetTitle(strTitle);
+    RecordOutcome(m_bPortOpen ? EOutcome::kDone : EOutcome::kPortUnavailable);
 }
 
 void CZelkorDlg::StopLink() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/ControlIds.h"
+#include "app/Outcome.h"
 #include "app/ZelkorHost.h"
 #include "link/SerialLink.h"
 #include "platform/FileMapping.h"
@@ -32,6 +33,13 @@ public:
     BOOL OnInitDialog();
     void OnDestroy();
     std::string m_szAppDir; // current directory at start-up; base of Zelkor.ini and Read.txt
+
+    // ---- app: outcome of the last handler (app/Outcome.cpp) ----
+    // Every operation handler and the port selection leave here how they ended; hosts read it.
+    void BeginOutcome();
+    // Keeps the first failure: a later, more generic one does not replace it.
+    void RecordOutcome(EOutcome nOutcome);
+    EOutcome m_nOutcome = EOutcome::kNone;
 
     // ---- app: status area and progress bar (app/Status.cpp) ----
     void ShowStatus(std::string strText);
@@ -155,8 +163,8 @@ public:
     // count. On FALSE the user has been told (the text may still be mapped).
     BOOL CheckHexFile();
     // After a successful check: names the first data record with a byte outside every memory of
-    // the chosen chip and asks whether to go on. FALSE when the user said Cancel (m_bHexCancelled
-    // set, nothing sent); OK sets m_bHexOutsideAccepted.
+    // the chosen chip and asks whether to go on. FALSE when the user said Cancel (the outcome is
+    // "cancelled", nothing sent); OK sets m_bHexOutsideAccepted.
     BOOL AskRecordsOutsideChip();
     // The first data record with a byte outside the chip's memories (records the check has asked
     // about already are passed over): its line number and the full address of that byte (the
@@ -214,7 +222,6 @@ public:
     // low 16 bits are 0, m_byHexUpper stays as set (by that record or by an operation); a type-02
     // base with low bits moves the 16-bit addresses, and m_byHexUpper follows every record.
     DWORD m_nHexBase = 0;
-    int m_bHexCancelled = 0;       // the user stopped at a question about the file; nothing was sent
     int m_bHexOutsideAccepted = 0; // the user let data outside the chip's memories go on
     WORD m_wHexWord = 0;
     int m_bHexEof = 0;

@@ -17,6 +17,9 @@ namespace {
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitNoPort = 3;
+constexpr int kExitNoResponse = 4;
+constexpr int kExitCancelled = 5;
 
 int UsageError(const std::string& strMessage) {
     std::fprintf(stderr, "zelkor-cli: %s\n", strMessage.c_str());
@@ -31,33 +34,12 @@ bool StartNoEditor(const std::string&) {
     return false;
 }
 
-bool StartsWith(const std::string& str, const char* pszPrefix) {
-    return str.rfind(pszPrefix, 0) == 0;
-}
-
 void ListChips() {
     for (int i = 0; i < kChipCount; ++i) {
         const CChipRow& row = ChipRow(i);
         std::printf("%d\t%s\t%s\t%u\t%u\n", i, row.pszName, FamilyLabel(row.nAlgorithm),
                     static_cast<unsigned>(row.nProgSize), static_cast<unsigned>(row.nDataSize));
     }
-}
-
-// Final texts of the operations, which tell how they ended.
-bool IsCleanBlankResult(const std::string& strText) {
-    const bool bResult =
-        StartsWith(strText, "Проверка чистоты памяти  окончена") || StartsWith(strText, "Память чистая");
-    return bResult && strText.find("(кроме указаных ячеек)") == std::string::npos &&
-           strText.find("\nID0=0x") == std::string::npos &&
-           strText.find("Байт конфигурации по адр") == std::string::npos;
-}
-
-bool IsCleanProgramResult(const std::string& strText) {
-    // With or without the note that the file holds no configuration.
-    return StartsWith(
-               strText,
-               "HEX файл успешно загружен\n\nПроверка при Vddmin:      ОК\nПроверка при Vddmax:     ОК") ||
-           StartsWith(strText, "HEX файл успешно загружен\n\nПроверка:     ОК");
 }
 
 struct CCommandButton {
@@ -76,35 +58,19 @@ const CCommandButton kButtons[] = {
     {ECliCommand::kEraseCFG, IDC_ERSCFG, &CZelkorDlg::OnErsCFG},
 };
 
-// Exit status of a command from what the console showed last.
-int JudgeResult(const CCliOptions& o, CConsoleHost& host, CZelkorDlg& dlg, int nBoxesBefore) {
-    const std::string& strStatus = host.m_strLastStatusText;
-    const bool bNewBox = host.m_nBoxes > nBoxesBefore;
-    switch (o.command) {
-    case ECliCommand::kRead: {
-        // A checksum mismatch passed over with OK leaves a report that cannot be trusted.
-        bool bChecksumBox = false;
-        for (size_t i = static_cast<size_t>(nBoxesBefore); i < host.m_boxTexts.size(); ++i)
-            bChecksumBox = bChecksumBox || host.m_boxTexts[i] == "Контрольная сумма не совпала!";
-        return strStatus == "Чтение завершено." && !bChecksumBox ? kExitDone : kExitFailed;
-    }
-    case ECliCommand::kVerify:
-        return strStatus == "Данные в HEX файле и памяти МК совпадают." && dlg.m_nVerifyMismatch == 0
-                   ? kExitDone
-                   : kExitFailed;
-    case ECliCommand::kBlank:
-        return IsCleanBlankResult(strStatus) ? kExitDone : kExitFailed;
-    case ECliCommand::kProgram:
-        return IsCleanProgramResult(strStatus) ? kExitDone : kExitFailed;
-    case ECliCommand::kErasePM:
-        return bNewBox && host.m_strLastBoxText == "Операция стирания ПП завершена." ? kExitDone
-                                                                                     : kExitFailed;
-    case ECliCommand::kEraseDM:
-        return bNewBox && host.m_strLastBoxText == "Операция стирания ПД завершена." ? kExitDone
-                                                                                     : kExitFailed;
-    case ECliCommand::kEraseCFG:
-        return bNewBox && host.m_strLastBoxText == "Операция стирания памяти МК завершена." ? kExitDone
-                                                                                            : kExitFailed;
+// Exit status of a command from the outcome the engine recorded.
+int ExitStatus(EOutcome nOutcome) {
+    switch (nOutcome) {
+    case EOutcome::kDone:
+        return kExitDone;
+    case EOutcome::kRefused:
+        return kExitUsage;
+    case EOutcome::kPortUnavailable:
+        return kExitNoPort;
+    case EOutcome::kNoResponse:
+        return kExitNoResponse;
+    case EOutcome::kCancelled:
+        return kExitCancelled;
     default:
         return kExitFailed;
     }
@@ -211,10 +177,9 @@ int RunCli(const std::vector<std::string>& args) {
                     ? UsageError(o.strCommand + ": no chip chosen (--chip CHIP)")
                     : UsageError(o.strCommand + " is not available for " + ChipRow(dlg.m_nChipIndex).pszName);
         } else if (!dlg.m_hInterruptEvent.IsSet()) {
-            const int nBoxesBefore = host.m_nBoxes;
             (dlg.*pButton->pfnHandler)();
             host.EndProgress();
-            nExit = JudgeResult(o, host, dlg, nBoxesBefore);
+            nExit = ExitStatus(dlg.m_nOutcome);
             if (o.command == ECliCommand::kRead && nExit == kExitDone && !dlg.m_hInterruptEvent.IsSet()) {
                 std::string strReport = dlg.m_strReportPath;
                 if (strReport.empty())

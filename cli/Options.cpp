@@ -348,5 +348,14 @@ std::string CliUsage() {
            "      --version          the version\n"
            "\n"
            "Status texts and boxes go to standard output; a box shows its buttons (* marks the default)\n"
-           "and the answer taken. Exit status: 0 done, 1 failed or cancelled, 2 usage error.\n";
+           "and the answer taken.\n"
+           "\n"
+           "Exit status:\n"
+           "  0        done\n"
+           "  1        failed on the chip or the file, or done with exceptions\n"
+           "  2        usage error, or refused (no chip chosen, a button the chip does not have)\n"
+           "  3        the port could not be opened\n"
+           "  4        the programmer does not respond\n"
+           "  5        cancelled\n"
+           "  130/143  interrupted by SIGINT / SIGTERM\n";
 }

@@ -116,7 +116,6 @@ void CZelkorDlg::StartHexSegment(BYTE byUpper) {
 }
 
 BOOL CZelkorDlg::CheckHexFile() {
-    m_bHexCancelled = 0;
     m_bHexOutsideAccepted = 0;
     // The edit holds one line; a pasted line break ends the name.
     std::string strPath = m_pHost->GetControlText(IDC_HEX_EDIT);
@@ -219,10 +218,11 @@ BOOL CZelkorDlg::CheckHexFile() {
             case kHexBeyondEeprom:
                 ShowStatusWithNumbers(kMsgBeyondEeprom, m_nHexAddr, "", 0, 0, "", 0, 0);
                 if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL | MB_DEFBUTTON2) != IDOK) {
-                    m_bHexCancelled = 1;
+                    RecordOutcome(EOutcome::kCancelled);
                     return FALSE;
                 }
                 m_bHexOutsideAccepted = 1;
+                RecordOutcome(EOutcome::kDoneWithExceptions);
                 break;
             }
         }
@@ -284,11 +284,12 @@ BOOL CZelkorDlg::AskRecordsOutsideChip() {
     const std::string strText = kMsgOutside1 + std::to_string(nLine) + kMsgOutside2 +
                                 FormatHex(static_cast<int>(nAddr)) + kMsgOutside3;
     if (m_pHost->MessageBox(strText, MB_OKCANCEL | MB_DEFBUTTON2) != IDOK) {
-        m_bHexCancelled = 1;
+        RecordOutcome(EOutcome::kCancelled);
         m_strLastStatus.clear();
         return FALSE;
     }
     m_bHexOutsideAccepted = 1;
+    RecordOutcome(EOutcome::kDoneWithExceptions);
     return TRUE;
 }
 

@@ -18,11 +18,13 @@ void CZelkorDlg::OnBlankCheck() {
         return;
     SetProgressRange(m_nProgSize);
     ShowStatus("Проверка чистой памяти.");
-    BlankCheck();
+    const int nResult = BlankCheck();
     m_nReplyTimeoutMs = 3000;
     EndOperation();
     SetProgressPos(0);
     ShowStatus(m_strLastStatus);
+    // A memory found not blank has recorded that already.
+    RecordOutcome(nResult == 1 ? EOutcome::kDone : EOutcome::kFailed);
 }
 
 BYTE CZelkorDlg::FactoryCfgByte(int nIndex, int& bKnown) {
@@ -87,6 +89,7 @@ int CZelkorDlg::ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound) {
         if (bDataRegion && m_nAlgorithm == 4)
             nAddr += 0x2100; // the data EEPROM's word address in the HEX files
         bFound = 1;
+        RecordOutcome(EOutcome::kFailed); // not blank
         BYTE byContentLow, byContentHigh;
         if (ReceiveByte(&byContentLow) != 0 || ReceiveByte(&byContentHigh) != 0)
             return 0;
@@ -132,6 +135,7 @@ int CZelkorDlg::ScanBlankSpi(DWORD nSpan) {
         const long long nAddr = (static_cast<long long>(nSpan) - N - 2) / 2;
         ShowStatusWithNumbers("По адресу 0x", static_cast<int>(nAddr), " содержится байт 0x", by3, 1, "", 0,
                               0);
+        RecordOutcome(EOutcome::kFailed); // not blank
         if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL) == IDCANCEL) {
             StopBlankCheck();
             return 0;
@@ -198,6 +202,8 @@ int CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCf
             ++nDiffering;
         }
     }
+    if (nDiffering != 0)
+        RecordOutcome(EOutcome::kFailed); // configuration not at its factory values
     if (nDiffering == 0)
         strCfgText = "\nБайты конфигурации чистые";
     else if (nDiffering < nBytes)
@@ -271,6 +277,8 @@ int CZelkorDlg::BlankCheck() {
     } else if (bPic) {
         strResult += "\nЯчейки ID чистые";
     }
+    if (bIdNotBlank)
+        RecordOutcome(EOutcome::kFailed); // not blank
     if (m_nAlgorithm == 5 || m_nAlgorithm == 6)
         strResult += strCfgText;
     else if (bPic)

@@ -95,6 +95,7 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
         // Passed over with OK: the final text of the load must not claim a clean result. A word
         // that did not program counts against both levels.
         m_nVerifyMismatch |= nMode == 2 ? 1 : nMode == 0 ? 2 : 3;
+        RecordOutcome(EOutcome::kDoneWithExceptions);
         SendByte(0);
         if (ReceiveByte(&byReply) != 0)
             return FALSE;

@@ -7,13 +7,18 @@ namespace {
 // when nCode is -1), then one reply byte whose value does not matter. FALSE: the exchange has
 // failed and its own messages have been shown.
 BOOL EraseExchange(CZelkorDlg& dlg, int nCode) {
-    if (!dlg.SetupChip(1, 1, dlg.m_byBusParam))
+    if (!dlg.SetupChip(1, 1, dlg.m_byBusParam)) {
+        dlg.RecordOutcome(EOutcome::kFailed);
         return FALSE;
+    }
     dlg.SendByte(0x08);
     if (nCode >= 0)
         dlg.SendByte(static_cast<BYTE>(nCode));
     BYTE byReply;
-    return dlg.ReceiveByte(&byReply) == 0;
+    if (dlg.ReceiveByte(&byReply) == 0)
+        return TRUE;
+    dlg.RecordOutcome(EOutcome::kFailed);
+    return FALSE;
 }
 
 constexpr int kNoCode = -1;
@@ -24,8 +29,10 @@ void CZelkorDlg::OnErsPM() {
     if (!CheckReady())
         return;
     if (m_pHost->MessageBox("При выполнении этой операции содержимое памяти программ будет стерто!",
-                            MB_OKCANCEL | MB_DEFBUTTON2) != IDOK)
+                            MB_OKCANCEL | MB_DEFBUTTON2) != IDOK) {
+        RecordOutcome(EOutcome::kCancelled);
         return;
+    }
     if (m_nAlgorithm == 4) {
         if (!EraseExchange(*this, m_cmdErasePM))
             return;
@@ -40,32 +47,49 @@ void CZelkorDlg::OnErsPM() {
             {&m_bErasePanel3, 0x8A}, {&m_bErasePanel4, 0x8B}, {&m_bErasePanel5, 0x8C},
             {&m_bErasePanel6, 0x8D}, {&m_bErasePanel7, 0x8E}, {&m_bErasePanel8, 0x8F},
         };
+        int bAnyArea = 0;
+        for (const auto& area : areas)
+            bAnyArea |= *area.pbFlag;
+        // No area chosen (or the dialog closed without OK): nothing to erase, nothing to report.
+        if (!bAnyArea) {
+            RecordOutcome(EOutcome::kCancelled);
+            return;
+        }
         for (const auto& area : areas)
             if (*area.pbFlag && !EraseExchange(*this, area.byCode))
                 return;
+    } else if (m_nAlgorithm != 4) {
+        // The window has no such button for these chips: nothing is sent.
+        RecordOutcome(EOutcome::kRefused);
     }
     m_pHost->MessageBox("Операция стирания ПП завершена.", MB_OK);
+    RecordOutcome(EOutcome::kDone);
 }
 
 void CZelkorDlg::OnErsDM() {
     if (!CheckReady())
         return;
     if (m_pHost->MessageBox("При выполнении этой операции содержимое памяти данных будет стерто!",
-                            MB_OKCANCEL | MB_DEFBUTTON2) != IDOK)
+                            MB_OKCANCEL | MB_DEFBUTTON2) != IDOK) {
+        RecordOutcome(EOutcome::kCancelled);
         return;
+    }
     // Families other than 4 and 5 (the Microwire erase-all among them) take 0x08 alone.
     const int nCode = m_nAlgorithm == 4 ? m_cmdEraseDM : m_nAlgorithm == 5 ? 0x81 : kNoCode;
     if (!EraseExchange(*this, nCode))
         return;
     m_pHost->MessageBox("Операция стирания ПД завершена.", MB_OK);
+    RecordOutcome(EOutcome::kDone);
 }
 
 void CZelkorDlg::OnErsCFG() {
     if (!CheckReady())
         return;
     if (m_pHost->MessageBox("При выполнении этой операции содержимое памяти программ, ID и CFG будет стерто!",
-                            MB_OKCANCEL | MB_DEFBUTTON2) != IDOK)
+                            MB_OKCANCEL | MB_DEFBUTTON2) != IDOK) {
+        RecordOutcome(EOutcome::kCancelled);
         return;
+    }
     int nCode = kNoCode;
     if (m_nAlgorithm == 4 || m_bChipEraseOk)
         nCode = m_cmdEraseChip;
@@ -74,6 +98,7 @@ void CZelkorDlg::OnErsCFG() {
     if (!EraseExchange(*this, nCode))
         return;
     m_pHost->MessageBox("Операция стирания памяти МК завершена.", MB_OK);
+    RecordOutcome(EOutcome::kDone);
 }
 
 void CZelkorDlg::AskEraseOptions() {

@@ -30,13 +30,16 @@ const char* const kResultOthers[4] = {
 void CZelkorDlg::OnLoad() {
     if (!CheckReady())
         return;
-    if (m_pHost->MessageBox(kConfirmText, MB_OKCANCEL | MB_DEFBUTTON2) != IDOK)
+    if (m_pHost->MessageBox(kConfirmText, MB_OKCANCEL | MB_DEFBUTTON2) != IDOK) {
+        RecordOutcome(EOutcome::kCancelled);
         return;
+    }
     ShowStatus("Программирование.");
     m_nVerifyMismatch = 0;
     m_strLastStatus.clear();
 
-    if (ProgramHex(FALSE)) {
+    const BOOL bProgrammed = ProgramHex(FALSE);
+    if (bProgrammed) {
         m_bFullVerify = 0;
         if (m_nAlgorithm <= 6) {
             ShowStatus("Проверка при Vddmin.");
@@ -50,6 +53,7 @@ void CZelkorDlg::OnLoad() {
             if (!bOk) {
                 ReleaseHexText();
                 EndOperation();
+                RecordOutcome(EOutcome::kFailed);
                 return;
             }
         } else {
@@ -61,6 +65,7 @@ void CZelkorDlg::OnLoad() {
                 ReleaseHexText();
                 EndOperation();
                 ShowStatus(strResult);
+                RecordOutcome(EOutcome::kFailed);
                 return;
             }
             // The single +5V pass sets no level flag; a mismatch the user passed over must still
@@ -72,12 +77,16 @@ void CZelkorDlg::OnLoad() {
         m_strLastStatus = LoadResultText();
         if (m_bNoCfgInHex && m_nAlgorithm <= 6)
             m_strLastStatus += kNoCfgText;
+        RecordOutcome(m_bHexOutsideAccepted || (m_nVerifyMismatch & 3) ? EOutcome::kDoneWithExceptions
+                                                                       : EOutcome::kDone);
     }
     // A Cancel at a question about the file comes before the first byte: the line stays silent.
-    if (!m_bHexCancelled)
+    if (m_nOutcome != EOutcome::kCancelled)
         EndOperation();
     ReleaseHexText();
     ShowStatus(m_strLastStatus);
+    if (!bProgrammed)
+        RecordOutcome(EOutcome::kFailed);
 }
 
 std::string CZelkorDlg::LoadResultText() {

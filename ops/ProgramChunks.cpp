@@ -347,6 +347,7 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
         ShowStatusWithNumbers(pszText, static_cast<int>(nFail), kWordText, m_wExpectedWord, 1, kReadBackText,
                               m_wReadBack, 1);
         if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL) == IDOK) {
+            RecordOutcome(EOutcome::kDoneWithExceptions);
             SendByte(0);
             continue;
         }

@@ -6,7 +6,8 @@ void CZelkorDlg::OnRead() {
         return;
     SetProgressRange(m_nProgSize <= 0x8000 ? m_nProgSize - 2 : 0x7FFE);
     ShowStatus("Чтение.");
-    if (ReadChip()) {
+    const BOOL bRead = ReadChip();
+    if (bRead) {
         ShowStatus("Чтение завершено.");
     } else {
         // Ends whatever stream the programmer may still be in.
@@ -18,6 +19,7 @@ void CZelkorDlg::OnRead() {
     m_bReadingIdCfg = 0;
     ReleaseReadReport();
     EndOperation();
+    RecordOutcome(bRead ? EOutcome::kDone : EOutcome::kFailed);
 }
 
 BOOL CZelkorDlg::TestReadChecksum(BYTE bySum) {
@@ -26,6 +28,8 @@ BOOL CZelkorDlg::TestReadChecksum(BYTE bySum) {
         return FALSE;
     if (byChecksum != bySum && m_pHost->MessageBox("Контрольная сумма не совпала!", MB_OKCANCEL) == IDCANCEL)
         return FALSE;
+    if (byChecksum != bySum)
+        RecordOutcome(EOutcome::kDoneWithExceptions);
     return TRUE;
 }
 

@@ -38,8 +38,9 @@ void CZelkorDlg::OnVerify() {
     ReleaseHexText();
     m_pHost->KeepPainting();
     // A Cancel at a question about the file comes before the first byte: the line stays silent.
-    if (!m_bHexCancelled)
+    if (m_nOutcome != EOutcome::kCancelled)
         EndOperation();
+    RecordOutcome(bOk ? EOutcome::kDone : EOutcome::kFailed);
 }
 
 int CZelkorDlg::ClassifyMismatch(DWORD nAddr, std::string& strTitle) {
@@ -138,6 +139,7 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
     ShowStatusWithNumbers(strTitle, static_cast<int>(nAddr), kFileWordText, m_wExpectedWord, 1, kChipWordText,
                           m_wReadBack, 1);
     if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL) == IDCANCEL) {
+        RecordOutcome(EOutcome::kFailed); // the chip differs; the user only stopped early
         SendByte(1);
         m_strLastStatus.clear();
         SetProgressPos(0);
@@ -145,6 +147,7 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
         m_nVddIndex = 1;
         return kMismatchFailed;
     }
+    RecordOutcome(EOutcome::kDoneWithExceptions);
     SendByte(0);
     return kMismatchGoOn;
 }

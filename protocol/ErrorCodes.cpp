@@ -41,6 +41,9 @@ void CZelkorDlg::ReportProgrammerError(int nCode) {
     else
         m_strLastStatus += "Неизвестная ошибка";
     m_strLastFailure = m_strLastStatus;
+    // The programmer has named its error: that, not the silence that may have brought it to
+    // light, is why the operation failed.
+    m_nOutcome = EOutcome::kFailed;
     m_pHost->MessageBox(m_strLastStatus, MB_OK);
     m_strLastStatus.clear();
     m_strVerifyResult.clear();

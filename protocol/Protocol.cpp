@@ -64,6 +64,7 @@ int CZelkorDlg::ReceiveByte(BYTE* pby) {
         }
     }
     m_strLastFailure = "Программатор не отвечает.";
+    RecordOutcome(EOutcome::kNoResponse);
     m_pHost->MessageBox(m_strLastFailure, MB_OK);
     return 2;
 }
@@ -89,13 +90,16 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
         // The programmer judges the seating only for the PIC families 1 to 4.
         if ((byStatus & 0x80) == 0 && m_nAlgorithm >= 1 && m_nAlgorithm <= 4) {
             if (m_pHost->MessageBox("Возможно неверно установлена микросхема в сокету.",
-                                    MB_OKCANCEL | MB_DEFBUTTON2) != IDOK)
+                                    MB_OKCANCEL | MB_DEFBUTTON2) != IDOK) {
+                RecordOutcome(EOutcome::kFailed);
                 return FALSE;
+            }
         }
         if ((byStatus & 0x7F) == 2 && !m_bOldFirmwareOk) {
             m_pHost->MessageBox("Выбраный тип микроконтроллера или EEPROM данной версией прошивки "
                                 "программатора не поддерживается.",
                                 MB_OK);
+            RecordOutcome(EOutcome::kFailed);
             return FALSE;
         }
     }
@@ -112,6 +116,8 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
         return FALSE;
     const BYTE bySum = static_cast<BYTE>(m_byChipSub + m_byChipCode + byMode + byFifth + bySixth);
     // A wrong sum ends the operation without a word.
+    if (byReply != bySum)
+        RecordOutcome(EOutcome::kFailed);
     return byReply == bySum ? TRUE : FALSE;
 }
 
@@ -137,16 +143,19 @@ void CZelkorDlg::SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd) {
 }
 
 BOOL CZelkorDlg::CheckReady() {
+    BeginOutcome();
     if (m_bStatusShown == 1) {
         m_pHost->ClearStatusText();
         m_bStatusShown = 0;
     }
     if (!m_bPortOpen) {
         m_pHost->MessageBox("Выбраный порт занят!", MB_OK);
+        RecordOutcome(EOutcome::kPortUnavailable);
         return FALSE;
     }
     if (m_nChipIndex == 0xFFFF) {
         m_pHost->MessageBox("Укажите тип микроконтролера!", MB_OK);
+        RecordOutcome(EOutcome::kRefused);
         return FALSE;
     }
     SelectChip();

@@ -110,7 +110,7 @@ TEST_F(CliRun, ChipsListsTheCatalogueWithoutAPort) {
 TEST_F(CliRun, PortThatDoesNotOpenFailsWithTheWindowsMessage) {
     const CCliResult r =
         RunZelkorCli({"-p", "/nonexistent/zelkor", "-c", "PIC16F84A", "-y", "erase-pm"}, m_strDir);
-    EXPECT_EQ(r.nExit, 1);
+    EXPECT_EQ(r.nExit, 3);
     EXPECT_EQ(r.strOut, "Выбраный порт занят!\n[OK*] -> OK\n");
 }
 
@@ -160,7 +160,7 @@ TEST_F(CliRun, WithoutATerminalTheConfirmationTakesCancelAndNothingIsSent) {
             args.push_back(pszAnswer);
         args.push_back("erase-dm");
         const CCliResult r = RunZelkorCli(args, m_strDir);
-        EXPECT_EQ(r.nExit, 1);
+        EXPECT_EQ(r.nExit, 5);
         EXPECT_EQ(r.strOut, "При выполнении этой операции содержимое памяти данных будет стерто!\n"
                             "[OK] [Cancel*] -> Cancel\n");
         EXPECT_EQ(ReadText("trace.txt"), "");
@@ -171,7 +171,7 @@ TEST_F(CliRun, WithoutATerminalTheConfirmationTakesCancelAndNothingIsSent) {
 TEST_F(CliRun, TheChipChosenOnceComesBackFromTheSettings) {
     // The first run saves the chip when it ends, although its port does not open.
     EXPECT_EQ(
-        RunZelkorCli({"-p", "/nonexistent/zelkor", "-c", "PIC16F84A", "-n", "erase-pm"}, m_strDir).nExit, 1);
+        RunZelkorCli({"-p", "/nonexistent/zelkor", "-c", "PIC16F84A", "-n", "erase-pm"}, m_strDir).nExit, 3);
     CPtyPair pty;
     ASSERT_TRUE(pty.IsOpen());
     CPtyProgrammer programmer(pty, kErasePm84);
@@ -190,7 +190,7 @@ TEST_F(CliRun, SilentProgrammerAfterTheEraseCommandFails) {
     const CCliResult r =
         RunZelkorCli({"-p", pty.m_strSlavePath, "-c", "PIC16F84A", "-y", "erase-pm"}, m_strDir);
     programmer.Join();
-    EXPECT_EQ(r.nExit, 1);
+    EXPECT_EQ(r.nExit, 4);
     EXPECT_NE(r.strOut.find("Программатор не отвечает.\n[OK*] -> OK\n"), std::string::npos) << r.strOut;
     EXPECT_EQ(r.strOut.find("завершена"), std::string::npos);
 }

@@ -83,7 +83,7 @@ TEST_F(CliSim, SeatingQuestionTakesItsDefaultUnlessAnswered) {
         << r.strOut;
     // Without a terminal and without -y the confirmation already takes Cancel.
     r = Run({"-c", "PIC16F84A", "--sim-not-seated", "erase-cfg"});
-    EXPECT_EQ(r.nExit, 1);
+    EXPECT_EQ(r.nExit, 5);
     EXPECT_EQ(r.strOut, std::string(kConfirmCFG) + "[OK] [Cancel*] -> Cancel\n");
 }
 
@@ -91,22 +91,26 @@ TEST_F(CliSim, FaultsEndTheEraseWithTheirOwnReaction) {
     struct Case {
         std::vector<std::string> args;
         const char* pszOut; // everything after the confirmation
+        int nExit;
     };
     const Case cases[] = {
         {{"-c", "PIC16F877A", "--sim-firmware", "2", "-y", "erase-cfg"},
          "Выбраный тип микроконтроллера или EEPROM данной версией прошивки программатора не поддерживается.\n"
-         "[OK*] -> OK\n"},
-        {{"-c", "PIC16F877A", "--sim-wrong-sum", "-y", "erase-cfg"}, ""},
+         "[OK*] -> OK\n",
+         1},
+        {{"-c", "PIC16F877A", "--sim-wrong-sum", "-y", "erase-cfg"}, "", 1},
         {{"-c", "PIC16F877A", "--sim-silent-from", "1", "-y", "erase-cfg"},
-         "Программатор не отвечает.\n[OK*] -> OK\n"},
+         "Программатор не отвечает.\n[OK*] -> OK\n",
+         4},
         {{"-c", "PIC16F877A", "--sim-silent-from", "9", "-y", "erase-cfg"},
-         "Программатор не отвечает.\n[OK*] -> OK\n"},
+         "Программатор не отвечает.\n[OK*] -> OK\n",
+         4},
         // The old firmware serves chips with the flag.
-        {{"-c", "PIC16F877", "--sim-firmware", "2", "-y", "erase-cfg"}, kDoneCFG},
+        {{"-c", "PIC16F877", "--sim-firmware", "2", "-y", "erase-cfg"}, kDoneCFG, 0},
     };
     for (const Case& c : cases) {
         const CCliResult r = Run(c.args);
-        EXPECT_EQ(r.nExit, std::string(c.pszOut) == kDoneCFG ? 0 : 1) << r.strOut;
+        EXPECT_EQ(r.nExit, c.nExit) << r.strOut;
         EXPECT_EQ(r.strOut, std::string(kConfirmCFG) + "[OK] [Cancel*] -> OK\n" + c.pszOut);
     }
 }
@@ -135,7 +139,7 @@ TEST_F(CliSim, OperationsJudgedByTheirFinalTexts) {
     CCliResult r = run({"blank"});
     EXPECT_EQ(r.nExit, 0) << r.strOut << r.strErr;
     r = run({"-f", Path("a.hex"), "program"}); // the confirmation takes Cancel without a terminal
-    EXPECT_EQ(r.nExit, 1) << r.strOut;
+    EXPECT_EQ(r.nExit, 5) << r.strOut;
     r = run({"-f", Path("a.hex"), "-y", "program"});
     EXPECT_EQ(r.nExit, 0) << r.strOut << r.strErr;
     r = run({"-f", Path("a.hex"), "verify"});
@@ -241,7 +245,7 @@ TEST_F(CliSim, EepromSilentInTheVerificationShowsNoMatch) {
     const auto nSent =
         std::count_if(trace.begin(), trace.end(), [](const std::string& s) { return s[0] == '>'; });
     r = Run(with({"--sim-silent-from", std::to_string(nSent - 2), "program"}));
-    EXPECT_EQ(r.nExit, 1) << r.strOut;
+    EXPECT_EQ(r.nExit, 4) << r.strOut;
     const std::vector<std::string> lines = SplitLines(r.strOut);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "Программатор не отвечает.") << r.strOut;

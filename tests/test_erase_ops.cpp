@@ -165,7 +165,7 @@ TEST_F(Erase, Pic18EveryAreaInOrderAndAFailureLeavesTheRestUntouched) {
     EXPECT_EQ(host.BoxTexts(), (std::vector<std::string>{kConfirmPM, kTimeout}));
 }
 
-TEST_F(Erase, Pic18OptionsClosedWithoutOkEraseNothing) {
+TEST_F(Erase, Pic18OptionsClosedWithoutOkEraseNothingAndCancel) {
     UseChip(dlg, kPIC18F452);
     dlg.m_bEraseBoot = 1; // left from an earlier run
     host.m_boxAnswers = {IDOK};
@@ -176,10 +176,23 @@ TEST_F(Erase, Pic18OptionsClosedWithoutOkEraseNothing) {
     };
     peer.Start();
     dlg.OnErsPM();
-    peer.Finish();
-    EXPECT_EQ(host.BoxTexts(), (std::vector<std::string>{kConfirmPM, kDonePM}));
+    peer.Finish(); // nothing sent
+    // Nothing was erased: no completion box.
+    EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{kConfirmPM});
+    EXPECT_EQ(dlg.m_nOutcome, EOutcome::kCancelled);
     EXPECT_EQ(dlg.m_bEraseBoot, 0);
     EXPECT_EQ(dlg.m_bErasePanel8, 0);
+}
+
+TEST_F(Erase, Pic18WithNoAreaTickedSendsNothingAndCancels) {
+    UseChip(dlg, kPIC18F452);
+    host.m_boxAnswers = {IDOK};
+    host.m_eraseOptions = [](CEraseOptionsDlg&) { return true; }; // OK with every box clear
+    peer.Start();
+    dlg.OnErsPM();
+    peer.Finish();
+    EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{kConfirmPM});
+    EXPECT_EQ(dlg.m_nOutcome, EOutcome::kCancelled);
 }
 
 TEST_F(Erase, OptionsDialogOpensClearEveryTime) {

@@ -159,7 +159,7 @@ TEST(HexOutsideCli, VerifyStopsSilentlyAndProgramSaysWhatItPassedOver) {
 
     // Without a terminal the question takes its default, Cancel: not a byte on the line.
     CCliResult r = run({"verify"});
-    EXPECT_EQ(r.nExit, 1) << r.strOut << r.strErr;
+    EXPECT_EQ(r.nExit, 5) << r.strOut << r.strErr;
     EXPECT_NE(r.strOut.find(kOutsideCases[0].strQuestion + "\n[OK] [Cancel*] -> Cancel\n"), std::string::npos)
         << r.strOut;
     EXPECT_EQ(std::filesystem::file_size(strTrace), 0u);
