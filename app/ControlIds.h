@@ -25,14 +25,15 @@ enum : int {
     ID_HELP = 57670,
 };
 
-// Message-box types and answers, with the values the Win32 API gives them.
+// Message-box types and answers, with the values the Win32 API gives them; named apart from the
+// Win32 macros MB_OK, IDOK, ... so that <windows.h> can be included next to them.
 enum : unsigned {
-    MB_OK = 0x0,
-    MB_OKCANCEL = 0x1,
-    MB_DEFBUTTON2 = 0x100,
+    kBoxOk = 0x0,
+    kBoxOkCancel = 0x1,
+    kBoxDefButton2 = 0x100,
 };
 
 enum : int {
-    IDOK = 1,
-    IDCANCEL = 2,
+    kAnswerOk = 1,
+    kAnswerCancel = 2,
 };

@@ -12,7 +12,7 @@ void CZelkorDlg::OnChooseHex() {
 void CZelkorDlg::OnOpenHex() {
     std::string strPath = m_pHost->GetControlText(IDC_HEX_EDIT);
     if (strPath.empty()) {
-        m_pHost->MessageBox("Задайте полное имя HEX файла. ", MB_OK);
+        m_pHost->ShowMessageBox("Задайте полное имя HEX файла. ", kBoxOk);
         return;
     }
     // The editor gets the path as typed, as one argument; whether the file exists is its business,

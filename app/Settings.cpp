@@ -35,7 +35,7 @@ int CZelkorDlg::SettingsValue(std::string strKey, std::string& strValue, int bWr
     // A missing file is created empty, by a read as well.
     std::string strFile;
     if (!ReadOrCreateFile(strPath, strFile)) {
-        m_pHost->MessageBox(kSettingsOpenFailed, MB_OK);
+        m_pHost->ShowMessageBox(kSettingsOpenFailed, kBoxOk);
         return 0;
     }
 
@@ -66,7 +66,7 @@ int CZelkorDlg::SettingsValue(std::string strKey, std::string& strValue, int bWr
 
     // The new content replaces the file in one step, so that a failure never leaves it cut short.
     if (strNew != strFile && !WriteFileAtomically(strPath, strNew)) {
-        m_pHost->MessageBox(kSettingsOpenFailed, MB_OK);
+        m_pHost->ShowMessageBox(kSettingsOpenFailed, kBoxOk);
         return 0;
     }
     return 1;

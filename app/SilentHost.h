@@ -10,10 +10,10 @@
 
 class CSilentHost : public CZelkorHost {
 public:
-    int MessageBox(const std::string& strText, unsigned) override {
+    int ShowMessageBox(const std::string& strText, unsigned) override {
         ++m_nBoxes;
         m_strLastBox = strText;
-        return IDOK;
+        return kAnswerOk;
     }
     void ShowStatusText(const std::string& strText) override { m_strStatus = strText; }
     void ClearStatusText() override { m_strStatus.clear(); }

@@ -11,9 +11,9 @@ class CZelkorHost {
 public:
     virtual ~CZelkorHost() = default;
 
-    // Modal message box with the application's name as caption. nType: MB_OK or MB_OKCANCEL,
-    // optionally | MB_DEFBUTTON2 (Cancel is the default). Returns IDOK or IDCANCEL.
-    virtual int MessageBox(const std::string& strText, unsigned nType) = 0;
+    // Modal message box with the application's name as caption. nType: kBoxOk or kBoxOkCancel,
+    // optionally | kBoxDefButton2 (Cancel is the default). Returns kAnswerOk or kAnswerCancel.
+    virtual int ShowMessageBox(const std::string& strText, unsigned nType) = 0;
 
     // Status area: a new text replaces the old one and is painted at once.
     virtual void ShowStatusText(const std::string& strText) = 0;

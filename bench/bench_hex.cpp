@@ -24,9 +24,9 @@ using Clock = std::chrono::steady_clock;
 // Boxes and status texts go to standard error, where a failing file shows why.
 class CBenchHost : public CSilentHost {
 public:
-    int MessageBox(const std::string& strText, unsigned nType) override {
+    int ShowMessageBox(const std::string& strText, unsigned nType) override {
         std::fprintf(stderr, "box: %s\n", strText.c_str());
-        return CSilentHost::MessageBox(strText, nType);
+        return CSilentHost::ShowMessageBox(strText, nType);
     }
     void ShowStatusText(const std::string& strText) override {
         std::fprintf(stderr, "status: %s\n", strText.c_str());

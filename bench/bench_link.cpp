@@ -30,9 +30,9 @@ using Clock = std::chrono::steady_clock;
 // A window that shows nothing: the benchmark only needs the engine's link.
 class CNullHost final : public CZelkorHost {
 public:
-    int MessageBox(const std::string& strText, unsigned) override {
+    int ShowMessageBox(const std::string& strText, unsigned) override {
         std::fprintf(stderr, "box: %s\n", strText.c_str());
-        return IDOK;
+        return kAnswerOk;
     }
     void ShowStatusText(const std::string&) override {}
     void ClearStatusText() override {}

@@ -25,7 +25,7 @@ void CZelkorDlg::SelectChip() {
     m_bOldFirmwareOk = 0;
 
     if (m_nChipIndex == 0xFFFF) {
-        m_pHost->MessageBox(kChooseChipText, MB_OK);
+        m_pHost->ShowMessageBox(kChooseChipText, kBoxOk);
         // Without a choice the profile is that of the first entry, PIC12C508A.
         m_nProgSize = 512;
         m_nAlgorithm = 2;

@@ -28,29 +28,29 @@ bool CConsoleHost::IsInterrupted() {
     return m_pInterrupt && m_pInterrupt->IsSet();
 }
 
-int CConsoleHost::MessageBox(const std::string& strText, unsigned nType) {
+int CConsoleHost::ShowMessageBox(const std::string& strText, unsigned nType) {
     if (IsInterrupted())
-        return IDCANCEL;
+        return kAnswerCancel;
     ++m_nBoxes;
     m_strLastBoxText = strText;
     m_boxTexts.push_back(strText);
-    const bool bOkCancel = (nType & 0xF) == MB_OKCANCEL;
-    const int nDefault = bOkCancel && (nType & MB_DEFBUTTON2) ? IDCANCEL : IDOK;
-    std::string strButtons = !bOkCancel ? "[OK*]" : nDefault == IDOK ? "[OK*] [Cancel]" : "[OK] [Cancel*]";
+    const bool bOkCancel = (nType & 0xF) == kBoxOkCancel;
+    const int nDefault = bOkCancel && (nType & kBoxDefButton2) ? kAnswerCancel : kAnswerOk;
+    std::string strButtons = !bOkCancel ? "[OK*]" : nDefault == kAnswerOk ? "[OK*] [Cancel]" : "[OK] [Cancel*]";
     Print(strText);
 
     int nAnswer = nDefault;
     if (bOkCancel && m_policy == kYes)
-        nAnswer = IDOK;
+        nAnswer = kAnswerOk;
     else if (bOkCancel && m_policy == kNo)
-        nAnswer = IDCANCEL;
+        nAnswer = kAnswerCancel;
     else if (bOkCancel && m_bInteractive) {
         // A box with OK alone needs no answer; the others wait for one.
         for (;;) {
             std::fprintf(m_pOut, "%s ok/cancel? ", strButtons.c_str());
             std::fflush(m_pOut);
             if (m_pInterrupt && WaitForInputOrEvent(fileno(m_pIn), *m_pInterrupt) == 1) {
-                nAnswer = IDCANCEL;
+                nAnswer = kAnswerCancel;
                 break;
             }
             char szLine[64];
@@ -63,17 +63,17 @@ int CConsoleHost::MessageBox(const std::string& strText, unsigned nType) {
             if (strLine.empty())
                 break;
             if (strLine == "o" || strLine == "ok" || strLine == "OK" || strLine == "y" || strLine == "yes") {
-                nAnswer = IDOK;
+                nAnswer = kAnswerOk;
                 break;
             }
             if (strLine == "c" || strLine == "cancel" || strLine == "Cancel" || strLine == "n" ||
                 strLine == "no") {
-                nAnswer = IDCANCEL;
+                nAnswer = kAnswerCancel;
                 break;
             }
         }
     }
-    std::fprintf(m_pOut, "%s -> %s\n", strButtons.c_str(), nAnswer == IDOK ? "OK" : "Cancel");
+    std::fprintf(m_pOut, "%s -> %s\n", strButtons.c_str(), nAnswer == kAnswerOk ? "OK" : "Cancel");
     std::fflush(m_pOut);
     return nAnswer;
 }

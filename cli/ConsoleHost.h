@@ -34,7 +34,7 @@ public:
     std::vector<std::string> m_boxTexts;
     int m_nBoxes = 0;
 
-    int MessageBox(const std::string& strText, unsigned nType) override;
+    int ShowMessageBox(const std::string& strText, unsigned nType) override;
     void ShowStatusText(const std::string& strText) override;
     void ClearStatusText() override;
     void SetProgressRange(int nMin, int nMax) override;

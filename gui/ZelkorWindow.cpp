@@ -477,20 +477,20 @@ void CZelkorWindow::ShowHelp() {
     m_pHelp->Raise();
 }
 
-int CZelkorWindow::MessageBox(const std::string& strText, unsigned nType) {
+int CZelkorWindow::ShowMessageBox(const std::string& strText, unsigned nType) {
     // The program is ending: the operation unwinds without asking anything.
     if (m_pEngine->m_hInterruptEvent.IsSet())
-        return IDCANCEL;
+        return kAnswerCancel;
     long nStyle = wxICON_EXCLAMATION;
-    if ((nType & 0xF) == MB_OKCANCEL) {
+    if ((nType & 0xF) == kBoxOkCancel) {
         nStyle |= wxOK | wxCANCEL;
-        if (nType & MB_DEFBUTTON2)
+        if (nType & kBoxDefButton2)
             nStyle |= wxCANCEL_DEFAULT;
     } else {
         nStyle |= wxOK;
     }
     wxMessageDialog box(this, FromUtf8(strText), wxTheApp->GetAppName(), nStyle);
-    return ShowModalCounted(box) == wxID_OK ? IDOK : IDCANCEL;
+    return ShowModalCounted(box) == wxID_OK ? kAnswerOk : kAnswerCancel;
 }
 
 void CZelkorWindow::ShowStatusText(const std::string& strText) {

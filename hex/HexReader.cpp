@@ -121,19 +121,19 @@ BOOL CZelkorDlg::CheckHexFile() {
     std::string strPath = m_pHost->GetControlText(IDC_HEX_EDIT);
     strPath = strPath.substr(0, strPath.find_first_of("\r\n"));
     if (strPath.empty()) {
-        m_pHost->MessageBox(kMsgNoName, MB_OK);
+        m_pHost->ShowMessageBox(kMsgNoName, kBoxOk);
         return FALSE;
     }
 
     ReleaseHexText();
     if (!m_hexMapping.OpenReadOnly(strPath)) {
-        m_pHost->MessageBox(kMsgCannotOpen, MB_OK);
+        m_pHost->ShowMessageBox(kMsgCannotOpen, kBoxOk);
         return FALSE;
     }
     if (m_hexMapping.Size() == 0) {
         // An empty file has nothing to map.
         ReleaseHexText();
-        m_pHost->MessageBox(kMsgNoMapping, MB_OK);
+        m_pHost->ShowMessageBox(kMsgNoMapping, kBoxOk);
         return FALSE;
     }
     m_pHexText = m_hexMapping.Data();
@@ -217,7 +217,7 @@ BOOL CZelkorDlg::CheckHexFile() {
                 return FALSE;
             case kHexBeyondEeprom:
                 ShowStatusWithNumbers(kMsgBeyondEeprom, m_nHexAddr, "", 0, 0, "", 0, 0);
-                if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL | MB_DEFBUTTON2) != IDOK) {
+                if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
                     RecordOutcome(EOutcome::kCancelled);
                     return FALSE;
                 }
@@ -283,7 +283,7 @@ BOOL CZelkorDlg::AskRecordsOutsideChip() {
         return TRUE;
     const std::string strText = kMsgOutside1 + std::to_string(nLine) + kMsgOutside2 +
                                 FormatHex(static_cast<int>(nAddr)) + kMsgOutside3;
-    if (m_pHost->MessageBox(strText, MB_OKCANCEL | MB_DEFBUTTON2) != IDOK) {
+    if (m_pHost->ShowMessageBox(strText, kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
         RecordOutcome(EOutcome::kCancelled);
         m_strLastStatus.clear();
         return FALSE;

@@ -100,7 +100,7 @@ int CZelkorDlg::ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound) {
                                                : "В памяти программ по адресу 0x";
         ShowStatusWithNumbers(pszPrefix, static_cast<int>(nAddr), " содержится слово 0x", nContent, 1, "", 0,
                               0);
-        if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL) == IDCANCEL) {
+        if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
             StopBlankCheck();
             return 0;
         }
@@ -136,7 +136,7 @@ int CZelkorDlg::ScanBlankSpi(DWORD nSpan) {
         ShowStatusWithNumbers("По адресу 0x", static_cast<int>(nAddr), " содержится байт 0x", by3, 1, "", 0,
                               0);
         RecordOutcome(EOutcome::kFailed); // not blank
-        if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL) == IDCANCEL) {
+        if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
             StopBlankCheck();
             return 0;
         }
@@ -176,7 +176,7 @@ int CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCf
     if (ReceiveByte(&byChecksum) != 0)
         return 0;
     if (byChecksum != bySum) {
-        m_pHost->MessageBox(kChecksumText, MB_OK);
+        m_pHost->ShowMessageBox(kChecksumText, kBoxOk);
         return 3;
     }
     if (!bPic18)
@@ -212,7 +212,7 @@ int CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCf
     if (ReceiveByte(&byCfgChecksum) != 0)
         return 0;
     if (byCfgChecksum != bySum) {
-        m_pHost->MessageBox(kChecksumText, MB_OK);
+        m_pHost->ShowMessageBox(kChecksumText, kBoxOk);
         return 3;
     }
     return 1;

@@ -78,7 +78,7 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
         const WORD wExpected = awWords[nWord];
         ShowStatusWithNumbers(pszPrefix, wExpected, kReadBackText, wRead, 1, "", 0, 0);
         if (!bTwoWords) {
-            m_pHost->MessageBox(m_strLastStatus, MB_OK);
+            m_pHost->ShowMessageBox(m_strLastStatus, kBoxOk);
             // The programmer waits for a decision after every report: tell it to stop, so that the
             // closing step's 0x01 is taken as a reset and answered rather than as this decision.
             SendByte(1);
@@ -86,7 +86,7 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
             SetProgressPos(0);
             return FALSE;
         }
-        if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL) != IDOK) {
+        if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel) != kAnswerOk) {
             SendByte(1);
             m_strLastStatus.clear();
             SetProgressPos(0);

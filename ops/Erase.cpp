@@ -28,8 +28,8 @@ constexpr int kNoCode = -1;
 void CZelkorDlg::OnErsPM() {
     if (!CheckReady())
         return;
-    if (m_pHost->MessageBox("При выполнении этой операции содержимое памяти программ будет стерто!",
-                            MB_OKCANCEL | MB_DEFBUTTON2) != IDOK) {
+    if (m_pHost->ShowMessageBox("При выполнении этой операции содержимое памяти программ будет стерто!",
+                            kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
         RecordOutcome(EOutcome::kCancelled);
         return;
     }
@@ -62,15 +62,15 @@ void CZelkorDlg::OnErsPM() {
         // The window has no such button for these chips: nothing is sent.
         RecordOutcome(EOutcome::kRefused);
     }
-    m_pHost->MessageBox("Операция стирания ПП завершена.", MB_OK);
+    m_pHost->ShowMessageBox("Операция стирания ПП завершена.", kBoxOk);
     RecordOutcome(EOutcome::kDone);
 }
 
 void CZelkorDlg::OnErsDM() {
     if (!CheckReady())
         return;
-    if (m_pHost->MessageBox("При выполнении этой операции содержимое памяти данных будет стерто!",
-                            MB_OKCANCEL | MB_DEFBUTTON2) != IDOK) {
+    if (m_pHost->ShowMessageBox("При выполнении этой операции содержимое памяти данных будет стерто!",
+                            kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
         RecordOutcome(EOutcome::kCancelled);
         return;
     }
@@ -78,15 +78,15 @@ void CZelkorDlg::OnErsDM() {
     const int nCode = m_nAlgorithm == 4 ? m_cmdEraseDM : m_nAlgorithm == 5 ? 0x81 : kNoCode;
     if (!EraseExchange(*this, nCode))
         return;
-    m_pHost->MessageBox("Операция стирания ПД завершена.", MB_OK);
+    m_pHost->ShowMessageBox("Операция стирания ПД завершена.", kBoxOk);
     RecordOutcome(EOutcome::kDone);
 }
 
 void CZelkorDlg::OnErsCFG() {
     if (!CheckReady())
         return;
-    if (m_pHost->MessageBox("При выполнении этой операции содержимое памяти программ, ID и CFG будет стерто!",
-                            MB_OKCANCEL | MB_DEFBUTTON2) != IDOK) {
+    if (m_pHost->ShowMessageBox("При выполнении этой операции содержимое памяти программ, ID и CFG будет стерто!",
+                            kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
         RecordOutcome(EOutcome::kCancelled);
         return;
     }
@@ -97,7 +97,7 @@ void CZelkorDlg::OnErsCFG() {
         nCode = 0x80;
     if (!EraseExchange(*this, nCode))
         return;
-    m_pHost->MessageBox("Операция стирания памяти МК завершена.", MB_OK);
+    m_pHost->ShowMessageBox("Операция стирания памяти МК завершена.", kBoxOk);
     RecordOutcome(EOutcome::kDone);
 }
 

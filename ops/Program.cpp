@@ -30,7 +30,7 @@ const char* const kResultOthers[4] = {
 void CZelkorDlg::OnLoad() {
     if (!CheckReady())
         return;
-    if (m_pHost->MessageBox(kConfirmText, MB_OKCANCEL | MB_DEFBUTTON2) != IDOK) {
+    if (m_pHost->ShowMessageBox(kConfirmText, kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
         RecordOutcome(EOutcome::kCancelled);
         return;
     }

@@ -346,7 +346,7 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
             nFail += static_cast<DWORD>(m_byHexUpper) << 16;
         ShowStatusWithNumbers(pszText, static_cast<int>(nFail), kWordText, m_wExpectedWord, 1, kReadBackText,
                               m_wReadBack, 1);
-        if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL) == IDOK) {
+        if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel) == kAnswerOk) {
             RecordOutcome(EOutcome::kDoneWithExceptions);
             SendByte(0);
             continue;

@@ -26,7 +26,7 @@ BOOL CZelkorDlg::TestReadChecksum(BYTE bySum) {
     BYTE byChecksum;
     if (ReceiveByte(&byChecksum) != 0)
         return FALSE;
-    if (byChecksum != bySum && m_pHost->MessageBox("Контрольная сумма не совпала!", MB_OKCANCEL) == IDCANCEL)
+    if (byChecksum != bySum && m_pHost->ShowMessageBox("Контрольная сумма не совпала!", kBoxOkCancel) == kAnswerCancel)
         return FALSE;
     if (byChecksum != bySum)
         RecordOutcome(EOutcome::kDoneWithExceptions);

@@ -59,20 +59,20 @@ BOOL CZelkorDlg::CreateReadReport() {
     // Create (or empty) the file first, so that a file that cannot be created is told apart from a
     // mapping that cannot be made.
     if (!m_reportMapping.CreateWritable(m_strReportPath, 0)) {
-        m_pHost->MessageBox("Ошибка открытия файла для чтения.", MB_OK);
+        m_pHost->ShowMessageBox("Ошибка открытия файла для чтения.", kBoxOk);
         return FALSE;
     }
     m_reportMapping.Unmap();
 
     const long long nSize = ReportSize();
     if (nSize <= 0 || !m_reportMapping.CreateWritable(m_strReportPath, static_cast<size_t>(nSize))) {
-        m_pHost->MessageBox("File map for reading could not be opened.", MB_OK);
+        m_pHost->ShowMessageBox("File map for reading could not be opened.", kBoxOk);
         return FALSE;
     }
     m_pReportView = m_reportMapping.WritableData();
     if (!m_pReportView) {
         m_reportMapping.Unmap();
-        m_pHost->MessageBox("Could not map view of read file.", MB_OK);
+        m_pHost->ShowMessageBox("Could not map view of read file.", kBoxOk);
         return FALSE;
     }
     return TRUE;
@@ -120,7 +120,7 @@ BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
 
     if ((m_nAlgorithm == 4 && k == 2 * P + 10) || (m_nAlgorithm == 5 && k == 2 * P + 22)) {
         if (!WriteReport(kLineLength * (P / 8), "DM:\r\n", 5)) {
-            m_pHost->MessageBox(kAccessError, MB_OK);
+            m_pHost->ShowMessageBox(kAccessError, kBoxOk);
             return FALSE;
         }
     }
@@ -160,7 +160,7 @@ BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
             bOk = WriteReport(nEntryPos + 8, digits, 2);
         }
         if (!bOk) {
-            m_pHost->MessageBox("Ошибка1 обращения к файлу read.txt.", MB_OK);
+            m_pHost->ShowMessageBox("Ошибка1 обращения к файлу read.txt.", kBoxOk);
             return FALSE;
         }
         return TRUE;
@@ -172,7 +172,7 @@ BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
         bOk = FALSE;
     }
     if (!bOk) {
-        m_pHost->MessageBox(kAccessError, MB_OK);
+        m_pHost->ShowMessageBox(kAccessError, kBoxOk);
         return FALSE;
     }
     return TRUE;

@@ -138,7 +138,7 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
         nAddr += static_cast<DWORD>(m_byHexUpper) << 16;
     ShowStatusWithNumbers(strTitle, static_cast<int>(nAddr), kFileWordText, m_wExpectedWord, 1, kChipWordText,
                           m_wReadBack, 1);
-    if (m_pHost->MessageBox(m_strLastStatus, MB_OKCANCEL) == IDCANCEL) {
+    if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
         RecordOutcome(EOutcome::kFailed); // the chip differs; the user only stopped early
         SendByte(1);
         m_strLastStatus.clear();

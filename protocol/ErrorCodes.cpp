@@ -44,7 +44,7 @@ void CZelkorDlg::ReportProgrammerError(int nCode) {
     // The programmer has named its error: that, not the silence that may have brought it to
     // light, is why the operation failed.
     m_nOutcome = EOutcome::kFailed;
-    m_pHost->MessageBox(m_strLastStatus, MB_OK);
+    m_pHost->ShowMessageBox(m_strLastStatus, kBoxOk);
     m_strLastStatus.clear();
     m_strVerifyResult.clear();
 }

@@ -65,7 +65,7 @@ int CZelkorDlg::ReceiveByte(BYTE* pby) {
     }
     m_strLastFailure = "Программатор не отвечает.";
     RecordOutcome(EOutcome::kNoResponse);
-    m_pHost->MessageBox(m_strLastFailure, MB_OK);
+    m_pHost->ShowMessageBox(m_strLastFailure, kBoxOk);
     return 2;
 }
 
@@ -89,16 +89,16 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
     if (bCheckChip == 1) {
         // The programmer judges the seating only for the PIC families 1 to 4.
         if ((byStatus & 0x80) == 0 && m_nAlgorithm >= 1 && m_nAlgorithm <= 4) {
-            if (m_pHost->MessageBox("Возможно неверно установлена микросхема в сокету.",
-                                    MB_OKCANCEL | MB_DEFBUTTON2) != IDOK) {
+            if (m_pHost->ShowMessageBox("Возможно неверно установлена микросхема в сокету.",
+                                    kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
                 RecordOutcome(EOutcome::kFailed);
                 return FALSE;
             }
         }
         if ((byStatus & 0x7F) == 2 && !m_bOldFirmwareOk) {
-            m_pHost->MessageBox("Выбраный тип микроконтроллера или EEPROM данной версией прошивки "
+            m_pHost->ShowMessageBox("Выбраный тип микроконтроллера или EEPROM данной версией прошивки "
                                 "программатора не поддерживается.",
-                                MB_OK);
+                                kBoxOk);
             RecordOutcome(EOutcome::kFailed);
             return FALSE;
         }
@@ -149,12 +149,12 @@ BOOL CZelkorDlg::CheckReady() {
         m_bStatusShown = 0;
     }
     if (!m_bPortOpen) {
-        m_pHost->MessageBox("Выбраный порт занят!", MB_OK);
+        m_pHost->ShowMessageBox("Выбраный порт занят!", kBoxOk);
         RecordOutcome(EOutcome::kPortUnavailable);
         return FALSE;
     }
     if (m_nChipIndex == 0xFFFF) {
-        m_pHost->MessageBox("Укажите тип микроконтролера!", MB_OK);
+        m_pHost->ShowMessageBox("Укажите тип микроконтролера!", kBoxOk);
         RecordOutcome(EOutcome::kRefused);
         return FALSE;
     }

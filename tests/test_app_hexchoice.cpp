@@ -58,7 +58,7 @@ TEST_F(HexChoice, OpenWithEmptyEditAsksForName) {
     m_dlg.OnOpenHex();
     ASSERT_EQ(m_host.m_boxes.size(), 1u);
     EXPECT_EQ(m_host.m_boxes[0].strText, "Задайте полное имя HEX файла. ");
-    EXPECT_EQ(m_host.m_boxes[0].nType, MB_OK);
+    EXPECT_EQ(m_host.m_boxes[0].nType, kBoxOk);
     EXPECT_TRUE(g_editorCalls.empty());
 }
 

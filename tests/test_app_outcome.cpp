@@ -28,7 +28,7 @@ const OutcomeCase kCases[] = {
     {"ReadChecksumCancelled", kPIC16F84A,
      [](CSimHarness& h) {
          h.m_sim.m_faults.bBadReadChecksum = true;
-         h.m_host.m_boxAnswers = {IDCANCEL};
+         h.m_host.m_boxAnswers = {kAnswerCancel};
      },
      &CZelkorDlg::OnRead, EOutcome::kFailed},
     {"ReadProgrammerError", kPIC16F84A,
@@ -52,7 +52,7 @@ const OutcomeCase kCases[] = {
     {"VerifyMismatchCancelled", kPIC16F84A,
      [](CSimHarness& h) {
          h.WriteHexFile(kHex);
-         h.m_host.m_boxAnswers = {IDCANCEL};
+         h.m_host.m_boxAnswers = {kAnswerCancel};
      },
      &CZelkorDlg::OnVerify, EOutcome::kFailed},
     {"VerifyNoFile", kPIC16F84A,
@@ -64,7 +64,7 @@ const OutcomeCase kCases[] = {
     {"BlankNotBlank", kPIC16F84A,
      [](CSimHarness& h) {
          h.WriteHexFile(kHex);
-         h.m_host.m_boxAnswers = {IDOK};
+         h.m_host.m_boxAnswers = {kAnswerOk};
          h.m_dlg.OnLoad(); // the cells reported after this go on with their default OK
      },
      &CZelkorDlg::OnBlankCheck, EOutcome::kFailed},
@@ -73,7 +73,7 @@ const OutcomeCase kCases[] = {
     {"LoadDone", kPIC16F84A,
      [](CSimHarness& h) {
          h.WriteHexFile(kHex);
-         h.m_host.m_boxAnswers = {IDOK};
+         h.m_host.m_boxAnswers = {kAnswerOk};
      },
      &CZelkorDlg::OnLoad, EOutcome::kDone},
     {"LoadConfirmationCancelled", kPIC16F84A, [](CSimHarness& h) { h.WriteHexFile(kHex); },
@@ -81,40 +81,40 @@ const OutcomeCase kCases[] = {
     {"LoadOutsideCancelled", kPIC16F84A,
      [](CSimHarness& h) {
          h.WriteHexFile(kHexOutside);
-         h.m_host.m_boxAnswers = {IDOK, IDCANCEL};
+         h.m_host.m_boxAnswers = {kAnswerOk, kAnswerCancel};
      },
      &CZelkorDlg::OnLoad, EOutcome::kCancelled},
     {"LoadOutsidePassedOver", kPIC16F84A,
      [](CSimHarness& h) {
          h.WriteHexFile(kHexOutside);
-         h.m_host.m_boxAnswers = {IDOK, IDOK};
+         h.m_host.m_boxAnswers = {kAnswerOk, kAnswerOk};
      },
      &CZelkorDlg::OnLoad, EOutcome::kDoneWithExceptions},
     {"LoadStuckCellPassedOver", kPIC16F84A,
      [](CSimHarness& h) {
          h.WriteHexFile(kHex);
          h.m_sim.m_faults.stuckCells = {0x0002};
-         h.m_host.m_boxAnswers = {IDOK};
+         h.m_host.m_boxAnswers = {kAnswerOk};
      },
      &CZelkorDlg::OnLoad, EOutcome::kDoneWithExceptions},
     {"LoadProgrammerError", kPIC16F84A,
      [](CSimHarness& h) {
          h.WriteHexFile(kHex);
          h.m_sim.m_faults.nErrorOnChunk = 1;
-         h.m_host.m_boxAnswers = {IDOK};
+         h.m_host.m_boxAnswers = {kAnswerOk};
      },
      &CZelkorDlg::OnLoad, EOutcome::kFailed},
-    {"ErasePmDone", kPIC16F84A, [](CSimHarness& h) { h.m_host.m_boxAnswers = {IDOK}; }, &CZelkorDlg::OnErsPM,
+    {"ErasePmDone", kPIC16F84A, [](CSimHarness& h) { h.m_host.m_boxAnswers = {kAnswerOk}; }, &CZelkorDlg::OnErsPM,
      EOutcome::kDone},
-    {"ErasePmPic18NoArea", kPIC18F452, [](CSimHarness& h) { h.m_host.m_boxAnswers = {IDOK}; },
+    {"ErasePmPic18NoArea", kPIC18F452, [](CSimHarness& h) { h.m_host.m_boxAnswers = {kAnswerOk}; },
      &CZelkorDlg::OnErsPM, EOutcome::kCancelled},
-    {"ErasePmOtherFamily", kPIC16F74, [](CSimHarness& h) { h.m_host.m_boxAnswers = {IDOK}; },
+    {"ErasePmOtherFamily", kPIC16F74, [](CSimHarness& h) { h.m_host.m_boxAnswers = {kAnswerOk}; },
      &CZelkorDlg::OnErsPM, EOutcome::kRefused},
     {"EraseDmCancelled", kPIC16F84A, [](CSimHarness&) {}, &CZelkorDlg::OnErsDM, EOutcome::kCancelled},
     {"EraseCfgSilent", kPIC16F84A,
      [](CSimHarness& h) {
          h.m_sim.m_faults.nSilentFromByte = 9;
-         h.m_host.m_boxAnswers = {IDOK};
+         h.m_host.m_boxAnswers = {kAnswerOk};
      },
      &CZelkorDlg::OnErsCFG, EOutcome::kNoResponse},
 };

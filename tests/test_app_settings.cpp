@@ -82,7 +82,7 @@ TEST_F(Settings, OpenFailureShowsBoxInBothModes) {
     ASSERT_EQ(m_host.m_boxes.size(), 2u);
     for (const auto& box : m_host.m_boxes) {
         EXPECT_EQ(box.strText, kOpenFailed);
-        EXPECT_EQ(box.nType, MB_OK);
+        EXPECT_EQ(box.nType, kBoxOk);
     }
     EXPECT_EQ(strValue, "v");
 }

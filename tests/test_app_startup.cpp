@@ -36,7 +36,7 @@ TEST_F(Startup, ConstructorReportsDirectoryThatCannotBeDetermined) {
     EXPECT_EQ(host.m_boxes[0].strText,
               "Не определяется директория процесса. Полный путь файла Zelkor.exe не должен "
               "превышать 255 символов. ");
-    EXPECT_EQ(host.m_boxes[0].nType, MB_OK);
+    EXPECT_EQ(host.m_boxes[0].nType, kBoxOk);
 }
 
 TEST_F(Startup, InitDialogWithoutComOne) {

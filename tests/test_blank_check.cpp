@@ -102,7 +102,7 @@ TEST_F(BlankCheck, ReportedCellsWithOkAreListedInTheResult) {
     EXPECT_EQ(BoxTexts(),
               (std::vector<std::string>{"В памяти программ по адресу 0x10 содержится слово 0x1234",
                                         "В памяти данных по адресу 0x2105 содержится слово 0xAB"}));
-    EXPECT_EQ(host.m_boxes[0].nType, MB_OKCANCEL);
+    EXPECT_EQ(host.m_boxes[0].nType, kBoxOkCancel);
     EXPECT_EQ(host.m_strStatus, std::string(kDone) + "Память программ чистая" + kExcept +
                                     "\nПамять данных чистая" + kExcept +
                                     "\nID0=0x3FFF\nID1=0x12\nID2=0x3FFF\nID3=0x3FFF\n\nCFG=0x3FFF");
@@ -110,7 +110,7 @@ TEST_F(BlankCheck, ReportedCellsWithOkAreListedInTheResult) {
 
 TEST_F(BlankCheck, CancelInAReportStopsWithoutAResult) {
     Choose(kI2C1Kx8);
-    host.m_boxAnswers = {IDCANCEL};
+    host.m_boxAnswers = {kAnswerCancel};
     // Byte-organised: only the low byte of the content counts. N = 2048 - 2 - 2 * 0x3FF.
     peer.ExpectSetup(Packet(0x73)).ExpectParam(80, 0).Expect({3, 0x00, 0x08}).Reply({0x00, 0x00, 0x5A, 0xA5});
     peer.Expect({1, 0x01}).Reply({0x00}); // stop, then the closing step
@@ -303,7 +303,7 @@ TEST_F(BlankCheck, ChecksumMismatchEndsWithBoxAndResult3) {
     EXPECT_EQ(dlg.BlankCheck(), 3);
     peer.Finish();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Контрольная сумма не совпала!"});
-    EXPECT_EQ(host.m_boxes[0].nType, MB_OK);
+    EXPECT_EQ(host.m_boxes[0].nType, kBoxOk);
     EXPECT_EQ(dlg.m_strLastStatus, "");
 }
 

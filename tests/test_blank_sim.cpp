@@ -69,7 +69,7 @@ TEST(BlankSimCells, SpiEepromThroughAPseudoTerminal) {
     CSimHarness h(146, CSimHarness::kPty);
     ASSERT_TRUE(h.IsServing());
     h.m_sim.SetCellAt(2 * 0x20, 0x5A);
-    h.m_host.m_boxAnswers = {IDOK};
+    h.m_host.m_boxAnswers = {kAnswerOk};
     h.m_dlg.OnBlankCheck();
     h.Stop();
     EXPECT_EQ(h.m_host.BoxTexts(), std::vector<std::string>{"По адресу 0x20 содержится байт 0x5A"});

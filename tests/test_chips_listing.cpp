@@ -61,7 +61,7 @@ TEST_F(ChipListing, WalkStartsOverAfterTheLastEntry) {
 TEST_F(ChipListing, NoChipOnlyWarns) {
     dlg.OnAjstList();
     EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{"Укажите тип микроконтролера!"});
-    EXPECT_EQ(host.m_boxes[0].nType, MB_OK);
+    EXPECT_EQ(host.m_boxes[0].nType, kBoxOk);
     EXPECT_TRUE(host.m_statusTexts.empty());
     EXPECT_EQ(dlg.m_nChipIndex, 0xFFFF);
     EXPECT_EQ(dlg.m_nAlgorithm, 0u);

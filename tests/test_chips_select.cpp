@@ -31,7 +31,7 @@ TEST_F(ChipSelect, NoChipShowsTheMessageAndTakesTheFirstEntry) {
     dlg.SelectChip();
     ASSERT_EQ(host.m_boxes.size(), 1u);
     EXPECT_EQ(host.m_boxes[0].strText, kChooseChip);
-    EXPECT_EQ(host.m_boxes[0].nType, MB_OK);
+    EXPECT_EQ(host.m_boxes[0].nType, kBoxOk);
     EXPECT_EQ(dlg.m_nChipIndex, 0xFFFF);
     EXPECT_EQ(dlg.m_nAlgorithm, 2u);
     EXPECT_EQ(dlg.m_nProgSize, 512u);

@@ -121,9 +121,9 @@ protected:
 
 TEST_F(ConsoleHost, WithoutATerminalBoxesTakeTheirDefaultButton) {
     CConsoleHost& host = Make(false, false, "ok\n");
-    EXPECT_EQ(host.MessageBox("Стереть?", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
-    EXPECT_EQ(host.MessageBox("Сумма?", MB_OKCANCEL), IDOK);
-    EXPECT_EQ(host.MessageBox("Готово.", MB_OK), IDOK);
+    EXPECT_EQ(host.ShowMessageBox("Стереть?", kBoxOkCancel | kBoxDefButton2), kAnswerCancel);
+    EXPECT_EQ(host.ShowMessageBox("Сумма?", kBoxOkCancel), kAnswerOk);
+    EXPECT_EQ(host.ShowMessageBox("Готово.", kBoxOk), kAnswerOk);
     host.ShowStatusText("Чтение.");
     host.ShowStatusText("a\nb\n");
     EXPECT_EQ(Contents(m_pOut), "Стереть?\n[OK] [Cancel*] -> Cancel\n"
@@ -136,19 +136,19 @@ TEST_F(ConsoleHost, WithoutATerminalBoxesTakeTheirDefaultButton) {
 TEST_F(ConsoleHost, YesAndNoAnswerEveryQuestion) {
     CConsoleHost& host = Make(true, false, "c\nc\n");
     host.m_policy = CConsoleHost::kYes;
-    EXPECT_EQ(host.MessageBox("q", MB_OKCANCEL | MB_DEFBUTTON2), IDOK);
+    EXPECT_EQ(host.ShowMessageBox("q", kBoxOkCancel | kBoxDefButton2), kAnswerOk);
     host.m_policy = CConsoleHost::kNo;
-    EXPECT_EQ(host.MessageBox("q", MB_OKCANCEL), IDCANCEL);
-    EXPECT_EQ(host.MessageBox("done", MB_OK), IDOK);
+    EXPECT_EQ(host.ShowMessageBox("q", kBoxOkCancel), kAnswerCancel);
+    EXPECT_EQ(host.ShowMessageBox("done", kBoxOk), kAnswerOk);
 }
 
 TEST_F(ConsoleHost, OnATerminalBoxesAsk) {
     CConsoleHost& host = Make(true, false, "ok\nmaybe\ncancel\n\n");
-    EXPECT_EQ(host.MessageBox("one", MB_OKCANCEL | MB_DEFBUTTON2), IDOK);
-    EXPECT_EQ(host.MessageBox("two", MB_OKCANCEL), IDCANCEL);                   // "maybe" is asked again
-    EXPECT_EQ(host.MessageBox("three", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL); // empty line: default
-    EXPECT_EQ(host.MessageBox("four", MB_OKCANCEL), IDOK);                      // end of input: default
-    EXPECT_EQ(host.MessageBox("five", MB_OK), IDOK);                            // OK alone asks nothing
+    EXPECT_EQ(host.ShowMessageBox("one", kBoxOkCancel | kBoxDefButton2), kAnswerOk);
+    EXPECT_EQ(host.ShowMessageBox("two", kBoxOkCancel), kAnswerCancel);                   // "maybe" is asked again
+    EXPECT_EQ(host.ShowMessageBox("three", kBoxOkCancel | kBoxDefButton2), kAnswerCancel); // empty line: default
+    EXPECT_EQ(host.ShowMessageBox("four", kBoxOkCancel), kAnswerOk);                      // end of input: default
+    EXPECT_EQ(host.ShowMessageBox("five", kBoxOk), kAnswerOk);                            // OK alone asks nothing
     const std::string strOut = Contents(m_pOut);
     EXPECT_NE(
         strOut.find("two\n[OK*] [Cancel] ok/cancel? [OK*] [Cancel] ok/cancel? [OK*] [Cancel] -> Cancel\n"),

@@ -134,7 +134,7 @@ TEST(E2eCfgFault, OneWordChipFailsWithoutATimeOut) {
     h.m_dlg.m_nReplyTimeoutMs = 200;
     h.WriteHexFile(ReadFile(Fixture("pic16f84a.hex")));
     h.m_sim.m_faults.stuckCells = {0x400E};
-    h.m_host.m_boxAnswers = {IDOK};
+    h.m_host.m_boxAnswers = {kAnswerOk};
     h.m_dlg.OnLoad();
     h.Stop();
     const std::vector<std::string> boxes = h.m_host.BoxTexts();

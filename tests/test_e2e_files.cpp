@@ -74,7 +74,7 @@ TEST_P(FileChangedDuringLoad, LoadProgramsTheTextAsItWasChecked) {
         else // rewritten in place: same inode, other contents
             std::ofstream(strPath, std::ios::binary | std::ios::in | std::ios::out) << strOther;
     };
-    h.m_host.m_boxAnswers = {IDOK};
+    h.m_host.m_boxAnswers = {kAnswerOk};
     h.m_dlg.OnLoad();
     h.Stop();
 

@@ -46,7 +46,7 @@ TEST_P(EraseButton, ConfirmsSetsUpAtFiveVoltsErasesAndReports) {
     const EraseCase& c = GetParam();
     UseChip(dlg, c.nChip);
     dlg.m_nVddIndex = 2; // the combo shows "min"; erasing runs at +5V all the same
-    host.m_boxAnswers = {IDOK};
+    host.m_boxAnswers = {kAnswerOk};
     peer.ExpectSetup(c.packet).Expect(c.erase).Reply({0x00});
     peer.Start();
     Press(dlg, c.button);
@@ -54,8 +54,8 @@ TEST_P(EraseButton, ConfirmsSetsUpAtFiveVoltsErasesAndReports) {
     const char* const confirm[] = {kConfirmPM, kConfirmDM, kConfirmCFG};
     const char* const done[] = {kDonePM, kDoneDM, kDoneCFG};
     ASSERT_EQ(host.BoxTexts(), (std::vector<std::string>{confirm[c.button], done[c.button]}));
-    EXPECT_EQ(host.m_boxes[0].nType, MB_OKCANCEL | MB_DEFBUTTON2);
-    EXPECT_EQ(host.m_boxes[1].nType, MB_OK);
+    EXPECT_EQ(host.m_boxes[0].nType, kBoxOkCancel | kBoxDefButton2);
+    EXPECT_EQ(host.m_boxes[1].nType, kBoxOk);
     EXPECT_TRUE(host.m_statusTexts.empty());
 }
 
@@ -99,7 +99,7 @@ TEST_F(Erase, PreCheckRefusalShowsOnlyItsMessage) {
 
 TEST_F(Erase, SilenceAfterTheEraseCommandShowsTheTimeOutAndNoCompletion) {
     UseChip(dlg, kPIC16F84A);
-    host.m_boxAnswers = {IDOK};
+    host.m_boxAnswers = {kAnswerOk};
     peer.ExpectSetup({0x00, 0x30, 0x00, 0x00, 0x00}).Expect({0x08, 0x8B});
     peer.Start();
     dlg.OnErsDM();
@@ -109,7 +109,7 @@ TEST_F(Erase, SilenceAfterTheEraseCommandShowsTheTimeOutAndNoCompletion) {
 
 TEST_F(Erase, FailedSetupEndsSilently) {
     UseChip(dlg, kPIC16F84A);
-    host.m_boxAnswers = {IDOK};
+    host.m_boxAnswers = {kAnswerOk};
     peer.ExpectSetup({0x00, 0x30, 0x00, 0x00, 0x00}, 0x81, 3);
     peer.Start();
     dlg.OnErsPM();
@@ -119,7 +119,7 @@ TEST_F(Erase, FailedSetupEndsSilently) {
 
 TEST_F(Erase, UnseatedChipAnsweredCancelStopsBeforeThePacket) {
     UseChip(dlg, kPIC16F84A);
-    host.m_boxAnswers = {IDOK}; // the confirmation; the seating question takes its default, Cancel
+    host.m_boxAnswers = {kAnswerOk}; // the confirmation; the seating question takes its default, Cancel
     peer.Expect({0x01}).Reply({0x00}).Expect({0x00}).Reply({0x01});
     peer.Start();
     dlg.OnErsPM();
@@ -130,7 +130,7 @@ TEST_F(Erase, UnseatedChipAnsweredCancelStopsBeforeThePacket) {
 
 TEST_F(Erase, Pic18BootBlockAndPanel2AreTwoExchanges) {
     UseChip(dlg, kPIC18F452);
-    host.m_boxAnswers = {IDOK};
+    host.m_boxAnswers = {kAnswerOk};
     host.m_eraseOptions = [](CEraseOptionsDlg& options) {
         options.m_bEraseBoot = 1;
         options.m_bErasePanel2 = 1;
@@ -149,7 +149,7 @@ TEST_F(Erase, Pic18BootBlockAndPanel2AreTwoExchanges) {
 
 TEST_F(Erase, Pic18EveryAreaInOrderAndAFailureLeavesTheRestUntouched) {
     UseChip(dlg, kPIC18F452);
-    host.m_boxAnswers = {IDOK};
+    host.m_boxAnswers = {kAnswerOk};
     host.m_eraseOptions = [](CEraseOptionsDlg& options) {
         for (int i = 0; i < CEraseOptionsDlg::kFlagCount; ++i)
             options.Flag(i) = 1;
@@ -168,7 +168,7 @@ TEST_F(Erase, Pic18EveryAreaInOrderAndAFailureLeavesTheRestUntouched) {
 TEST_F(Erase, Pic18OptionsClosedWithoutOkEraseNothingAndCancel) {
     UseChip(dlg, kPIC18F452);
     dlg.m_bEraseBoot = 1; // left from an earlier run
-    host.m_boxAnswers = {IDOK};
+    host.m_boxAnswers = {kAnswerOk};
     host.m_eraseOptions = [](CEraseOptionsDlg& options) {
         options.m_bEraseBoot = 1; // ticked, then Esc
         options.m_bErasePanel8 = 1;
@@ -186,7 +186,7 @@ TEST_F(Erase, Pic18OptionsClosedWithoutOkEraseNothingAndCancel) {
 
 TEST_F(Erase, Pic18WithNoAreaTickedSendsNothingAndCancels) {
     UseChip(dlg, kPIC18F452);
-    host.m_boxAnswers = {IDOK};
+    host.m_boxAnswers = {kAnswerOk};
     host.m_eraseOptions = [](CEraseOptionsDlg&) { return true; }; // OK with every box clear
     peer.Start();
     dlg.OnErsPM();
@@ -217,7 +217,7 @@ TEST_F(Erase, OptionsDialogOpensClearEveryTime) {
 
 TEST_F(Erase, ProgramMemoryButtonOfOtherFamiliesSendsNothing) {
     UseChip(dlg, kPIC16F74);
-    host.m_boxAnswers = {IDOK};
+    host.m_boxAnswers = {kAnswerOk};
     peer.Start();
     dlg.OnErsPM();
     peer.Finish();

@@ -186,7 +186,7 @@ TEST_F(HexCheck, ProblemsWithTheFileItselfAreShownInBoxes) {
         EXPECT_FALSE(m_dlg.CheckHexFile());
         ASSERT_EQ(m_host.m_boxes.size(), 1u);
         EXPECT_EQ(m_host.m_boxes[0].strText, c.pszBox);
-        EXPECT_EQ(m_host.m_boxes[0].nType, MB_OK);
+        EXPECT_EQ(m_host.m_boxes[0].nType, kBoxOk);
         EXPECT_TRUE(m_host.m_statusTexts.empty());
         EXPECT_EQ(m_dlg.m_pHexText, nullptr);
     }

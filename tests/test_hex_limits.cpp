@@ -111,18 +111,18 @@ TEST_F(HexLimitCheck, PicRecordBeyondTheChipEndsTheCheck) {
 
 TEST_F(HexLimitCheck, EepromRecordBeyondTheChipIsTheUsersChoice) {
     const std::string strMessage = std::string(kBeyondEeprom) + "200";
-    for (int nAnswer : {IDOK, IDCANCEL}) {
+    for (int nAnswer : {kAnswerOk, kAnswerCancel}) {
         SCOPED_TRACE(nAnswer);
         SetFamily(7, 256);
         UseFixture("bad/eeprom-beyond.hex");
         m_host.m_boxes.clear();
         m_host.m_boxAnswers = {nAnswer};
-        EXPECT_EQ(m_dlg.CheckHexFile(), nAnswer == IDOK);
+        EXPECT_EQ(m_dlg.CheckHexFile(), nAnswer == kAnswerOk);
         ASSERT_EQ(m_host.m_boxes.size(), 1u);
         EXPECT_EQ(m_host.m_boxes[0].strText, strMessage);
-        EXPECT_EQ(m_host.m_boxes[0].nType, MB_OKCANCEL | MB_DEFBUTTON2);
+        EXPECT_EQ(m_host.m_boxes[0].nType, kBoxOkCancel | kBoxDefButton2);
         EXPECT_EQ(m_dlg.m_strLastStatus, strMessage);
-        if (nAnswer == IDOK) {
+        if (nAnswer == kAnswerOk) {
             EXPECT_EQ(m_host.m_nProgressMax, 4);
         }
         m_dlg.ReleaseHexText();
@@ -134,7 +134,7 @@ TEST_F(HexLimitCheck, TheDefaultButtonCancels) {
     UseFixture("bad/eeprom-beyond.hex");
     EXPECT_FALSE(m_dlg.CheckHexFile());
     ASSERT_EQ(m_host.m_boxes.size(), 1u);
-    EXPECT_EQ(m_host.m_boxes[0].nAnswer, IDCANCEL);
+    EXPECT_EQ(m_host.m_boxes[0].nAnswer, kAnswerCancel);
 }
 
 TEST_F(HexLimitCheck, GpasmFilesFitTheirChips) {

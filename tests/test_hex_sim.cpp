@@ -48,7 +48,7 @@ TEST(HexRecordTypes, SegmentBasesPlaceDataAndStartAddressesWriteNothing) {
         SCOPED_TRACE(c.nChip);
         CSimHarness h(c.nChip);
         h.WriteHexFile(c.strHex);
-        h.m_host.m_boxAnswers = {IDOK};
+        h.m_host.m_boxAnswers = {kAnswerOk};
         h.m_dlg.OnLoad();
         ASSERT_EQ(h.m_host.m_boxes.size(), 1u) << h.m_host.m_boxes.back().strText;
         EXPECT_EQ(h.m_host.m_strStatus.rfind("HEX файл успешно загружен", 0), 0u) << h.m_host.m_strStatus;
@@ -105,12 +105,12 @@ TEST_P(HexOutside, CancelSendsNothing) {
         SCOPED_TRACE(bLoad ? "Load" : "Verify");
         CSimHarness h(c.nChip);
         h.WriteHexFile(c.strHex);
-        h.m_host.m_boxAnswers = bLoad ? std::deque<int>{IDOK, IDCANCEL} : std::deque<int>{IDCANCEL};
+        h.m_host.m_boxAnswers = bLoad ? std::deque<int>{kAnswerOk, kAnswerCancel} : std::deque<int>{kAnswerCancel};
         bLoad ? h.m_dlg.OnLoad() : h.m_dlg.OnVerify();
         h.Stop();
         ASSERT_FALSE(h.m_host.m_boxes.empty());
         EXPECT_EQ(h.m_host.m_boxes.back().strText, c.strQuestion);
-        EXPECT_EQ(h.m_host.m_boxes.back().nType, MB_OKCANCEL | MB_DEFBUTTON2);
+        EXPECT_EQ(h.m_host.m_boxes.back().nType, kBoxOkCancel | kBoxDefButton2);
         EXPECT_EQ(h.m_host.m_boxes.size(), bLoad ? 2u : 1u);
         EXPECT_EQ(h.m_sim.m_nBytesReceived, 0u);
         EXPECT_EQ(h.m_dlg.m_pHexText, nullptr);
@@ -121,7 +121,7 @@ TEST_P(HexOutside, OkGoesOnWithoutClaimingACleanResult) {
     const OutsideCase& c = GetParam();
     CSimHarness h(c.nChip);
     h.WriteHexFile(c.strHex);
-    h.m_host.m_boxAnswers = {IDOK, IDOK};
+    h.m_host.m_boxAnswers = {kAnswerOk, kAnswerOk};
     h.m_dlg.OnLoad();
     ASSERT_EQ(h.m_host.m_boxes.size(), 2u);
     EXPECT_EQ(h.m_host.m_boxes[1].strText, c.strQuestion);
@@ -132,7 +132,7 @@ TEST_P(HexOutside, OkGoesOnWithoutClaimingACleanResult) {
     EXPECT_EQ(h.m_sim.CellAt(0x0000), h.m_dlg.m_bByteCells ? 0x5A : c.nChip == 84 ? 0x2805 : 0xEF12);
 
     h.m_host.m_boxes.clear();
-    h.m_host.m_boxAnswers = {IDOK};
+    h.m_host.m_boxAnswers = {kAnswerOk};
     h.m_dlg.OnVerify();
     ASSERT_FALSE(h.m_host.m_boxes.empty());
     EXPECT_EQ(h.m_host.m_boxes[0].strText, c.strQuestion);

@@ -67,7 +67,7 @@ TEST_P(BlockLoad, EveryCellOfTheFileIsProgrammed) {
             expected[r.nAddr + static_cast<unsigned>(i)] = static_cast<WORD>(r.data[i] | r.data[i + 1] << 8);
     }
     h.WriteHexFile(strHex + HexEnd());
-    h.m_host.m_boxAnswers = {IDOK};
+    h.m_host.m_boxAnswers = {kAnswerOk};
     h.m_dlg.OnLoad();
     h.Stop();
 
@@ -120,7 +120,7 @@ TEST(ProgramSimCells, LargeEepromCellPast64KIsNamedInFull) {
         CSimHarness h(nChip);
         h.WriteHexFile(CSimHarness::HexFromWords({{0x0014, 0x0055}, {0x10012, 0x0022}, {0x10014, 0x0033}}));
         h.m_sim.m_faults.stuckCells = {0x10014};
-        h.m_host.m_boxAnswers = {IDOK, IDOK, IDOK};
+        h.m_host.m_boxAnswers = {kAnswerOk, kAnswerOk, kAnswerOk};
         h.m_dlg.OnLoad();
         h.Stop();
         const std::vector<std::string> boxes = h.m_host.BoxTexts();

@@ -101,7 +101,7 @@ TEST_F(CfgWords, OneWordMismatchIsToldWithOkOnlyAndStopsTheProgrammer) {
     peer.Finish();
     ASSERT_EQ(host.BoxTexts(),
               std::vector<std::string>{std::string(kProgramPrefix) + "3FF1" + kReadBack + "3FF0"});
-    EXPECT_EQ(host.m_boxes[0].nType, MB_OK);
+    EXPECT_EQ(host.m_boxes[0].nType, kBoxOk);
     EXPECT_EQ(host.m_strStatus, host.m_boxes[0].strText);
     EXPECT_TRUE(dlg.m_strLastStatus.empty());
     EXPECT_EQ(host.m_nProgressPos, 0);
@@ -114,14 +114,14 @@ TEST_F(CfgWords, TwoWordReportsNameTheirWordsAndOkGoesOn) {
     peer.ExpectSetup({0x00, 0x34, 0x80, 0x01, 0x00});
     peer.Expect({0x05, 0x04, 0x0E, 0x40, 0x30, 0x3F, 0x7C, 0x3F, 0x7C}).Reply({0x04, 0x20, 0x3F});
     peer.Expect({0x00}).Reply({0x02, 0x7D, 0x3F}).Expect({0x00}).Reply({0x85}).Expect({0xFF});
-    host.m_boxAnswers = {IDOK, IDOK};
+    host.m_boxAnswers = {kAnswerOk, kAnswerOk};
     peer.Start();
     EXPECT_TRUE(dlg.ProgramCfgWords(2));
     peer.Finish();
     EXPECT_EQ(host.BoxTexts(),
               (std::vector<std::string>{std::string(kVddminPrefix) + "3F30" + kReadBack + "3F20",
                                         std::string(kVddminPrefix) + "3F7C" + kReadBack + "3F7D"}));
-    EXPECT_EQ(host.m_boxes[0].nType, MB_OKCANCEL);
+    EXPECT_EQ(host.m_boxes[0].nType, kBoxOkCancel);
     EXPECT_EQ(dlg.m_nVerifyMismatch, 1); // passed over at Vddmin: the load's final text says so
 }
 
@@ -133,7 +133,7 @@ TEST_F(CfgWords, ReportOfTheSecondWordAloneNamesTheSecondWord) {
     peer.ExpectSetup({0x00, 0x34, 0x80, 0x03, 0x00});
     peer.Expect({0x05, 0x04, 0x0E, 0x40, 0x30, 0x3F, 0x7C, 0x3F, 0x7C}).Reply({0x02, 0x7D, 0x3F});
     peer.Expect({0x00}).Reply({0x85}).Expect({0xFF});
-    host.m_boxAnswers = {IDOK};
+    host.m_boxAnswers = {kAnswerOk};
     peer.Start();
     EXPECT_TRUE(dlg.ProgramCfgWords(0));
     peer.Finish();
@@ -151,7 +151,7 @@ TEST_F(CfgWords, TwoWordCancelStopsTheProgrammer) {
     peer.ExpectSetup({0x00, 0x34, 0x80, 0x03, 0x00});
     peer.Expect({0x05, 0x04, 0x0E, 0x40, 0x30, 0x3F, 0x7C, 0x3F, 0x7C}).Reply({0x04, 0x20, 0x3F});
     peer.Expect({0x01});
-    host.m_boxAnswers = {IDCANCEL};
+    host.m_boxAnswers = {kAnswerCancel};
     peer.Start();
     EXPECT_FALSE(dlg.ProgramCfgWords(0));
     peer.Finish();

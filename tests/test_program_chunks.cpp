@@ -120,7 +120,7 @@ TEST_F(ProgramPass, ConfigurationWordsStayOutOfTheImage) {
         UseChip(dlg, c.nChip);
         dlg.m_wCfgWord2 = 0x1234; // left from an earlier file
         UseHex(c.strHex + HexEnd());
-        host.m_boxAnswers = {IDOK};
+        host.m_boxAnswers = {kAnswerOk};
         casePeer.ExpectSetup({dlg.m_byChipSub, dlg.m_byChipCode, 0x00, 0x00, 0x00});
         if (c.nChip == kPIC16F88)
             casePeer.ExpectParam(81, 0x18).ExpectParam(82, 0x17).ExpectParam(83, 0x0A);
@@ -407,7 +407,7 @@ TEST_P(FailedCell, IsNamedAndGoesOnWithOk) {
     UseHex(c.strHex + HexEnd());
     ExpectStart(0x00);
     peer.Expect(c.before).Reply({c.byReply, 0xFF, 0x3F}).Expect({0x00}).Reply({0x85}).Expect({0xFF});
-    host.m_boxAnswers = {IDOK, IDOK};
+    host.m_boxAnswers = {kAnswerOk, kAnswerOk};
     peer.Start();
     EXPECT_TRUE(dlg.ProgramHex(FALSE));
     peer.Finish();
@@ -421,7 +421,7 @@ TEST_P(FailedCell, IsNamedAndGoesOnWithOk) {
         EXPECT_TRUE(boxes.empty());
     } else {
         ASSERT_EQ(boxes, std::vector<std::string>{c.strBox});
-        EXPECT_EQ(host.m_boxes.back().nType, MB_OKCANCEL);
+        EXPECT_EQ(host.m_boxes.back().nType, kBoxOkCancel);
         EXPECT_EQ(host.m_strStatus, c.strBox);
     }
 }
@@ -451,7 +451,7 @@ TEST_F(ProgramPass, FailedDataEepromCellIsNamedByItsHexAddress) {
     ExpectStart(0x10);
     peer.Expect({0x04}).Expect(Chunk(0x00, 0x00, {0x11, 0x00, 0x22, 0x00})).Reply({0x02, 0x00, 0x00});
     peer.Expect({0x00}).Reply({0x85}).Expect({0xFF});
-    host.m_boxAnswers = {IDOK};
+    host.m_boxAnswers = {kAnswerOk};
     peer.Start();
     EXPECT_TRUE(dlg.ProgramHex(FALSE));
     peer.Finish();
@@ -468,7 +468,7 @@ TEST_F(ProgramPass, FailedPic18CellIsNamedByItsFullAddress) {
     peer.ExpectSetup({0x00, 0xB0, 0x00, 0x00, 0x20}).Expect({0x04});
     peer.Expect(Chunk(0x00, 0x00, HexBytes(8))).Reply({0x04, 0xFF, 0x00});
     peer.Expect({0x00}).Reply({0x85}).Expect({0xFF});
-    host.m_boxAnswers = {IDOK};
+    host.m_boxAnswers = {kAnswerOk};
     peer.Start();
     EXPECT_TRUE(dlg.ProgramHex(FALSE));
     peer.Finish();
@@ -480,7 +480,7 @@ TEST_F(ProgramPass, CancelInTheFailureBoxStopsTheProgrammer) {
     UseHex(HexRecord(0x10, HexBytes(16)) + HexRecord(0x20, HexBytes(16)) + HexEnd());
     ExpectStart(0x00);
     peer.Expect({0x04}).Expect(Chunk(0x10, 0x00, HexBytes(16))).Reply({0x02, 0x00, 0x00}).Expect({0x01});
-    host.m_boxAnswers = {IDCANCEL};
+    host.m_boxAnswers = {kAnswerCancel};
     host.m_nProgressPos = 7;
     peer.Start();
     EXPECT_FALSE(dlg.ProgramHex(FALSE));

@@ -15,7 +15,7 @@ TEST_F(Load, CancelInTheConfirmationSendsNothing) {
     dlg.OnLoad(); // no answer scripted: the default button, Cancel
     peer.Finish();
     ASSERT_EQ(host.BoxTexts(), std::vector<std::string>{kConfirm});
-    EXPECT_EQ(host.m_boxes[0].nType, MB_OKCANCEL | MB_DEFBUTTON2);
+    EXPECT_EQ(host.m_boxes[0].nType, kBoxOkCancel | kBoxDefButton2);
     EXPECT_TRUE(host.m_statusTexts.empty());
 }
 
@@ -29,7 +29,7 @@ TEST_F(Load, NoChipChosenAsksNothing) {
 TEST_F(Load, HexFileThatCannotBeOpenedStillEndsTheOperation) {
     UseChip(dlg, kPIC16F84A);
     host.m_texts[IDC_HEX_EDIT] = m_strTempDir + "/missing.hex";
-    host.m_boxAnswers = {IDOK};
+    host.m_boxAnswers = {kAnswerOk};
     peer.Expect({0x01}).Reply({0x00});
     peer.Start();
     dlg.OnLoad();

@@ -152,7 +152,7 @@ TEST_P(LoadRoundTrip, ReportHoldsEveryByteOfTheFile) {
                                    : CSimHarness::HexFromWords(c.words);
     ASSERT_FALSE(strHex.empty());
     h.WriteHexFile(strHex);
-    h.m_host.m_boxAnswers = {IDOK};
+    h.m_host.m_boxAnswers = {kAnswerOk};
     h.m_dlg.OnLoad();
     EXPECT_EQ(h.m_host.m_strStatus, c.pszFinal);
     EXPECT_EQ(h.m_host.BoxTexts().size(), 1u)
@@ -199,7 +199,7 @@ TEST(LoadStatus, EepromVerificationThatBreaksOffShowsTheFailure) {
             CSimHarness h(nChip);
             h.m_dlg.m_nReplyTimeoutMs = 200;
             h.WriteHexFile(strHex);
-            h.m_host.m_boxAnswers = {IDOK};
+            h.m_host.m_boxAnswers = {kAnswerOk};
             h.m_dlg.OnLoad();
             ASSERT_EQ(h.m_host.m_strStatus, kOtherSuccess) << ChipRow(nChip).pszName;
             nBytes = h.m_sim.m_nBytesReceived;
@@ -213,7 +213,7 @@ TEST(LoadStatus, EepromVerificationThatBreaksOffShowsTheFailure) {
                 h.m_sim.m_faults.nSilentFromByte = nBytes - 2;
             else
                 h.m_sim.m_faults.nErrorOnChunk = nChunks;
-            h.m_host.m_boxAnswers = {IDOK};
+            h.m_host.m_boxAnswers = {kAnswerOk};
             h.m_dlg.OnLoad();
             const char* pszFailure =
                 bSilent ? "Программатор не отвечает." : "Проверка: Ошибка 3. Принята неадекватная команда";
@@ -235,7 +235,7 @@ TEST(LoadStatus, SpiStatusBitsReachTheChip) {
         status.m_bWpen = status.m_bBp0 = 1;
         return true;
     };
-    h.m_host.m_boxAnswers = {IDOK};
+    h.m_host.m_boxAnswers = {kAnswerOk};
     h.m_dlg.OnLoad();
     EXPECT_EQ(h.m_host.m_strStatus, kOtherSuccess);
     h.m_dlg.OnRead();
@@ -246,7 +246,7 @@ TEST(LoadStatus, FileWithoutConfigurationSaysSo) {
     CSimHarness h(84);
     h.m_dlg.m_nReplyTimeoutMs = 500;
     h.WriteHexFile(CSimHarness::HexFromWords({{0x0000, 0x2805}, {0x0002, 0x0000}}));
-    h.m_host.m_boxAnswers = {IDOK};
+    h.m_host.m_boxAnswers = {kAnswerOk};
     h.m_dlg.OnLoad();
     EXPECT_EQ(h.m_host.m_strStatus, std::string(kPicSuccess) + "\nHEX файл не содержит CFG!");
     EXPECT_EQ(h.m_sim.CellAt(0x0000), 0x2805);
@@ -259,7 +259,7 @@ TEST(LoadStatus, ConfigurationWordThatDoesNotProgramEndsCleanly) {
     h.m_dlg.m_nReplyTimeoutMs = 500;
     h.m_sim.m_faults.stuckCells.insert(0x400E);
     h.WriteHexFile(CSimHarness::HexFromWords({{0x0000, 0x2805}, {0x400E, 0x3FF2}}));
-    h.m_host.m_boxAnswers = {IDOK, IDOK};
+    h.m_host.m_boxAnswers = {kAnswerOk, kAnswerOk};
     h.m_dlg.OnLoad();
     const std::vector<std::string> boxes = h.m_host.BoxTexts();
     ASSERT_EQ(boxes.size(), 2u);
@@ -276,7 +276,7 @@ TEST(LoadStatus, SecondConfigurationWordOfAFamily3ChipIsProgrammed) {
     // The second word as a record of its own, before the end record.
     strText.insert(strText.rfind(":00000001FF"), ":02401000BC3FB3\r\n");
     h.WriteHexFile(strText);
-    h.m_host.m_boxAnswers = {IDOK};
+    h.m_host.m_boxAnswers = {kAnswerOk};
     h.m_dlg.OnLoad();
     EXPECT_EQ(h.m_host.m_strStatus, kPicSuccess);
     EXPECT_EQ(h.m_sim.CellAt(0x400E), 0x3F72);
@@ -315,7 +315,7 @@ TEST_P(LoadMismatch, FinalTextNamesTheLevels) {
     if (h.m_dlg.m_nAlgorithm <= 4)
         words[0x400E] = 0x3FF2;
     h.WriteHexFile(CSimHarness::HexFromWords(words));
-    h.m_host.m_boxAnswers.assign(8, IDOK);
+    h.m_host.m_boxAnswers.assign(8, kAnswerOk);
     h.m_dlg.OnLoad();
     EXPECT_EQ(h.m_host.m_strStatus, c.pszFinal);
 }

@@ -15,7 +15,7 @@ std::string Report(int nCode, const std::string& strPrefix) {
     dlg.m_strVerifyResult = "verification result";
     dlg.ReportProgrammerError(nCode);
     EXPECT_EQ(host.m_boxes.size(), 1u);
-    EXPECT_EQ(host.m_boxes.at(0).nType, MB_OK);
+    EXPECT_EQ(host.m_boxes.at(0).nType, kBoxOk);
     EXPECT_TRUE(dlg.m_strLastStatus.empty());
     EXPECT_TRUE(dlg.m_strVerifyResult.empty());
     return host.m_boxes.at(0).strText;

@@ -41,7 +41,7 @@ TEST_F(Receive, TimeOutShowsTheMessageAndLetsTheWindowPaintMeanwhile) {
     EXPECT_EQ(dlg.ReceiveByte(&by), 2);
     EXPECT_EQ(by, 0x77);
     EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{kTimeoutText});
-    EXPECT_EQ(host.m_boxes[0].nType, MB_OK);
+    EXPECT_EQ(host.m_boxes[0].nType, kBoxOk);
     // 200 ms in slices of 50 ms: a few repaints, never more than one per slice.
     EXPECT_GE(host.m_nPaints, 1);
     EXPECT_LE(host.m_nPaints, 4);

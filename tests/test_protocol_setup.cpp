@@ -69,14 +69,14 @@ TEST_F(SetupChecks, UnseatedPicAsksWithCancelDefaultAndCancelStops) {
         localPeer.Finish(); // nothing after the status request
         ASSERT_EQ(localHost.m_boxes.size(), 1u);
         EXPECT_EQ(localHost.m_boxes[0].strText, kSeatingText);
-        EXPECT_EQ(localHost.m_boxes[0].nType, MB_OKCANCEL | MB_DEFBUTTON2);
-        EXPECT_EQ(localHost.m_boxes[0].nAnswer, IDCANCEL);
+        EXPECT_EQ(localHost.m_boxes[0].nType, kBoxOkCancel | kBoxDefButton2);
+        EXPECT_EQ(localHost.m_boxes[0].nAnswer, kAnswerCancel);
     }
 }
 
 TEST_F(SetupChecks, UnseatedPicGoesOnWhenTheUserSaysOk) {
     UseChip(dlg, kPIC16F84A);
-    host.m_boxAnswers = {IDOK};
+    host.m_boxAnswers = {kAnswerOk};
     peer.ExpectSetup({0x00, 0x30, 0x00, 0x00, 0x00}, 0x01);
     peer.Start();
     EXPECT_TRUE(dlg.SetupChip(1, 1, 0));
@@ -119,7 +119,7 @@ TEST_F(SetupChecks, OldFirmwareRefusesChipsWithoutTheFlag) {
     peer.Finish();
     ASSERT_EQ(host.m_boxes.size(), 1u);
     EXPECT_EQ(host.m_boxes[0].strText, kFirmwareText);
-    EXPECT_EQ(host.m_boxes[0].nType, MB_OK);
+    EXPECT_EQ(host.m_boxes[0].nType, kBoxOk);
 }
 
 TEST_F(SetupChecks, OldFirmwareServesChipsWithTheFlagAndAnyChipWithTheCheckOff) {
@@ -152,7 +152,7 @@ TEST_F(SetupChecks, SilentProgrammerFailsOnTheFirstByte) {
     EXPECT_FALSE(dlg.SetupChip(1, 1, 0));
     peer.Finish(); // nothing sent after the unanswered 0x01
     EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{"Программатор не отвечает."});
-    EXPECT_EQ(host.m_boxes[0].nType, MB_OK);
+    EXPECT_EQ(host.m_boxes[0].nType, kBoxOk);
 }
 
 TEST_F(SetupChecks, SilenceAfterThePacketFails) {

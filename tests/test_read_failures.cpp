@@ -26,7 +26,7 @@ TEST_F(ReadFailure, CancelInTheChecksumBoxFailsTheReadAndKeepsWhatArrived) {
     std::vector<BYTE> bytes = Counting(64);
     bytes.push_back(0x00); // STATUS
     bytes.push_back(static_cast<BYTE>(Sum(bytes) + 1));
-    host.m_boxAnswers = {IDCANCEL};
+    host.m_boxAnswers = {kAnswerCancel};
     peer.ExpectSetup(Packet(0x35)).ExpectParam(80, 0).Expect({3, 0x80, 0x00}).Reply(bytes);
     ExpectFailedEnd(peer);
     peer.Start();
@@ -35,7 +35,7 @@ TEST_F(ReadFailure, CancelInTheChecksumBoxFailsTheReadAndKeepsWhatArrived) {
 
     ASSERT_EQ(host.m_boxes.size(), 1u);
     EXPECT_EQ(host.m_boxes[0].strText, kChecksumText);
-    EXPECT_EQ(host.m_boxes[0].nType, MB_OKCANCEL); // OK is the default
+    EXPECT_EQ(host.m_boxes[0].nType, kBoxOkCancel); // OK is the default
     EXPECT_EQ(host.m_strStatus, "Чтение не удалось.");
     EXPECT_TRUE(EditorCalls().empty());
     const std::string strReport = ReadFile(ReportPath());
@@ -48,7 +48,7 @@ TEST_F(ReadFailure, OkInTheChecksumBoxGoesOnToTheNextSection) {
     std::vector<BYTE> main(2 * 1029, 0xFF);
     main.push_back(static_cast<BYTE>(Sum(main) ^ 0x55));
     std::vector<BYTE> eeprom = WithSum(std::vector<BYTE>(64, 0x12));
-    host.m_boxAnswers = {IDOK};
+    host.m_boxAnswers = {kAnswerOk};
     peer.ExpectSetup(Packet(0x00)).ExpectParam(80, 0).Expect({3, 0x00, 0x08}).Reply(main);
     peer.ExpectSetup(Packet(0x10)).Expect({3, 0x80, 0x00}).Reply(eeprom);
     ExpectEnd();

@@ -103,7 +103,7 @@ TEST(ReadSim, ErrorInTheStreamShowsTheProgrammersCode) {
 TEST(ReadSim, BadChecksumAsksAndCancelFails) {
     CSimHarness h(84);
     h.m_sim.m_faults.bBadReadChecksum = true;
-    h.m_host.m_boxAnswers = {IDCANCEL};
+    h.m_host.m_boxAnswers = {kAnswerCancel};
     h.m_dlg.OnRead();
     h.Stop();
     EXPECT_EQ(h.m_host.BoxTexts(), std::vector<std::string>{"Контрольная сумма не совпала!"});

@@ -39,7 +39,7 @@ const std::map<uint32_t, WORD> kF84aImage = {{0x0000, 0x2805}, {0x0002, 0x0183},
 TEST(SimHost, LoadThenReadVerifyAndBlankCheckAFlashPic) {
     CSimHarness h(kPic16F84A);
     h.WriteHexFile(CSimHarness::HexFromWords(kF84aImage));
-    h.m_host.m_boxAnswers = {IDOK};
+    h.m_host.m_boxAnswers = {kAnswerOk};
     h.m_dlg.OnLoad();
     EXPECT_EQ(h.m_dlg.m_strLastStatus,
               "HEX файл успешно загружен\n\nПроверка при Vddmin:      ОК\nПроверка при Vddmax:     ОК");
@@ -89,7 +89,7 @@ TEST(SimHost, EraseButtonsClearTheirAreas) {
         for (const auto* pList : {&c.erased, &c.kept})
             for (uint32_t nAddr : *pList)
                 h.m_sim.SetCellAt(nAddr, 0x0001);
-        h.m_host.m_boxAnswers = {IDOK, IDOK};
+        h.m_host.m_boxAnswers = {kAnswerOk, kAnswerOk};
         (h.m_dlg.*c.pfnButton)();
         ASSERT_EQ(h.m_host.m_boxes.size(), 2u) << c.nChip;
         h.Stop();
@@ -108,7 +108,7 @@ TEST(SimHost, EraseButtonsClearTheirAreas) {
         dlg.m_bErasePanel2 = 1;
         return true;
     };
-    h.m_host.m_boxAnswers = {IDOK};
+    h.m_host.m_boxAnswers = {kAnswerOk};
     h.m_dlg.OnErsPM();
     h.Stop();
     EXPECT_EQ(h.m_sim.CellAt(0x0000), 0xFFFF);
@@ -125,7 +125,7 @@ TEST(SimHost, SerialEepromsProgramAndReadBack) {
         image[2 * n] = static_cast<WORD>(n & 0xFF);
     CSimHarness i2c(kI2C1K);
     i2c.WriteHexFile(CSimHarness::HexFromWords(image));
-    i2c.m_host.m_boxAnswers = {IDOK};
+    i2c.m_host.m_boxAnswers = {kAnswerOk};
     i2c.m_dlg.OnLoad();
     EXPECT_EQ(i2c.m_dlg.m_strLastStatus, "HEX файл успешно загружен\n\nПроверка:     ОК");
     for (const auto& [nAddr, w] : image)
@@ -139,7 +139,7 @@ TEST(SimHost, SerialEepromsProgramAndReadBack) {
         dlg.m_bBp0 = 1;
         return true;
     };
-    spi.m_host.m_boxAnswers = {IDOK};
+    spi.m_host.m_boxAnswers = {kAnswerOk};
     spi.m_dlg.OnLoad();
     EXPECT_EQ(spi.m_sim.StatusRegister(), 0x84);
     spi.m_dlg.OnRead();
@@ -159,7 +159,7 @@ TEST(SimHost, Pic18ProgramsEveryAreaThroughAPty) {
                                             {0x200000, 0x0201}, {0x300000, 0x2200}, {0x300002, 0x0E0F},
                                             {0xF00000, 0x0077}};
     h.WriteHexFile(CSimHarness::HexFromWords(image));
-    h.m_host.m_boxAnswers = {IDOK};
+    h.m_host.m_boxAnswers = {kAnswerOk};
     h.m_dlg.OnLoad();
     EXPECT_EQ(h.m_dlg.m_strLastStatus, "HEX файл успешно загружен\n\nПроверка:     ОК");
     h.Stop();
@@ -279,7 +279,7 @@ TEST(SimHost, FaultSettingsMeetTheHostsReactions) {
         h.WriteHexFile(CSimHarness::HexFromWords(*c.pImage));
         // The Load's confirmation; every later box takes its default button.
         if (c.pfnOperation == &CZelkorDlg::OnLoad)
-            h.m_host.m_boxAnswers = {IDOK};
+            h.m_host.m_boxAnswers = {kAnswerOk};
         (h.m_dlg.*c.pfnOperation)();
         std::vector<std::string> shown = h.m_host.BoxTexts();
         size_t nAt = 0;
@@ -304,7 +304,7 @@ TEST(SimHost, GarbageRepliesEndEveryOperationWithoutAHang) {
         h.m_sim.m_faults.dGarbageRate = 0.2;
         h.m_sim.m_faults.nGarbageSeed = nSeed;
         h.WriteHexFile(CSimHarness::HexFromWords(kF84aImage));
-        h.m_host.m_boxAnswers = {IDOK};
+        h.m_host.m_boxAnswers = {kAnswerOk};
         h.m_dlg.OnLoad();
         h.m_dlg.OnRead();
         h.m_dlg.OnBlankCheck();
@@ -363,7 +363,7 @@ TEST(SimHost, EveryChipOfTheCatalogueLoadsAndReadsBack) {
         h.m_dlg.m_nReplyTimeoutMs = 300;
         const std::map<uint32_t, WORD> image = SweepImage(row);
         h.WriteHexFile(CSimHarness::HexFromWords(image));
-        h.m_host.m_boxAnswers = {IDOK};
+        h.m_host.m_boxAnswers = {kAnswerOk};
         h.m_dlg.OnLoad();
         EXPECT_EQ(h.m_host.m_strStatus.rfind("HEX файл успешно загружен", 0), 0u)
             << row.pszName << ": " << h.m_host.m_strStatus;

@@ -12,7 +12,7 @@ const std::vector<BYTE> kTwoWords = {0x34, 0x12, 0x78, 0x56};
 TEST_F(VerifyFailure, CancelInTheMismatchBoxStopsThePass) {
     Choose(kPIC16C61);
     UseHex({{0x0000, 0, kTwoWords}, {0x0004, 0, kTwoWords}});
-    host.m_boxAnswers = {IDCANCEL};
+    host.m_boxAnswers = {kAnswerCancel};
     host.m_nProgressPos = 7;
     dlg.m_nVddIndex = 2;
     peer.ExpectSetup(PacketAt(0x00, 2))
@@ -78,7 +78,7 @@ TEST_F(VerifyFailure, SilenceAfterAChunkShowsNoEarlierText) {
 TEST_F(VerifyFailure, CellOutsideEveryRegionIsAReaderErrorWithoutAnAnswer) {
     Choose(kPIC16C61); // 1024 words: a record at 0x0800 passes the HEX check but lies in no region
     UseHex({{0x0800, 0, kTwoWords}});
-    host.m_boxAnswers = {IDOK}; // go on with data outside the chip
+    host.m_boxAnswers = {kAnswerOk}; // go on with data outside the chip
     peer.ExpectSetup(Packet(0x00)).Expect({5}).Expect(Chunk(0x00, 0x08, kTwoWords)).Reply({4, 0x00, 0x00});
     ExpectEnd();
     peer.Start();
@@ -109,7 +109,7 @@ TEST_F(VerifyFailure, DistanceBeyondTheRecordIsNotFollowedIntoTheText) {
 TEST_F(VerifyFailure, Pic18cDataSegmentIsNoRegion) {
     Choose(kPIC18C452);
     UseHex({UpperRecord(0xF0), {0x0000, 0, kTwoWords}});
-    host.m_boxAnswers = {IDOK}; // go on with data outside the chip
+    host.m_boxAnswers = {kAnswerOk}; // go on with data outside the chip
     peer.ExpectSetup(Packet(0x00)).Expect({5}).Expect({0xFF}).ExpectParam(25, 0xF0).Expect({5});
     peer.Expect(Chunk(0x00, 0x00, kTwoWords)).Reply({2, 0x00, 0x00});
     ExpectEnd();
@@ -122,7 +122,7 @@ TEST_F(VerifyFailure, Pic18cDataSegmentIsNoRegion) {
 TEST_F(VerifyFailure, CellBeyondAnEepromGetsAPlainTitleNotThePreviousOne) {
     Choose(134); // I2C 256x8; the record at 0x0200 lies beyond the chip and is accepted in the HEX check
     UseHex({{0x0000, 0, kTwoWords}, {0x0200, 0, kTwoWords}});
-    host.m_boxAnswers = {IDOK, IDOK, IDOK};
+    host.m_boxAnswers = {kAnswerOk, kAnswerOk, kAnswerOk};
     peer.ExpectSetup(Packet(0x33)).Expect({5});
     peer.Expect(Chunk(0x00, 0x00, kTwoWords)).Reply({2, 0x11, 0x00}).Expect({0}).Reply({0x85});
     peer.Expect(Chunk(0x00, 0x02, kTwoWords)).Reply({4, 0x22, 0x00}).Expect({0}).Reply({0x85});

@@ -119,7 +119,7 @@ TEST_P(VerifyMismatch, NamesTheCellWithTheTitleOfItsRegionAndLevel) {
 
     ASSERT_EQ(host.m_boxes.size(), 1u);
     EXPECT_EQ(host.m_boxes[0].strText, c.strBox);
-    EXPECT_EQ(host.m_boxes[0].nType, MB_OKCANCEL);
+    EXPECT_EQ(host.m_boxes[0].nType, kBoxOkCancel);
     EXPECT_EQ(dlg.m_strLastStatus, c.strBox);
     EXPECT_EQ(dlg.m_strVerifyResult, kMatchExcept);
     EXPECT_EQ(dlg.m_nVerifyMismatch, c.nLevel == 2 ? 1 : c.nLevel == 0 ? 2 : 0);
@@ -331,7 +331,7 @@ TEST_F(VerifyHex, Pic18ConfigurationMasksEveryWordUpToTheSeventh) {
                                       0xFF, 0xC0, 0xFF, 0xE0, 0xFF, 0x40, 0xFF, 0xFF};
     peer.ExpectSetup(Packet(0x00)).Expect({5}).Expect({0xFF}).ExpectParam(25, 0x30).Expect({5});
     peer.Expect(Chunk(0x00, 0x00, masked)).Reply({0x85}).Expect({0xFF});
-    host.m_boxAnswers = {IDOK}; // the eighth word lies beyond the chip's seven
+    host.m_boxAnswers = {kAnswerOk}; // the eighth word lies beyond the chip's seven
     peer.Start();
     dlg.m_bFullVerify = 1;
     EXPECT_TRUE(dlg.VerifyHex(1, FALSE));

@@ -86,7 +86,7 @@ TEST(VerifySimCells, LargeEepromCellPast64KIsNamedInFull) {
         for (const auto& [nAddr, w] : words)
             h.m_sim.SetCellAt(nAddr, w);
         h.m_sim.SetCellAt(0x10014, 0x34);
-        h.m_host.m_boxAnswers = {IDOK};
+        h.m_host.m_boxAnswers = {kAnswerOk};
         h.m_dlg.OnVerify();
         h.Stop();
         EXPECT_EQ(
@@ -135,7 +135,7 @@ TEST(VerifySimCells, LongestRecordLoadsVerifiesAndNamesCellsInBothChunks) {
     CSimHarness h(84);
     h.m_dlg.m_nReplyTimeoutMs = 500;
     h.WriteHexFile(HexRecord(0, data) + HexEnd());
-    h.m_host.m_boxAnswers = {IDOK};
+    h.m_host.m_boxAnswers = {kAnswerOk};
     h.m_dlg.OnLoad();
     EXPECT_EQ(h.m_host.BoxTexts().size(), 1u) << h.m_host.BoxTexts().back();
     EXPECT_EQ(h.m_host.m_strStatus,
@@ -148,7 +148,7 @@ TEST(VerifySimCells, LongestRecordLoadsVerifiesAndNamesCellsInBothChunks) {
     h.m_sim.SetCellAt(0x0010, 0x0001);
     h.m_sim.SetCellAt(0x00FE, 0x0002);
     h.m_host.m_boxes.clear();
-    h.m_host.m_boxAnswers = {IDOK, IDOK};
+    h.m_host.m_boxAnswers = {kAnswerOk, kAnswerOk};
     h.m_dlg.OnVerify();
     h.Stop();
     ASSERT_EQ(h.m_host.BoxTexts().size(), 2u);

@@ -215,14 +215,14 @@ TEST_F(CGuiTest, ConfirmationBoxesDefaultToCancel) {
     wxString strText, strCaption;
     long nStyle = 0;
     int nAnswer = 0;
-    wxTEST_DIALOG(nAnswer = m_pWindow->MessageBox("Вопрос", MB_OKCANCEL | MB_DEFBUTTON2),
+    wxTEST_DIALOG(nAnswer = m_pWindow->ShowMessageBox("Вопрос", kBoxOkCancel | kBoxDefButton2),
                   CExpectBox(wxID_CANCEL, &strText, &strCaption, &nStyle));
-    EXPECT_EQ(nAnswer, IDCANCEL);
+    EXPECT_EQ(nAnswer, kAnswerCancel);
     EXPECT_TRUE(nStyle & wxCANCEL);
     EXPECT_TRUE(nStyle & wxCANCEL_DEFAULT);
-    wxTEST_DIALOG(nAnswer = m_pWindow->MessageBox("Вопрос", MB_OKCANCEL),
+    wxTEST_DIALOG(nAnswer = m_pWindow->ShowMessageBox("Вопрос", kBoxOkCancel),
                   CExpectBox(wxID_OK, &strText, &strCaption, &nStyle));
-    EXPECT_EQ(nAnswer, IDOK);
+    EXPECT_EQ(nAnswer, kAnswerOk);
     EXPECT_FALSE(nStyle & wxCANCEL_DEFAULT);
 }
 

@@ -9,13 +9,13 @@ CScriptedHost::CScriptedHost() {
     m_comboSel[IDC_VDD_COMBO] = -1;
 }
 
-int CScriptedHost::MessageBox(const std::string& strText, unsigned nType) {
+int CScriptedHost::ShowMessageBox(const std::string& strText, unsigned nType) {
     int nAnswer;
     if (!m_boxAnswers.empty()) {
         nAnswer = m_boxAnswers.front();
         m_boxAnswers.pop_front();
     } else {
-        nAnswer = ((nType & 0xF) == MB_OKCANCEL && (nType & MB_DEFBUTTON2)) ? IDCANCEL : IDOK;
+        nAnswer = ((nType & 0xF) == kBoxOkCancel && (nType & kBoxDefButton2)) ? kAnswerCancel : kAnswerOk;
     }
     m_boxes.push_back({strText, nType, nAnswer});
     return nAnswer;

@@ -49,7 +49,7 @@ public:
 
     CScriptedHost();
 
-    int MessageBox(const std::string& strText, unsigned nType) override;
+    int ShowMessageBox(const std::string& strText, unsigned nType) override;
     void ShowStatusText(const std::string& strText) override;
     void ClearStatusText() override;
     void SetProgressRange(int nMin, int nMax) override;

@@ -4,7 +4,7 @@
 //
 //   CSimHarness h(84);                      // PIC16F84A, served on the queues
 //   h.WriteHexFile(CSimHarness::HexFromWords({{0x0000, 0x2805}}));
-//   h.m_host.m_boxAnswers = {IDOK};
+//   h.m_host.m_boxAnswers = {kAnswerOk};
 //   h.m_dlg.OnLoad();
 //   EXPECT_EQ(h.m_sim.CellAt(0x0000), 0x2805);
 //   EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
