@@ -132,8 +132,8 @@ TEST_P(HandlerOutcome, IsRecordedWhereThePathEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, HandlerOutcome, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<OutcomeCase>& info) {
-                             return std::string(info.param.pszName);
+                         [](const ::testing::TestParamInfo<OutcomeCase>& p) {
+                             return std::string(p.param.pszName);
                          });
 
 TEST(PortOutcome, SelectionRecordsWhetherThePortOpened) {

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, PtypeDigits,
                                            PtypeCase{"0a5", 495, 0xFFFF}, PtypeCase{"a", 49, 49},
                                            PtypeCase{"1:", 20, 20}, PtypeCase{"65541", 5, 5},
                                            PtypeCase{"", 0, 0}),
-                         [](const auto& info) { return ParamName(info.param.pszValue); });
+                         [](const auto& p) { return ParamName(p.param.pszValue); });
 
 TEST_F(PortOpen, NoPtypeLeavesComboSelectionToChipHandler) {
     WriteIni("hex_pass=x");

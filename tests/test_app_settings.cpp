@@ -61,7 +61,7 @@ const SettingsCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Bytes, SettingsTable, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.pszName); });
+                         [](const auto& p) { return std::string(p.param.pszName); });
 
 using Settings = CAppDirTest;
 

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlankCase{137, std::string(kDone) + "Память чистая"},
         BlankCase{165, std::string(kDone) + "Память чистая"},
         BlankCase{146, "Память чистая, регистр STATUS=0x"}),
-    [](const auto& info) { return ChipParamName(info.param.nChip); });
+    [](const auto& p) { return ChipParamName(p.param.nChip); });
 
 TEST(BlankSimCells, WrittenCellsAreReportedAndPassedWithOk) {
     CSimHarness h(84);

@@ -326,7 +326,7 @@ private:
             else
                 nLow = m_c.nFamily <= 2 ? 0x1FFE : 0x400E;
             const unsigned nMask = m_c.nFamily == 5 && j >= 4 ? kMask18F[j - 4] : 0xFFFF;
-            const unsigned nRead = std::stoul(m_strReport.substr(nAt + 6, 4), nullptr, 16);
+            const auto nRead = std::stoul(m_strReport.substr(nAt + 6, 4), nullptr, 16);
             for (int nHalf = 0; nHalf < 2; ++nHalf) {
                 const int nFile = ByteOr(nLow + nHalf, -1);
                 if (nFile >= 0) {
@@ -419,7 +419,7 @@ TEST_P(E2eFamilies, BlankProgramVerifyReadEraseAsAUserDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OneChipPerFamily, E2eFamilies, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return std::string(info.param.pszName); });
+                         [](const auto& p) { return std::string(p.param.pszName); });
 
 // A verification against a file that differs from the chip in one cell of each region names the
 // cell with its region's title and exits 1.

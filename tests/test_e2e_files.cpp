@@ -86,6 +86,6 @@ TEST_P(FileChangedDuringLoad, LoadProgramsTheTextAsItWasChecked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Change, FileChangedDuringLoad, ::testing::Values("truncate", "rewrite"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& p) { return std::string(p.param); });
 
 } // namespace

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Microwire erase-all: the mode byte is the bus parameter, 0x08 goes alone.
         EraseCase{"MKW1Kx16_DM", kMKW1Kx16, kErsDM, {0x00, 0x04, 0x09, 0xEA, 0x00}, {0x08}},
         EraseCase{"PIC18C452_CFG", kPIC18C452, kErsCFG, {0x00, 0x90, 0x00, 0x00, 0x00}, {0x08}}),
-    [](const ::testing::TestParamInfo<EraseCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<EraseCase>& p) { return std::string(p.param.pszName); });
 
 using Erase = CPeerTest;
 
@@ -156,7 +156,7 @@ TEST_F(Erase, Pic18EveryAreaInOrderAndAFailureLeavesTheRestUntouched) {
         return true;
     };
     const std::vector<BYTE> packet = {0x00, 0xB0, 0x00, 0x00, 0x00};
-    for (BYTE byCode : {0x83, 0x88, 0x89, 0x8A})
+    for (BYTE byCode : std::initializer_list<BYTE>{0x83, 0x88, 0x89, 0x8A})
         peer.ExpectSetup(packet).Expect({0x08, byCode}).Reply({0x00});
     peer.ExpectSetup(packet).Expect({0x08, 0x8B}); // panel 4 gets no answer
     peer.Start();

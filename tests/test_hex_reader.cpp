@@ -57,7 +57,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, HexReader, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "CrLf" : "Lf"; });
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "CrLf" : "Lf"; });
 
 TEST_P(HexReader, WordStreamOfGpasmFiles) {
     struct Case {

@@ -142,8 +142,8 @@ TEST_P(HexOutside, OkGoesOnWithoutClaimingACleanResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, HexOutside, ::testing::ValuesIn(kOutsideCases),
-                         [](const ::testing::TestParamInfo<OutsideCase>& info) {
-                             return std::string(info.param.pszName);
+                         [](const ::testing::TestParamInfo<OutsideCase>& p) {
+                             return std::string(p.param.pszName);
                          });
 
 TEST(HexOutsideCli, VerifyStopsSilentlyAndProgramSaysWhatItPassedOver) {

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"DataAfterBreakDropped", {{0xFF, 0x00, 0x00}, {0x43}}, {}, true},
                       DecodeCase{"LineErrorByteKept", {{0xFF, 0x00, 0x55, 0xFF, 0xFF}}, {0x55, 0xFF}, false},
                       DecodeCase{"UndoubledFFKept", {{0xFF, 0x41}}, {0xFF, 0x41}, false}),
-    [](const auto& info) { return std::string(info.param.szName); });
+    [](const auto& p) { return std::string(p.param.szName); });
 
 class SystemPort : public ::testing::Test {
 protected:

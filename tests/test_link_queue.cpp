@@ -47,7 +47,7 @@ TEST(ByteQueue, EventWakesOncePerByteAndSleepsWhenEmpty) {
     EXPECT_FALSE(Woken(queue, 50));
 
     // Several bytes: one wake-up per byte taken, then quiet.
-    for (BYTE b : {1, 2, 3})
+    for (BYTE b : std::initializer_list<BYTE>{1, 2, 3})
         queue.Put(b);
     int nWakeUps = 0;
     while (Woken(queue)) {

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlockLoadCase{"Pic16F877AStraddling",
                       kPIC16F877A,
                       {{0x0018, Words(2, 0x31)}, {0x0008, Words(8, 0x01)}, {0x0000, Words(2, 0x41)}}}),
-    [](const ::testing::TestParamInfo<BlockLoadCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<BlockLoadCase>& p) { return std::string(p.param.pszName); });
 
 } // namespace
 

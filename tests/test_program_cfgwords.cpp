@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, CfgChunk,
                                        {0x00, 0x34, 0x80, 0x00, 0x00},
                                        {81, 0x18, 82, 0x17, 83, 0x0A},
                                        {0x04, 0x04, 0x0E, 0x40, 0xF1, 0x3F, 0x7C, 0x3F, 0x3D}}),
-                         [](const ::testing::TestParamInfo<ChunkCase>& info) {
-                             return std::string(info.param.pszName);
+                         [](const ::testing::TestParamInfo<ChunkCase>& p) {
+                             return std::string(p.param.pszName);
                          });
 
 using CfgWords = CPeerTest;

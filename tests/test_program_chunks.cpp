@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HexRecord(0x08, {9, 10}),
                   {Chunk(0x00, 0x00, {1, 2, 3, 4, 7, 8, 0xFF, 0xFF}),
                    Chunk(0x00, 0x01, Join({{5, 6}, Fill(6)})), Chunk(0x08, 0x00, Join({{9, 10}, Fill(6)}))}}),
-    [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<BlockCase>& p) { return std::string(p.param.pszName); });
 
 TEST_F(ProgramPass, Slot16PrecedesEveryChunkFromTheIdLocationsOn) {
     UseChip(dlg, kPIC16F877A); // bit 7 of the chip sub set
@@ -441,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TwelveBitBeyondIds", kPIC16C54C, HexRecord(0x1FFE, {0xF5, 0x0F, 0x34, 0x12}),
                     Join({{0x04}, Chunk(0x00, 0x20, {0x34, 0x12})}), 2, "",
                     "В строке 1 HEX файла адрес 0x2000 вне памяти выбранной микросхемы. Продолжить?"}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<FailureCase>& p) { return std::string(p.param.pszName); });
 
 TEST_F(ProgramPass, FailedDataEepromCellIsNamedByItsHexAddress) {
     UseChip(dlg, kPIC16F84A);
@@ -587,8 +587,8 @@ INSTANTIATE_TEST_SUITE_P(Choices, SpiStatusWrite,
                                            StatusCase{"Bp0Only", 0, 0, 1, true, 0x04},
                                            StatusCase{"WpenOnly", 1, 0, 0, true, 0x80},
                                            StatusCase{"TickedThenEscape", 1, 1, 1, false, 0x00}),
-                         [](const ::testing::TestParamInfo<StatusCase>& info) {
-                             return std::string(info.param.pszName);
+                         [](const ::testing::TestParamInfo<StatusCase>& p) {
+                             return std::string(p.param.pszName);
                          });
 
 TEST(SpiStatusDialog, StartsClearEveryTimeAndIsTakenOnlyOnLoad) {

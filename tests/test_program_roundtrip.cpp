@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"Family7At24C01", 132, nullptr, EepromImage(128, 0xFF, {0, 100}), kOtherSuccess},
         RoundTrip{"Family8Mkw1Kx16", 165, nullptr, EepromImage(1024, 0xFFFF, {0, 700}), kOtherSuccess},
         RoundTrip{"Family9Spi256x8", 146, nullptr, EepromImage(256, 0xFF, {0, 240}), kOtherSuccess}),
-    [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<RoundTrip>& p) { return std::string(p.param.pszName); });
 
 // Families 7 to 9 verify once after programming and show that pass's result: a pass the programmer
 // breaks off at its last chunk, by silence or by an error code, shows the failure and no match.
@@ -338,6 +338,6 @@ INSTANTIATE_TEST_SUITE_P(
         // A serial EEPROM verifies once, at +5V; a mismatch passed over there still shows.
         MismatchCase{"EepromPassedOver", 146, false, false, true,
                      "HEX файл загружен\nПроверка: кроме указаных в сообщениях, несовпадений нет"}),
-    [](const ::testing::TestParamInfo<MismatchCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<MismatchCase>& p) { return std::string(p.param.pszName); });
 
 } // namespace

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         SetupCase{"PIC18F452_cfg", kPIC18F452, 1, 0x80, 0x30, {0x00, 0xB0, 0x80, 0x00, 0x30}},
         SetupCase{"PIC18F452_min_data", kPIC18F452, 2, 0x10, 0xF0, {0x00, 0xB0, 0x10, 0x01, 0xF0}},
         SetupCase{"PIC18C452_max", kPIC18C452, 0, 0x00, 0x00, {0x00, 0x90, 0x00, 0x03, 0x00}}),
-    [](const ::testing::TestParamInfo<SetupCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<SetupCase>& p) { return std::string(p.param.pszName); });
 
 using SetupChecks = CPeerTest;
 

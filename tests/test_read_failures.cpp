@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{
                           "WordCellsFirstBytes", 157, 0x09, {0x80, 0x00}, 10, {0xAA, 0, 0x04, 0, 0x00, 0}},
                       ErrorCase{"AtTheStart", kPIC16F84A, 0x00, {0x00, 0x08}, 0}),
-    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<ErrorCase>& p) { return std::string(p.param.pszName); });
 
 TEST_F(ReadFailure, SilenceWithoutTheMarkerShowsOnlyTheTimeOut) {
     Choose(144);

@@ -120,7 +120,7 @@ TEST_F(ReadReport, SpiEepromEndsWithTheStatusLine) {
 TEST_F(ReadReport, TwelveBitPicReadsIdWordsAfterProgramMemory) {
     Choose(kPIC16C54C); // family 1, 512 words: 516 cells, then the configuration word
     std::vector<WORD> cells(512, 0x0FFF);
-    for (WORD w : {0x0001, 0x0002, 0x0003, 0x0004, 0x0FF9})
+    for (WORD w : std::initializer_list<WORD>{0x0001, 0x0002, 0x0003, 0x0004, 0x0FF9})
         cells.push_back(w);
 
     peer.ExpectSetup(Packet(0x00)).ExpectParam(80, 0).Expect({3, 0x00, 0x04}).Reply(WithSum(Words(cells)));
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, ReportSizes,
                                            SizeCase{134, 784},    // I2C 256x8
                                            SizeCase{157, 392},    // MKW 64x16
                                            SizeCase{167, -12}),
-                         [](const auto& info) { return ChipParamName(info.param.nChip); });  // HCS365: nothing to read
+                         [](const auto& p) { return ChipParamName(p.param.nChip); });  // HCS365: nothing to read
 
 TEST_F(ReadReport, ByteToHexGivesUpperCaseDigitsHighFirst) {
     char chHigh = 0, chLow = 0;

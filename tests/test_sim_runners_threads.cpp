@@ -75,7 +75,7 @@ TEST_P(SimRunners, PtyServesARawExchange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PacedAndNot, SimRunners, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "Paced" : "Unpaced"); });
+                         [](const auto& p) { return std::string(p.param ? "Paced" : "Unpaced"); });
 
 TEST(SimRunnersPty, PortMayBeClosedAndOpenedAgain) {
     CSimulator sim;
@@ -98,7 +98,7 @@ TEST(SimRunnersQueues, PeerAnswersOnTheLinksQueues) {
     CSerialLink link;
     CSimQueuePeer peer(sim, link);
     peer.Start();
-    for (BYTE by : {0x01, 0x00, 0x02, 0x00, 0x30, 0x00, 0x00, 0x00})
+    for (BYTE by : std::initializer_list<BYTE>{0x01, 0x00, 0x02, 0x00, 0x30, 0x00, 0x00, 0x00})
         link.m_txQueue.Put(by);
     Bytes replies;
     CEvent* events[1] = {&link.m_rxQueue.m_evData};

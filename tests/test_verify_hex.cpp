@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {0x23, 0x00},
                      Box("Проверка при Vddmin.\nНе совпадают данные в ПД!",
                          std::string("F00012") + kFile + "22" + kChip + "23")}),
-    [](const ::testing::TestParamInfo<MismatchCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<MismatchCase>& p) { return std::string(p.param.pszName); });
 
 TEST_F(VerifyHex, Pic18ConfigurationMasksEveryWordUpToTheSeventh) {
     Choose(kPIC18F452);

@@ -35,7 +35,7 @@ TEST_P(VerifySim, ChipHoldingTheFileMatches) {
 INSTANTIATE_TEST_SUITE_P(Gpasm, VerifySim,
                          ::testing::Values(SimCase{84, "pic16f84a.hex"}, SimCase{112, "pic18f452.hex"},
                                            SimCase{16, "pic16c54c.hex"}),
-                         [](const auto& info) { return ChipParamName(info.param.nChip); });
+                         [](const auto& p) { return ChipParamName(p.param.nChip); });
 
 TEST(VerifySimCells, DifferingCellsAreNamedPerRegion) {
     CSimHarness h(84);
