@@ -26,7 +26,7 @@ enum : int {
 };
 
 // Message-box types and answers, with the values the Win32 API gives them; named apart from the
-// Win32 macros MB_OK, IDOK, ... so that <windows.h> can be included next to them.
+// Win32 macros kBoxOk, kAnswerOk, ... so that <windows.h> can be included next to them.
 enum : unsigned {
     kBoxOk = 0x0,
     kBoxOkCancel = 0x1,

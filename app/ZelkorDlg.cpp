@@ -21,7 +21,7 @@ CZelkorDlg::~CZelkorDlg() {
 }
 
 BOOL CZelkorDlg::OnInitDialog() {
-    m_nReplyTimeoutMs = 3000;
+    m_nReplyTimeoutMs = kReplyTimeoutMs;
     // The application always starts on COM1; opening it also restores the chip and the HEX path.
     m_pHost->SetCheck(IDC_COM1, true);
     m_nChipIndex = 0xFFFF;

@@ -8,11 +8,14 @@
 #include "app/ControlIds.h"
 #include "app/Outcome.h"
 #include "app/ZelkorHost.h"
+#include "chips/Family.h"
+#include "hex/HexAddressMap.h"
 #include "link/SerialLink.h"
 #include "platform/FileMapping.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 #include "platform/Types.h"
+#include "protocol/ProtocolBytes.h"
 
 #include <map>
 #include <set>
@@ -100,7 +103,7 @@ public:
     void SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd);
     BOOL CheckReady();
     void EndOperation();
-    DWORD m_nReplyTimeoutMs = 3000;
+    DWORD m_nReplyTimeoutMs = kReplyTimeoutMs;
     // Text of the last failure box of this layer: the reply time-out or a programmer's error.
     std::string m_strLastFailure;
     // Manual-reset: the program has been asked to end (a signal). Every reply wait ends at once
@@ -122,7 +125,7 @@ public:
     void OnChipCloseUp();
     void OnAjstList();
     WORD m_nChipIndex = 0xFFFF;
-    DWORD m_nAlgorithm = 0;
+    DWORD m_nAlgorithm = 0; // family code, an EFamily value (0 before any chip)
     DWORD m_nProgSize = 0;
     WORD m_nDataSize = 0;
     WORD m_nIdCount = 4;
@@ -132,9 +135,9 @@ public:
     BYTE m_byBusParam = 0;
     BYTE m_byBusCode = 0;
     DWORD m_bByteCells = 0;
-    BYTE m_cmdBeginProg = 0x08;
-    BYTE m_cmdEndProg = 0x0E;
-    BYTE m_cmdProgAux = 0x01;
+    BYTE m_cmdBeginProg = kDefaultBeginProg;
+    BYTE m_cmdEndProg = kDefaultEndProg;
+    BYTE m_cmdProgAux = kDefaultProgAux;
     BYTE m_cmdErasePM = 0x09;
     BYTE m_cmdEraseDM = 0x0B;
     BYTE m_cmdEraseChip = 0x1F;

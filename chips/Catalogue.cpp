@@ -203,13 +203,13 @@ const CChipRow& ChipRow(int nIndex) {
 
 const char* FamilyLabel(DWORD nAlgorithm) {
     switch (nAlgorithm) {
-    case 1:
+    case kFamilyPic16C5x:
         return "PAR";
-    case 2:
+    case kFamilyPic12C5xx:
         return "SER1";
-    case 3:
+    case kFamilyPic14Bit:
         return "SER2";
-    case 4:
+    case kFamilyPic14Flash:
         return "FLASH";
     default:
         return "NONE";

@@ -1,6 +1,7 @@
 // The chip catalogue: one constant row per chip index, in the order of the chip combo's list.
 #pragma once
 
+#include "chips/Family.h"
 #include "platform/Types.h"
 
 constexpr int kChipCount = 170;

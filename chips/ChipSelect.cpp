@@ -16,9 +16,9 @@ void CZelkorDlg::SelectChip() {
     m_byBusCode = 0;
     m_nIdCount = 4;
     m_nCfgCount = 1;
-    m_cmdBeginProg = 0x08;
-    m_cmdEndProg = 0x0E;
-    m_cmdProgAux = 0x01;
+    m_cmdBeginProg = kDefaultBeginProg;
+    m_cmdEndProg = kDefaultEndProg;
+    m_cmdProgAux = kDefaultProgAux;
     m_cmdErasePM = 0x09;
     m_cmdEraseDM = 0x0B;
     m_cmdEraseChip = 0x1F;
@@ -28,7 +28,7 @@ void CZelkorDlg::SelectChip() {
         m_pHost->ShowMessageBox(kChooseChipText, kBoxOk);
         // Without a choice the profile is that of the first entry, PIC12C508A.
         m_nProgSize = 512;
-        m_nAlgorithm = 2;
+        m_nAlgorithm = kFamilyPic12C5xx;
         m_byChipCode = 0x12;
         m_bOldFirmwareOk = 1;
         return;
@@ -76,8 +76,8 @@ void CZelkorDlg::OnChipCloseUp() {
     m_pHost->SetComboSel(IDC_CHIP_COMBO, m_nChipIndex == 0xFFFF ? -1 : m_nChipIndex);
     SelectChip();
 
-    const bool bFlashFamily = m_nAlgorithm == 4 || m_nAlgorithm == 5;
+    const bool bFlashFamily = m_nAlgorithm == kFamilyPic14Flash || m_nAlgorithm == kFamilyPic18F;
     m_pHost->EnableControl(IDC_ERSPM, bFlashFamily);
-    m_pHost->EnableControl(IDC_ERSDM, bFlashFamily || m_nAlgorithm == 8);
+    m_pHost->EnableControl(IDC_ERSDM, bFlashFamily || m_nAlgorithm == kFamilyMicrowire);
     m_pHost->EnableControl(IDC_ERSCFG, bFlashFamily || m_bChipEraseOk != 0);
 }

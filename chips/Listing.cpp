@@ -8,13 +8,13 @@ namespace {
 // Family label of a listing line; it ends with the "0x" that introduces the size.
 const char* ListingLabel(DWORD nAlgorithm) {
     switch (nAlgorithm) {
-    case 1:
+    case kFamilyPic16C5x:
         return "   PAR     0x";
-    case 2:
+    case kFamilyPic12C5xx:
         return "   SER1    0x";
-    case 3:
+    case kFamilyPic14Bit:
         return "   SER2    0x";
-    case 4:
+    case kFamilyPic14Flash:
         return "   FLASH   0x";
     default:
         return "   NONE    0x";

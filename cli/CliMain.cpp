@@ -131,7 +131,7 @@ int RunCli(const std::vector<std::string>& args) {
         // Ctrl+C and kill end the operation at its next reply wait; the end below runs as usual.
         host.m_pInterrupt = &dlg.m_hInterruptEvent;
         RouteStopSignals(&dlg.m_hInterruptEvent);
-        dlg.m_nReplyTimeoutMs = 3000;
+        dlg.m_nReplyTimeoutMs = kReplyTimeoutMs;
         dlg.m_pfnStartEditor = o.bOpenReport ? &StartTextEditor : &StartNoEditor;
         if (pTrace) {
             dlg.m_pfnTraceByte = &TraceByte;

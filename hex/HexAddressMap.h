@@ -2,6 +2,7 @@
 // HEX addresses are byte addresses; a PIC word address is half of one.
 #pragma once
 
+#include "chips/Family.h"
 #include "platform/Types.h"
 
 // Families 1, 2 (12-bit PICs): program memory 0 .. 2P-1, four ID words from 2P, the
@@ -31,21 +32,21 @@ constexpr bool IsHexAddressInChip(DWORD nAlgorithm, DWORD nProgSize, DWORD nIdCo
     auto Within = [nAddr](DWORD nStart, DWORD nBytes) { return nAddr >= nStart && nAddr - nStart < nBytes; };
     const DWORD nProgEnd = 2 * nProgSize;
     switch (nAlgorithm) {
-    case 1:
-    case 2:
+    case kFamilyPic16C5x:
+    case kFamilyPic12C5xx:
         return nAddr < nProgEnd || Within(nProgEnd, 2 * nIdCount) || Within(kHexCfg12Bit, 2);
-    case 3:
-    case 4:
+    case kFamilyPic14Bit:
+    case kFamilyPic14Flash:
         return nAddr < nProgEnd || Within(kHexId14Bit, 2 * nIdCount) || Within(kHexCfg14Bit, 2 * nCfgCount) ||
-               (nAlgorithm == 4 && Within(kHexEeprom14Bit, 2 * nDataSize));
-    case 5:
-    case 6:
+               (nAlgorithm == kFamilyPic14Flash && Within(kHexEeprom14Bit, 2 * nDataSize));
+    case kFamilyPic18F:
+    case kFamilyPic18C:
         return nAddr < nProgEnd || Within(DWORD{kPic18UpperId} << 16, 2 * nIdCount) ||
                Within(DWORD{kPic18UpperCfg} << 16, 2 * nCfgCount) ||
-               (nAlgorithm == 5 && Within(DWORD{kPic18UpperEeprom} << 16, 2 * nDataSize));
-    case 7:
-    case 8:
-    case 9:
+               (nAlgorithm == kFamilyPic18F && Within(DWORD{kPic18UpperEeprom} << 16, 2 * nDataSize));
+    case kFamilyI2C:
+    case kFamilyMicrowire:
+    case kFamilySpi:
         return nAddr < nProgEnd;
     default: // no chip: nothing to compare with
         return true;
@@ -66,21 +67,21 @@ constexpr EHexLimit CheckHexRecordLimit(DWORD nAlgorithm, DWORD nProgSize, DWORD
         return kHexInside;
     const DWORD nProgEnd = 2 * nProgSize;
     switch (nAlgorithm) {
-    case 1:
-    case 2:
+    case kFamilyPic16C5x:
+    case kFamilyPic12C5xx:
         return (nAddr > nProgEnd + 4 && nAddr != kHexCfg12Bit) ? kHexBeyondPic : kHexInside;
-    case 3:
+    case kFamilyPic14Bit:
         // Chips with two configuration words (PIC16F737..777) keep the second one at 0x4010.
         return ((nAddr > nProgEnd && nAddr < kHexId14Bit) || nAddr > 2 * nCfgCount + 0x400C) ? kHexBeyondPic
                                                                                              : kHexInside;
-    case 4:
+    case kFamilyPic14Flash:
         return ((nAddr > nProgEnd && nAddr < kHexId14Bit) ||
                 (nAddr > 2 * nCfgCount + 0x400C && nAddr < kHexEeprom14Bit))
                    ? kHexBeyondPic
                    : kHexInside;
-    case 7:
-    case 8:
-    case 9:
+    case kFamilyI2C:
+    case kFamilyMicrowire:
+    case kFamilySpi:
         return kHexBeyondEeprom;
     default: // PIC18 files have no limit; no chip chosen has none either
         return kHexInside;

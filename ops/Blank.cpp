@@ -19,7 +19,7 @@ void CZelkorDlg::OnBlankCheck() {
     SetProgressRange(m_nProgSize);
     ShowStatus("Проверка чистой памяти.");
     const int nResult = BlankCheck();
-    m_nReplyTimeoutMs = 3000;
+    m_nReplyTimeoutMs = kReplyTimeoutMs;
     EndOperation();
     SetProgressPos(0);
     ShowStatus(m_strLastStatus);
@@ -38,7 +38,7 @@ BYTE CZelkorDlg::FactoryCfgByte(int nIndex, int& bKnown) {
 }
 
 void CZelkorDlg::StartBlankScan(DWORD nSpan) {
-    SendByte(3);
+    SendByte(kCmdRead);
     SendByte(static_cast<BYTE>(nSpan & 0xFF));
     SendByte(static_cast<BYTE>((nSpan >> 8) & 0xFF));
     SetProgressPos(0);
@@ -53,7 +53,7 @@ void CZelkorDlg::StartBlankScan(DWORD nSpan) {
 }
 
 void CZelkorDlg::StopBlankCheck() {
-    SendByte(1);
+    SendByte(kDecisionStop);
     m_strLastStatus.clear();
     m_nVddIndex = 1;
     m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
@@ -81,12 +81,12 @@ int CZelkorDlg::ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound) {
         if (ReceiveByte(&byLow) != 0 || ReceiveByte(&byHigh) != 0)
             return 0;
         const long long N = (byHigh << 8) | byLow;
-        if (N == 0xFFFF)
+        if (N == kBlankScanEnd)
             return 1;
         long long nAddr =
             nSpan > 0x10000 ? (static_cast<long long>(nSpan) - UnwrapBlankDistance(N, nLastDistance) - 2) / 2
                             : (nCappedSpan - N - 2) / 2;
-        if (bDataRegion && m_nAlgorithm == 4)
+        if (bDataRegion && m_nAlgorithm == kFamilyPic14Flash)
             nAddr += 0x2100; // the data EEPROM's word address in the HEX files
         bFound = 1;
         RecordOutcome(EOutcome::kFailed); // not blank
@@ -104,7 +104,7 @@ int CZelkorDlg::ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound) {
             StopBlankCheck();
             return 0;
         }
-        SendByte(0);
+        SendByte(kDecisionGoOn);
     }
 }
 
@@ -114,7 +114,7 @@ int CZelkorDlg::ScanBlankSpi(DWORD nSpan) {
         BYTE by1, by2, by3;
         if (ReceiveByte(&by1) != 0 || ReceiveByte(&by2) != 0 || ReceiveByte(&by3) != 0)
             return 0;
-        if (by2 == 0xFF && by3 == 0xFF) {
+        if ((by2 << 8 | by3) == kBlankScanEnd) {
             // The end marker carries the STATUS register in its first byte.
             m_strLastStatus = "Память чистая";
             if (bFound)
@@ -140,18 +140,18 @@ int CZelkorDlg::ScanBlankSpi(DWORD nSpan) {
             StopBlankCheck();
             return 0;
         }
-        SendByte(0);
+        SendByte(kDecisionGoOn);
         bFound = 1;
     }
 }
 
 int CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCfgText) {
-    const bool bPic18 = m_nAlgorithm == 5 || m_nAlgorithm == 6;
+    const bool bPic18 = IsPic18(m_nAlgorithm);
     BYTE bySum = 0;
     if (bPic18) {
-        if (!SetupChip(m_nVddIndex, 1, m_byBusParam) || !SetParam(25, 0x20))
+        if (!SetupChip(m_nVddIndex, 1, m_byBusParam) || !SetParam(kSlotUpper, kPic18UpperId))
             return 0;
-        SendByte(3);
+        SendByte(kCmdRead);
         SendByte(static_cast<BYTE>(2 * m_nIdCount));
         SendByte(0);
     }
@@ -163,8 +163,7 @@ int CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCf
         bySum = static_cast<BYTE>(bySum + byLow + byHigh);
         // The 12-bit PICs keep a 4-bit ID in each word; on a PIC18 each byte is an ID location
         // of its own.
-        if (byLow != 0xFF || ((m_nAlgorithm == 1 || m_nAlgorithm == 2) && byHigh != 0x0F) ||
-            (bPic18 && byHigh != 0xFF))
+        if (byLow != 0xFF || (IsPic12Bit(m_nAlgorithm) && byHigh != 0x0F) || (bPic18 && byHigh != 0xFF))
             bIdNotBlank = 1;
     }
     if (!bPic18) {
@@ -182,9 +181,9 @@ int CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCf
     if (!bPic18)
         return 1;
 
-    if (!SetupChip(m_nVddIndex, 1, m_byBusParam) || !SetParam(25, 0x30))
+    if (!SetupChip(m_nVddIndex, 1, m_byBusParam) || !SetParam(kSlotUpper, kPic18UpperCfg))
         return 0;
-    SendByte(3);
+    SendByte(kCmdRead);
     SendByte(static_cast<BYTE>(2 * m_nCfgCount));
     SendByte(0);
     bySum = 0;
@@ -221,15 +220,15 @@ int CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCf
 int CZelkorDlg::BlankCheck() {
     const int nVdd = m_pHost->GetComboSel(IDC_VDD_COMBO);
     m_byHexUpper = 0;
-    if (!SetupChip(nVdd, 1, static_cast<BYTE>(m_byBusParam | 0x40)))
+    if (!SetupChip(nVdd, 1, static_cast<BYTE>(m_byBusParam | kModeBlank)))
         return 0;
 
     m_strLastStatus.clear();
     const DWORD nSpan = 2 * m_nProgSize;
-    SetParam(80, static_cast<BYTE>((nSpan >> 16) & 0xFF));
+    SetParam(kSlotCountHigh, static_cast<BYTE>((nSpan >> 16) & 0xFF));
     StartBlankScan(nSpan);
 
-    if (m_nAlgorithm == 9)
+    if (m_nAlgorithm == kFamilySpi)
         return ScanBlankSpi(nSpan);
 
     int bProgFound = 0;
@@ -237,7 +236,7 @@ int CZelkorDlg::BlankCheck() {
         return 0;
     m_strLastStatus.clear();
 
-    const bool bPic = m_nAlgorithm >= 1 && m_nAlgorithm <= 6;
+    const bool bPic = IsPic(m_nAlgorithm);
     WORD ids[16] = {};
     int bIdNotBlank = 0;
     std::string strCfgText;
@@ -251,9 +250,9 @@ int CZelkorDlg::BlankCheck() {
 
     bool bDataScanned = false;
     int bDataFound = 0;
-    if ((m_nAlgorithm == 4 || m_nAlgorithm == 5) && m_nDataSize != 0) {
+    if (HasDataEeprom(m_nAlgorithm) && m_nDataSize != 0) {
         const DWORD nDataSpan = 2u * m_nDataSize;
-        if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | 0x50)))
+        if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | kModeBlank | kModeDataEeprom)))
             return 0;
         StartBlankScan(nDataSpan);
         if (!ScanBlankRegion(nDataSpan, 1, bDataFound))
@@ -279,7 +278,7 @@ int CZelkorDlg::BlankCheck() {
     }
     if (bIdNotBlank)
         RecordOutcome(EOutcome::kFailed); // not blank
-    if (m_nAlgorithm == 5 || m_nAlgorithm == 6)
+    if (IsPic18(m_nAlgorithm))
         strResult += strCfgText;
     else if (bPic)
         strResult += "\n\nCFG=0x" + FormatHex((m_byCfgHigh << 8) | m_byCfgLow);

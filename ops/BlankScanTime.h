@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Types.h"
+#include "protocol/ProtocolBytes.h"
 
 #include <algorithm>
 
@@ -20,7 +21,7 @@ constexpr DWORD BlankScanSeconds(DWORD nProgSize) {
 // and half as much again, so that a box a little slower than reckoned is not taken for a silent
 // one; never less than 60 s.
 constexpr DWORD BlankScanTimeoutMs(DWORD nProgSize) {
-    return std::max<DWORD>(60000, BlankScanSeconds(nProgSize) * 1500);
+    return std::max<DWORD>(kLongScanTimeoutMs, BlankScanSeconds(nProgSize) * 1500);
 }
 
 // The reckoned rate per cell, in microseconds (610 µs).

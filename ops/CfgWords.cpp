@@ -14,30 +14,30 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
     switch (nMode) {
     case 1:
         nVddIndex = 1;
-        byCommand = 4;
+        byCommand = kCmdProgram;
         pszPrefix = "Неудается запрограммировать CFG!\nПрограммируется слово   0x";
         break;
     case 2:
         nVddIndex = 2;
-        byCommand = 5;
+        byCommand = kCmdVerify;
         pszPrefix = "Проверка при Vddmin: CFG не совпадает с загруженой!\n\nПрограммировалось:         0x";
         break;
     case 0:
         nVddIndex = 0;
-        byCommand = 5;
+        byCommand = kCmdVerify;
         pszPrefix = "Проверка при Vddmax: CFG не совпадает с загруженой!\n\nПрограммировалось:         0x";
         break;
     default:
         return FALSE;
     }
 
-    if (!SetupChip(nVddIndex, 0, static_cast<BYTE>(m_byBusParam | 0x80)))
+    if (!SetupChip(nVddIndex, 0, static_cast<BYTE>(m_byBusParam | kModeConfig)))
         return FALSE;
     if (nMode == 1 && !SendProgOverrides())
         return FALSE;
 
     const bool bTwoWords = m_nCfgCount == 2;
-    const bool b12Bit = m_nAlgorithm == 1 || m_nAlgorithm == 2;
+    const bool b12Bit = IsPic12Bit(m_nAlgorithm);
     const BYTE abyChunk[3] = {static_cast<BYTE>(bTwoWords ? 4 : 2), static_cast<BYTE>(b12Bit ? 0xFE : 0x0E),
                               static_cast<BYTE>(b12Bit ? 0x1F : 0x40)};
     const WORD awWords[2] = {m_wCfgWord1, m_wCfgWord2};
@@ -60,8 +60,8 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
     if (ReceiveByte(&byReply) != 0)
         return FALSE;
     for (int nReport = 0;; ++nReport) {
-        if (byReply == 0x85) {
-            SendByte(0xFF);
+        if (byReply == kReplyDone) {
+            SendByte(kCmdEndStream);
             return TRUE;
         }
         // Any other reply reports a word that did not program or does not match, 0xAA included.
@@ -81,13 +81,13 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
             m_pHost->ShowMessageBox(m_strLastStatus, kBoxOk);
             // The programmer waits for a decision after every report: tell it to stop, so that the
             // closing step's 0x01 is taken as a reset and answered rather than as this decision.
-            SendByte(1);
+            SendByte(kDecisionStop);
             m_strLastStatus.clear();
             SetProgressPos(0);
             return FALSE;
         }
         if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel) != kAnswerOk) {
-            SendByte(1);
+            SendByte(kDecisionStop);
             m_strLastStatus.clear();
             SetProgressPos(0);
             return FALSE;
@@ -96,7 +96,7 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
         // that did not program counts against both levels.
         m_nVerifyMismatch |= nMode == 2 ? 1 : nMode == 0 ? 2 : 3;
         RecordOutcome(EOutcome::kDoneWithExceptions);
-        SendByte(0);
+        SendByte(kDecisionGoOn);
         if (ReceiveByte(&byReply) != 0)
             return FALSE;
     }

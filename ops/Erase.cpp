@@ -11,7 +11,7 @@ BOOL EraseExchange(CZelkorDlg& dlg, int nCode) {
         dlg.RecordOutcome(EOutcome::kFailed);
         return FALSE;
     }
-    dlg.SendByte(0x08);
+    dlg.SendByte(kCmdChip);
     if (nCode >= 0)
         dlg.SendByte(static_cast<BYTE>(nCode));
     BYTE byReply;
@@ -33,19 +33,21 @@ void CZelkorDlg::OnErsPM() {
         RecordOutcome(EOutcome::kCancelled);
         return;
     }
-    if (m_nAlgorithm == 4) {
+    if (m_nAlgorithm == kFamilyPic14Flash) {
         if (!EraseExchange(*this, m_cmdErasePM))
             return;
-    } else if (m_nAlgorithm == 5) {
+    } else if (m_nAlgorithm == kFamilyPic18F) {
         AskEraseOptions();
         // PIC18F bulk-erase codes: the boot block, then the panels 1 to 8.
         const struct {
             int* pbFlag;
             BYTE byCode;
         } areas[] = {
-            {&m_bEraseBoot, 0x83},   {&m_bErasePanel1, 0x88}, {&m_bErasePanel2, 0x89},
-            {&m_bErasePanel3, 0x8A}, {&m_bErasePanel4, 0x8B}, {&m_bErasePanel5, 0x8C},
-            {&m_bErasePanel6, 0x8D}, {&m_bErasePanel7, 0x8E}, {&m_bErasePanel8, 0x8F},
+            {&m_bEraseBoot, kErasePic18Boot},         {&m_bErasePanel1, kErasePic18Panel1},
+            {&m_bErasePanel2, kErasePic18Panel1 + 1}, {&m_bErasePanel3, kErasePic18Panel1 + 2},
+            {&m_bErasePanel4, kErasePic18Panel1 + 3}, {&m_bErasePanel5, kErasePic18Panel1 + 4},
+            {&m_bErasePanel6, kErasePic18Panel1 + 5}, {&m_bErasePanel7, kErasePic18Panel1 + 6},
+            {&m_bErasePanel8, kErasePic18Panel1 + 7},
         };
         int bAnyArea = 0;
         for (const auto& area : areas)
@@ -75,7 +77,9 @@ void CZelkorDlg::OnErsDM() {
         return;
     }
     // Families other than 4 and 5 (the Microwire erase-all among them) take 0x08 alone.
-    const int nCode = m_nAlgorithm == 4 ? m_cmdEraseDM : m_nAlgorithm == 5 ? 0x81 : kNoCode;
+    const int nCode = m_nAlgorithm == kFamilyPic14Flash ? m_cmdEraseDM
+                      : m_nAlgorithm == kFamilyPic18F   ? kErasePic18Data
+                                                        : kNoCode;
     if (!EraseExchange(*this, nCode))
         return;
     m_pHost->ShowMessageBox("Операция стирания ПД завершена.", kBoxOk);
@@ -91,10 +95,10 @@ void CZelkorDlg::OnErsCFG() {
         return;
     }
     int nCode = kNoCode;
-    if (m_nAlgorithm == 4 || m_bChipEraseOk)
+    if (m_nAlgorithm == kFamilyPic14Flash || m_bChipEraseOk)
         nCode = m_cmdEraseChip;
-    else if (m_nAlgorithm == 5)
-        nCode = 0x80;
+    else if (m_nAlgorithm == kFamilyPic18F)
+        nCode = kErasePic18Chip;
     if (!EraseExchange(*this, nCode))
         return;
     m_pHost->ShowMessageBox("Операция стирания памяти МК завершена.", kBoxOk);

@@ -41,7 +41,7 @@ void CZelkorDlg::OnLoad() {
     const BOOL bProgrammed = ProgramHex(FALSE);
     if (bProgrammed) {
         m_bFullVerify = 0;
-        if (m_nAlgorithm <= 6) {
+        if (m_nAlgorithm <= kFamilyPic18C) {
             ShowStatus("Проверка при Vddmin.");
             BOOL bOk = VerifyHex(2, FALSE);
             if (bOk) {
@@ -75,7 +75,7 @@ void CZelkorDlg::OnLoad() {
         }
         SetProgressPos(0);
         m_strLastStatus = LoadResultText();
-        if (m_bNoCfgInHex && m_nAlgorithm <= 6)
+        if (m_bNoCfgInHex && m_nAlgorithm <= kFamilyPic18C)
             m_strLastStatus += kNoCfgText;
         RecordOutcome(m_bHexOutsideAccepted || (m_nVerifyMismatch & 3) ? EOutcome::kDoneWithExceptions
                                                                        : EOutcome::kDone);
@@ -92,15 +92,15 @@ void CZelkorDlg::OnLoad() {
 std::string CZelkorDlg::LoadResultText() {
     // Data the chip has no place for was passed over on the user's word: no clean load.
     const int nFlags = m_bHexOutsideAccepted ? 3 : m_nVerifyMismatch & 3;
-    return m_nAlgorithm <= 4 ? kResultPic16[nFlags] : kResultOthers[nFlags];
+    return m_nAlgorithm <= kFamilyPic14Flash ? kResultPic16[nFlags] : kResultOthers[nFlags];
 }
 
 BOOL CZelkorDlg::SendProgOverrides() {
-    if (m_cmdBeginProg != 0x08 && !SetParam(81, m_cmdBeginProg))
+    if (m_cmdBeginProg != kDefaultBeginProg && !SetParam(kSlotBeginProg, m_cmdBeginProg))
         return FALSE;
-    if (m_cmdEndProg != 0x0E && !SetParam(82, m_cmdEndProg))
+    if (m_cmdEndProg != kDefaultEndProg && !SetParam(kSlotEndProg, m_cmdEndProg))
         return FALSE;
-    if (m_cmdProgAux != 0x01 && !SetParam(83, m_cmdProgAux))
+    if (m_cmdProgAux != kDefaultProgAux && !SetParam(kSlotProgAux, m_cmdProgAux))
         return FALSE;
     return TRUE;
 }
@@ -116,13 +116,13 @@ BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
         StartHexSegment(0);
         // A configuration word the file leaves out is sent erased, so that a two-word chip whose
         // file holds only word 1 never gets a stale word 2 from an earlier operation.
-        const WORD wErased = m_nAlgorithm <= 2 ? 0x0FFF : 0x3FFF;
+        const WORD wErased = m_nAlgorithm <= kFamilyPic12C5xx ? 0x0FFF : 0x3FFF;
         m_wCfgWord1 = wErased;
         m_wCfgWord2 = wErased;
         byMode = m_byBusParam;
     } else {
-        StartHexSegment(0x30);
-        byMode = static_cast<BYTE>(m_byBusParam | 0x80);
+        StartHexSegment(kPic18UpperCfg);
+        byMode = static_cast<BYTE>(m_byBusParam | kModeConfig);
     }
 
     if (!SetupChip(1, 1, byMode))
@@ -132,9 +132,9 @@ BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
     m_pHost->KeepPainting();
     if (!SendProgOverrides())
         return FALSE;
-    SendByte(4);
+    SendByte(kCmdProgram);
 
-    if (m_nAlgorithm == 7 && (m_nProgSize == 64 || m_nProgSize == 128)) {
+    if (m_nAlgorithm == kFamilyI2C && (m_nProgSize == 64 || m_nProgSize == 128)) {
         // The smallest I2C EEPROMs take one 2-byte chunk per word; the sender closes the stream.
         if (SendHexWords(FALSE))
             return TRUE;
@@ -144,9 +144,9 @@ BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
 
     if (!RunProgramLoop(bCfgPass))
         return FALSE;
-    SendByte(0xFF);
+    SendByte(kCmdEndStream);
 
-    if (m_nAlgorithm == 9 && !WriteSpiStatus())
+    if (m_nAlgorithm == kFamilySpi && !WriteSpiStatus())
         return FALSE;
     return TRUE;
 }
@@ -155,14 +155,14 @@ BOOL CZelkorDlg::WriteSpiStatus() {
     AskSpiStatus();
     BYTE byStatus = 0;
     if (m_bWpen)
-        byStatus |= 0x80;
+        byStatus |= kSpiStatusWpen;
     if (m_bBp1)
-        byStatus |= 0x08;
+        byStatus |= kSpiStatusBp1;
     if (m_bBp0)
-        byStatus |= 0x04;
+        byStatus |= kSpiStatusBp0;
     if (!SetupChip(1, 0, m_byBusParam))
         return FALSE;
-    SendByte(9);
+    SendByte(kCmdWriteStatus);
     SendByte(byStatus);
     BYTE byReply;
     return ReceiveByte(&byReply) == 0;
@@ -172,8 +172,8 @@ BOOL CZelkorDlg::FinishConfig() {
     if (m_bNoCfgInHex)
         return TRUE;
 
-    if (m_nAlgorithm == 5 || m_nAlgorithm == 6) {
-        StartHexSegment(0x30);
+    if (IsPic18(m_nAlgorithm)) {
+        StartHexSegment(kPic18UpperCfg);
         m_nHexPos = m_nCfgRecordPos;
         m_nHexBytesLeft = 0;
         if (!ProgramHex(TRUE))
@@ -190,10 +190,10 @@ BOOL CZelkorDlg::FinishConfig() {
 
     // The configuration words go out without the chip code's bit 2 (block programming).
     const BYTE byChipCode = m_byChipCode;
-    m_byChipCode = static_cast<BYTE>(m_byChipCode & ~0x04);
+    m_byChipCode = static_cast<BYTE>(m_byChipCode & ~kChipCodeBlock);
     const BOOL bOk = ProgramCfgWords(1) && ProgramCfgWords(2) && ProgramCfgWords(0);
     if (bOk)
-        SendByte(0xFF);
+        SendByte(kCmdEndStream);
     m_byChipCode = byChipCode;
     return bOk;
 }

@@ -23,7 +23,7 @@ constexpr int kRecordHeadLength = 9;
 
 DWORD CZelkorDlg::BlockCellKey(BYTE byUpper, DWORD nHexAddr) const {
     const DWORD nAddr = nHexAddr & 0xFFFF;
-    return m_nAlgorithm == 5 ? static_cast<DWORD>(byUpper) << 16 | nAddr : nAddr;
+    return m_nAlgorithm == kFamilyPic18F ? static_cast<DWORD>(byUpper) << 16 | nAddr : nAddr;
 }
 
 void CZelkorDlg::IndexBlockGroups() {
@@ -64,7 +64,7 @@ void CZelkorDlg::FillBlockFromFile(BYTE* pbyGroup, DWORD nGroupHexAddr, int nSta
             if (nIndex < static_cast<DWORD>(nStart) || nIndex >= static_cast<DWORD>(nStart + nSize))
                 continue;
             // Configuration words wait for the configuration step.
-            if (m_nAlgorithm == 4 && (nCell >> 1) >= 0x2007 && (nCell >> 1) <= 0x200F)
+            if (m_nAlgorithm == kFamilyPic14Flash && (nCell >> 1) >= 0x2007 && (nCell >> 1) <= 0x200F)
                 continue;
             pbyGroup[nIndex] = static_cast<BYTE>(HexFieldAt(nPos + kRecordHeadLength + 2 * i, 2));
             if (bAhead)
@@ -82,7 +82,8 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
     const DWORD nFamily = m_nAlgorithm;
     m_blockGroupRecords.clear();
     m_blockSentWords.clear();
-    if (!bCfgPass && (nFamily == 5 || (nFamily == 4 && (m_byChipCode & 0x04))))
+    if (!bCfgPass &&
+        (nFamily == kFamilyPic18F || (nFamily == kFamilyPic14Flash && (m_byChipCode & kChipCodeBlock))))
         IndexBlockGroups();
 
     for (;;) {
@@ -95,25 +96,25 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
 
         if (bCfgPass) {
             // Every configuration record is programmed; whatever else follows is passed over.
-            if (m_byHexUpper != 0x30) {
+            if (m_byHexUpper != kPic18UpperCfg) {
                 SkipHexRecord();
                 continue;
             }
-        } else if (m_byHexUpper != m_byProgUpper && m_byHexUpper != 0x30) {
+        } else if (m_byHexUpper != m_byProgUpper && m_byHexUpper != kPic18UpperCfg) {
             m_byProgUpper = m_byHexUpper;
-            SendByte(0xFF);
-            if (!SetParam(25, m_byHexUpper))
+            SendByte(kCmdEndStream);
+            if (!SetParam(kSlotUpper, m_byHexUpper))
                 return FALSE;
-            SendByte(4);
+            SendByte(kCmdProgram);
         }
 
         // Configuration words wait for the configuration step.
-        if ((nFamily == 1 || nFamily == 2) && nWordAddr == 0xFFF) {
+        if (IsPic12Bit(nFamily) && nWordAddr == 0xFFF) {
             m_wCfgWord1 = m_wHexWord;
             m_bNoCfgInHex = 0;
             continue;
         }
-        if ((nFamily == 3 || nFamily == 4) && nWordAddr >= 0x2007 && nWordAddr <= 0x2006u + m_nCfgCount) {
+        if (IsPic14Bit(nFamily) && nWordAddr >= 0x2007 && nWordAddr <= 0x2006u + m_nCfgCount) {
             if (nWordAddr == 0x2007)
                 m_wCfgWord1 = m_wHexWord;
             else if (nWordAddr == 0x2008)
@@ -121,7 +122,7 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
             m_bNoCfgInHex = 0;
             continue;
         }
-        if ((nFamily == 5 || nFamily == 6) && m_byHexUpper == 0x30 && !bCfgPass) {
+        if (IsPic18(nFamily) && m_byHexUpper == kPic18UpperCfg && !bCfgPass) {
             if (m_bNoCfgInHex) {
                 m_nCfgRecordPos = m_nHexRecordPos;
                 m_bNoCfgInHex = 0;
@@ -133,41 +134,42 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
         if (!m_blockSentWords.empty() && m_blockSentWords.count(BlockCellKey(m_byHexUpper, nHexAddr)))
             continue;
 
-        if (!m_bProgDataMem &&
-            ((nFamily == 4 && nHexAddr >= 0x4200) || (nFamily == 5 && m_byHexUpper == 0xF0))) {
+        if (!m_bProgDataMem && ((nFamily == kFamilyPic14Flash && nHexAddr >= 0x4200) ||
+                                (nFamily == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom))) {
             m_bProgDataMem = 1;
-            SendByte(0xFF);
+            SendByte(kCmdEndStream);
             const BYTE byChipCode = m_byChipCode;
-            if (nFamily == 4)
-                m_byChipCode = static_cast<BYTE>(m_byChipCode & ~0x04);
-            const BOOL bSetup = SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | 0x10));
+            if (nFamily == kFamilyPic14Flash)
+                m_byChipCode = static_cast<BYTE>(m_byChipCode & ~kChipCodeBlock);
+            const BOOL bSetup = SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | kModeDataEeprom));
             m_byChipCode = byChipCode;
             if (!bSetup || !SendProgOverrides())
                 return FALSE;
-            SendByte(4);
+            SendByte(kCmdProgram);
         }
-        if ((nFamily == 5 || nFamily == 6) && !m_bProgIdArea && m_byHexUpper == 0x20) {
+        if (IsPic18(nFamily) && !m_bProgIdArea && m_byHexUpper == kPic18UpperId) {
             m_bProgIdArea = 1;
-            SendByte(0xFF);
+            SendByte(kCmdEndStream);
             if (!SetupChip(m_nVddIndex, 0, m_byBusParam))
                 return FALSE;
-            SendByte(4);
+            SendByte(kCmdProgram);
         }
-        if (nFamily == 7 && m_nProgSize > 256 && m_nProgSize <= 2048)
-            SelectI2CBlock(m_byProgI2CBlock, 4);
-        if (nFamily == 4 && (m_byChipSub & 0x80) && nHexAddr >= 0x4000) {
-            SendByte(0xFF);
-            SetParam(16, static_cast<BYTE>(m_byChipSub & 0x7F));
-            SendByte(4);
+        if (nFamily == kFamilyI2C && m_nProgSize > 256 && m_nProgSize <= 2048)
+            SelectI2CBlock(m_byProgI2CBlock, kCmdProgram);
+        if (nFamily == kFamilyPic14Flash && (m_byChipSub & kChipSubSlot16) && nHexAddr >= 0x4000) {
+            SendByte(kCmdEndStream);
+            SetParam(kSlotChipSub, static_cast<BYTE>(m_byChipSub & ~kChipSubSlot16));
+            SendByte(kCmdProgram);
         }
 
         DWORD nAddr = nHexAddr;
-        if (nFamily == 4 && nAddr >= 0x4200)
+        if (nFamily == kFamilyPic14Flash && nAddr >= 0x4200)
             nAddr -= 0x4200;
         // Block chunks are built from aligned words; a word at an odd address goes as a record.
-        const bool bBlock = ((nFamily == 5 && m_byHexUpper < 0x20) ||
-                             (nFamily == 4 && (m_byChipCode & 0x04) && nAddr < 0x4008)) &&
-                            (nAddr & 1) == 0;
+        const bool bBlock =
+            ((nFamily == kFamilyPic18F && m_byHexUpper < kPic18UpperId) ||
+             (nFamily == kFamilyPic14Flash && (m_byChipCode & kChipCodeBlock) && nAddr < 0x4008)) &&
+            (nAddr & 1) == 0;
         const BOOL bSent = bBlock ? SendBlockChunk(nAddr, nHexAddr) : SendRecordChunk(nAddr, nHexAddr);
         if (!bSent)
             return FALSE;
@@ -193,7 +195,7 @@ BOOL CZelkorDlg::SendRecordChunk(DWORD nAddr, DWORD nHexAddr) {
 
     BYTE byLow = static_cast<BYTE>(nAddr & 0xFF);
     BYTE byHigh = static_cast<BYTE>((nAddr >> 8) & 0xFF);
-    if (m_nAlgorithm == 5 && m_byHexUpper == 0xF0) {
+    if (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom) {
         // The PIC18 EEPROM takes cell numbers: one cell per HEX word.
         byLow = static_cast<BYTE>((nAddr >> 1) & 0xFF);
         byHigh = static_cast<BYTE>((nAddr >> 9) & 0xFF);
@@ -241,9 +243,10 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
             return FALSE;
         const DWORD nNext = static_cast<WORD>(m_nHexAddr - 2);
         const DWORD nNextWord = nNext >> 1;
-        const bool bMerge = !m_bHexEof && m_byHexUpper < 0x20 && m_byHexUpper == byUpper &&
-                            (nNext & ~0xFu) == nGroup && (nNext & 1) == 0 &&
-                            !(m_nAlgorithm == 4 && nNextWord >= 0x2007 && nNextWord <= 0x200F);
+        const bool bMerge =
+            !m_bHexEof && m_byHexUpper < kPic18UpperId && m_byHexUpper == byUpper &&
+            (nNext & ~0xFu) == nGroup && (nNext & 1) == 0 &&
+            !(m_nAlgorithm == kFamilyPic14Flash && nNextWord >= 0x2007 && nNextWord <= 0x200F);
         if (!bMerge) {
             m_nHexPos = nPos;
             m_nHexBytesLeft = 0;
@@ -259,7 +262,7 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
     // The block is the 8-byte half of the group that holds its words, or the whole group.
     int nStart = 0;
     int nSize = kBlockSize;
-    const bool bWhole = ((m_byChipSub & 0x80) && nAddr < 0x4000) || m_nAlgorithm == 5;
+    const bool bWhole = ((m_byChipSub & kChipSubSlot16) && nAddr < 0x4000) || m_nAlgorithm == kFamilyPic18F;
     if (!bWhole && (nHigh <= 8 || nLow >= 8)) {
         nStart = nLow >= 8 ? 8 : 0;
         nSize = 8;
@@ -295,9 +298,9 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
         BYTE byReply;
         if (ReceiveByte(&byReply) != 0)
             return FALSE;
-        if (byReply == 0x85)
+        if (byReply == kReplyDone)
             return TRUE;
-        if (byReply == 0xAA) {
+        if (byReply == kReplyError) {
             m_strLastStatus = "Программирование: ";
             BYTE byCode;
             // Without its code the error cannot be told; the pass still fails.
@@ -319,39 +322,39 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
 
         DWORD nFail = (nEndAddr - byReply) & 0xFFFF;
         // Family-9 files reach past 64 KB (two HEX bytes per cell); the type-04 byte names the cell.
-        if (nFamily == 9)
+        if (nFamily == kFamilySpi)
             nFail += static_cast<DWORD>(m_byHexUpper) << 16;
         const DWORD nWord = nFail >> 1;
         const char* pszText = nullptr;
-        if (nWord < m_nProgSize || nFamily == 5 || nFamily == 6)
+        if (nWord < m_nProgSize || IsPic18(nFamily))
             pszText = kCellText;
-        else if ((nFamily == 1 || nFamily == 2) && nFail >= 2 * m_nProgSize && nFail <= 2 * m_nProgSize + 8)
+        else if (IsPic12Bit(nFamily) && nFail >= 2 * m_nProgSize && nFail <= 2 * m_nProgSize + 8)
             pszText = kIdCellText;
-        else if ((nFamily == 3 || nFamily == 4) && nFail >= 0x4000 && nFail <= 0x400D)
+        else if (IsPic14Bit(nFamily) && nFail >= 0x4000 && nFail <= 0x400D)
             pszText = kIdCellText;
-        else if (nFamily == 4 && nFail >= 0x4200 && nFail < 0x4200u + 2u * m_nDataSize)
+        else if (nFamily == kFamilyPic14Flash && nFail >= 0x4200 && nFail < 0x4200u + 2u * m_nDataSize)
             pszText = kDataCellText;
-        else if (nFamily == 3 || nFamily == 4) {
+        else if (IsPic14Bit(nFamily)) {
             ShowStatusWithNumbers(kHexReadErrorText, static_cast<int>(nFail), kHexReadErrorTail, 0, 0, "", 0,
                                   0);
             return FALSE;
         } else {
             // A cell outside the chip's areas (a 12-bit PIC beyond its IDs, an EEPROM beyond its
             // size): nothing to tell the user, but the programmer waits for its decision.
-            SendByte(0);
+            SendByte(kDecisionGoOn);
             continue;
         }
 
-        if (nFamily == 5 || nFamily == 6)
+        if (IsPic18(nFamily))
             nFail += static_cast<DWORD>(m_byHexUpper) << 16;
         ShowStatusWithNumbers(pszText, static_cast<int>(nFail), kWordText, m_wExpectedWord, 1, kReadBackText,
                               m_wReadBack, 1);
         if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel) == kAnswerOk) {
             RecordOutcome(EOutcome::kDoneWithExceptions);
-            SendByte(0);
+            SendByte(kDecisionGoOn);
             continue;
         }
-        SendByte(1);
+        SendByte(kDecisionStop);
         m_strLastStatus.clear();
         SetProgressPos(0);
         return FALSE;

@@ -11,7 +11,7 @@ void CZelkorDlg::OnRead() {
         ShowStatus("Чтение завершено.");
     } else {
         // Ends whatever stream the programmer may still be in.
-        SendByte(1);
+        SendByte(kCmdReset);
         ShowStatus("Чтение не удалось.");
     }
     // A read that stopped half-way leaves the PIC18 ID/configuration state behind.
@@ -47,7 +47,7 @@ BOOL CZelkorDlg::ReadWords(BYTE byCount, BYTE& bySum) {
 
 BOOL CZelkorDlg::ReadMainSection(BYTE& bySum) {
     const DWORD P = m_nProgSize;
-    const DWORD nCells = (m_nAlgorithm >= 1 && m_nAlgorithm <= 4) ? P + 4 : P;
+    const DWORD nCells = IsPic16(m_nAlgorithm) ? P + 4 : P;
     // The programmer ends a stream that went wrong with 0xAA, the error code and one more byte, and
     // then falls silent. Those three come as the first bytes of three cells, or, for 16-bit cells,
     // also as three bytes in a row: both are looked for when the silence comes.
@@ -64,10 +64,10 @@ BOOL CZelkorDlg::ReadMainSection(BYTE& bySum) {
             return true;
         }
         if (nResult == 2) {
-            if (bFirst && m_nCellCounter >= 3 && firstBytes[0] == 0xAA) {
+            if (bFirst && m_nCellCounter >= 3 && firstBytes[0] == kReplyError) {
                 m_strLastStatus.clear();
                 ReportProgrammerError(firstBytes[1]);
-            } else if (nBytes >= 3 && lastBytes[0] == 0xAA) {
+            } else if (nBytes >= 3 && lastBytes[0] == kReplyError) {
                 m_strLastStatus.clear();
                 ReportProgrammerError(lastBytes[1]);
             }
@@ -109,8 +109,8 @@ BOOL CZelkorDlg::ReadChip() {
 
     m_bReadingIdCfg = 0;
     m_nReportIndex = 0;
-    SetParam(80, static_cast<BYTE>((nSpan >> 16) & 0xFF));
-    SendByte(3);
+    SetParam(kSlotCountHigh, static_cast<BYTE>((nSpan >> 16) & 0xFF));
+    SendByte(kCmdRead);
     SendByte(static_cast<BYTE>(nSpan & 0xFF));
     SendByte(static_cast<BYTE>((nSpan >> 8) & 0xFF));
 
@@ -118,14 +118,14 @@ BOOL CZelkorDlg::ReadChip() {
     if (!ReadMainSection(bySum))
         return FALSE;
 
-    if (m_nAlgorithm == 5 || m_nAlgorithm == 6) {
+    if (IsPic18(m_nAlgorithm)) {
         if (!TestReadChecksum(bySum))
             return FALSE;
 
-        m_byHexUpper = 0x20;
+        m_byHexUpper = kPic18UpperId;
         if (!SetupChip(m_nVddIndex, 1, m_byBusParam))
             return FALSE;
-        SendByte(3);
+        SendByte(kCmdRead);
         SendByte(static_cast<BYTE>(2 * m_nIdCount));
         SendByte(0);
         m_bReadingIdCfg = 1;
@@ -133,10 +133,10 @@ BOOL CZelkorDlg::ReadChip() {
         if (!ReadWords(static_cast<BYTE>(m_nIdCount), bySum) || !TestReadChecksum(bySum))
             return FALSE;
 
-        m_byHexUpper = 0x30;
+        m_byHexUpper = kPic18UpperCfg;
         if (!SetupChip(m_nVddIndex, 1, m_byBusParam))
             return FALSE;
-        SendByte(3);
+        SendByte(kCmdRead);
         m_byHexUpper = 0;
         SendByte(static_cast<BYTE>(2 * m_nCfgCount));
         SendByte(0);
@@ -146,7 +146,7 @@ BOOL CZelkorDlg::ReadChip() {
         m_bReadingIdCfg = 0;
     }
 
-    if (m_nAlgorithm >= 1 && m_nAlgorithm <= 4) {
+    if (IsPic16(m_nAlgorithm)) {
         // The configuration word stays for the verification, which compares the 12-bit one with it.
         if (ReceiveByte(&m_byCfgLow) != 0 || ReceiveByte(&m_byCfgHigh) != 0)
             return FALSE;
@@ -155,7 +155,7 @@ BOOL CZelkorDlg::ReadChip() {
         bySum = static_cast<BYTE>(bySum + m_byCfgLow + m_byCfgHigh);
     }
 
-    if (m_nAlgorithm == 9) {
+    if (m_nAlgorithm == kFamilySpi) {
         BYTE byStatus;
         if (ReceiveByte(&byStatus) != 0)
             return FALSE;
@@ -167,11 +167,11 @@ BOOL CZelkorDlg::ReadChip() {
     if (!TestReadChecksum(bySum))
         return FALSE;
 
-    if (m_nAlgorithm == 4 || m_nAlgorithm == 5) {
+    if (HasDataEeprom(m_nAlgorithm)) {
         const DWORD nDataSpan = 2u * m_nDataSize;
-        if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | 0x10)))
+        if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | kModeDataEeprom)))
             return FALSE;
-        SendByte(3);
+        SendByte(kCmdRead);
         SendByte(static_cast<BYTE>(nDataSpan & 0xFF));
         SendByte(static_cast<BYTE>((nDataSpan >> 8) & 0xFF));
         bySum = 0;

@@ -27,7 +27,7 @@ long long CZelkorDlg::ReportDumpBytes() {
 
 long long CZelkorDlg::ReportEntriesBase() {
     long long nBase = kLineLength * ReportDumpBytes() / 16;
-    if (m_nAlgorithm == 4 || m_nAlgorithm == 5)
+    if (HasDataEeprom(m_nAlgorithm))
         nBase += kDmLabelLength + kLineLength * 2LL * m_nDataSize / 16;
     // The first entry rewrites the CR LF that ends the last dump line.
     return nBase - 2;
@@ -36,15 +36,15 @@ long long CZelkorDlg::ReportEntriesBase() {
 long long CZelkorDlg::ReportSize() {
     const long long nDumpBytes = ReportDumpBytes();
     long long nSize = kLineLength * nDumpBytes / 16;
-    if (m_nAlgorithm >= 1 && m_nAlgorithm <= 6) {
+    if (IsPic(m_nAlgorithm)) {
         // Families 1 to 4 receive one configuration word whatever the profile says, so the file
         // ends after that entry instead of with unwritten bytes.
-        const long long nCfg = m_nAlgorithm <= 4 ? 1 : m_nCfgCount;
+        const long long nCfg = IsPic16(m_nAlgorithm) ? 1 : m_nCfgCount;
         nSize += kEntryLength * (m_nIdCount + nCfg) - 2;
     }
-    if (m_nAlgorithm == 4 || m_nAlgorithm == 5)
+    if (HasDataEeprom(m_nAlgorithm))
         nSize += kLineLength * 2LL * m_nDataSize / 16 + kDmLabelLength;
-    if (m_nAlgorithm == 9)
+    if (m_nAlgorithm == kFamilySpi)
         nSize += kStatusLength;
     if (m_nProgSize == 0)
         nSize -= 12;
@@ -118,7 +118,8 @@ BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
     const long long D = m_nDataSize;
     const long long nDumpBytes = ReportDumpBytes();
 
-    if ((m_nAlgorithm == 4 && k == 2 * P + 10) || (m_nAlgorithm == 5 && k == 2 * P + 22)) {
+    if ((m_nAlgorithm == kFamilyPic14Flash && k == 2 * P + 10) ||
+        (m_nAlgorithm == kFamilyPic18F && k == 2 * P + 22)) {
         if (!WriteReport(kLineLength * (P / 8), "DM:\r\n", 5)) {
             m_pHost->ShowMessageBox(kAccessError, kBoxOk);
             return FALSE;
@@ -128,12 +129,12 @@ BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
     BOOL bOk;
     if (k < nDumpBytes) {
         bOk = PutDumpByte(by, nIndex, kLineLength * (k / 16));
-    } else if ((m_nAlgorithm == 4 && k >= 2 * P + 10 && k <= 2 * (P + D) + 10) ||
-               (m_nAlgorithm == 5 && k >= 2 * P + 22 && k <= 2 * (P + D) + 22)) {
-        const long long e = k - 2 * P - (m_nAlgorithm == 4 ? 10 : 22);
+    } else if ((m_nAlgorithm == kFamilyPic14Flash && k >= 2 * P + 10 && k <= 2 * (P + D) + 10) ||
+               (m_nAlgorithm == kFamilyPic18F && k >= 2 * P + 22 && k <= 2 * (P + D) + 22)) {
+        const long long e = k - 2 * P - (m_nAlgorithm == kFamilyPic14Flash ? 10 : 22);
         bOk =
             PutDumpByte(by, static_cast<DWORD>(e), kLineLength * (nDumpBytes / 16 + e / 16) + kDmLabelLength);
-    } else if ((m_nAlgorithm >= 1 && m_nAlgorithm <= 4 && k >= 2 * P && k < 2 * P + 10) || m_bReadingIdCfg) {
+    } else if ((IsPic16(m_nAlgorithm) && k >= 2 * P && k < 2 * P + 10) || m_bReadingIdCfg) {
         const long long d = k - 2 * P;
         const long long nEntryPos = ReportEntriesBase() + kEntryLength * (d / 2);
         char digits[2];
@@ -148,7 +149,7 @@ BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
                 entry[2] = 'I';
                 entry[3] = 'D';
                 entry[4] = static_cast<char>('0' + nWord % 10);
-            } else if (m_nAlgorithm <= 4) {
+            } else if (m_nAlgorithm <= kFamilyPic14Flash) {
                 std::memcpy(entry + 2, "CFG", 3);
             } else {
                 entry[2] = 'C';
@@ -164,7 +165,7 @@ BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
             return FALSE;
         }
         return TRUE;
-    } else if (m_nAlgorithm == 9 && k == P) {
+    } else if (m_nAlgorithm == kFamilySpi && k == P) {
         char status[10] = {'S', 'T', 'A', 'T', 'U', 'S', ' ', ' ', 0, 0};
         ByteToHex(by, status[8], status[9]);
         bOk = WriteReport(kLineLength * (P / 16), status, 10);

@@ -49,26 +49,26 @@ int CZelkorDlg::ClassifyMismatch(DWORD nAddr, std::string& strTitle) {
     const DWORD D = m_nDataSize;
     const DWORD W = nAddr / 2;
     const std::string strLevel = LevelLine(m_nVddIndex);
-    const bool bPic18 = m_nAlgorithm == 5 || m_nAlgorithm == 6;
+    const bool bPic18 = IsPic18(m_nAlgorithm);
     auto Titled = [&](const char* pszWhat) {
         strTitle = strLevel + pszWhat + kAddressText;
         return kMismatchTitled;
     };
 
     if (bPic18) {
-        if (m_byHexUpper < 0x20)
+        if (m_byHexUpper < kPic18UpperId)
             return Titled("Не совпадают данные!");
-        if (m_byHexUpper == 0x20)
+        if (m_byHexUpper == kPic18UpperId)
             return Titled("Не совпадает ID!");
-        if (m_byHexUpper == 0x30)
+        if (m_byHexUpper == kPic18UpperCfg)
             return Titled("Не совпадает CFG!");
-        if (m_nAlgorithm == 5 && m_byHexUpper == 0xF0)
+        if (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom)
             return Titled("Не совпадают данные в ПД!");
         return kMismatchNoRegion;
     }
     if (W < P)
         return Titled("Не совпадают данные!");
-    if (m_nAlgorithm == 1 || m_nAlgorithm == 2) {
+    if (IsPic12Bit(m_nAlgorithm)) {
         if (nAddr >= 2 * P && nAddr <= 2 * P + 8)
             return Titled("Не совпадают ID!");
         // The file's configuration word equal to the one the chip last reported: the programmer's
@@ -81,12 +81,12 @@ int CZelkorDlg::ClassifyMismatch(DWORD nAddr, std::string& strTitle) {
         }
         return kMismatchPlain;
     }
-    if (m_nAlgorithm == 3 || m_nAlgorithm == 4) {
+    if (IsPic14Bit(m_nAlgorithm)) {
         if (nAddr >= 0x4000 && nAddr < 0x400E)
             return Titled("Не совпадает ID!");
         if (nAddr >= 0x400E && nAddr <= 2 * C + 0x400C)
             return m_bFullVerify ? Titled("Не совпадает CFG!") : kMismatchPlain;
-        if (m_nAlgorithm == 4 && nAddr >= 0x4200 && nAddr < 0x4200 + 2 * D)
+        if (m_nAlgorithm == kFamilyPic14Flash && nAddr >= 0x4200 && nAddr < 0x4200 + 2 * D)
             return Titled("Не совпадают данные в ПД!");
         return kMismatchNoRegion;
     }
@@ -103,7 +103,7 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
 
     DWORD nAddr = static_cast<WORD>(m_nHexAddr - byDistance);
     // Family-9 files reach past 64 KB (two HEX bytes per cell); the type-04 byte names the cell.
-    if (m_nAlgorithm == 9)
+    if (m_nAlgorithm == kFamilySpi)
         nAddr += static_cast<DWORD>(m_byHexUpper) << 16;
 
     // The file's word at the failing cell; a distance that points outside the chunk just sent
@@ -129,18 +129,18 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
     if (nClass == kMismatchPlain)
         strTitle = LevelLine(m_nVddIndex) + (kAddressText + 1);
 
-    const bool bData = nAddr / 2 < m_nProgSize && !(m_nAlgorithm == 5 || m_nAlgorithm == 6);
-    const bool bByteValue =
-        bDataEeprom || (m_bByteCells && bData) || (m_nAlgorithm == 5 && m_byHexUpper == 0xF0);
+    const bool bData = nAddr / 2 < m_nProgSize && !IsPic18(m_nAlgorithm);
+    const bool bByteValue = bDataEeprom || (m_bByteCells && bData) ||
+                            (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom);
     m_wReadBack = bByteValue ? byLow : static_cast<WORD>((byHigh << 8) | byLow);
 
-    if (m_nAlgorithm == 5 || m_nAlgorithm == 6)
+    if (IsPic18(m_nAlgorithm))
         nAddr += static_cast<DWORD>(m_byHexUpper) << 16;
     ShowStatusWithNumbers(strTitle, static_cast<int>(nAddr), kFileWordText, m_wExpectedWord, 1, kChipWordText,
                           m_wReadBack, 1);
     if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
         RecordOutcome(EOutcome::kFailed); // the chip differs; the user only stopped early
-        SendByte(1);
+        SendByte(kDecisionStop);
         m_strLastStatus.clear();
         SetProgressPos(0);
         m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
@@ -148,12 +148,12 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
         return kMismatchFailed;
     }
     RecordOutcome(EOutcome::kDoneWithExceptions);
-    SendByte(0);
+    SendByte(kDecisionGoOn);
     return kMismatchGoOn;
 }
 
 BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress, int& nCount) {
-    const bool bPic18FCfg = m_nAlgorithm == 5 && m_byHexUpper == 0x30;
+    const bool bPic18FCfg = m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperCfg;
     auto Masked = [&](WORD w) {
         const WORD k = static_cast<WORD>((m_nHexAddr - 2) / 2);
         return bPic18FCfg ? static_cast<WORD>(w & Pic18ConfigMask(k)) : w;
@@ -164,7 +164,7 @@ BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress, int& nCount) 
     if (bDataEeprom) {
         byAddrLow = static_cast<BYTE>((nRecordAddr - 0x4200) & 0xFF);
         byAddrHigh = static_cast<BYTE>(((nRecordAddr - 0x4200) >> 8) & 0xFF);
-    } else if (m_nAlgorithm == 5 && m_byHexUpper == 0xF0) {
+    } else if (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom) {
         byAddrLow = static_cast<BYTE>((nRecordAddr >> 1) & 0xFF);
         byAddrHigh = static_cast<BYTE>((nRecordAddr >> 9) & 0xFF);
     } else {
@@ -233,9 +233,9 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
     // Data the chip has no place for, passed over on the user's word, is no clean match.
     m_strVerifyResult = m_bHexOutsideAccepted ? kMatchExceptText : kMatchText;
     m_bHexEof = 0;
-    SendByte(5);
+    SendByte(kCmdVerify);
 
-    if (m_nAlgorithm == 7 && (m_nProgSize == 64 || m_nProgSize == 128)) {
+    if (m_nAlgorithm == kFamilyI2C && (m_nProgSize == 64 || m_nProgSize == 128)) {
         const BOOL bOk = SendHexWords(TRUE);
         // The Verify button shows the last status after a failure: that is where the cell must be.
         if (!bOk && m_bWordMismatch && m_bFullVerify)
@@ -252,12 +252,12 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
         if (!ReadHexWord(&m_wHexWord))
             return FALSE;
 
-        if (m_byHexUpper != byAnnouncedUpper && (m_bFullVerify || m_byHexUpper != 0x30)) {
-            SendByte(0xFF);
+        if (m_byHexUpper != byAnnouncedUpper && (m_bFullVerify || m_byHexUpper != kPic18UpperCfg)) {
+            SendByte(kCmdEndStream);
             byAnnouncedUpper = m_byHexUpper;
-            if (!SetParam(25, m_byHexUpper))
+            if (!SetParam(kSlotUpper, m_byHexUpper))
                 return FALSE;
-            SendByte(5);
+            SendByte(kCmdVerify);
         }
         if (m_bHexEof)
             break;
@@ -265,34 +265,36 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
         // Right after programming the configuration words are left to the configuration step.
         if (!m_bFullVerify) {
             bool bCfgRecord = false;
-            if (m_nAlgorithm == 1 || m_nAlgorithm == 2)
+            if (IsPic12Bit(m_nAlgorithm))
                 bCfgRecord = m_nHexAddr == 0x2000;
-            else if (m_nAlgorithm == 3 || m_nAlgorithm == 4)
+            else if (IsPic14Bit(m_nAlgorithm))
                 // A second configuration word may stand in a record of its own at 0x4010.
                 bCfgRecord = m_nHexAddr >= 0x4010 && m_nHexAddr <= 2 * m_nCfgCount + 0x400E;
-            else if (m_nAlgorithm == 5 || m_nAlgorithm == 6)
-                bCfgRecord = m_byHexUpper == 0x30;
+            else if (IsPic18(m_nAlgorithm))
+                bCfgRecord = m_byHexUpper == kPic18UpperCfg;
             if (bCfgRecord) {
                 SkipHexRecord();
                 continue;
             }
         }
 
-        const bool bEepromWord = (m_nAlgorithm == 4 && static_cast<WORD>(m_nHexAddr - 2) >= 0x4200) ||
-                                 (m_nAlgorithm == 5 && m_byHexUpper == 0xF0);
+        const bool bEepromWord =
+            (m_nAlgorithm == kFamilyPic14Flash && static_cast<WORD>(m_nHexAddr - 2) >= 0x4200) ||
+            (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom);
         if (!bDataEepromMode && bEepromWord) {
             bDataEepromMode = 1;
-            SendByte(0xFF);
-            if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | 0x10)))
+            SendByte(kCmdEndStream);
+            if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | kModeDataEeprom)))
                 return FALSE;
-            SendByte(5);
+            SendByte(kCmdVerify);
         }
 
-        if (m_nAlgorithm == 7 && m_nProgSize > 256 && m_nProgSize <= 2048)
-            SelectI2CBlock(byLastBlock, 5);
+        if (m_nAlgorithm == kFamilyI2C && m_nProgSize > 256 && m_nProgSize <= 2048)
+            SelectI2CBlock(byLastBlock, kCmdVerify);
 
         // Family-4 EEPROM records travel with addresses relative to 0x4200.
-        const int bRelative = m_nAlgorithm == 4 && static_cast<WORD>(m_nHexAddr - 2) >= 0x4200;
+        const int bRelative =
+            m_nAlgorithm == kFamilyPic14Flash && static_cast<WORD>(m_nHexAddr - 2) >= 0x4200;
         int nChunkCount = 0;
         if (!SendVerifyRecord(bRelative, nProgress, nChunkCount))
             return FALSE;
@@ -301,9 +303,9 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
             BYTE byAnswer;
             if (ReceiveByte(&byAnswer) != 0)
                 return FALSE;
-            if (byAnswer == 0x85)
+            if (byAnswer == kReplyDone)
                 break;
-            if (byAnswer == 0xAA) {
+            if (byAnswer == kReplyError) {
                 m_strLastStatus = kCheckPrefix;
                 BYTE byCode;
                 if (ReceiveByte(&byCode) != 0) {
@@ -320,7 +322,7 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
         }
     }
 
-    SendByte(0xFF);
+    SendByte(kCmdEndStream);
     m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
     m_nVddIndex = 1;
     return TRUE;
@@ -368,7 +370,7 @@ BOOL CZelkorDlg::SendHexWords(BOOL bReport) {
             BYTE byAnswer;
             if (ReceiveByte(&byAnswer) != 0)
                 return FALSE;
-            if (byAnswer == 0xAA) {
+            if (byAnswer == kReplyError) {
                 m_strLastStatus = kCheckPrefix;
                 BYTE byCode;
                 if (ReceiveByte(&byCode) != 0)
@@ -376,7 +378,7 @@ BOOL CZelkorDlg::SendHexWords(BOOL bReport) {
                 ReportProgrammerError(byCode);
                 return FALSE;
             }
-            if (byAnswer != 0x85 && bReport) {
+            if (byAnswer != kReplyDone && bReport) {
                 BYTE byChip;
                 if (ReceiveByte(&byChip) != 0)
                     return FALSE;
@@ -393,7 +395,7 @@ BOOL CZelkorDlg::SendHexWords(BOOL bReport) {
         m_nHexPos = NextHexRecordPos(nRecordPos) + 1;
         if (m_nHexRecType != 0) {
             // The end-of-file record, or a record of another type, sent like a data record.
-            SendByte(0xFF);
+            SendByte(kCmdEndStream);
             return TRUE;
         }
     }

@@ -14,11 +14,11 @@ constexpr DWORD kPaintSliceMs = 50;
 BYTE SupplyCode(int nVddIndex) {
     switch (nVddIndex) {
     case 0:
-        return 3;
+        return kSupplyMax;
     case 2:
-        return 1;
+        return kSupplyMin;
     default:
-        return 0;
+        return kSupply5V;
     }
 }
 
@@ -78,24 +78,24 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
     m_pHost->SetProgressPos(0);
 
     BYTE byReply;
-    SendByte(0x01);
+    SendByte(kCmdReset);
     if (ReceiveByte(&byReply) != 0)
         return FALSE;
-    SendByte(0x00);
+    SendByte(kCmdStatus);
     BYTE byStatus;
     if (ReceiveByte(&byStatus) != 0)
         return FALSE;
 
     if (bCheckChip == 1) {
         // The programmer judges the seating only for the PIC families 1 to 4.
-        if ((byStatus & 0x80) == 0 && m_nAlgorithm >= 1 && m_nAlgorithm <= 4) {
+        if ((byStatus & kStatusSeated) == 0 && IsPic16(m_nAlgorithm)) {
             if (m_pHost->ShowMessageBox("Возможно неверно установлена микросхема в сокету.",
-                                    kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
+                                        kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
                 RecordOutcome(EOutcome::kFailed);
                 return FALSE;
             }
         }
-        if ((byStatus & 0x7F) == 2 && !m_bOldFirmwareOk) {
+        if ((byStatus & kStatusFirmwareMask) == kFirmwareOld && !m_bOldFirmwareOk) {
             m_pHost->ShowMessageBox("Выбраный тип микроконтроллера или EEPROM данной версией прошивки "
                                 "программатора не поддерживается.",
                                 kBoxOk);
@@ -104,11 +104,11 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
         }
     }
 
-    const bool bEeprom = m_nAlgorithm >= 7 && m_nAlgorithm <= 9;
-    const bool bPic18 = m_nAlgorithm == 5 || m_nAlgorithm == 6;
+    const bool bEeprom = IsSerialEeprom(m_nAlgorithm);
+    const bool bPic18 = IsPic18(m_nAlgorithm);
     const BYTE byFifth = bEeprom ? m_byBusCode : SupplyCode(nVddIndex);
     const BYTE bySixth = bPic18 ? m_byHexUpper : static_cast<BYTE>((m_nProgSize >> 15) & 0xFF);
-    const BYTE packet[6] = {0x02, m_byChipSub, m_byChipCode, byMode, byFifth, bySixth};
+    const BYTE packet[6] = {kCmdSetup, m_byChipSub, m_byChipCode, byMode, byFifth, bySixth};
     for (BYTE by : packet)
         SendByte(by);
 
@@ -122,7 +122,7 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
 }
 
 BOOL CZelkorDlg::SetParam(BYTE bySlot, BYTE byValue) {
-    SendByte(0x0A);
+    SendByte(kCmdSetParam);
     SendByte(bySlot);
     BYTE byReply;
     if (ReceiveByte(&byReply) != 0)
@@ -137,8 +137,8 @@ void CZelkorDlg::SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd) {
     if (byBlock == byLastBlock)
         return;
     byLastBlock = byBlock;
-    SendByte(0xFF);
-    SetParam(0x1D, static_cast<BYTE>(0xA0 | (byBlock << 1)));
+    SendByte(kCmdEndStream);
+    SetParam(kSlotI2CDevice, static_cast<BYTE>(kI2CDeviceBase | (byBlock << 1)));
     SendByte(byStreamCmd);
 }
 
@@ -163,7 +163,7 @@ BOOL CZelkorDlg::CheckReady() {
 }
 
 void CZelkorDlg::EndOperation() {
-    SendByte(0x01);
+    SendByte(kCmdReset);
     BYTE byReply;
     if (ReceiveByte(&byReply) == 0)
         m_pHost->SetProgressPos(0);

@@ -1,5 +1,7 @@
 #include "sim/SimChip.h"
 
+#include "hex/HexAddressMap.h"
+
 #include <algorithm>
 
 CSimChip::CSimChip() = default;
@@ -9,10 +11,10 @@ void CSimChip::Insert(const CChipRow& row, int nIndex) {
     m_nIndex = nIndex;
     m_prog.assign(row.nProgSize, 0);
     DWORD nFamily = row.nAlgorithm;
-    if (nFamily >= 1 && nFamily <= 4) {
+    if (::IsPic16(nFamily)) {
         m_id.assign(4, 0);
         m_cfg.assign(row.nCfgCount, 0);
-    } else if (nFamily == 5 || nFamily == 6) {
+    } else if (::IsPic18(nFamily)) {
         m_id.assign(8, 0);
         m_cfg.assign(2u * row.nCfgCount, 0);
     } else {
@@ -43,8 +45,8 @@ CSimChip::Cell CSimChip::Locate(uint32_t nHexAddr) const {
     const uint32_t P = ProgSize();
     auto in = [&](Region r, uint32_t n) { return n < Count(r) ? Cell{r, n} : none; };
     switch (Family()) {
-    case 1:
-    case 2:
+    case kFamilyPic16C5x:
+    case kFamilyPic12C5xx:
         if (nHexAddr < 2 * P)
             return in(kProg, nHexAddr / 2);
         if (nHexAddr < 2 * P + 8)
@@ -52,33 +54,33 @@ CSimChip::Cell CSimChip::Locate(uint32_t nHexAddr) const {
         if (nHexAddr == 0x1FFE)
             return in(kCfg, 0);
         return none;
-    case 3:
-    case 4:
+    case kFamilyPic14Bit:
+    case kFamilyPic14Flash:
         if (nHexAddr < 2 * P)
             return in(kProg, nHexAddr / 2);
         if (nHexAddr >= 0x4000 && nHexAddr < 0x4008)
             return in(kId, (nHexAddr - 0x4000) / 2);
         if (nHexAddr >= 0x400E && nHexAddr < 0x4200)
             return in(kCfg, (nHexAddr - 0x400E) / 2);
-        if (Family() == 4 && nHexAddr >= 0x4200)
+        if (Family() == kFamilyPic14Flash && nHexAddr >= 0x4200)
             return in(kData, (nHexAddr - 0x4200) / 2);
         return none;
-    case 5:
-    case 6: {
+    case kFamilyPic18F:
+    case kFamilyPic18C: {
         uint32_t nUpper = nHexAddr >> 16, nOffset = nHexAddr & 0xFFFF;
-        if (nUpper < 0x20)
+        if (nUpper < kPic18UpperId)
             return in(kProg, nHexAddr / 2);
-        if (nUpper == 0x20)
+        if (nUpper == kPic18UpperId)
             return in(kId, nOffset / 2);
-        if (nUpper == 0x30)
+        if (nUpper == kPic18UpperCfg)
             return in(kCfg, nOffset / 2);
-        if (nUpper == 0xF0 && Family() == 5)
+        if (nUpper == kPic18UpperEeprom && Family() == kFamilyPic18F)
             return in(kData, nOffset / 2);
         return none;
     }
-    case 7:
-    case 8:
-    case 9:
+    case kFamilyI2C:
+    case kFamilyMicrowire:
+    case kFamilySpi:
         return in(kProg, nHexAddr / 2);
     default:
         return none;
@@ -93,13 +95,13 @@ uint32_t CSimChip::HexAddrOf(Cell cell) const {
     case kId:
         if (IsPic18())
             return 0x200000 + 2 * cell.n;
-        return (Family() <= 2 ? 2 * P : 0x4000) + 2 * cell.n;
+        return (Family() <= kFamilyPic12C5xx ? 2 * P : 0x4000) + 2 * cell.n;
     case kCfg:
         if (IsPic18())
             return 0x300000 + 2 * cell.n;
-        return (Family() <= 2 ? 0x1FFE : 0x400E) + 2 * cell.n;
+        return (Family() <= kFamilyPic12C5xx ? 0x1FFE : 0x400E) + 2 * cell.n;
     case kData:
-        return (Family() == 5 ? 0xF00000 : 0x4200) + 2 * cell.n;
+        return (Family() == kFamilyPic18F ? 0xF00000 : 0x4200) + 2 * cell.n;
     default:
         return 0xFFFFFFFF;
     }
@@ -127,25 +129,25 @@ WORD CSimChip::Mask(Cell cell) const {
     switch (cell.region) {
     case kProg:
         switch (Family()) {
-        case 1:
-        case 2:
+        case kFamilyPic16C5x:
+        case kFamilyPic12C5xx:
             return 0x0FFF;
-        case 3:
-        case 4:
+        case kFamilyPic14Bit:
+        case kFamilyPic14Flash:
             return 0x3FFF;
-        case 5:
-        case 6:
+        case kFamilyPic18F:
+        case kFamilyPic18C:
             return 0xFFFF;
         default:
             return ByteCells() ? 0x00FF : 0xFFFF;
         }
     case kId:
     case kCfg:
-        if (Family() <= 2)
+        if (Family() <= kFamilyPic12C5xx)
             return 0x0FFF;
-        if (Family() <= 4)
+        if (Family() <= kFamilyPic14Flash)
             return 0x3FFF;
-        if (Family() == 5 && cell.region == kCfg) // unimplemented bits read as 0
+        if (Family() == kFamilyPic18F && cell.region == kCfg) // unimplemented bits read as 0
             return static_cast<WORD>(Pic18ConfigMask(cell.n) | Blank(cell));
         return 0xFFFF;
     case kData:
@@ -165,9 +167,9 @@ WORD CSimChip::Blank(Cell cell) const {
         return w;
     }
     if (cell.region == kCfg || cell.region == kId) {
-        if (Family() <= 2)
+        if (Family() <= kFamilyPic12C5xx)
             return 0x0FFF;
-        if (Family() <= 4)
+        if (Family() <= kFamilyPic14Flash)
             return 0x3FFF;
         return 0xFFFF;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "chips/Catalogue.h"
+#include "chips/Family.h"
 #include "chips/Pic18Config.h"
 #include "platform/Types.h"
 
@@ -27,8 +28,8 @@ public:
 
     DWORD Family() const { return m_row.nAlgorithm; }
     DWORD ProgSize() const { return m_row.nProgSize; }
-    bool IsPic18() const { return Family() == 5 || Family() == 6; }
-    bool IsPic16() const { return Family() >= 1 && Family() <= 4; }
+    bool IsPic18() const { return ::IsPic18(Family()); }
+    bool IsPic16() const { return ::IsPic16(Family()); }
     // Cells of the program memory travel as one byte (EEPROMs with byte cells) or two.
     bool ByteCells() const { return m_row.bByteCells != 0; }
     uint32_t Count(Region r) const;

@@ -1,11 +1,8 @@
 // The read stream (command 3) and the blank scan (command 3 after a set-up with mode bit 0x40).
+#include "hex/HexAddressMap.h"
 #include "sim/Simulator.h"
 
 #include <algorithm>
-
-namespace {
-constexpr BYTE kError = 0xAA;
-}
 
 // Sends count/2 cells of the memory the set-up chose, the extras of the family, then the checksum.
 // Families 1 to 4 add the four ID words and the (first) configuration word after program memory;
@@ -27,7 +24,7 @@ void CSimulator::StartRead(uint32_t nCount, std::vector<BYTE>& out) {
             return false;
         if (++nCell == m_faults.nErrorInReadAt) {
             // The error marker, the code and one more byte, whatever the cell width; then silence.
-            out.push_back(kError);
+            out.push_back(kReplyError);
             out.push_back(m_faults.byErrorCode);
             out.push_back(0x00);
             bFailed = true;
@@ -54,15 +51,15 @@ void CSimulator::StartRead(uint32_t nCount, std::vector<BYTE>& out) {
         if (region(CSimChip::kProg, 0, nCells, true) && region(CSimChip::kId, 0, 4, true))
             region(CSimChip::kCfg, 0, 1, true);
     } else if (m_chip.IsPic18()) {
-        if (m_byUpper < 0x20)
+        if (m_byUpper < kPic18UpperId)
             region(CSimChip::kProg, static_cast<uint32_t>(m_byUpper) * 0x8000, nCells, true);
-        else if (m_byUpper == 0x20)
+        else if (m_byUpper == kPic18UpperId)
             region(CSimChip::kId, 0, nCells, true);
-        else if (m_byUpper == 0x30)
+        else if (m_byUpper == kPic18UpperCfg)
             region(CSimChip::kCfg, 0, nCells, true);
         else
             region(CSimChip::kNone, 0, nCells, true);
-    } else if (region(CSimChip::kProg, 0, nCells, !m_chip.ByteCells()) && nFamily == 9) {
+    } else if (region(CSimChip::kProg, 0, nCells, !m_chip.ByteCells()) && nFamily == kFamilySpi) {
         put(m_chip.m_byStatus);
     }
     if (bFailed)
@@ -95,7 +92,7 @@ unsigned CSimulator::ScanMicrosPerCell() const {
 void CSimulator::ContinueBlankScan(std::vector<BYTE>& out) {
     const CSimChip::Region r = m_bScanData ? CSimChip::kData : CSimChip::kProg;
     const uint32_t nCap = std::min<uint32_t>(m_nScanSpan, 0x10000);
-    const bool bFamily9 = m_chip.Family() == 9;
+    const bool bFamily9 = m_chip.Family() == kFamilySpi;
     const uint32_t nEnd = std::min(m_nScanCells, m_chip.Count(r));
     const unsigned nMicrosPerCell = ScanMicrosPerCell();
     while (m_nScanNext < nEnd) {
@@ -121,12 +118,12 @@ void CSimulator::ContinueBlankScan(std::vector<BYTE>& out) {
     m_state = kIdle;
     if (bFamily9) {
         out.push_back(m_chip.m_byStatus);
-        out.push_back(0xFF);
-        out.push_back(0xFF);
+        out.push_back(static_cast<BYTE>(kBlankScanEnd & 0xFF));
+        out.push_back(static_cast<BYTE>(kBlankScanEnd >> 8));
         return;
     }
-    out.push_back(0xFF);
-    out.push_back(0xFF);
+    out.push_back(static_cast<BYTE>(kBlankScanEnd & 0xFF));
+    out.push_back(static_cast<BYTE>(kBlankScanEnd >> 8));
     if (!m_chip.IsPic16() || m_bScanData)
         return;
     BYTE bySum = 0;

@@ -19,25 +19,22 @@
 
 namespace {
 constexpr int kSocketCustom = -2;
-constexpr BYTE kDone = 0x85;
-constexpr BYTE kError = 0xAA;
-constexpr BYTE kCodeBadCommand = 3;
-constexpr BYTE kCodeChunkChecksum = 21;
-constexpr BYTE kCodeNoErase = 0x12;
 
 bool RowMatchesSetup(const CChipRow& row, BYTE bySub, BYTE byCode, BYTE byMode, BYTE byFifth, BYTE bySixth) {
     DWORD nFamily = row.nAlgorithm;
     if (row.byChipSub != bySub)
         return false;
     // The host clears bit 2 of the chip code for the data-EEPROM and configuration exchanges.
-    if (byCode != row.byChipCode && byCode != (row.byChipCode & ~0x04))
+    if (byCode != row.byChipCode && byCode != (row.byChipCode & ~kChipCodeBlock))
         return false;
-    BYTE byOpBits = nFamily <= 6 ? 0xD0 : 0xC0;
+    // Serial EEPROMs carry 0x10 in their base mode byte (byte-organised parts).
+    BYTE byOpBits =
+        nFamily <= kFamilyPic18C ? kModeConfig | kModeBlank | kModeDataEeprom : kModeConfig | kModeBlank;
     if ((byMode & ~byOpBits) != row.byBusParam)
         return false;
-    if (nFamily >= 7 && byFifth != row.byBusCode)
+    if (nFamily >= kFamilyI2C && byFifth != row.byBusCode)
         return false;
-    if (nFamily != 5 && nFamily != 6 && bySixth != ((row.nProgSize >> 15) & 0xFF))
+    if (!IsPic18(nFamily) && bySixth != ((row.nProgSize >> 15) & 0xFF))
         return false;
     return true;
 }
@@ -110,12 +107,12 @@ void CSimulator::Protocol(const std::string& strWhat) {
 
 bool CSimulator::DataMode() const {
     DWORD nFamily = m_chip.Family();
-    return (nFamily == 4 || nFamily == 5) && (m_bySetupMode & 0x10) != 0;
+    return HasDataEeprom(nFamily) && (m_bySetupMode & kModeDataEeprom) != 0;
 }
 
 bool CSimulator::EraseCodeFollows() const {
     DWORD nFamily = m_chip.Family();
-    return nFamily == 4 || nFamily == 5 || m_chip.m_row.bChipEraseOk != 0;
+    return nFamily == kFamilyPic14Flash || nFamily == kFamilyPic18F || m_chip.m_row.bChipEraseOk != 0;
 }
 
 void CSimulator::Step(BYTE by, std::vector<BYTE>& out) {
@@ -142,19 +139,19 @@ void CSimulator::Step(BYTE by, std::vector<BYTE>& out) {
     case kSlotValue:
         m_slots[m_bySlot] = by;
         switch (m_bySlot) {
-        case 25:
+        case kSlotUpper:
             m_byUpper = by;
             break;
-        case 29:
+        case kSlotI2CDevice:
             m_byI2CBlock = static_cast<BYTE>((by >> 1) & 7);
             break;
-        case 80:
+        case kSlotCountHigh:
             m_byCountHigh = by;
             break;
-        case 16: // the firmware's own programming details: kept, not modelled
-        case 81:
-        case 82:
-        case 83:
+        case kSlotChipSub: // the firmware's own programming details: kept, not modelled
+        case kSlotBeginProg:
+        case kSlotEndProg:
+        case kSlotProgAux:
             break;
         default:
             Protocol("unknown parameter slot " + std::to_string(m_bySlot));
@@ -181,16 +178,16 @@ void CSimulator::Step(BYTE by, std::vector<BYTE>& out) {
         break;
     case kStatusValue:
         m_state = kIdle;
-        if (m_chip.Family() == 9)
-            m_chip.m_byStatus = static_cast<BYTE>(by & 0x8C); // WPEN, BP1, BP0 are writable
+        if (m_chip.Family() == kFamilySpi)
+            m_chip.m_byStatus = static_cast<BYTE>(by & (kSpiStatusWpen | kSpiStatusBp1 | kSpiStatusBp0));
         else
             Protocol("STATUS write for a chip without a STATUS register");
-        out.push_back(kDone);
+        out.push_back(kReplyDone);
         break;
     case kChunkCount:
-        if (by == 0xFF) {
+        if (by == kCmdEndStream) {
             m_state = kIdle;
-        } else if (by == 0x01) {
+        } else if (by == kCmdReset) {
             m_state = kIdle;
             Idle(by, out);
         } else {
@@ -214,9 +211,9 @@ void CSimulator::Step(BYTE by, std::vector<BYTE>& out) {
         EndChunk(out);
         break;
     case kChunkDecision:
-        if (by == 0x00) {
+        if (by == kDecisionGoOn) {
             SendNextReport(out);
-        } else if (by == 0x01) {
+        } else if (by == kDecisionStop) {
             m_reports.clear();
             m_state = kIdle;
         } else {
@@ -226,11 +223,11 @@ void CSimulator::Step(BYTE by, std::vector<BYTE>& out) {
         }
         break;
     case kBlankDecision:
-        if (by == 0x00) {
+        if (by == kDecisionGoOn) {
             ContinueBlankScan(out);
         } else {
             m_state = kIdle;
-            if (by != 0x01) {
+            if (by != kDecisionStop) {
                 Protocol("blank scan: decision byte expected");
                 Idle(by, out);
             }
@@ -245,48 +242,48 @@ void CSimulator::Idle(BYTE by, std::vector<BYTE>& out) {
             Protocol("command before any set-up exchange");
     };
     switch (by) {
-    case 0x00:
-        out.push_back(
-            static_cast<BYTE>((m_faults.bNotSeated ? 0x00 : 0x80) | (m_faults.byFirmwareCode & 0x7F)));
+    case kCmdStatus:
+        out.push_back(static_cast<BYTE>((m_faults.bNotSeated ? 0 : kStatusSeated) |
+                                        (m_faults.byFirmwareCode & kStatusFirmwareMask)));
         break;
-    case 0x01:
-        out.push_back(0x01);
+    case kCmdReset:
+        out.push_back(kCmdReset); // echoed
         break;
-    case 0x02:
+    case kCmdSetup:
         m_collected.clear();
         m_state = kSetupPacket;
         break;
-    case 0x03:
+    case kCmdRead:
         needSetup();
         m_collected.clear();
         m_state = kReadCount;
         break;
-    case 0x04:
-    case 0x05:
+    case kCmdProgram:
+    case kCmdVerify:
         needSetup();
         m_byStreamCmd = by;
         m_state = kChunkCount;
         break;
-    case 0x08:
+    case kCmdChip:
         needSetup();
         if (EraseCodeFollows())
             m_state = kEraseCode;
         else
             Erase(-1, out);
         break;
-    case 0x09:
+    case kCmdWriteStatus:
         needSetup();
         m_state = kStatusValue;
         break;
-    case 0x0A:
+    case kCmdSetParam:
         m_state = kSlotNumber;
         break;
-    case 0xFF: // end of a stream that has already ended
+    case kCmdEndStream: // end of a stream that has already ended
         break;
     default:
         Protocol("unknown command byte " + std::to_string(by));
-        out.push_back(kError);
-        out.push_back(kCodeBadCommand);
+        out.push_back(kReplyError);
+        out.push_back(kErrorBadCommand);
         break;
     }
 }
@@ -304,9 +301,9 @@ void CSimulator::ApplySetup() {
                               m_bySetupSixth))
         Protocol("set-up packet does not describe the chip in the socket");
     DWORD nFamily = m_chip.Family();
-    m_bySupply = nFamily >= 1 && nFamily <= 6 ? m_bySetupFifth : kSupply5V;
-    m_byUpper = nFamily == 5 || nFamily == 6 ? m_bySetupSixth : 0;
-    m_byI2CBlock = nFamily == 7 ? static_cast<BYTE>((m_bySetupFifth >> 1) & 7) : 0;
+    m_bySupply = IsPic(nFamily) ? m_bySetupFifth : kSupply5V;
+    m_byUpper = IsPic18(nFamily) ? m_bySetupSixth : 0;
+    m_byI2CBlock = nFamily == kFamilyI2C ? static_cast<BYTE>((m_bySetupFifth >> 1) & 7) : 0;
     m_byCountHigh = 0;
 }
 
@@ -355,16 +352,17 @@ CSimChip::Cell CSimulator::ChunkCell(uint32_t nAddr, uint32_t nPair) const {
     DWORD nFamily = m_chip.Family();
     if (DataMode()) {
         // Family 4 chunks address EEPROM byte n as 2n, family 5 chunks as n.
-        uint32_t n = nFamily == 4 ? (nAddr + 2 * nPair) / 2 : nAddr + nPair;
+        uint32_t n = nFamily == kFamilyPic14Flash ? (nAddr + 2 * nPair) / 2 : nAddr + nPair;
         return n < m_chip.Count(CSimChip::kData) ? CSimChip::Cell{CSimChip::kData, n} : CSimChip::Cell{};
     }
     uint32_t nHex = nAddr + 2 * nPair;
-    if (nFamily == 7 && (m_chip.m_row.byBusParam & 0x20) && m_chip.ProgSize() > 256) {
+    if (nFamily == kFamilyI2C && (m_chip.m_row.byBusParam & kBusSingleAddressByte) &&
+        m_chip.ProgSize() > 256) {
         // One address byte: the block (slot 29) gives the upper address bits.
         uint32_t n = (static_cast<uint32_t>(m_byI2CBlock) << 8) | ((nHex >> 1) & 0xFF);
         return n < m_chip.ProgSize() ? CSimChip::Cell{CSimChip::kProg, n} : CSimChip::Cell{};
     }
-    if (nFamily >= 5)
+    if (nFamily >= kFamilyPic18F)
         nHex += static_cast<uint32_t>(m_byUpper) << 16;
     return m_chip.Locate(nHex);
 }
@@ -373,7 +371,7 @@ void CSimulator::EndChunk(std::vector<BYTE>& out) {
     ++m_nChunks;
     m_reports.clear();
     if (m_faults.nErrorOnChunk != 0 && m_nChunks == m_faults.nErrorOnChunk) {
-        out.push_back(kError);
+        out.push_back(kReplyError);
         out.push_back(m_faults.byErrorCode);
         m_state = kIdle;
         return;
@@ -382,8 +380,8 @@ void CSimulator::EndChunk(std::vector<BYTE>& out) {
     for (size_t i = 0; i + 1 < m_chunk.size(); ++i)
         bySum = static_cast<BYTE>(bySum + m_chunk[i]);
     if (bySum != m_chunk.back()) {
-        out.push_back(kError);
-        out.push_back(kCodeChunkChecksum);
+        out.push_back(kReplyError);
+        out.push_back(kErrorChunkChecksum);
         m_state = kIdle;
         return;
     }
@@ -397,11 +395,11 @@ void CSimulator::EndChunk(std::vector<BYTE>& out) {
         if (cell.region == CSimChip::kNone)
             continue;
         WORD wMask = m_chip.Mask(cell);
-        if (m_byStreamCmd == 0x04) {
+        if (m_byStreamCmd == kCmdProgram) {
             if (!m_faults.stuckCells.count(m_chip.HexAddrOf(cell)))
                 m_chip.Set(cell, wValue);
             m_nBusyMicros += m_nProgramMicrosPerWord;
-        } else if (m_chip.Family() == 5 && cell.region == CSimChip::kCfg) {
+        } else if (m_chip.Family() == kFamilyPic18F && cell.region == CSimChip::kCfg) {
             wMask = Pic18ConfigMask(cell.n); // the host sends the implemented bits only
         }
         WORD wRead = ReadBack(cell);
@@ -412,7 +410,7 @@ void CSimulator::EndChunk(std::vector<BYTE>& out) {
         // The smallest I2C EEPROMs go one byte per chunk: a failure is its distance alone when
         // programming, its distance and the byte read back when comparing; no decision follows.
         out.push_back(m_reports.front().byDistance);
-        if (m_byStreamCmd == 0x05)
+        if (m_byStreamCmd == kCmdVerify)
             out.push_back(static_cast<BYTE>(m_reports.front().wReadBack & 0xFF));
         m_reports.clear();
         m_state = kChunkCount;
@@ -423,7 +421,7 @@ void CSimulator::EndChunk(std::vector<BYTE>& out) {
 
 void CSimulator::SendNextReport(std::vector<BYTE>& out) {
     if (m_reports.empty()) {
-        out.push_back(kDone);
+        out.push_back(kReplyDone);
         m_state = kChunkCount;
         return;
     }
@@ -444,7 +442,7 @@ void CSimulator::Erase(int nCode, std::vector<BYTE>& out) {
         m_chip.EraseRegion(CSimChip::kCfg);
     };
     switch (m_chip.Family()) {
-    case 4:
+    case kFamilyPic14Flash:
         // Some chips share one code between two buttons; the larger erase wins.
         if (nCode == row.cmdEraseChip)
             eraseChip();
@@ -455,33 +453,33 @@ void CSimulator::Erase(int nCode, std::vector<BYTE>& out) {
         else
             bDone = false;
         break;
-    case 5: {
+    case kFamilyPic18F: {
         // Bulk-erase options: 0x80 chip, 0x81 data EEPROM, 0x83 boot block (bytes 0 to 0x1FF),
         // 0x88..0x8F panels 1 to 8 of 2 KB (parts up to 8 KB), 8 KB (up to 32 KB) or 16 KB, the
         // first panel starting after the boot block.
         uint32_t nBytes = 2 * m_chip.ProgSize();
         uint32_t nPanel = nBytes <= 0x2000 ? 0x800 : nBytes <= 0x8000 ? 0x2000 : 0x4000;
-        if (nCode == 0x80) {
+        if (nCode == kErasePic18Chip) {
             eraseChip();
-        } else if (nCode == 0x81) {
+        } else if (nCode == kErasePic18Data) {
             m_chip.EraseRegion(CSimChip::kData);
-        } else if (nCode == 0x83) {
+        } else if (nCode == kErasePic18Boot) {
             m_chip.EraseProgBytes(0, 0x200);
-        } else if (nCode >= 0x88 && nCode <= 0x8F) {
-            uint32_t k = static_cast<uint32_t>(nCode - 0x88);
+        } else if (nCode >= kErasePic18Panel1 && nCode < kErasePic18Panel1 + kErasePic18PanelCount) {
+            uint32_t k = static_cast<uint32_t>(nCode - kErasePic18Panel1);
             m_chip.EraseProgBytes(std::max<uint32_t>(0x200, k * nPanel), (k + 1) * nPanel);
         } else {
             bDone = false;
         }
         break;
     }
-    case 3:
+    case kFamilyPic14Bit:
         if (row.bChipEraseOk && nCode == row.cmdEraseChip)
             eraseChip();
         else
             bDone = false;
         break;
-    case 8:
+    case kFamilyMicrowire:
         m_chip.EraseRegion(CSimChip::kProg);
         break;
     default:
@@ -492,5 +490,5 @@ void CSimulator::Erase(int nCode, std::vector<BYTE>& out) {
         Protocol("erase code " + std::to_string(nCode) + " does not fit the chip");
     if (bDone)
         m_nBusyMicros += kEraseMicros;
-    out.push_back(bDone ? kDone : kCodeNoErase);
+    out.push_back(bDone ? kReplyDone : kErrorNoFlashErase);
 }

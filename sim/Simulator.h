@@ -8,6 +8,7 @@
 
 #include "ops/BlankScanTime.h"
 #include "platform/Types.h"
+#include "protocol/ProtocolBytes.h"
 #include "sim/SimChip.h"
 
 #include <cstdint>
@@ -36,9 +37,6 @@ struct CSimFaults {
     double dGarbageRate = 0.0;       // probability of replacing a reply byte by a random one
     uint32_t nGarbageSeed = 1;
 };
-
-// Supply codes of the set-up packet's fifth byte (families 1 to 6).
-constexpr BYTE kSupply5V = 0, kSupplyMin = 1, kSupplyMax = 3;
 
 // A plausible programming time per word for a paced simulator (µs).
 constexpr unsigned kDefaultProgramMicrosPerWord = 2000;
@@ -136,8 +134,8 @@ private:
     void ApplySetup();
     void FollowHost();
     bool DataMode() const;
-    bool BlankMode() const { return (m_bySetupMode & 0x40) != 0; }
-    bool WordByWordChip() const { return m_chip.Family() == 7 && m_chip.ProgSize() <= 128; }
+    bool BlankMode() const { return (m_bySetupMode & kModeBlank) != 0; }
+    bool WordByWordChip() const { return m_chip.Family() == kFamilyI2C && m_chip.ProgSize() <= 128; }
     bool EraseCodeFollows() const;
     void Erase(int nCode, std::vector<BYTE>& out);
     WORD ReadBack(CSimChip::Cell cell) const;
