@@ -60,7 +60,7 @@ void CZelkorDlg::OnErsPM() {
         for (const auto& area : areas)
             if (*area.pbFlag && !EraseExchange(*this, area.byCode))
                 return;
-    } else if (m_nAlgorithm != 4) {
+    } else if (m_nAlgorithm != kFamilyPic14Flash) {
         // The window has no such button for these chips: nothing is sent.
         RecordOutcome(EOutcome::kRefused);
     }
