@@ -10,6 +10,7 @@
 #include "app/ZelkorHost.h"
 #include "chips/Family.h"
 #include "hex/HexAddressMap.h"
+#include "hex/HexRecord.h"
 #include "link/SerialLink.h"
 #include "platform/FileMapping.h"
 #include "platform/Sync.h"
@@ -184,7 +185,7 @@ public:
     void ReleaseHexText();        // unmaps the text; does nothing when nothing is mapped
 
     // Repositioning, for the operations (use these instead of counting characters):
-    // - to read again from a record: m_nHexPos = that record's ':' (e.g. m_nHexRecordPos noted
+    // - to read again from a record: m_nHexPos = that record's ':' (e.g. m_hexRecord.Pos() noted
     //   earlier), m_nHexBytesLeft = 0;
     // - SkipHexRecord: drop the rest of the current record, the next read starts the next record;
     // - ReadHexWordBack: the word that begins nBytesFromEnd bytes before the end of the current
@@ -196,7 +197,7 @@ public:
     void SkipHexRecord();
     BOOL ReadHexWordBack(int nBytesFromEnd, WORD* pwOut) const;
 
-    // Text access, bounds-checked.
+    // Text access, bounds-checked (through m_hexText).
     char HexCharAt(int nPos) const;
     // Value of nDigits characters from nPos, each through HexDigit (a non-digit counts 16).
     int HexFieldAt(int nPos, int nDigits) const;
@@ -206,19 +207,13 @@ public:
     int NextHexRecordPos(int nRecordPos) const;
     // 1-based number of the text line that holds nPos.
     int HexLineNumber(int nPos) const;
-    // The record's data byte nIndex, 0xFF outside the record.
-    BYTE HexRecordByte(int nIndex) const;
-    // Byte nIndex of the current record as words (filler 0xFF, shared bytes included).
-    BYTE HexWordByte(int nIndex) const;
-    // Sets up the current record (its fields read at nStart) for delivery as words.
-    void StartHexWords(int nStart);
 
     CFileMapping m_hexMapping;
     const char* m_pHexText = nullptr;
-    size_t m_nHexTextSize = 0; // bytes of the text that are read; a longer file reads as NUL beyond
-    int m_nHexPos = 0;         // next unread character
-    WORD m_nHexAddr = 0;       // HEX byte address just past the word delivered last
-    WORD m_nHexBytesLeft = 0;  // bytes of the widened record not yet delivered; 0: next read starts a record
+    CHexText m_hexText;       // the mapped text as read: empty while nothing is mapped
+    int m_nHexPos = 0;        // next unread character
+    WORD m_nHexAddr = 0;      // HEX byte address just past the word delivered last
+    WORD m_nHexBytesLeft = 0; // bytes of the widened record not yet delivered; 0: next read starts a record
     WORD m_nHexRecType = 0;
     BYTE m_byHexUpper = 0; // address bits 16-23 of the current record
     // Base address of the records that follow, from the last type-02 or type-04 record. While its
@@ -228,14 +223,9 @@ public:
     int m_bHexOutsideAccepted = 0; // the user let data outside the chip's memories go on
     WORD m_wHexWord = 0;
     int m_bHexEof = 0;
-    int m_nHexRecordPos = 0;    // ':' of the record the reader is in (or finished last)
-    WORD m_nHexRecordAddr = 0;  // its address (16 bits, the base applied)
-    WORD m_nHexRecordCount = 0; // its count field, as in the file
-    int m_nHexRecordSkip = 0;   // 1: its first byte went out with the last word of the record before
-    int m_nHexWordsLead = 0;    // 1: its first word begins with a filler byte
-    int m_nHexWordsCount = 0;   // its bytes as words: filler and shared bytes included
-    int m_nHexBorrowPos = -1;   // ':' of the next record when that one completes the last word
-    int m_nHexLentPos = -1;     // ':' of the record whose first byte has gone out already
+    // The record the reader is in (or finished last): its ':' (Pos), its address with the base
+    // applied, and how its bytes go out as words.
+    CHexFileRecord m_hexRecord;
 
     // ---- ops: read chip and read report (ops/Read.cpp, ops/Report.cpp) ----
     void OnRead();

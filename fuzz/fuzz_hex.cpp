@@ -1,137 +1,115 @@
-// Fuzzes the HEX check and the word reader with arbitrary file contents (dictionary: fuzz_hex.dict).
-// For every file the check runs for a 14-bit flash PIC, a PIC18 and a serial EEPROM (whose
-// address-limit box is answered with OK). When the check accepts the file, the reader walks it to
-// the end: every byte of the file, as an independent decoding of the accepted text gives them,
-// must reach its own address, and every other byte delivered must be the filler 0xFF.
-#include "app/SilentHost.h"
-#include "app/ZelkorDlg.h"
+// Fuzzes the HEX record value with arbitrary texts (dictionary: fuzz_hex.dict), without the engine.
+// The walk from record to record always moves forward and ends at the end of the text; every
+// field and data byte matches an independent decoding of the text (NUL past its end); and a data
+// record handed out as words puts each of its bytes at its own address, the borrowed byte of the
+// next record included, with filler 0xFF only in the halves it does not cover.
+#include "hex/HexRecord.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
-using CFuzzHost = CSilentHost;
-
-struct Profile {
-    DWORD nAlgorithm;
-    DWORD nProgSize;
-    WORD nCfgCount;
-};
-
-const Profile kProfiles[] = {{4, 1024, 2}, {5, 16384, 7}, {7, 256, 1}};
-
-int Digit(char ch) {
-    return CZelkorDlg::HexDigit(ch);
+// The character at nPos, NUL outside the text.
+char At(const std::string& s, long long nPos) {
+    return nPos < 0 || nPos >= static_cast<long long>(s.size()) ? '\0' : s[static_cast<size_t>(nPos)];
 }
 
-int Byte(const std::string& s, size_t nPos) {
-    return Digit(s[nPos]) * 16 + Digit(s[nPos + 1]);
+int Digit(const std::string& s, long long nPos) {
+    const char ch = At(s, nPos);
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    return 16;
 }
 
-// (upper << 16 | address, value) of every data byte of a text the check has accepted.
-std::vector<std::pair<DWORD, BYTE>> DecodeAccepted(const std::string& s) {
-    std::vector<std::pair<DWORD, BYTE>> bytes;
-    DWORD nBase = 0; // type 04: bits 16-23; type 02: the segment times 16
-    size_t nPos = 0;
-    for (;;) {
-        if (nPos + 11 > s.size() || s[nPos] != ':')
-            std::abort(); // the check accepted a file this decoder cannot walk
-        int nCount = Byte(s, nPos + 1);
-        DWORD nAddr = static_cast<DWORD>(Byte(s, nPos + 3) * 256 + Byte(s, nPos + 5));
-        int nType = Byte(s, nPos + 7);
-        if (nType == 1)
-            return bytes;
-        if (nType == 4) {
-            nBase = static_cast<DWORD>(Byte(s, nPos + 11)) << 16;
-        } else if (nType == 2) {
-            nBase = static_cast<DWORD>(Byte(s, nPos + 9) * 256 + Byte(s, nPos + 11)) << 4;
-        } else if (nType != 3 && nType != 5) {
-            // A record keeps the upper bits of its first byte (the check rejects one that would
-            // pass 64 KB under a segment base).
-            const DWORD nFull = nBase + nAddr;
-            for (int i = 0; i < nCount; ++i)
-                bytes.emplace_back((nFull & 0xFFFF0000u) | ((nFull + static_cast<DWORD>(i)) & 0xFFFF),
-                                   static_cast<BYTE>(Byte(s, nPos + 9 + 2 * i)));
-        }
-        nPos += 9 + 2 * nCount + 2;
-        nPos += s[nPos] == '\r' ? 2 : 1;
+int Field(const std::string& s, long long nPos, int nDigits) {
+    int nValue = 0;
+    for (int i = 0; i < nDigits; ++i)
+        nValue = nValue * 16 + Digit(s, nPos + i);
+    return nValue;
+}
+
+void Check(bool bOk) {
+    if (!bOk)
+        std::abort();
+}
+
+void CheckWords(const CHexFileRecord& record, int nLentPos, DWORD nBase, BYTE byUpper) {
+    CHexFileRecord words = record;
+    words.StartWords(record.AddrField(), nLentPos, nBase, byUpper);
+    const int nSkip = words.Skip();
+    Check(nSkip == (record.Pos() == nLentPos ? 1 : 0));
+    Check(words.WordsCount() % 2 == 0 && words.WordsAddr() % 2 == 0);
+    const int nLead = (record.AddrField() + nSkip) & 1;
+    for (int k = nSkip; k < record.Count(); ++k) {
+        const int nIndex = k - nSkip + nLead;
+        Check(nIndex < words.WordsCount());
+        Check(words.WordByte(nIndex) == record.ByteAt(k));
+        Check(static_cast<WORD>(words.WordsAddr() + nIndex) == static_cast<WORD>(record.AddrField() + k));
     }
-}
-
-void WalkReader(CZelkorDlg& dlg, const std::string& strText) {
-    std::set<std::pair<DWORD, BYTE>> delivered;
-    dlg.m_nHexBytesLeft = 0;
-    dlg.m_nHexPos = 0;
-    int nWords = 0;
-    for (;;) {
-        WORD w = 0;
-        if (!dlg.ReadHexWord(&w))
-            std::abort(); // the reader failed on a text the check accepted
-        if (dlg.m_bHexEof)
-            break;
-        if (++nWords > 1 << 20)
-            std::abort(); // no accepted file of this size has that many words
-        if (dlg.m_nHexAddr & 1)
-            std::abort(); // words lie at even addresses
-        for (int nHalf = 0; nHalf < 2; ++nHalf)
-            delivered.emplace(static_cast<DWORD>(dlg.m_byHexUpper) << 16 |
-                                  static_cast<WORD>(dlg.m_nHexAddr - 2 + nHalf),
-                              static_cast<BYTE>(nHalf ? w >> 8 : w & 0xFF));
-        // Re-reading the word just delivered gives it again, and nothing moves.
-        WORD wAgain = 0;
-        int nPos = dlg.m_nHexPos;
-        if (!dlg.ReadHexWordBack(dlg.m_nHexBytesLeft + 2, &wAgain) || wAgain != w || dlg.m_nHexPos != nPos)
-            std::abort();
-        dlg.ReadHexWordBack(w & 0x3FF, &wAgain); // arbitrary distances stay inside the text
+    if (nLead && words.WordsCount() > 0)
+        Check(words.WordByte(0) == 0xFF);
+    const int nTail = record.Count() - nSkip + nLead;
+    if (nTail < words.WordsCount()) {
+        const CHexFileRecord next = record.Next();
+        Check(words.WordByte(nTail) == (words.BorrowPos() >= 0 ? next.ByteAt(0) : 0xFF));
+        if (words.BorrowPos() >= 0)
+            Check(words.BorrowPos() == next.Pos() && next.Type() == record.Type() &&
+                  static_cast<WORD>(nBase + next.AddrField()) ==
+                      static_cast<WORD>(words.WordsAddr() + nTail));
+    } else {
+        Check(words.BorrowPos() == -1);
     }
-    // Every byte of the file reaches its own address; everything else delivered is filler.
-    std::vector<std::pair<DWORD, BYTE>> fileBytes = DecodeAccepted(strText);
-    std::set<std::pair<DWORD, BYTE>> fileSet(fileBytes.begin(), fileBytes.end());
-    for (const auto& byte : fileSet)
-        if (!delivered.count(byte))
-            std::abort();
-    for (const auto& byte : delivered)
-        if (byte.second != 0xFF && !fileSet.count(byte))
-            std::abort();
+    Check(words.WordByte(words.WordsCount()) == 0xFF && words.WordByte(-1) == 0xFF);
+    words.FinishWords();
+    Check(words.LentPos() == (words.BorrowPos() >= 0 ? words.BorrowPos() : (nSkip ? nLentPos : -1)));
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
-    static CFuzzHost host;
-    static CZelkorDlg dlg(&host);
-    if (host.m_strEdit.empty()) {
-        const char* pszTmp = std::getenv("TMPDIR");
-        host.m_strEdit =
-            std::string(pszTmp ? pszTmp : "/tmp") + "/fuzz_hex_" + std::to_string(getpid()) + ".hex";
-        std::atexit([] { unlink(host.m_strEdit.c_str()); });
-    }
-    FILE* pFile = std::fopen(host.m_strEdit.c_str(), "wb");
-    if (pFile == nullptr)
-        return 0;
-    std::fwrite(pData, 1, nSize, pFile);
-    std::fclose(pFile);
-    const std::string strText(reinterpret_cast<const char*>(pData), nSize);
-
-    for (const Profile& profile : kProfiles) {
-        dlg.m_nAlgorithm = profile.nAlgorithm;
-        dlg.m_nProgSize = profile.nProgSize;
-        dlg.m_nCfgCount = profile.nCfgCount;
-        if (dlg.CheckHexFile())
-            WalkReader(dlg, strText);
-        // Whatever the check left, the reader never reads outside the text.
-        dlg.m_nHexBytesLeft = 0;
-        dlg.m_nHexPos = static_cast<int>(nSize % 7);
-        WORD w = 0;
-        for (int i = 0; i < 64 && dlg.ReadHexWord(&w) && !dlg.m_bHexEof; ++i)
-            dlg.SkipHexRecord();
-        dlg.ReleaseHexText();
+    const std::string s(reinterpret_cast<const char*>(pData), nSize);
+    const CHexText text(s.data(), s.size());
+    int nLentPos = -1;
+    CHexFileRecord record(text, 0);
+    for (size_t nSteps = 0;; ++nSteps) {
+        Check(nSteps <= nSize + 1);
+        const int nPos = record.Pos();
+        if (nPos < 0 || static_cast<size_t>(nPos) >= nSize) {
+            Check(!record.IsRecord() && record.Count() == 0 && record.NextPos() == static_cast<int>(nSize));
+            break;
+        }
+        Check(record.IsRecord() == (s[static_cast<size_t>(nPos)] == ':'));
+        Check(record.Count() == Field(s, nPos + 1, 2));
+        Check(record.AddrField() == static_cast<WORD>(Field(s, nPos + 3, 4)));
+        Check(record.Type() == Field(s, nPos + 7, 2));
+        for (int i = -1; i <= record.Count(); ++i)
+            Check(record.ByteAt(i) ==
+                  (i < 0 || i == record.Count() ? 0xFF : static_cast<BYTE>(Field(s, nPos + 9 + 2LL * i, 2))));
+        const long long nEnd = nPos + 9 + 2LL * record.Count() + 2;
+        const int nLineEnd = At(s, nEnd) == '\n' ? 1 : At(s, nEnd) == '\r' && At(s, nEnd + 1) == '\n' ? 2 : 0;
+        Check(record.NextPos() == nEnd + nLineEnd);
+        if (record.IsData()) {
+            CheckWords(record, nLentPos, 0, 0);
+            CheckWords(record, nPos, 0, 0);
+            // Under a base that moves the 16-bit addresses (the record's address as it stands).
+            CheckWords(record, nLentPos, 0x12340, static_cast<BYTE>(pData[0]));
+            // As the reader goes on: the byte lent by this record's last word, if any.
+            CHexFileRecord words = record;
+            words.StartWords(record.AddrField(), nLentPos, 0, 0);
+            words.FinishWords();
+            nLentPos = words.LentPos();
+        } else {
+            nLentPos = -1;
+        }
+        const CHexFileRecord next = record.Next();
+        Check(next.Pos() > nPos);
+        record = next;
     }
     return 0;
 }

@@ -2,16 +2,7 @@
 #include "app/ZelkorDlg.h"
 #include "hex/HexAddressMap.h"
 
-#include <algorithm>
-#include <climits>
-
 namespace {
-
-// Longest text that is read: offsets stay far from the int limit whatever a record's fields say.
-constexpr size_t kHexTextMaxSize = 0x7FFF0000u;
-
-// Characters of a record before its data: ':', count, address, type.
-constexpr int kHexHeadLength = 9;
 
 const char kMsgNoName[] = "Задайте полное имя HEX файла. ";
 const char kMsgCannotOpen[] =
@@ -40,74 +31,37 @@ const char kMsgBeyondEeprom[] =
 const char kMsgBadEndCheck[] = "Неправильный конец HEX файла.";
 const char kMsgBadEndReader[] = "Неверный конец HEX файла";
 
-// Record types that carry no memory data: end of file, the address bases, the start addresses.
-bool IsDataRecordType(int nType) {
-    return nType != 1 && (nType < 2 || nType > 5);
-}
-
-// The base a type-02 or type-04 record with the data bytes by1, by2 sets.
-DWORD HexRecordBase(int nType, int by1, int by2) {
-    return nType == 2 ? static_cast<DWORD>(by1 << 8 | by2) << 4 : static_cast<DWORD>(by2) << 16;
-}
-
 } // namespace
 
 int CZelkorDlg::HexDigit(char ch) {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    return 16;
+    return CHexText::HexDigit(ch);
 }
 
 char CZelkorDlg::HexCharAt(int nPos) const {
-    if (m_pHexText == nullptr || nPos < 0 || static_cast<size_t>(nPos) >= m_nHexTextSize)
-        return 0;
-    return m_pHexText[nPos];
+    return m_hexText.CharAt(nPos);
 }
 
 int CZelkorDlg::HexFieldAt(int nPos, int nDigits) const {
-    int nValue = 0;
-    for (int i = 0; i < nDigits; ++i)
-        nValue = nValue * 16 + HexDigit(nPos <= INT_MAX - i ? HexCharAt(nPos + i) : '\0');
-    return nValue;
+    return m_hexText.FieldAt(nPos, nDigits);
 }
 
 int CZelkorDlg::HexLineEndLength(int nPos) const {
-    if (HexCharAt(nPos) == '\n')
-        return 1;
-    if (HexCharAt(nPos) == '\r' && HexCharAt(nPos + 1) == '\n')
-        return 2;
-    return 0;
+    return m_hexText.LineEndLength(nPos);
 }
 
 int CZelkorDlg::NextHexRecordPos(int nRecordPos) const {
-    if (nRecordPos < 0 || static_cast<size_t>(nRecordPos) >= m_nHexTextSize)
-        return static_cast<int>(m_nHexTextSize); // no record there: the end of the text
-    // After the data: two checksum digits, then the line end.
-    int nEnd = nRecordPos + kHexHeadLength + 2 * HexFieldAt(nRecordPos + 1, 2) + 2;
-    return nEnd + HexLineEndLength(nEnd);
+    return CHexFileRecord(m_hexText, nRecordPos).NextPos();
 }
 
 int CZelkorDlg::HexLineNumber(int nPos) const {
-    if (m_pHexText == nullptr || nPos <= 0)
-        return 1;
-    size_t nEnd = std::min(static_cast<size_t>(nPos), m_nHexTextSize);
-    return 1 + static_cast<int>(std::count(m_pHexText, m_pHexText + nEnd, '\n'));
-}
-
-BYTE CZelkorDlg::HexRecordByte(int nIndex) const {
-    if (nIndex < 0 || nIndex >= m_nHexRecordCount)
-        return 0xFF;
-    return static_cast<BYTE>(HexFieldAt(m_nHexRecordPos + kHexHeadLength + 2 * nIndex, 2));
+    return m_hexText.LineNumber(nPos);
 }
 
 void CZelkorDlg::ReleaseHexText() {
     m_hexMapping.Unmap();
     m_pHexText = nullptr;
-    m_nHexTextSize = 0;
+    m_hexText = CHexText();
+    m_hexRecord.ForgetText();
 }
 
 void CZelkorDlg::StartHexSegment(BYTE byUpper) {
@@ -137,19 +91,12 @@ BOOL CZelkorDlg::CheckHexFile() {
         return FALSE;
     }
     m_pHexText = m_hexMapping.Data();
-    m_nHexTextSize = std::min(m_hexMapping.Size(), kHexTextMaxSize);
+    m_hexText = CHexText(m_pHexText, m_hexMapping.Size());
 
     m_nHexRecType = 0;
     StartHexSegment(0);
     m_nHexPos = 0;
-    m_nHexRecordPos = 0;
-    m_nHexRecordAddr = 0;
-    m_nHexRecordCount = 0;
-    m_nHexRecordSkip = 0;
-    m_nHexWordsLead = 0;
-    m_nHexWordsCount = 0;
-    m_nHexBorrowPos = -1;
-    m_nHexLentPos = -1;
+    m_hexRecord = CHexFileRecord();
     DWORD nRecords = 0;
     int nLine = 1;
     DWORD nBase = 0;
@@ -161,11 +108,12 @@ BOOL CZelkorDlg::CheckHexFile() {
             return FALSE;
         }
         // A non-digit in a field counts 16, so a broken count shows up as a wrong line end.
-        m_nHexBytesLeft = static_cast<WORD>(HexFieldAt(nStart + 1, 2));
-        m_nHexAddr = static_cast<WORD>(HexFieldAt(nStart + 3, 4));
-        m_nHexRecType = static_cast<WORD>(HexFieldAt(nStart + 7, 2));
-        const int nCount = m_nHexBytesLeft;
-        const int nEnd = nStart + kHexHeadLength + 2 * nCount + 2; // just past the checksum
+        const CHexFileRecord record(m_hexText, nStart);
+        m_nHexBytesLeft = static_cast<WORD>(record.Count());
+        m_nHexAddr = record.AddrField();
+        m_nHexRecType = static_cast<WORD>(record.Type());
+        const int nCount = record.Count();
+        const int nEnd = record.ChecksumEnd();
         const int nLineEnd = HexLineEndLength(nEnd);
         if (nLineEnd == 0) {
             ShowStatusNumber(kMsgLineEnd1, nLine, kMsgLineEnd2);
@@ -196,9 +144,9 @@ BOOL CZelkorDlg::CheckHexFile() {
             return FALSE;
         }
         if (m_nHexRecType == 2 || m_nHexRecType == 4)
-            nBase = HexRecordBase(m_nHexRecType, HexFieldAt(nStart + 9, 2), HexFieldAt(nStart + 11, 2));
+            nBase = record.BaseValue();
 
-        if (IsDataRecordType(m_nHexRecType)) {
+        if (record.IsData()) {
             const DWORD nFull = nBase + m_nHexAddr;
             // Under a segment base that moves the 16-bit address, a record must stay inside one
             // 64 KB segment: the chunks carry one upper address byte and 16-bit addresses.
@@ -247,18 +195,17 @@ BOOL CZelkorDlg::CheckHexFile() {
 BOOL CZelkorDlg::FindRecordOutsideChip(int& nLine, DWORD& nAddr) const {
     // The check has passed: records follow each other one per line up to the end record.
     DWORD nBase = 0;
-    int nPos = 0;
-    for (int nRecord = 1; HexCharAt(nPos) == ':'; ++nRecord, nPos = NextHexRecordPos(nPos)) {
-        const int nCount = HexFieldAt(nPos + 1, 2);
-        const DWORD nField = static_cast<DWORD>(HexFieldAt(nPos + 3, 4));
-        const int nType = HexFieldAt(nPos + 7, 2);
+    int nRecord = 1;
+    for (CHexFileRecord record(m_hexText, 0); record.IsRecord(); ++nRecord, record = record.Next()) {
+        const int nCount = record.Count();
+        const int nType = record.Type();
         if (nType == 1)
             break;
         if (nType == 2 || nType == 4)
-            nBase = HexRecordBase(nType, HexFieldAt(nPos + 9, 2), HexFieldAt(nPos + 11, 2));
-        if (!IsDataRecordType(nType) || nCount == 0)
+            nBase = record.BaseValue();
+        if (!record.IsData() || nCount == 0)
             continue;
-        const DWORD nFull = nBase + nField;
+        const DWORD nFull = nBase + record.AddrField();
         // The user has answered for these in the check.
         if (CheckHexRecordLimit(m_nAlgorithm, m_nProgSize, m_nCfgCount, nFull & 0xFFFF,
                                 static_cast<DWORD>(nCount)) == kHexBeyondEeprom)
@@ -293,42 +240,6 @@ BOOL CZelkorDlg::AskRecordsOutsideChip() {
     return TRUE;
 }
 
-BYTE CZelkorDlg::HexWordByte(int nIndex) const {
-    if (nIndex < m_nHexWordsLead)
-        return 0xFF;
-    const int nRecordIndex = nIndex - m_nHexWordsLead + m_nHexRecordSkip;
-    if (nRecordIndex < m_nHexRecordCount)
-        return HexRecordByte(nRecordIndex);
-    if (nRecordIndex == m_nHexRecordCount && m_nHexBorrowPos >= 0)
-        return static_cast<BYTE>(HexFieldAt(m_nHexBorrowPos + kHexHeadLength, 2));
-    return 0xFF;
-}
-
-void CZelkorDlg::StartHexWords(int nStart) {
-    // The first byte went out with the last word of the record before, when that one shared it.
-    m_nHexRecordSkip = nStart == m_nHexLentPos ? 1 : 0;
-    const int nFirst = m_nHexRecordAddr + m_nHexRecordSkip;
-    const int nBytes = m_nHexRecordCount - m_nHexRecordSkip;
-    m_nHexWordsLead = nFirst & 1;
-    m_nHexWordsCount = nBytes > 0 ? (m_nHexWordsLead + nBytes + 1) & ~1 : 0;
-    m_nHexBorrowPos = -1;
-    if (nBytes > 0 && ((m_nHexWordsLead + nBytes) & 1) != 0) {
-        // The last word is half full: its other half is the first byte of the next record when
-        // that one goes on at the very next address.
-        const int nNext = NextHexRecordPos(nStart);
-        // Under a base that moves the 16-bit address, the next record must stay in this segment.
-        const DWORD nNextFull = m_nHexBase + static_cast<DWORD>(HexFieldAt(nNext + 3, 4));
-        if (HexCharAt(nNext) == ':' && HexFieldAt(nNext + 1, 2) > 0 && HexFieldAt(nNext + 1, 2) < 0x100 &&
-            (nNextFull & 0xFFFF) == ((static_cast<DWORD>(nFirst) + nBytes) & 0xFFFF) &&
-            ((m_nHexBase & 0xFFFF) == 0 || ((nNextFull >> 16) & 0xFF) == m_byHexUpper) &&
-            HexFieldAt(nNext + 7, 2) == m_nHexRecType)
-            m_nHexBorrowPos = nNext;
-    }
-    m_nHexAddr = static_cast<WORD>(nFirst - m_nHexWordsLead);
-    m_nHexBytesLeft = static_cast<WORD>(m_nHexWordsCount);
-    m_nHexPos = nStart + kHexHeadLength + 2 * m_nHexRecordSkip;
-}
-
 BOOL CZelkorDlg::ReadHexWord(WORD* pwOut) {
     m_bHexEof = 0;
     for (;;) {
@@ -339,64 +250,57 @@ BOOL CZelkorDlg::ReadHexWord(WORD* pwOut) {
                 ReleaseHexText();
                 return FALSE;
             }
-            m_nHexRecordPos = nStart;
-            m_nHexRecordCount = static_cast<WORD>(HexFieldAt(nStart + 1, 2));
-            const WORD wField = static_cast<WORD>(HexFieldAt(nStart + 3, 4));
-            m_nHexRecordAddr = wField;
-            m_nHexRecType = static_cast<WORD>(HexFieldAt(nStart + 7, 2));
-            m_nHexAddr = m_nHexRecordAddr;
+            const int nLentPos = m_hexRecord.LentPos();
+            m_hexRecord = CHexFileRecord(m_hexText, nStart);
+            const WORD wField = m_hexRecord.AddrField();
+            m_nHexRecType = static_cast<WORD>(m_hexRecord.Type());
+            m_nHexAddr = wField;
             if (m_nHexRecType == 1) {
-                m_nHexLentPos = -1;
-                if (m_nHexRecordCount != 0 || wField != 0) {
+                if (m_hexRecord.Count() != 0 || wField != 0) {
                     ShowStatusNumber(kMsgBadEndReader, -1, "");
                     return FALSE;
                 }
                 m_bHexEof = 1;
                 return TRUE;
             }
-            if (!IsDataRecordType(m_nHexRecType)) {
+            if (!m_hexRecord.IsData()) {
                 // Extended linear address: only bits 16-23, the second data byte, are used.
                 // Extended segment address: the value times 16. Start addresses: nothing to keep.
-                m_nHexLentPos = -1;
                 if (m_nHexRecType == 2 || m_nHexRecType == 4) {
-                    m_nHexBase = HexRecordBase(m_nHexRecType, HexRecordByte(0), HexRecordByte(1));
+                    m_nHexBase = m_hexRecord.BaseValue();
                     m_byHexUpper = static_cast<BYTE>(m_nHexBase >> 16);
                 }
-                m_nHexPos = NextHexRecordPos(nStart);
+                m_nHexPos = m_hexRecord.NextPos();
                 continue;
             }
+            WORD wRecordAddr = wField;
             if ((m_nHexBase & 0xFFFF) != 0) {
                 const DWORD nFull = m_nHexBase + wField;
                 m_byHexUpper = static_cast<BYTE>(nFull >> 16);
-                m_nHexRecordAddr = static_cast<WORD>(nFull);
-                m_nHexAddr = m_nHexRecordAddr;
+                wRecordAddr = static_cast<WORD>(nFull);
             }
-            StartHexWords(nStart);
-            // A lent byte stays lent while this record is read again (an operation that looked
-            // one word ahead goes back to its ':'); any other record ends that.
-            if (nStart != m_nHexLentPos)
-                m_nHexLentPos = -1;
+            m_hexRecord.StartWords(wRecordAddr, nLentPos, m_nHexBase, m_byHexUpper);
+            m_nHexAddr = m_hexRecord.WordsAddr();
+            m_nHexBytesLeft = static_cast<WORD>(m_hexRecord.WordsCount());
+            m_nHexPos = m_hexRecord.DataPos(m_hexRecord.Skip());
             if (m_nHexBytesLeft == 0) {
                 // Nothing (left) to deliver.
-                m_nHexPos = NextHexRecordPos(nStart);
+                m_nHexPos = m_hexRecord.NextPos();
                 continue;
             }
         }
 
         // An operation may have set m_nHexBytesLeft beyond the record: what lies before the
         // record reads as filler, never as other text.
-        const int nOffset = m_nHexWordsCount - m_nHexBytesLeft;
-        *pwOut = static_cast<WORD>(HexWordByte(nOffset) | (HexWordByte(nOffset + 1) << 8));
+        const int nOffset = m_hexRecord.WordsCount() - m_nHexBytesLeft;
+        *pwOut = static_cast<WORD>(m_hexRecord.WordByte(nOffset) | (m_hexRecord.WordByte(nOffset + 1) << 8));
         m_nHexBytesLeft = m_nHexBytesLeft >= 2 ? static_cast<WORD>(m_nHexBytesLeft - 2) : 0;
         m_nHexAddr = static_cast<WORD>(m_nHexAddr + 2);
         if (m_nHexBytesLeft == 0) {
-            m_nHexPos = NextHexRecordPos(m_nHexRecordPos);
-            if (m_nHexBorrowPos >= 0)
-                m_nHexLentPos = m_nHexBorrowPos;
+            m_nHexPos = m_hexRecord.NextPos();
+            m_hexRecord.FinishWords();
         } else {
-            const int nConsumed =
-                std::clamp<int>(nOffset + 2 - m_nHexWordsLead + m_nHexRecordSkip, 0, m_nHexRecordCount);
-            m_nHexPos = m_nHexRecordPos + kHexHeadLength + 2 * nConsumed;
+            m_nHexPos = m_hexRecord.PosAfterWordBytes(nOffset + 2);
         }
         return TRUE;
     }
@@ -404,16 +308,16 @@ BOOL CZelkorDlg::ReadHexWord(WORD* pwOut) {
 
 void CZelkorDlg::SkipHexRecord() {
     if (m_nHexBytesLeft != 0)
-        m_nHexPos = NextHexRecordPos(m_nHexRecordPos);
+        m_nHexPos = m_hexRecord.NextPos();
     m_nHexBytesLeft = 0;
 }
 
 BOOL CZelkorDlg::ReadHexWordBack(int nBytesFromEnd, WORD* pwOut) const {
-    const int nOffset = m_nHexWordsCount - nBytesFromEnd;
+    const int nOffset = m_hexRecord.WordsCount() - nBytesFromEnd;
     if (nBytesFromEnd < 2 || nOffset < 0) {
         *pwOut = 0xFFFF;
         return FALSE;
     }
-    *pwOut = static_cast<WORD>(HexWordByte(nOffset) | (HexWordByte(nOffset + 1) << 8));
+    *pwOut = static_cast<WORD>(m_hexRecord.WordByte(nOffset) | (m_hexRecord.WordByte(nOffset + 1) << 8));
     return TRUE;
 }

@@ -16,9 +16,6 @@ const char* const kHexReadErrorTail = "\nЕсли ошибка будет пов
 
 constexpr int kBlockSize = 16;
 
-// Characters of a record before its data: ':', count, address, type.
-constexpr int kRecordHeadLength = 9;
-
 } // namespace
 
 DWORD CZelkorDlg::BlockCellKey(BYTE byUpper, DWORD nHexAddr) const {
@@ -30,23 +27,22 @@ void CZelkorDlg::IndexBlockGroups() {
     // One walk over the checked text, headers only. Addresses are placed as the reader places
     // them: a type-04 record sets bits 16-23, a type-02 record a segment base of value x 16.
     DWORD nBase = 0;
-    for (int nPos = 0; HexCharAt(nPos) == ':'; nPos = NextHexRecordPos(nPos)) {
-        const int nCount = HexFieldAt(nPos + 1, 2);
-        const int nType = HexFieldAt(nPos + 7, 2);
+    for (CHexFileRecord record(m_hexText, 0); record.IsRecord(); record = record.Next()) {
+        const int nCount = record.Count();
+        const int nType = record.Type();
         if (nType == 1)
             break;
         if (nType == 2 || nType == 4) {
-            const DWORD nValue = static_cast<DWORD>(HexFieldAt(nPos + kRecordHeadLength, 4));
-            nBase = nType == 4 ? (nValue & 0xFF) << 16 : nValue << 4;
+            nBase = record.BaseValue();
             continue;
         }
         if (nType != 0)
             continue; // start addresses hold no data
-        const DWORD nFull = nBase + static_cast<DWORD>(HexFieldAt(nPos + 3, 4));
+        const DWORD nFull = nBase + record.AddrField();
         const BYTE byUpper = static_cast<BYTE>(nFull >> 16);
         const DWORD nAddr = nFull & 0xFFFF;
         for (DWORD nGroup = nAddr & ~0xFu; nGroup < nAddr + static_cast<DWORD>(nCount); nGroup += kBlockSize)
-            m_blockGroupRecords[BlockCellKey(byUpper, nGroup)].push_back({nPos, nAddr});
+            m_blockGroupRecords[BlockCellKey(byUpper, nGroup)].push_back({record.Pos(), nAddr});
     }
 }
 
@@ -56,7 +52,8 @@ void CZelkorDlg::FillBlockFromFile(BYTE* pbyGroup, DWORD nGroupHexAddr, int nSta
         return;
     // In file order, so that a cell defined twice gets the later value, as record by record.
     for (const auto& [nPos, nAddr] : it->second) {
-        const int nCount = HexFieldAt(nPos + 1, 2);
+        const CHexFileRecord record(m_hexText, nPos);
+        const int nCount = record.Count();
         const bool bAhead = nPos >= m_nHexPos; // the pass has not read this record yet
         for (int i = 0; i < nCount; ++i) {
             const DWORD nCell = (nAddr + static_cast<DWORD>(i)) & 0xFFFF;
@@ -66,7 +63,7 @@ void CZelkorDlg::FillBlockFromFile(BYTE* pbyGroup, DWORD nGroupHexAddr, int nSta
             // Configuration words wait for the configuration step.
             if (m_nAlgorithm == kFamilyPic14Flash && (nCell >> 1) >= 0x2007 && (nCell >> 1) <= 0x200F)
                 continue;
-            pbyGroup[nIndex] = static_cast<BYTE>(HexFieldAt(nPos + kRecordHeadLength + 2 * i, 2));
+            pbyGroup[nIndex] = record.ByteAt(i);
             if (bAhead)
                 m_blockSentWords.insert(BlockCellKey(byUpper, nCell & ~1u));
         }
@@ -124,7 +121,7 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
         }
         if (IsPic18(nFamily) && m_byHexUpper == kPic18UpperCfg && !bCfgPass) {
             if (m_bNoCfgInHex) {
-                m_nCfgRecordPos = m_nHexRecordPos;
+                m_nCfgRecordPos = m_hexRecord.Pos();
                 m_bNoCfgInHex = 0;
             }
             SkipHexRecord();

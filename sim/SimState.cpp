@@ -6,6 +6,8 @@
 // SPI STATUS register.
 #include "sim/Simulator.h"
 
+#include "hex/HexRecord.h"
+
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -52,55 +54,49 @@ void PutImage(std::ostream& os, const std::map<uint32_t, BYTE>& bytes) {
     PutRecord(os, 0x01, 0, {});
 }
 
-int HexValue(char ch) {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    return -1;
-}
-
-// Parses an Intel HEX text (types 00, 01, 04; CR LF or LF line ends) into bytes by full address.
-bool ParseImage(std::istream& is, std::map<uint32_t, BYTE>& bytes) {
-    std::string strLine;
+// Parses an Intel HEX text (types 00, 01, 04; CR LF or LF line ends, blank lines passed over)
+// into bytes by full address.
+bool ParseImage(const std::string& strText, std::map<uint32_t, BYTE>& bytes) {
+    const CHexText text(strText.data(), strText.size());
+    const int nSize = static_cast<int>(text.Size());
     uint32_t nUpper = 0;
-    while (std::getline(is, strLine)) {
-        if (!strLine.empty() && strLine.back() == '\r')
-            strLine.pop_back();
-        if (strLine.empty())
+    int nPos = 0;
+    while (nPos < nSize) {
+        if (const int nBlank = text.LineEndLength(nPos)) {
+            nPos += nBlank;
             continue;
-        if (strLine[0] != ':' || strLine.size() < 11 || strLine.size() % 2 == 0)
-            return false;
-        std::vector<BYTE> rec;
-        for (size_t i = 1; i + 1 < strLine.size(); i += 2) {
-            int hi = HexValue(strLine[i]), lo = HexValue(strLine[i + 1]);
-            if (hi < 0 || lo < 0)
-                return false;
-            rec.push_back(static_cast<BYTE>(hi * 16 + lo));
         }
-        BYTE bySum = 0;
-        for (BYTE by : rec)
-            bySum = static_cast<BYTE>(bySum + by);
-        if (bySum != 0 || rec.size() != rec[0] + 5u)
+        const CHexFileRecord record(text, nPos);
+        if (!record.IsRecord())
             return false;
-        uint32_t nAddr = (rec[1] << 8) | rec[2];
-        switch (rec[3]) {
+        const int nEnd = record.ChecksumEnd();
+        for (int i = nPos + 1; i < nEnd; ++i)
+            if (CHexText::HexDigit(text.CharAt(i)) > 15)
+                return false; // not a hex digit, or the text ends inside the record
+        unsigned nSum = 0;
+        for (int i = nPos + 1; i < nEnd; i += 2)
+            nSum += static_cast<unsigned>(text.FieldAt(i, 2));
+        // The last line may end with the text.
+        const int nLineEnd = text.LineEndLength(nEnd);
+        if ((nSum & 0xFF) != 0 ||
+            (nLineEnd == 0 && nEnd != nSize && !(nEnd + 1 == nSize && text.CharAt(nEnd) == '\r')))
+            return false;
+        switch (record.Type()) {
         case 0x00:
-            for (size_t i = 0; i < rec[0]; ++i)
-                bytes[(nUpper << 16) + nAddr + static_cast<uint32_t>(i)] = rec[4 + i];
+            for (int i = 0; i < record.Count(); ++i)
+                bytes[(nUpper << 16) + record.AddrField() + static_cast<uint32_t>(i)] = record.ByteAt(i);
             break;
         case 0x01:
             return true;
         case 0x04:
-            if (rec[0] != 2)
+            if (record.Count() != 2)
                 return false;
-            nUpper = (rec[4] << 8) | rec[5];
+            nUpper = static_cast<uint32_t>(record.ByteAt(0) << 8 | record.ByteAt(1));
             break;
         default:
             return false;
         }
+        nPos = nEnd + (nLineEnd ? nLineEnd : 1);
     }
     return false; // no end-of-file record
 }
@@ -142,8 +138,10 @@ bool CSimulator::LoadState(const std::string& strPath) {
     std::ifstream file(strPath, std::ios::binary);
     if (!file)
         return false;
+    std::ostringstream text;
+    text << file.rdbuf();
     std::map<uint32_t, BYTE> bytes;
-    if (!ParseImage(file, bytes))
+    if (!ParseImage(text.str(), bytes))
         return false;
     auto word = [&](uint32_t nAddr, WORD wMissing) {
         auto lo = bytes.find(nAddr), hi = bytes.find(nAddr + 1);

@@ -241,14 +241,14 @@ TEST_P(HexReader, BytesLeftAndPositionFollowTheWidenedRecord) {
     ASSERT_TRUE(CheckText(Lines({strFirst, HexRecord(0x0010, 0, {5, 6}), kEof})));
     ReadOne();
     EXPECT_EQ(m_dlg.m_nHexBytesLeft, 2);
-    EXPECT_EQ(m_dlg.m_nHexRecordPos, 0);
+    EXPECT_EQ(m_dlg.m_hexRecord.Pos(), 0);
     EXPECT_EQ(m_dlg.m_nHexPos, 11); // past the first byte's digits
     ReadOne();
     EXPECT_EQ(m_dlg.m_nHexBytesLeft, 0);
     const int nSecond = static_cast<int>(strFirst.size() + Eol().size());
     EXPECT_EQ(m_dlg.m_nHexPos, nSecond); // at the next ':'
     ReadOne();
-    EXPECT_EQ(m_dlg.m_nHexRecordPos, nSecond);
+    EXPECT_EQ(m_dlg.m_hexRecord.Pos(), nSecond);
 }
 
 TEST_P(HexReader, SkipHexRecordGoesOnWithTheNextRecord) {
@@ -307,7 +307,7 @@ TEST_P(HexReader, ReadingAgainFromANotedRecord) {
     for (;;) {
         Word w = ReadOne();
         if (w.byUpper == 0x30) {
-            nCfgRecordPos = m_dlg.m_nHexRecordPos;
+            nCfgRecordPos = m_dlg.m_hexRecord.Pos();
             break;
         }
     }

@@ -1,0 +1,105 @@
+// An Intel HEX text and its records as plain values, without the engine: the HEX reader, the
+// simulator's state file and the tests read records through these.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <cstddef>
+
+// A read-only view of a HEX text. Every read is bounds-checked: a position outside the text reads
+// as NUL, so a truncated text fails a syntax check instead of running off the end.
+class CHexText {
+public:
+    // Longest text that is read: offsets stay far from the int limit whatever a record's fields say.
+    static constexpr size_t kMaxSize = 0x7FFF0000u;
+
+    CHexText() = default;
+    CHexText(const char* pText, size_t nSize)
+        : m_pText(pText), m_nSize(pText ? (nSize < kMaxSize ? nSize : kMaxSize) : 0) {}
+
+    const char* Data() const { return m_pText; }
+    size_t Size() const { return m_nSize; }
+
+    static int HexDigit(char ch); // 0..15, 16 for anything that is not a hex digit
+    char CharAt(int nPos) const;
+    // Value of nDigits characters from nPos, each through HexDigit (a non-digit counts 16).
+    int FieldAt(int nPos, int nDigits) const;
+    // 2 for CR LF at nPos, 1 for LF, 0 for anything else.
+    int LineEndLength(int nPos) const;
+    // 1-based number of the text line that holds nPos.
+    int LineNumber(int nPos) const;
+
+private:
+    const char* m_pText = nullptr;
+    size_t m_nSize = 0;
+};
+
+// One record of a HEX text: its fields as they stand in the text, and how the word reader hands
+// it out as whole 16-bit words at even addresses. A default record is no record at all.
+//
+// Words: a record of odd length or at an odd address is widened to whole words, the half it does
+// not cover being the filler 0xFF. When the next record goes on at the very next (odd) address it
+// completes the shared last word instead (the record "borrows" its first byte), and that record
+// then starts one byte later (its first byte has been "lent").
+class CHexFileRecord {
+public:
+    // Characters of a record before its data: ':', count, address, type.
+    static constexpr int kHeadLength = 9;
+
+    CHexFileRecord() = default;
+    // The record whose ':' is expected at nPos; its fields are read as they stand (all 0 when nPos
+    // lies outside the text).
+    CHexFileRecord(const CHexText& text, int nPos);
+
+    int Pos() const { return m_nPos; }
+    bool IsRecord() const { return m_text.CharAt(m_nPos) == ':'; }
+    int Count() const { return m_nCount; } // count field (up to 0x110 when it holds non-digits)
+    WORD AddrField() const { return m_wAddrField; }
+    int Type() const { return m_nType; }
+    // Every type but end of file, the address bases and the start addresses carries data.
+    bool IsData() const { return m_nType != 1 && (m_nType < 2 || m_nType > 5); }
+    // The base a type-02 (value x 16) or type-04 (bits 16-23) record sets.
+    DWORD BaseValue() const;
+    // Data byte nIndex, 0xFF outside the record.
+    BYTE ByteAt(int nIndex) const;
+    // Offset of the data digits of byte nIndex.
+    int DataPos(int nIndex) const { return m_nPos + kHeadLength + 2 * nIndex; }
+    // Offset just past the checksum digits, where the line end belongs.
+    int ChecksumEnd() const { return DataPos(m_nCount) + 2; }
+    // Offset of the record that follows (the end of the text when there is no record here).
+    int NextPos() const;
+    CHexFileRecord Next() const { return CHexFileRecord(m_text, NextPos()); }
+    // The text has gone (unmapped): the record keeps its fields, its bytes read as from NULs.
+    void ForgetText() { m_text = CHexText(); }
+
+    // Sets the record up for delivery as words at wAddr (its address with the base applied).
+    // nLentPos is the ':' of the record whose first byte has gone out already (-1: none); nBase
+    // and byUpper are the reader's base and upper address byte, which the next record must share
+    // to complete the last word.
+    void StartWords(WORD wAddr, int nLentPos, DWORD nBase, BYTE byUpper);
+    // After the last word: the next record's first byte has gone out with it, if it was borrowed.
+    void FinishWords();
+    WORD Addr() const { return m_wAddr; }            // address, base applied (16 bits)
+    WORD WordsAddr() const;                          // address of the first word
+    int WordsCount() const { return m_nWordsCount; } // bytes as words: filler and shared bytes included
+    int Skip() const { return m_nSkip; }             // 1: the first byte has gone out already
+    int LentPos() const { return m_nLentPos; }
+    int BorrowPos() const { return m_nBorrowPos; }
+    // Byte nIndex of the record as words (filler 0xFF, the borrowed byte included).
+    BYTE WordByte(int nIndex) const;
+    // Text position after the first nBytes word bytes: past the data digits they took.
+    int PosAfterWordBytes(int nBytes) const;
+
+private:
+    CHexText m_text;
+    int m_nPos = -1;
+    int m_nCount = 0;
+    WORD m_wAddrField = 0;
+    int m_nType = 0;
+    WORD m_wAddr = 0;     // address, base applied
+    int m_nSkip = 0;      // 1: the first byte went out with the last word of the record before
+    int m_nWordsLead = 0; // 1: the first word begins with a filler byte
+    int m_nWordsCount = 0;
+    int m_nBorrowPos = -1; // ':' of the next record when that one completes the last word
+    int m_nLentPos = -1;   // ':' of the record whose first byte has gone out already
+};

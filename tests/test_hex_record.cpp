@@ -1,0 +1,183 @@
+// The HEX text view and the record value, without the engine: fields, bytes, the next record,
+// words of odd records, and texts that end too early.
+#include "hex/HexRecord.h"
+#include "support/HexRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace {
+
+// LF or CR LF line ends for the texts of a test.
+class HexRecordValue : public testing::TestWithParam<bool> {
+protected:
+    std::string Eol() const { return GetParam() ? "\r\n" : "\n"; }
+    // HexRecord ends in CR LF; the text gets the test's line end instead.
+    std::string Line(unsigned nAddr, const std::vector<BYTE>& data, unsigned nType = 0) const {
+        std::string str = HexRecord(nAddr, data, nType);
+        return str.substr(0, str.size() - 2) + Eol();
+    }
+    CHexText Text() const { return CHexText(m_str.data(), m_str.size()); }
+    std::string m_str;
+};
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, HexRecordValue, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "CrLf" : "Lf"; });
+
+TEST_P(HexRecordValue, FieldsBytesAndNextRecord) {
+    m_str = Line(0x1234, {0xAB, 0xCD, 0xEF}) + Line(0, {0x12, 0x34}, 2) + Line(0, {0x00, 0x30}, 4) +
+            Line(0, {0, 0, 0, 0}, 5) + Line(0x0010, {7}, 6) + ":00000001FF" + Eol();
+    struct Case {
+        int nCount;
+        WORD wAddr;
+        int nType;
+        bool bData;
+        std::vector<BYTE> bytes;
+    } const cases[] = {
+        {3, 0x1234, 0, true, {0xAB, 0xCD, 0xEF}},
+        {2, 0, 2, false, {0x12, 0x34}},
+        {2, 0, 4, false, {0x00, 0x30}},
+        {4, 0, 5, false, {0, 0, 0, 0}},
+        {1, 0x0010, 6, true, {7}},
+        {0, 0, 1, false, {}},
+    };
+    CHexFileRecord record(Text(), 0);
+    int nLineStart = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nType);
+        ASSERT_TRUE(record.IsRecord());
+        EXPECT_EQ(record.Pos(), nLineStart);
+        EXPECT_EQ(record.Count(), c.nCount);
+        EXPECT_EQ(record.AddrField(), c.wAddr);
+        EXPECT_EQ(record.Type(), c.nType);
+        EXPECT_EQ(record.IsData(), c.bData);
+        for (int i = 0; i < c.nCount; ++i)
+            EXPECT_EQ(record.ByteAt(i), c.bytes[i]) << i;
+        // Past either end of the data: the filler, never the checksum or the next line.
+        for (int i : {-1, c.nCount, c.nCount + 1, INT_MAX, INT_MIN})
+            EXPECT_EQ(record.ByteAt(i), 0xFF) << i;
+        const int nNext = static_cast<int>(m_str.find(':', nLineStart + 1));
+        EXPECT_EQ(record.ChecksumEnd() + static_cast<int>(Eol().size()),
+                  nNext < 0 ? static_cast<int>(m_str.size()) : nNext);
+        nLineStart = record.NextPos();
+        record = record.Next();
+    }
+    // Past the last record the walk stays at the end of the text.
+    EXPECT_FALSE(record.IsRecord());
+    EXPECT_EQ(record.Pos(), static_cast<int>(m_str.size()));
+    EXPECT_EQ(record.Count(), 0);
+    EXPECT_EQ(record.Next().Pos(), static_cast<int>(m_str.size()));
+    EXPECT_EQ(CHexFileRecord(Text(), static_cast<int>(m_str.find(":02000002"))).BaseValue(), 0x12340u);
+    EXPECT_EQ(CHexFileRecord(Text(), static_cast<int>(m_str.find(":02000004"))).BaseValue(), 0x300000u);
+}
+
+TEST_P(HexRecordValue, TruncatedTextReadsAsNul) {
+    const std::string strWhole = Line(0x0000, {1, 2, 3, 4});
+    for (size_t nCut : {strWhole.size() - Eol().size(), size_t{13}, size_t{9}, size_t{3}, size_t{1}}) {
+        SCOPED_TRACE(nCut);
+        m_str = strWhole.substr(0, nCut);
+        const CHexText text = Text();
+        for (int nPos : {-1, static_cast<int>(nCut), static_cast<int>(nCut) + 100, INT_MAX, INT_MIN})
+            EXPECT_EQ(text.CharAt(nPos), '\0') << nPos;
+        EXPECT_EQ(text.FieldAt(static_cast<int>(nCut), 2), 16 * 16 + 16);
+        EXPECT_EQ(text.FieldAt(INT_MAX, 4), 16 * 16 * 16 * 16 + 16 * 16 * 16 + 16 * 16 + 16);
+        EXPECT_EQ(text.LineEndLength(static_cast<int>(nCut)), 0);
+        const CHexFileRecord record(text, 0);
+        EXPECT_TRUE(record.IsRecord());
+        // No line end follows: the next record is no record, and the walk ends there.
+        const CHexFileRecord next = record.Next();
+        EXPECT_FALSE(next.IsRecord());
+        EXPECT_EQ(next.Next().Pos(), static_cast<int>(nCut));
+        EXPECT_EQ(record.ByteAt(record.Count()), 0xFF);
+    }
+    // Digits cut off read as NUL: only what still stands in the text keeps its value.
+    m_str = strWhole.substr(0, 13); // ':04000000' + '0102'
+    EXPECT_EQ(CHexFileRecord(Text(), 0).ByteAt(1), 0x02);
+    // A view longer than the int range reads only up to its limit.
+    EXPECT_EQ(CHexText(m_str.data(), SIZE_MAX).Size(), CHexText::kMaxSize);
+    EXPECT_EQ(CHexText(nullptr, 100).Size(), 0u);
+    EXPECT_EQ(CHexFileRecord().Next().Pos(), 0);
+}
+
+TEST_P(HexRecordValue, LineNumbers) {
+    m_str = Line(0, {1}) + Line(2, {3}) + ":00000001FF";
+    const CHexText text = Text();
+    const int nSecond = CHexFileRecord(text, 0).NextPos();
+    struct Case {
+        int nPos, nLine;
+    } const cases[] = {{INT_MIN, 1}, {0, 1},           {nSecond - 1, 1},
+                       {nSecond, 2}, {nSecond + 5, 2}, {static_cast<int>(m_str.size()), 3},
+                       {INT_MAX, 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(text.LineNumber(c.nPos), c.nLine) << c.nPos;
+}
+
+TEST_P(HexRecordValue, WordsOfOddRecords) {
+    // A record ending at an odd address borrows the first byte of the next record that goes on
+    // there (same type, same segment); that record then starts one byte later.
+    m_str = Line(0x0001, {0x22, 0x0F, 0x0E}) + Line(0x0004, {0x44, 0x55}) + Line(0x0006, {0x66}) +
+            Line(0x0007, {0x77}, 6) + ":00000001FF" + Eol();
+    struct Case {
+        WORD wWordsAddr;
+        std::vector<BYTE> words; // every byte as the words give them
+        bool bBorrows;
+    } const cases[] = {
+        {0x0000, {0xFF, 0x22, 0x0F, 0x0E}, false}, // a filler first, then whole words
+        {0x0004, {0x44, 0x55}, false},
+        {0x0006, {0x66, 0xFF}, false}, // 0x0007 follows, but in a record of another type
+        {0x0006, {0xFF, 0x77}, false},
+    };
+    CHexFileRecord record(Text(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wWordsAddr);
+        record.StartWords(record.AddrField(), -1, 0, 0);
+        EXPECT_EQ(record.WordsAddr(), c.wWordsAddr);
+        ASSERT_EQ(record.WordsCount(), static_cast<int>(c.words.size()));
+        for (int i = 0; i < record.WordsCount(); ++i)
+            EXPECT_EQ(record.WordByte(i), c.words[i]) << i;
+        EXPECT_EQ(record.WordByte(record.WordsCount()), 0xFF);
+        EXPECT_EQ(record.BorrowPos() >= 0, c.bBorrows);
+        record = record.Next();
+    }
+
+    // 0x0000..0x0002, then 0x0003..0x0004: one shared word at 2, the second record from 4.
+    m_str = Line(0x0000, {1, 2, 3}) + Line(0x0003, {4, 5}) + ":00000001FF" + Eol();
+    CHexFileRecord first(Text(), 0);
+    first.StartWords(0x0000, -1, 0, 0);
+    const CHexFileRecord second = first.Next();
+    EXPECT_EQ(first.BorrowPos(), second.Pos());
+    EXPECT_EQ(first.WordsCount(), 4);
+    EXPECT_EQ(first.WordByte(3), 4);
+    EXPECT_EQ(first.LentPos(), -1);
+    first.FinishWords();
+    EXPECT_EQ(first.LentPos(), second.Pos());
+
+    CHexFileRecord lent = second;
+    lent.StartWords(0x0003, first.LentPos(), 0, 0);
+    EXPECT_EQ(lent.Skip(), 1);
+    EXPECT_EQ(lent.WordsAddr(), 0x0004);
+    EXPECT_EQ(lent.WordsCount(), 2);
+    EXPECT_EQ(lent.WordByte(0), 5);
+    EXPECT_EQ(lent.WordByte(1), 0xFF);
+    EXPECT_EQ(lent.LentPos(), second.Pos()); // read again, it stays lent
+    EXPECT_EQ(lent.PosAfterWordBytes(0), lent.DataPos(1));
+    // Started without the lent byte, it delivers it itself.
+    lent.StartWords(0x0003, -1, 0, 0);
+    EXPECT_EQ(lent.Skip(), 0);
+    EXPECT_EQ(lent.WordsAddr(), 0x0002);
+    EXPECT_EQ(lent.WordByte(1), 4);
+
+    // Under a segment base that moves the 16-bit address the next record must lie in the same
+    // segment to complete the word.
+    CHexFileRecord moved(Text(), 0);
+    moved.StartWords(0x2340, -1, 0x12340, 0x01);
+    EXPECT_EQ(moved.BorrowPos(), second.Pos());
+    moved.StartWords(0x2340, -1, 0x12340, 0x02);
+    EXPECT_EQ(moved.BorrowPos(), -1);
+    EXPECT_EQ(moved.WordByte(3), 0xFF);
+}
+
+} // namespace
