@@ -9,8 +9,8 @@ CZelkorDlg::CZelkorDlg(CZelkorHost* pHost) : m_pHost(pHost), m_pfnStartEditor(&S
     if (!GetCurrentDirectoryPath(m_szAppDir)) {
         m_szAppDir.clear();
         m_pHost->ShowMessageBox("Не определяется директория процесса. Полный путь файла Zelkor.exe не должен "
-                            "превышать 255 символов. ",
-                            kBoxOk);
+                                "превышать 255 символов. ",
+                                kBoxOk);
     }
 }
 

@@ -42,7 +42,8 @@ public:
     virtual void KeepPainting() {}
 
     // File-open dialog with one filter; true and the full path on OK.
-    virtual bool ChooseFile(const std::string& strFilterText, const std::string& strPattern, std::string& strPath) = 0;
+    virtual bool ChooseFile(const std::string& strFilterText, const std::string& strPattern,
+                            std::string& strPath) = 0;
     // The small dialogs; true when the user closed them with their OK button.
     virtual bool RunEraseOptions(CEraseOptionsDlg& dlg) = 0;
     virtual bool RunSpiStatus(CSpiStatusDlg& dlg) = 0;

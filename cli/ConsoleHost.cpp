@@ -36,7 +36,9 @@ int CConsoleHost::ShowMessageBox(const std::string& strText, unsigned nType) {
     m_boxTexts.push_back(strText);
     const bool bOkCancel = (nType & 0xF) == kBoxOkCancel;
     const int nDefault = bOkCancel && (nType & kBoxDefButton2) ? kAnswerCancel : kAnswerOk;
-    std::string strButtons = !bOkCancel ? "[OK*]" : nDefault == kAnswerOk ? "[OK*] [Cancel]" : "[OK] [Cancel*]";
+    std::string strButtons = !bOkCancel              ? "[OK*]"
+                             : nDefault == kAnswerOk ? "[OK*] [Cancel]"
+                                                     : "[OK] [Cancel*]";
     Print(strText);
 
     int nAnswer = nDefault;

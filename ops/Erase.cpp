@@ -29,7 +29,7 @@ void CZelkorDlg::OnErsPM() {
     if (!CheckReady())
         return;
     if (m_pHost->ShowMessageBox("При выполнении этой операции содержимое памяти программ будет стерто!",
-                            kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
+                                kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
         RecordOutcome(EOutcome::kCancelled);
         return;
     }
@@ -72,7 +72,7 @@ void CZelkorDlg::OnErsDM() {
     if (!CheckReady())
         return;
     if (m_pHost->ShowMessageBox("При выполнении этой операции содержимое памяти данных будет стерто!",
-                            kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
+                                kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
         RecordOutcome(EOutcome::kCancelled);
         return;
     }
@@ -89,8 +89,9 @@ void CZelkorDlg::OnErsDM() {
 void CZelkorDlg::OnErsCFG() {
     if (!CheckReady())
         return;
-    if (m_pHost->ShowMessageBox("При выполнении этой операции содержимое памяти программ, ID и CFG будет стерто!",
-                            kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
+    if (m_pHost->ShowMessageBox(
+            "При выполнении этой операции содержимое памяти программ, ID и CFG будет стерто!",
+            kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
         RecordOutcome(EOutcome::kCancelled);
         return;
     }

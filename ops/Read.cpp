@@ -26,7 +26,8 @@ BOOL CZelkorDlg::TestReadChecksum(BYTE bySum) {
     BYTE byChecksum;
     if (ReceiveByte(&byChecksum) != 0)
         return FALSE;
-    if (byChecksum != bySum && m_pHost->ShowMessageBox("Контрольная сумма не совпала!", kBoxOkCancel) == kAnswerCancel)
+    if (byChecksum != bySum &&
+        m_pHost->ShowMessageBox("Контрольная сумма не совпала!", kBoxOkCancel) == kAnswerCancel)
         return FALSE;
     if (byChecksum != bySum)
         RecordOutcome(EOutcome::kDoneWithExceptions);

@@ -97,8 +97,8 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
         }
         if ((byStatus & kStatusFirmwareMask) == kFirmwareOld && !m_bOldFirmwareOk) {
             m_pHost->ShowMessageBox("Выбраный тип микроконтроллера или EEPROM данной версией прошивки "
-                                "программатора не поддерживается.",
-                                kBoxOk);
+                                    "программатора не поддерживается.",
+                                    kBoxOk);
             RecordOutcome(EOutcome::kFailed);
             return FALSE;
         }

@@ -104,8 +104,8 @@ const OutcomeCase kCases[] = {
          h.m_host.m_boxAnswers = {kAnswerOk};
      },
      &CZelkorDlg::OnLoad, EOutcome::kFailed},
-    {"ErasePmDone", kPIC16F84A, [](CSimHarness& h) { h.m_host.m_boxAnswers = {kAnswerOk}; }, &CZelkorDlg::OnErsPM,
-     EOutcome::kDone},
+    {"ErasePmDone", kPIC16F84A, [](CSimHarness& h) { h.m_host.m_boxAnswers = {kAnswerOk}; },
+     &CZelkorDlg::OnErsPM, EOutcome::kDone},
     {"ErasePmPic18NoArea", kPIC18F452, [](CSimHarness& h) { h.m_host.m_boxAnswers = {kAnswerOk}; },
      &CZelkorDlg::OnErsPM, EOutcome::kCancelled},
     {"ErasePmOtherFamily", kPIC16F74, [](CSimHarness& h) { h.m_host.m_boxAnswers = {kAnswerOk}; },

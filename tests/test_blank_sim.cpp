@@ -1,7 +1,7 @@
 // The blank check end to end against the simulated programmer: an erased chip of each family, a
 // chip with cells written, and the serial path through a pseudo-terminal.
-#include "support/SimHexLoad.h"
 #include "support/ParamNames.h"
+#include "support/SimHexLoad.h"
 
 #include <gtest/gtest.h>
 

@@ -145,10 +145,11 @@ TEST_F(ConsoleHost, YesAndNoAnswerEveryQuestion) {
 TEST_F(ConsoleHost, OnATerminalBoxesAsk) {
     CConsoleHost& host = Make(true, false, "ok\nmaybe\ncancel\n\n");
     EXPECT_EQ(host.ShowMessageBox("one", kBoxOkCancel | kBoxDefButton2), kAnswerOk);
-    EXPECT_EQ(host.ShowMessageBox("two", kBoxOkCancel), kAnswerCancel);                   // "maybe" is asked again
-    EXPECT_EQ(host.ShowMessageBox("three", kBoxOkCancel | kBoxDefButton2), kAnswerCancel); // empty line: default
-    EXPECT_EQ(host.ShowMessageBox("four", kBoxOkCancel), kAnswerOk);                      // end of input: default
-    EXPECT_EQ(host.ShowMessageBox("five", kBoxOk), kAnswerOk);                            // OK alone asks nothing
+    EXPECT_EQ(host.ShowMessageBox("two", kBoxOkCancel), kAnswerCancel); // "maybe" is asked again
+    EXPECT_EQ(host.ShowMessageBox("three", kBoxOkCancel | kBoxDefButton2),
+              kAnswerCancel);                                        // empty line: default
+    EXPECT_EQ(host.ShowMessageBox("four", kBoxOkCancel), kAnswerOk); // end of input: default
+    EXPECT_EQ(host.ShowMessageBox("five", kBoxOk), kAnswerOk);       // OK alone asks nothing
     const std::string strOut = Contents(m_pOut);
     EXPECT_NE(
         strOut.find("two\n[OK*] [Cancel] ok/cancel? [OK*] [Cancel] ok/cancel? [OK*] [Cancel] -> Cancel\n"),

@@ -2,8 +2,8 @@
 // rewritten in place while it is being programmed.
 #include "support/CliRun.h"
 #include "support/SimHarness.h"
-#include "support/TestChips.h"
 #include "support/TempDir.h"
+#include "support/TestChips.h"
 
 #include <gtest/gtest.h>
 

@@ -105,7 +105,8 @@ TEST_P(HexOutside, CancelSendsNothing) {
         SCOPED_TRACE(bLoad ? "Load" : "Verify");
         CSimHarness h(c.nChip);
         h.WriteHexFile(c.strHex);
-        h.m_host.m_boxAnswers = bLoad ? std::deque<int>{kAnswerOk, kAnswerCancel} : std::deque<int>{kAnswerCancel};
+        h.m_host.m_boxAnswers =
+            bLoad ? std::deque<int>{kAnswerOk, kAnswerCancel} : std::deque<int>{kAnswerCancel};
         bLoad ? h.m_dlg.OnLoad() : h.m_dlg.OnVerify();
         h.Stop();
         ASSERT_FALSE(h.m_host.m_boxes.empty());

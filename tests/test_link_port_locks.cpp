@@ -86,9 +86,7 @@ protected:
         std::replace(strName.begin(), strName.end(), '/', '_');
         m_lockPath = m_dir / "lock" / ("LCK.." + strName);
     }
-    void TearDown() override {
-        m_pPort.reset();
-    }
+    void TearDown() override { m_pPort.reset(); }
 
     std::string ReadLock() const {
         std::ifstream in(m_lockPath, std::ios::binary);

@@ -61,9 +61,7 @@ protected:
         ASSERT_TRUE(m_temp.IsValid());
         m_dlg.m_szAppDir = m_strDir;
     }
-    void TearDown() override {
-        m_dlg.StopThreads();
-    }
+    void TearDown() override { m_dlg.StopThreads(); }
 
     CScriptedHost m_host;
     CZelkorDlg m_dlg{&m_host};

@@ -1,7 +1,7 @@
 // The read report Read.txt: sizes, dump lines, the data-EEPROM section, the ID and configuration
 // entries and the STATUS line, from reads scripted byte for byte.
-#include "support/ReadOpsFixture.h"
 #include "support/ParamNames.h"
+#include "support/ReadOpsFixture.h"
 
 #include <cstdio>
 
@@ -194,7 +194,9 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, ReportSizes,
                                            SizeCase{134, 784},    // I2C 256x8
                                            SizeCase{157, 392},    // MKW 64x16
                                            SizeCase{167, -12}),
-                         [](const auto& p) { return ChipParamName(p.param.nChip); });  // HCS365: nothing to read
+                         [](const auto& p) {
+                             return ChipParamName(p.param.nChip);
+                         }); // HCS365: nothing to read
 
 TEST_F(ReadReport, ByteToHexGivesUpperCaseDigitsHighFirst) {
     char chHigh = 0, chLow = 0;

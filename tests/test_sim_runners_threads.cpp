@@ -1,7 +1,7 @@
 // The simulator served on a pseudo-terminal and on a link's queues.
 #include "link/SerialLink.h"
-#include "support/ParamNames.h"
 #include "sim/SimRunners.h"
+#include "support/ParamNames.h"
 #include "support/SimRows.h"
 
 #include <gtest/gtest.h>

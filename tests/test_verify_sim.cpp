@@ -1,7 +1,7 @@
 // Verification end to end against the simulated programmer, with gpasm-made HEX files.
 #include "support/HexRecords.h"
-#include "support/SimHexLoad.h"
 #include "support/ParamNames.h"
+#include "support/SimHexLoad.h"
 
 #include <gtest/gtest.h>
 

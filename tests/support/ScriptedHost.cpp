@@ -43,7 +43,9 @@ void CScriptedHost::SetProgressPos(int nPos) {
         m_onProgressPos(nPos);
 }
 
-void CScriptedHost::EnableControl(int nId, bool bEnable) { m_enabled[nId] = bEnable; }
+void CScriptedHost::EnableControl(int nId, bool bEnable) {
+    m_enabled[nId] = bEnable;
+}
 
 bool CScriptedHost::IsControlEnabled(int nId) {
     auto it = m_enabled.find(nId);
@@ -61,17 +63,29 @@ void CScriptedHost::SetComboSel(int nId, int nIndex) {
     m_comboSel[nId] = (nIndex >= 0 && nIndex < nCount) ? nIndex : -1;
 }
 
-void CScriptedHost::ShowComboDropDown(int nId, bool bShow) { m_dropDown[nId] = bShow; }
+void CScriptedHost::ShowComboDropDown(int nId, bool bShow) {
+    m_dropDown[nId] = bShow;
+}
 
-std::string CScriptedHost::GetControlText(int nId) { return m_texts[nId]; }
+std::string CScriptedHost::GetControlText(int nId) {
+    return m_texts[nId];
+}
 
-void CScriptedHost::SetControlText(int nId, const std::string& strText) { m_texts[nId] = strText; }
+void CScriptedHost::SetControlText(int nId, const std::string& strText) {
+    m_texts[nId] = strText;
+}
 
-void CScriptedHost::SetCheck(int nId, bool bChecked) { m_checks[nId] = bChecked; }
+void CScriptedHost::SetCheck(int nId, bool bChecked) {
+    m_checks[nId] = bChecked;
+}
 
-void CScriptedHost::SetFocusTo(int nId) { m_nFocus = nId; }
+void CScriptedHost::SetFocusTo(int nId) {
+    m_nFocus = nId;
+}
 
-void CScriptedHost::SetTitle(const std::string& strTitle) { m_strTitle = strTitle; }
+void CScriptedHost::SetTitle(const std::string& strTitle) {
+    m_strTitle = strTitle;
+}
 
 bool CScriptedHost::ChooseFile(const std::string& strFilterText, const std::string& strPattern,
                                std::string& strPath) {
@@ -83,11 +97,17 @@ bool CScriptedHost::ChooseFile(const std::string& strFilterText, const std::stri
     return true;
 }
 
-bool CScriptedHost::RunEraseOptions(CEraseOptionsDlg& dlg) { return m_eraseOptions(dlg); }
+bool CScriptedHost::RunEraseOptions(CEraseOptionsDlg& dlg) {
+    return m_eraseOptions(dlg);
+}
 
-bool CScriptedHost::RunSpiStatus(CSpiStatusDlg& dlg) { return m_spiStatus(dlg); }
+bool CScriptedHost::RunSpiStatus(CSpiStatusDlg& dlg) {
+    return m_spiStatus(dlg);
+}
 
-void CScriptedHost::ExitApplication(int nCode) { m_nExitCode = nCode; }
+void CScriptedHost::ExitApplication(int nCode) {
+    m_nExitCode = nCode;
+}
 
 std::vector<std::string> CScriptedHost::BoxTexts() const {
     std::vector<std::string> texts;

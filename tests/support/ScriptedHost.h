@@ -26,9 +26,9 @@ public:
     std::string m_strStatus;                // what the status area shows now
     bool m_bStatusVisible = false;
     int m_nProgressMin = 0, m_nProgressMax = 100, m_nProgressPos = 0;
-    std::map<int, bool> m_enabled;          // controls not listed count as enabled
-    std::map<int, int> m_comboSel;          // -1 = none
-    std::map<int, int> m_comboCount;        // items per combo (chip 170, Vdd 3)
+    std::map<int, bool> m_enabled;   // controls not listed count as enabled
+    std::map<int, int> m_comboSel;   // -1 = none
+    std::map<int, int> m_comboCount; // items per combo (chip 170, Vdd 3)
     std::map<int, bool> m_dropDown;
     std::map<int, std::string> m_texts;
     std::map<int, bool> m_checks;
@@ -64,7 +64,8 @@ public:
     void SetCheck(int nId, bool bChecked) override;
     void SetFocusTo(int nId) override;
     void SetTitle(const std::string& strTitle) override;
-    bool ChooseFile(const std::string& strFilterText, const std::string& strPattern, std::string& strPath) override;
+    bool ChooseFile(const std::string& strFilterText, const std::string& strPattern,
+                    std::string& strPath) override;
     bool RunEraseOptions(CEraseOptionsDlg& dlg) override;
     bool RunSpiStatus(CSpiStatusDlg& dlg) override;
     void ExitApplication(int nCode) override;
