@@ -97,12 +97,15 @@ public:
 
     // ---- protocol: primitives, set-up, pre-check, closing step (protocol/Protocol.cpp) ----
     void SendByte(BYTE by);
-    int ReceiveByte(BYTE* pby);
+    // One reply byte within the reply time-out: received; nothing (the link is being stopped or
+    // the program is ending: no box); or the time-out, after its box.
+    enum class EReceive { kReceived = 0, kNothing = 1, kTimedOut = 2 };
+    [[nodiscard]] EReceive ReceiveByte(BYTE* pby);
     void ResetReceive();
-    BOOL SetupChip(int nVddIndex, int bCheckChip, BYTE byMode);
-    BOOL SetParam(BYTE bySlot, BYTE byValue);
+    [[nodiscard]] BOOL SetupChip(int nVddIndex, int bCheckChip, BYTE byMode);
+    [[nodiscard]] BOOL SetParam(BYTE bySlot, BYTE byValue);
     void SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd);
-    BOOL CheckReady();
+    [[nodiscard]] BOOL CheckReady();
     void EndOperation();
     DWORD m_nReplyTimeoutMs = kReplyTimeoutMs;
     // Text of the last failure box of this layer: the reply time-out or a programmer's error.
@@ -165,7 +168,7 @@ public:
     //
     // Checks and maps the file; TRUE with m_nHexPos 0 and the progress range set to the record
     // count. On FALSE the user has been told (the text may still be mapped).
-    BOOL CheckHexFile();
+    [[nodiscard]] BOOL CheckHexFile();
     // After a successful check: names the first data record with a byte outside every memory of
     // the chosen chip and asks whether to go on. FALSE when the user said Cancel (the outcome is
     // "cancelled", nothing sent); OK sets m_bHexOutsideAccepted.
@@ -180,7 +183,7 @@ public:
     // Delivers the next data word (first byte low) into *pwOut, stepping over type-04 records and
     // records without data. At the end-of-file record sets m_bHexEof and returns TRUE without
     // writing *pwOut. FALSE after a message.
-    BOOL ReadHexWord(WORD* pwOut);
+    [[nodiscard]] BOOL ReadHexWord(WORD* pwOut);
     static int HexDigit(char ch); // 0..15, 16 for anything that is not a hex digit
     void ReleaseHexText();        // unmaps the text; does nothing when nothing is mapped
 
@@ -195,7 +198,7 @@ public:
     // Inside a record the words come from the record itself: moving m_nHexPos there, or setting
     // m_nHexBytesLeft to 2, does not read an earlier word again; ReadHexWordBack does.
     void SkipHexRecord();
-    BOOL ReadHexWordBack(int nBytesFromEnd, WORD* pwOut) const;
+    [[nodiscard]] BOOL ReadHexWordBack(int nBytesFromEnd, WORD* pwOut) const;
 
     // Text access, bounds-checked (through m_hexText).
     char HexCharAt(int nPos) const;
@@ -280,15 +283,18 @@ public:
 
     // ---- ops: blank check (ops/Blank.cpp) ----
     void OnBlankCheck();
-    int BlankCheck();
+    // The composed result text; stopped (a failure, or the user stopped); a PIC18 configuration
+    // byte that did not arrive; a checksum that did not match (after its box).
+    enum class EBlankResult { kStopped = 0, kComposed = 1, kCfgMissing = 2, kChecksum = 3 };
+    EBlankResult BlankCheck();
     // Sends the scan command for a span of bytes, with the time estimate for large chips.
     void StartBlankScan(DWORD nSpan);
     // Scan reports until the end marker; 1 at the end, 0 on a failure or when the user stopped.
     int ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound);
     long long UnwrapBlankDistance(long long N, long long& nLastDistance);
-    int ScanBlankSpi(DWORD nSpan); // family 9: composes the result itself
+    EBlankResult ScanBlankSpi(DWORD nSpan); // family 9: composes the result itself
     // ID words and configuration after the program memory; the results of BlankCheck.
-    int ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCfgText);
+    [[nodiscard]] EBlankResult ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCfgText);
     void StopBlankCheck();
     // Factory value of PIC18 configuration byte nIndex for m_nPic18Variant (bKnown 0: none).
     BYTE FactoryCfgByte(int nIndex, int& bKnown);

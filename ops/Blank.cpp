@@ -18,13 +18,13 @@ void CZelkorDlg::OnBlankCheck() {
         return;
     SetProgressRange(m_nProgSize);
     ShowStatus("Проверка чистой памяти.");
-    const int nResult = BlankCheck();
+    const EBlankResult nResult = BlankCheck();
     m_nReplyTimeoutMs = kReplyTimeoutMs;
     EndOperation();
     SetProgressPos(0);
     ShowStatus(m_strLastStatus);
     // A memory found not blank has recorded that already.
-    RecordOutcome(nResult == 1 ? EOutcome::kDone : EOutcome::kFailed);
+    RecordOutcome(nResult == EBlankResult::kComposed ? EOutcome::kDone : EOutcome::kFailed);
 }
 
 BYTE CZelkorDlg::FactoryCfgByte(int nIndex, int& bKnown) {
@@ -78,7 +78,7 @@ int CZelkorDlg::ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound) {
     long long nLastDistance = nSpan;
     for (;;) {
         BYTE byLow, byHigh;
-        if (ReceiveByte(&byLow) != 0 || ReceiveByte(&byHigh) != 0)
+        if (ReceiveByte(&byLow) != EReceive::kReceived || ReceiveByte(&byHigh) != EReceive::kReceived)
             return 0;
         const long long N = (byHigh << 8) | byLow;
         if (N == kBlankScanEnd)
@@ -91,7 +91,8 @@ int CZelkorDlg::ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound) {
         bFound = 1;
         RecordOutcome(EOutcome::kFailed); // not blank
         BYTE byContentLow, byContentHigh;
-        if (ReceiveByte(&byContentLow) != 0 || ReceiveByte(&byContentHigh) != 0)
+        if (ReceiveByte(&byContentLow) != EReceive::kReceived ||
+            ReceiveByte(&byContentHigh) != EReceive::kReceived)
             return 0;
         const int nContent =
             (m_bByteCells || bDataRegion) ? byContentLow : ((byContentHigh << 8) | byContentLow);
@@ -108,12 +109,13 @@ int CZelkorDlg::ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound) {
     }
 }
 
-int CZelkorDlg::ScanBlankSpi(DWORD nSpan) {
+CZelkorDlg::EBlankResult CZelkorDlg::ScanBlankSpi(DWORD nSpan) {
     int bFound = 0;
     for (;;) {
         BYTE by1, by2, by3;
-        if (ReceiveByte(&by1) != 0 || ReceiveByte(&by2) != 0 || ReceiveByte(&by3) != 0)
-            return 0;
+        if (ReceiveByte(&by1) != EReceive::kReceived || ReceiveByte(&by2) != EReceive::kReceived ||
+            ReceiveByte(&by3) != EReceive::kReceived)
+            return EBlankResult::kStopped;
         if ((by2 << 8 | by3) == kBlankScanEnd) {
             // The end marker carries the STATUS register in its first byte.
             m_strLastStatus = "Память чистая";
@@ -122,13 +124,13 @@ int CZelkorDlg::ScanBlankSpi(DWORD nSpan) {
             m_strLastStatus += ", регистр STATUS=0x" + FormatHex(by1);
             m_nVddIndex = 1;
             m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
-            return 1;
+            return EBlankResult::kComposed;
         }
         // The fourth byte of a report carries bits 16 to 23 of the distance for spans above
         // 0x10000 bytes (SPI and I2C parts from 64Kx8 on); smaller spans have no use for it.
         BYTE byDistanceHigh;
-        if (ReceiveByte(&byDistanceHigh) != 0)
-            return 0;
+        if (ReceiveByte(&byDistanceHigh) != EReceive::kReceived)
+            return EBlankResult::kStopped;
         long long N = (by2 << 8) | by1;
         if (nSpan > 0x10000 && (static_cast<long long>(byDistanceHigh) << 16 | N) <= nSpan - 2)
             N |= static_cast<long long>(byDistanceHigh) << 16;
@@ -138,27 +140,27 @@ int CZelkorDlg::ScanBlankSpi(DWORD nSpan) {
         RecordOutcome(EOutcome::kFailed); // not blank
         if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
             StopBlankCheck();
-            return 0;
+            return EBlankResult::kStopped;
         }
         SendByte(kDecisionGoOn);
         bFound = 1;
     }
 }
 
-int CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCfgText) {
+CZelkorDlg::EBlankResult CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCfgText) {
     const bool bPic18 = IsPic18(m_nAlgorithm);
     BYTE bySum = 0;
     if (bPic18) {
         if (!SetupChip(m_nVddIndex, 1, m_byBusParam) || !SetParam(kSlotUpper, kPic18UpperId))
-            return 0;
+            return EBlankResult::kStopped;
         SendByte(kCmdRead);
         SendByte(static_cast<BYTE>(2 * m_nIdCount));
         SendByte(0);
     }
     for (int i = 0; i < m_nIdCount; ++i) {
         BYTE byLow, byHigh;
-        if (ReceiveByte(&byLow) != 0 || ReceiveByte(&byHigh) != 0)
-            return 0;
+        if (ReceiveByte(&byLow) != EReceive::kReceived || ReceiveByte(&byHigh) != EReceive::kReceived)
+            return EBlankResult::kStopped;
         pwIds[i] = static_cast<WORD>((byHigh << 8) | byLow);
         bySum = static_cast<BYTE>(bySum + byLow + byHigh);
         // The 12-bit PICs keep a 4-bit ID in each word; on a PIC18 each byte is an ID location
@@ -167,22 +169,23 @@ int CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCf
             bIdNotBlank = 1;
     }
     if (!bPic18) {
-        if (ReceiveByte(&m_byCfgLow) != 0 || ReceiveByte(&m_byCfgHigh) != 0)
-            return 0;
+        if (ReceiveByte(&m_byCfgLow) != EReceive::kReceived ||
+            ReceiveByte(&m_byCfgHigh) != EReceive::kReceived)
+            return EBlankResult::kStopped;
         bySum = static_cast<BYTE>(bySum + m_byCfgLow + m_byCfgHigh);
     }
     BYTE byChecksum;
-    if (ReceiveByte(&byChecksum) != 0)
-        return 0;
+    if (ReceiveByte(&byChecksum) != EReceive::kReceived)
+        return EBlankResult::kStopped;
     if (byChecksum != bySum) {
         m_pHost->ShowMessageBox(kChecksumText, kBoxOk);
-        return 3;
+        return EBlankResult::kChecksum;
     }
     if (!bPic18)
-        return 1;
+        return EBlankResult::kComposed;
 
     if (!SetupChip(m_nVddIndex, 1, m_byBusParam) || !SetParam(kSlotUpper, kPic18UpperCfg))
-        return 0;
+        return EBlankResult::kStopped;
     SendByte(kCmdRead);
     SendByte(static_cast<BYTE>(2 * m_nCfgCount));
     SendByte(0);
@@ -191,8 +194,8 @@ int CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCf
     const int nBytes = 2 * m_nCfgCount;
     for (int i = 0; i < nBytes; ++i) {
         BYTE by;
-        if (ReceiveByte(&by) != 0)
-            return 2;
+        if (ReceiveByte(&by) != EReceive::kReceived)
+            return EBlankResult::kCfgMissing;
         bySum = static_cast<BYTE>(bySum + by);
         int bKnown;
         const BYTE byFactory = FactoryCfgByte(i, bKnown);
@@ -208,24 +211,25 @@ int CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCf
     else if (nDiffering < nBytes)
         strCfgText += "\nостальные байты конфигурации имеют заводские значения";
     BYTE byCfgChecksum;
-    if (ReceiveByte(&byCfgChecksum) != 0)
-        return 0;
+    if (ReceiveByte(&byCfgChecksum) != EReceive::kReceived)
+        return EBlankResult::kStopped;
     if (byCfgChecksum != bySum) {
         m_pHost->ShowMessageBox(kChecksumText, kBoxOk);
-        return 3;
+        return EBlankResult::kChecksum;
     }
-    return 1;
+    return EBlankResult::kComposed;
 }
 
-int CZelkorDlg::BlankCheck() {
+CZelkorDlg::EBlankResult CZelkorDlg::BlankCheck() {
     const int nVdd = m_pHost->GetComboSel(IDC_VDD_COMBO);
     m_byHexUpper = 0;
     if (!SetupChip(nVdd, 1, static_cast<BYTE>(m_byBusParam | kModeBlank)))
-        return 0;
+        return EBlankResult::kStopped;
 
     m_strLastStatus.clear();
     const DWORD nSpan = 2 * m_nProgSize;
-    SetParam(kSlotCountHigh, static_cast<BYTE>((nSpan >> 16) & 0xFF));
+    // Not tested: a programmer that did not take the slot does not answer the scan either.
+    (void)SetParam(kSlotCountHigh, static_cast<BYTE>((nSpan >> 16) & 0xFF));
     StartBlankScan(nSpan);
 
     if (m_nAlgorithm == kFamilySpi)
@@ -233,7 +237,7 @@ int CZelkorDlg::BlankCheck() {
 
     int bProgFound = 0;
     if (!ScanBlankRegion(nSpan, 0, bProgFound))
-        return 0;
+        return EBlankResult::kStopped;
     m_strLastStatus.clear();
 
     const bool bPic = IsPic(m_nAlgorithm);
@@ -242,9 +246,9 @@ int CZelkorDlg::BlankCheck() {
     std::string strCfgText;
     if (bPic) {
         if (m_nIdCount > 16)
-            return 0;
-        const int nResult = ReadBlankIdCfg(ids, bIdNotBlank, strCfgText);
-        if (nResult != 1)
+            return EBlankResult::kStopped;
+        const EBlankResult nResult = ReadBlankIdCfg(ids, bIdNotBlank, strCfgText);
+        if (nResult != EBlankResult::kComposed)
             return nResult;
     }
 
@@ -253,10 +257,10 @@ int CZelkorDlg::BlankCheck() {
     if (HasDataEeprom(m_nAlgorithm) && m_nDataSize != 0) {
         const DWORD nDataSpan = 2u * m_nDataSize;
         if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | kModeBlank | kModeDataEeprom)))
-            return 0;
+            return EBlankResult::kStopped;
         StartBlankScan(nDataSpan);
         if (!ScanBlankRegion(nDataSpan, 1, bDataFound))
-            return 0;
+            return EBlankResult::kStopped;
         m_strLastStatus.clear();
         bDataScanned = true;
     }
@@ -286,5 +290,5 @@ int CZelkorDlg::BlankCheck() {
     m_strLastStatus = strResult;
     m_nVddIndex = 1;
     m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
-    return 1;
+    return EBlankResult::kComposed;
 }

@@ -57,7 +57,7 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
     SendByte(bySum);
 
     BYTE byReply;
-    if (ReceiveByte(&byReply) != 0)
+    if (ReceiveByte(&byReply) != EReceive::kReceived)
         return FALSE;
     for (int nReport = 0;; ++nReport) {
         if (byReply == kReplyDone) {
@@ -66,7 +66,7 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
         }
         // Any other reply reports a word that did not program or does not match, 0xAA included.
         BYTE byLow, byHigh;
-        if (ReceiveByte(&byLow) != 0 || ReceiveByte(&byHigh) != 0)
+        if (ReceiveByte(&byLow) != EReceive::kReceived || ReceiveByte(&byHigh) != EReceive::kReceived)
             return FALSE;
         const WORD wRead = static_cast<WORD>(byLow | (byHigh << 8));
         // The report's value is the word's distance from the end of the chunk's data: 4 for the
@@ -97,7 +97,7 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
         m_nVerifyMismatch |= nMode == 2 ? 1 : nMode == 0 ? 2 : 3;
         RecordOutcome(EOutcome::kDoneWithExceptions);
         SendByte(kDecisionGoOn);
-        if (ReceiveByte(&byReply) != 0)
+        if (ReceiveByte(&byReply) != EReceive::kReceived)
             return FALSE;
     }
 }

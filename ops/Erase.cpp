@@ -15,7 +15,7 @@ BOOL EraseExchange(CZelkorDlg& dlg, int nCode) {
     if (nCode >= 0)
         dlg.SendByte(static_cast<BYTE>(nCode));
     BYTE byReply;
-    if (dlg.ReceiveByte(&byReply) == 0)
+    if (dlg.ReceiveByte(&byReply) == CZelkorDlg::EReceive::kReceived)
         return TRUE;
     dlg.RecordOutcome(EOutcome::kFailed);
     return FALSE;

@@ -165,7 +165,7 @@ BOOL CZelkorDlg::WriteSpiStatus() {
     SendByte(kCmdWriteStatus);
     SendByte(byStatus);
     BYTE byReply;
-    return ReceiveByte(&byReply) == 0;
+    return ReceiveByte(&byReply) == EReceive::kReceived;
 }
 
 BOOL CZelkorDlg::FinishConfig() {

@@ -155,7 +155,8 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
             SelectI2CBlock(m_byProgI2CBlock, kCmdProgram);
         if (nFamily == kFamilyPic14Flash && (m_byChipSub & kChipSubSlot16) && nHexAddr >= 0x4000) {
             SendByte(kCmdEndStream);
-            SetParam(kSlotChipSub, static_cast<BYTE>(m_byChipSub & ~kChipSubSlot16));
+            // Not tested: the chunks that follow fail on their own when the programmer is gone.
+            (void)SetParam(kSlotChipSub, static_cast<BYTE>(m_byChipSub & ~kChipSubSlot16));
             SendByte(kCmdProgram);
         }
 
@@ -293,7 +294,7 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
     const DWORD nFamily = m_nAlgorithm;
     for (;;) {
         BYTE byReply;
-        if (ReceiveByte(&byReply) != 0)
+        if (ReceiveByte(&byReply) != EReceive::kReceived)
             return FALSE;
         if (byReply == kReplyDone)
             return TRUE;
@@ -301,14 +302,14 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
             m_strLastStatus = "Программирование: ";
             BYTE byCode;
             // Without its code the error cannot be told; the pass still fails.
-            if (ReceiveByte(&byCode) != 0)
+            if (ReceiveByte(&byCode) != EReceive::kReceived)
                 return FALSE;
             ReportProgrammerError(byCode);
             return FALSE;
         }
 
         BYTE byLow, byHigh;
-        if (ReceiveByte(&byLow) != 0 || ReceiveByte(&byHigh) != 0)
+        if (ReceiveByte(&byLow) != EReceive::kReceived || ReceiveByte(&byHigh) != EReceive::kReceived)
             return FALSE;
         m_wReadBack = static_cast<WORD>(byLow | (byHigh << 8));
         // The reply counts bytes back from the end of the chunk's data.

@@ -24,7 +24,7 @@ void CZelkorDlg::OnRead() {
 
 BOOL CZelkorDlg::TestReadChecksum(BYTE bySum) {
     BYTE byChecksum;
-    if (ReceiveByte(&byChecksum) != 0)
+    if (ReceiveByte(&byChecksum) != EReceive::kReceived)
         return FALSE;
     if (byChecksum != bySum &&
         m_pHost->ShowMessageBox("Контрольная сумма не совпала!", kBoxOkCancel) == kAnswerCancel)
@@ -37,7 +37,7 @@ BOOL CZelkorDlg::TestReadChecksum(BYTE bySum) {
 BOOL CZelkorDlg::ReadWords(BYTE byCount, BYTE& bySum) {
     for (int i = 0; i < byCount; ++i) {
         BYTE byLow, byHigh;
-        if (ReceiveByte(&byLow) != 0 || ReceiveByte(&byHigh) != 0)
+        if (ReceiveByte(&byLow) != EReceive::kReceived || ReceiveByte(&byHigh) != EReceive::kReceived)
             return FALSE;
         if (!PutReportByte(byHigh, m_nReportIndex++) || !PutReportByte(byLow, m_nReportIndex++))
             return FALSE;
@@ -56,15 +56,15 @@ BOOL CZelkorDlg::ReadMainSection(BYTE& bySum) {
     BYTE lastBytes[3] = {0, 0, 0};  // the last three bytes received, oldest first
     DWORD nBytes = 0;
     auto Receive = [&](BYTE* pby, bool bFirst) {
-        const int nResult = ReceiveByte(pby);
-        if (nResult == 0) {
+        const EReceive nResult = ReceiveByte(pby);
+        if (nResult == EReceive::kReceived) {
             lastBytes[0] = lastBytes[1];
             lastBytes[1] = lastBytes[2];
             lastBytes[2] = *pby;
             ++nBytes;
             return true;
         }
-        if (nResult == 2) {
+        if (nResult == EReceive::kTimedOut) {
             if (bFirst && m_nCellCounter >= 3 && firstBytes[0] == kReplyError) {
                 m_strLastStatus.clear();
                 ReportProgrammerError(firstBytes[1]);
@@ -110,7 +110,8 @@ BOOL CZelkorDlg::ReadChip() {
 
     m_bReadingIdCfg = 0;
     m_nReportIndex = 0;
-    SetParam(kSlotCountHigh, static_cast<BYTE>((nSpan >> 16) & 0xFF));
+    // Not tested: a programmer that did not take the slot does not answer the read either.
+    (void)SetParam(kSlotCountHigh, static_cast<BYTE>((nSpan >> 16) & 0xFF));
     SendByte(kCmdRead);
     SendByte(static_cast<BYTE>(nSpan & 0xFF));
     SendByte(static_cast<BYTE>((nSpan >> 8) & 0xFF));
@@ -149,7 +150,8 @@ BOOL CZelkorDlg::ReadChip() {
 
     if (IsPic16(m_nAlgorithm)) {
         // The configuration word stays for the verification, which compares the 12-bit one with it.
-        if (ReceiveByte(&m_byCfgLow) != 0 || ReceiveByte(&m_byCfgHigh) != 0)
+        if (ReceiveByte(&m_byCfgLow) != EReceive::kReceived ||
+            ReceiveByte(&m_byCfgHigh) != EReceive::kReceived)
             return FALSE;
         if (!PutReportByte(m_byCfgHigh, m_nReportIndex++) || !PutReportByte(m_byCfgLow, m_nReportIndex++))
             return FALSE;
@@ -158,7 +160,7 @@ BOOL CZelkorDlg::ReadChip() {
 
     if (m_nAlgorithm == kFamilySpi) {
         BYTE byStatus;
-        if (ReceiveByte(&byStatus) != 0)
+        if (ReceiveByte(&byStatus) != EReceive::kReceived)
             return FALSE;
         if (!PutReportByte(byStatus, m_nReportIndex++))
             return FALSE;
@@ -179,7 +181,7 @@ BOOL CZelkorDlg::ReadChip() {
         SetProgressRange(m_nDataSize);
         for (DWORD n = 0; n < m_nDataSize; ++n) {
             BYTE by;
-            if (ReceiveByte(&by) != 0)
+            if (ReceiveByte(&by) != EReceive::kReceived)
                 return FALSE;
             if (!PutReportByte(0x00, m_nReportIndex++) || !PutReportByte(by, m_nReportIndex++))
                 return FALSE;

@@ -116,7 +116,7 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
     }
 
     BYTE byLow, byHigh;
-    if (ReceiveByte(&byLow) != 0 || ReceiveByte(&byHigh) != 0)
+    if (ReceiveByte(&byLow) != EReceive::kReceived || ReceiveByte(&byHigh) != EReceive::kReceived)
         return kMismatchFailed;
 
     std::string strTitle;
@@ -301,14 +301,14 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
 
         for (;;) {
             BYTE byAnswer;
-            if (ReceiveByte(&byAnswer) != 0)
+            if (ReceiveByte(&byAnswer) != EReceive::kReceived)
                 return FALSE;
             if (byAnswer == kReplyDone)
                 break;
             if (byAnswer == kReplyError) {
                 m_strLastStatus = kCheckPrefix;
                 BYTE byCode;
-                if (ReceiveByte(&byCode) != 0) {
+                if (ReceiveByte(&byCode) != EReceive::kReceived) {
                     // The time-out has been shown; a pass that lost its error code is no success.
                     m_strLastStatus.clear();
                     m_strVerifyResult.clear();
@@ -368,19 +368,19 @@ BOOL CZelkorDlg::SendHexWords(BOOL bReport) {
             SendByte(static_cast<BYTE>(2 + byLow + byHigh + by1 + by2));
 
             BYTE byAnswer;
-            if (ReceiveByte(&byAnswer) != 0)
+            if (ReceiveByte(&byAnswer) != EReceive::kReceived)
                 return FALSE;
             if (byAnswer == kReplyError) {
                 m_strLastStatus = kCheckPrefix;
                 BYTE byCode;
-                if (ReceiveByte(&byCode) != 0)
+                if (ReceiveByte(&byCode) != EReceive::kReceived)
                     return FALSE;
                 ReportProgrammerError(byCode);
                 return FALSE;
             }
             if (byAnswer != kReplyDone && bReport) {
                 BYTE byChip;
-                if (ReceiveByte(&byChip) != 0)
+                if (ReceiveByte(&byChip) != EReceive::kReceived)
                     return FALSE;
                 m_strVerifyResult = LevelLine(1) + "Не совпадают данные!" + kAddressText +
                                     FormatHex(m_nHexAddr) + kFileWordText + FormatHex(by1) + kChipWordText +

@@ -30,7 +30,7 @@ void CZelkorDlg::SendByte(BYTE by) {
     m_link.m_txQueue.Put(by);
 }
 
-int CZelkorDlg::ReceiveByte(BYTE* pby) {
+CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
     using Clock = std::chrono::steady_clock;
     CEvent* events[3] = {&m_hInterruptEvent, &m_link.m_rxQueue.m_evData, &m_hStopEvent};
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_nReplyTimeoutMs);
@@ -42,19 +42,19 @@ int CZelkorDlg::ReceiveByte(BYTE* pby) {
         // An end request comes first; then the data event, so queued bytes are taken before a stop.
         int nWait = WaitForAnyEvent(events, 3, dwSlice);
         if (nWait == 0)
-            return 1;
+            return EReceive::kNothing;
         if (nWait == 1) {
             BYTE by;
             if (!m_link.m_rxQueue.Get(by))
-                return 1;
+                return EReceive::kNothing;
             *pby = by;
             if (m_pfnTraceByte)
                 m_pfnTraceByte(m_pTraceContext, FALSE, by);
-            return 0;
+            return EReceive::kReceived;
         }
         // The link is being stopped: no byte has come, and none will.
         if (nWait == 2 || nWait == WAIT_RESULT_FAILED)
-            return 1;
+            return EReceive::kNothing;
         const Clock::time_point now = Clock::now();
         if (now >= deadline)
             break;
@@ -66,7 +66,7 @@ int CZelkorDlg::ReceiveByte(BYTE* pby) {
     m_strLastFailure = "Программатор не отвечает.";
     RecordOutcome(EOutcome::kNoResponse);
     m_pHost->ShowMessageBox(m_strLastFailure, kBoxOk);
-    return 2;
+    return EReceive::kTimedOut;
 }
 
 void CZelkorDlg::ResetReceive() {
@@ -79,11 +79,11 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
 
     BYTE byReply;
     SendByte(kCmdReset);
-    if (ReceiveByte(&byReply) != 0)
+    if (ReceiveByte(&byReply) != EReceive::kReceived)
         return FALSE;
     SendByte(kCmdStatus);
     BYTE byStatus;
-    if (ReceiveByte(&byStatus) != 0)
+    if (ReceiveByte(&byStatus) != EReceive::kReceived)
         return FALSE;
 
     if (bCheckChip == 1) {
@@ -112,7 +112,7 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
     for (BYTE by : packet)
         SendByte(by);
 
-    if (ReceiveByte(&byReply) != 0)
+    if (ReceiveByte(&byReply) != EReceive::kReceived)
         return FALSE;
     const BYTE bySum = static_cast<BYTE>(m_byChipSub + m_byChipCode + byMode + byFifth + bySixth);
     // A wrong sum ends the operation without a word.
@@ -125,7 +125,7 @@ BOOL CZelkorDlg::SetParam(BYTE bySlot, BYTE byValue) {
     SendByte(kCmdSetParam);
     SendByte(bySlot);
     BYTE byReply;
-    if (ReceiveByte(&byReply) != 0)
+    if (ReceiveByte(&byReply) != EReceive::kReceived)
         return FALSE;
     SendByte(byValue);
     return TRUE;
@@ -138,7 +138,8 @@ void CZelkorDlg::SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd) {
         return;
     byLastBlock = byBlock;
     SendByte(kCmdEndStream);
-    SetParam(kSlotI2CDevice, static_cast<BYTE>(kI2CDeviceBase | (byBlock << 1)));
+    // Not tested: the stream that follows fails on its own when the programmer is gone.
+    (void)SetParam(kSlotI2CDevice, static_cast<BYTE>(kI2CDeviceBase | (byBlock << 1)));
     SendByte(byStreamCmd);
 }
 
@@ -165,6 +166,6 @@ BOOL CZelkorDlg::CheckReady() {
 void CZelkorDlg::EndOperation() {
     SendByte(kCmdReset);
     BYTE byReply;
-    if (ReceiveByte(&byReply) == 0)
+    if (ReceiveByte(&byReply) == EReceive::kReceived)
         m_pHost->SetProgressPos(0);
 }

@@ -115,7 +115,7 @@ TEST_F(BlankCheck, CancelInAReportStopsWithoutAResult) {
     peer.ExpectSetup(Packet(0x73)).ExpectParam(80, 0).Expect({3, 0x00, 0x08}).Reply({0x00, 0x00, 0x5A, 0xA5});
     peer.Expect({1, 0x01}).Reply({0x00}); // stop, then the closing step
     peer.Start();
-    EXPECT_EQ(dlg.BlankCheck(), 0);
+    EXPECT_EQ(dlg.BlankCheck(), CZelkorDlg::EBlankResult::kStopped);
     dlg.EndOperation();
     peer.Finish();
 
@@ -241,7 +241,7 @@ TEST_F(BlankCheck, LargeChipShowsTheEstimateAndWaitsLonger) {
     Choose(kSPI128Kx8);
     peer.ExpectSetup(Packet(0x55)).ExpectParam(80, 4).Expect({3, 0x00, 0x00}).Reply({0x00, 0xFF, 0xFF});
     peer.Start();
-    EXPECT_EQ(dlg.BlankCheck(), 1);
+    EXPECT_EQ(dlg.BlankCheck(), CZelkorDlg::EBlankResult::kComposed);
     peer.Finish();
     EXPECT_EQ(host.m_statusTexts.back(), "Проверка запущена и займет 80 секунд");
     EXPECT_EQ(dlg.m_nReplyTimeoutMs, 120000u);
@@ -300,7 +300,7 @@ TEST_F(BlankCheck, ChecksumMismatchEndsWithBoxAndResult3) {
     reply.insert(reply.end(), tail.begin(), tail.end());
     peer.ExpectSetup(Packet(0x40)).ExpectParam(80, 0).Expect({3, 0x00, 0x08}).Reply(reply);
     peer.Start();
-    EXPECT_EQ(dlg.BlankCheck(), 3);
+    EXPECT_EQ(dlg.BlankCheck(), CZelkorDlg::EBlankResult::kChecksum);
     peer.Finish();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Контрольная сумма не совпала!"});
     EXPECT_EQ(host.m_boxes[0].nType, kBoxOk);
@@ -314,7 +314,7 @@ TEST_F(BlankCheck, MissingConfigurationByteOfPic18GivesResult2) {
     peer.Reply(WithSum(std::vector<BYTE>(8, 0xFF)));
     peer.ExpectSetup(Packet(0x00)).ExpectParam(25, 0x30).Expect({3, 14, 0}).Reply({0x00, 0xCF, 0x0F});
     peer.Start();
-    EXPECT_EQ(dlg.BlankCheck(), 2);
+    EXPECT_EQ(dlg.BlankCheck(), CZelkorDlg::EBlankResult::kCfgMissing);
     peer.Finish();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Программатор не отвечает."});
 }

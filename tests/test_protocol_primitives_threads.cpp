@@ -30,7 +30,7 @@ protected:
 TEST_F(Receive, QueuedByteIsTakenAtOnce) {
     dlg.m_link.m_rxQueue.Put(0x5A);
     BYTE by = 0;
-    EXPECT_EQ(dlg.ReceiveByte(&by), 0);
+    EXPECT_EQ(dlg.ReceiveByte(&by), CZelkorDlg::EReceive::kReceived);
     EXPECT_EQ(by, 0x5A);
     EXPECT_EQ(host.m_nPaints, 0);
     EXPECT_TRUE(host.m_boxes.empty());
@@ -38,7 +38,7 @@ TEST_F(Receive, QueuedByteIsTakenAtOnce) {
 
 TEST_F(Receive, TimeOutShowsTheMessageAndLetsTheWindowPaintMeanwhile) {
     BYTE by = 0x77;
-    EXPECT_EQ(dlg.ReceiveByte(&by), 2);
+    EXPECT_EQ(dlg.ReceiveByte(&by), CZelkorDlg::EReceive::kTimedOut);
     EXPECT_EQ(by, 0x77);
     EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{kTimeoutText});
     EXPECT_EQ(host.m_boxes[0].nType, kBoxOk);
@@ -53,7 +53,7 @@ TEST_F(Receive, ByteArrivingLateIsStillTaken) {
         dlg.m_link.m_rxQueue.Put(0x42);
     });
     BYTE by = 0;
-    EXPECT_EQ(dlg.ReceiveByte(&by), 0);
+    EXPECT_EQ(dlg.ReceiveByte(&by), CZelkorDlg::EReceive::kReceived);
     peer.join();
     EXPECT_EQ(by, 0x42);
     EXPECT_TRUE(host.m_boxes.empty());
@@ -67,7 +67,7 @@ TEST_F(Receive, StopEventEndsTheWaitAsAFailureWithoutAMessage) {
     });
     BYTE by = 0x77;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_NE(dlg.ReceiveByte(&by), 0);
+    EXPECT_NE(dlg.ReceiveByte(&by), CZelkorDlg::EReceive::kReceived);
     stopper.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(by, 0x77);
@@ -79,9 +79,9 @@ TEST_F(Receive, QueuedByteWinsOverTheStopEvent) {
     dlg.m_link.m_rxQueue.Put(0x11);
     dlg.m_hStopEvent.SetEvent();
     BYTE by = 0;
-    EXPECT_EQ(dlg.ReceiveByte(&by), 0);
+    EXPECT_EQ(dlg.ReceiveByte(&by), CZelkorDlg::EReceive::kReceived);
     EXPECT_EQ(by, 0x11);
-    EXPECT_NE(dlg.ReceiveByte(&by), 0);
+    EXPECT_NE(dlg.ReceiveByte(&by), CZelkorDlg::EReceive::kReceived);
     dlg.m_hStopEvent.ResetEvent();
 }
 
@@ -94,13 +94,13 @@ TEST_F(Receive, StopSignalEndsTheWaitWithoutAMessageAndWinsOverQueuedBytes) {
     });
     BYTE by = 0x77;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(dlg.ReceiveByte(&by), 1);
+    EXPECT_EQ(dlg.ReceiveByte(&by), CZelkorDlg::EReceive::kNothing);
     sender.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(CaughtStopSignal(), SIGINT);
     // Every later wait ends at once too, even with a reply queued.
     dlg.m_link.m_rxQueue.Put(0x11);
-    EXPECT_EQ(dlg.ReceiveByte(&by), 1);
+    EXPECT_EQ(dlg.ReceiveByte(&by), CZelkorDlg::EReceive::kNothing);
     EXPECT_EQ(by, 0x77);
     EXPECT_TRUE(host.m_boxes.empty());
     RouteStopSignals(nullptr);
@@ -112,7 +112,7 @@ TEST_F(Receive, ResetDropsStaleBytes) {
     dlg.ResetReceive();
     dlg.m_nReplyTimeoutMs = 50;
     BYTE by;
-    EXPECT_EQ(dlg.ReceiveByte(&by), 2);
+    EXPECT_EQ(dlg.ReceiveByte(&by), CZelkorDlg::EReceive::kTimedOut);
 }
 
 struct TraceRecord {
