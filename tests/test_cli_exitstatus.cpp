@@ -1,6 +1,7 @@
 // zelkor-cli's exit status comes from the engine's outcome, one case per status on the simulator;
 // and the front end judges no texts.
 #include "support/CliRun.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,9 @@ namespace {
 const char* const kHex = ":08000000013086000328000016\r\n:02400E00F13F80\r\n:00000001FF\r\n";
 
 TEST(CliExitStatus, EachOutcomeHasItsStatus) {
-    std::string strTemplate = (std::filesystem::temp_directory_path() / "zelkor-cliexit-XXXXXX").string();
-    ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
-    const std::string strDir = strTemplate;
+    const CTempDir dir("zelkor-cliexit");
+    ASSERT_TRUE(dir.IsValid());
+    const std::string strDir = dir.Path();
     const std::string strHex = strDir + "/a.hex";
     std::ofstream(strHex, std::ios::binary) << kHex;
 
@@ -51,8 +52,6 @@ TEST(CliExitStatus, EachOutcomeHasItsStatus) {
         const CCliResult r = RunZelkorCli(c.args, strDir);
         EXPECT_EQ(r.nExit, c.nExit) << c.pszWhat << "\n" << r.strOut << r.strErr;
     }
-    std::error_code ec;
-    std::filesystem::remove_all(strDir, ec);
 }
 
 // The front end decides from the outcome alone: none of its sources holds a Russian text to

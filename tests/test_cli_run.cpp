@@ -2,6 +2,7 @@
 #include "support/CliRun.h"
 #include "support/PtyPair.h"
 #include "support/ScriptedPeer.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +18,14 @@ namespace {
 
 class CliRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string strTemplate = (std::filesystem::temp_directory_path() / "zelkor-cli-XXXXXX").string();
-        ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
-        m_strDir = strTemplate;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(m_strDir, ec);
-    }
+    void SetUp() override { ASSERT_TRUE(m_temp.IsValid()); }
     std::string Path(const char* pszName) const { return m_strDir + "/" + pszName; }
     std::string ReadText(const char* pszName) const {
         std::ifstream in(Path(pszName), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::string m_strDir;
+    CTempDir m_temp{"zelkor-cli"};
+    const std::string m_strDir = m_temp.Path();
 };
 
 // Plays the programmer on the master side of a pty: each step reads the bytes expected and

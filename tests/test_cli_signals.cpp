@@ -2,6 +2,7 @@
 // status is the shell's one for the signal.
 #include "chips/Catalogue.h"
 #include "support/PtyPair.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 class CliSignals : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string strTemplate = (std::filesystem::temp_directory_path() / "zelkor-clisig-XXXXXX").string();
-        ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
-        m_dir = strTemplate;
+        ASSERT_TRUE(m_temp.IsValid());
         ASSERT_TRUE(m_terminal.IsOpen());
         fcntl(m_terminal.m_nMasterFd, F_SETFL, O_NONBLOCK);
     }
@@ -40,8 +39,6 @@ protected:
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
         }
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
     // Starts zelkor-cli with standard output in a file and the progress bar on the terminal;
     // standard input is the terminal too when bAsk, else /dev/null.
@@ -105,7 +102,8 @@ protected:
         return std::filesystem::file_size(m_dir / "state.hex", ec) > 0 && !ec;
     }
 
-    std::filesystem::path m_dir;
+    CTempDir m_temp{"zelkor-clisig"};
+    const std::filesystem::path m_dir = m_temp.Path();
     CPtyPair m_terminal;
     pid_t m_pid = -1;
     std::string m_strTerminal;

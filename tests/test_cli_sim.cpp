@@ -1,6 +1,7 @@
 // zelkor-cli end to end on the built-in simulator: exit status, the boxes' answers, the fault
 // settings, the trace and the state file.
 #include "support/CliRun.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,7 @@ namespace {
 
 class CliSim : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string strTemplate = (std::filesystem::temp_directory_path() / "zelkor-clisim-XXXXXX").string();
-        ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
-        m_strDir = strTemplate;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(m_strDir, ec);
-    }
+    void SetUp() override { ASSERT_TRUE(m_temp.IsValid()); }
     std::string Path(const char* pszName) const { return m_strDir + "/" + pszName; }
     std::string ReadText(const char* pszName) const {
         std::ifstream in(Path(pszName), std::ios::binary);
@@ -35,7 +28,8 @@ protected:
         args.insert(args.begin(), {"--port", "sim"});
         return RunZelkorCli(args, m_strDir);
     }
-    std::string m_strDir;
+    CTempDir m_temp{"zelkor-clisim"};
+    const std::string m_strDir = m_temp.Path();
 };
 
 const char* const kConfirmCFG =

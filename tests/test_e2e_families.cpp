@@ -3,6 +3,7 @@
 // last blank check. Every final text and exit status is checked, and Read.txt is checked cell by
 // cell against the HEX file (cells the file leaves out must read erased).
 #include "support/CliRun.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -346,19 +347,13 @@ private:
 class E2eFamilies : public ::testing::TestWithParam<FamilyCase> {
 protected:
     void SetUp() override {
-        std::string strTemplate = (std::filesystem::temp_directory_path() / "zelkor-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
-        m_strDir = strTemplate;
+        ASSERT_TRUE(m_temp.IsValid());
         const FamilyCase& c = GetParam();
         m_strHexText = ReadFile(std::string(ZELKOR_FIXTURES) + "/e2e/" + c.pszHex);
         ASSERT_FALSE(m_strHexText.empty()) << c.pszHex;
         if (c.bLfOnly)
             std::erase(m_strHexText, '\r');
         std::ofstream(m_strDir + "/chip.hex", std::ios::binary) << m_strHexText;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(m_strDir, ec);
     }
     // Runs one command on the chip whose memory lives in the state file of the temp directory.
     CCliResult Run(const std::string& strCommand, const std::vector<std::string>& extra = {}) {
@@ -384,7 +379,9 @@ protected:
             << r.strOut;
     }
 
-    std::string m_strDir, m_strHexText;
+    CTempDir m_temp{"zelkor-e2e"};
+    const std::string m_strDir = m_temp.Path();
+    std::string m_strHexText;
 };
 
 TEST_P(E2eFamilies, BlankProgramVerifyReadEraseAsAUserDoes) {
@@ -459,9 +456,9 @@ TEST(E2eVerify, OneChangedCellPerRegionIsNamed) {
          "Считываются из памяти     0x30"},
     };
     for (const Region& r : regions) {
-        std::string strTemplate = (std::filesystem::temp_directory_path() / "zelkor-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
-        const std::string strDir = strTemplate;
+        const CTempDir dir("zelkor-e2e");
+        ASSERT_TRUE(dir.IsValid());
+        const std::string strDir = dir.Path();
         const std::string strFixture = std::string(ZELKOR_FIXTURES) + "/e2e/" + r.pszHex;
         const std::vector<std::string> common = {"--port", "sim",     "--sim-state", "chip.sim",
                                                  "-c",     r.pszChip, "-y"};
@@ -513,8 +510,6 @@ TEST(E2eVerify, OneChangedCellPerRegionIsNamed) {
                 std::string::npos)
                 << v.strOut;
         }
-        std::error_code ec;
-        std::filesystem::remove_all(strDir, ec);
     }
 }
 
@@ -527,9 +522,9 @@ TEST(E2eBlank, CellsOfLargeChipsAreNamedAtTheirAddresses) {
         std::vector<std::string> texts;
     };
     const std::string strFixtures = std::string(ZELKOR_FIXTURES) + "/e2e/";
-    std::string strTemplate = (std::filesystem::temp_directory_path() / "zelkor-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
-    const std::string strDir = strTemplate;
+    const CTempDir dir("zelkor-e2e");
+    ASSERT_TRUE(dir.IsValid());
+    const std::string strDir = dir.Path();
     // PIC18F8720: words 0 and 0x8000 (HEX 0x10000). Its reports carry 16 bits of distance only, so
     // the host places each report in the first 64 KB of span after the one before.
     std::ofstream(strDir + "/p18.hex", std::ios::binary)
@@ -561,8 +556,6 @@ TEST(E2eBlank, CellsOfLargeChipsAreNamedAtTheirAddresses) {
         for (const std::string& strText : c.texts)
             EXPECT_NE(strOut.find(strText), std::string::npos) << c.pszChip << ": " << strText;
     }
-    std::error_code ec;
-    std::filesystem::remove_all(strDir, ec);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // each fault ends the operation with its own texts and exit status, and nothing hangs.
 #include "support/CliRun.h"
 #include "support/SimHarness.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +26,13 @@ std::string ReadFile(const std::string& strPath) {
 
 class E2eFaults : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string strTemplate = (std::filesystem::temp_directory_path() / "zelkor-e2ef-XXXXXX").string();
-        ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
-        m_strDir = strTemplate;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(m_strDir, ec);
-    }
+    void SetUp() override { ASSERT_TRUE(m_temp.IsValid()); }
     CCliResult Run(std::vector<std::string> args) {
         args.insert(args.begin(), {"--port", "sim", "--sim-state", "chip.sim"});
         return RunZelkorCli(args, m_strDir);
     }
-    std::string m_strDir;
+    CTempDir m_temp{"zelkor-e2ef"};
+    const std::string m_strDir = m_temp.Path();
 };
 
 const char* const kBothMismatch =

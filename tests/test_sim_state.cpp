@@ -1,6 +1,7 @@
 // The simulator's state file: the chip's memories survive a save and a load.
 #include "sim/Simulator.h"
 #include "support/SimRows.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,10 @@ namespace {
 
 class SimState : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char szTemplate[] = "/tmp/zelkor-simstate-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_strDir = szTemplate;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_strDir); }
-    std::string Path(const char* pszName) const { return m_strDir + "/" + pszName; }
-    std::string m_strDir;
+    void SetUp() override { ASSERT_TRUE(m_temp.IsValid()); }
+    std::string Path(const char* pszName) const { return m_temp / pszName; }
+    CTempDir m_temp{"zelkor-simstate"};
+    const std::string m_strDir = m_temp.Path();
 };
 
 TEST_F(SimState, RoundTripKeepsEveryMemory) {

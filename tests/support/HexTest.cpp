@@ -7,17 +7,13 @@
 #include <sstream>
 
 void CHexTest::SetUp() {
-    std::string strTemplate = (std::filesystem::temp_directory_path() / "zelkor-hex-XXXXXX").string();
-    ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
-    m_strDir = strTemplate;
+    ASSERT_TRUE(m_temp.IsValid());
     m_dlg.m_szAppDir = m_strDir;
     m_dlg.m_mapPortDevices["COM1"] = "/nonexistent/com1";
 }
 
 void CHexTest::TearDown() {
     m_dlg.ReleaseHexText();
-    std::error_code ec;
-    std::filesystem::remove_all(m_strDir, ec);
 }
 
 std::string CHexTest::WriteFile(const std::string& strName, const std::string& strText) {

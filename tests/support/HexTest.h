@@ -4,6 +4,7 @@
 
 #include "app/ZelkorDlg.h"
 #include "support/ScriptedHost.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ protected:
     }
     void SetFamily(DWORD nAlgorithm, DWORD nProgSize, WORD nCfgCount = 1);
 
-    std::string m_strDir;
+    CTempDir m_temp{"zelkor-hex"};
+    const std::string m_strDir = m_temp.Path();
     CScriptedHost m_host;
     CZelkorDlg m_dlg{&m_host};
 };
