@@ -5,6 +5,8 @@
 
 #include <wx/odcombo.h>
 
+class wxScrollBar;
+
 class CChipCombo : public wxOwnerDrawnComboBox {
 public:
     CChipCombo() = default;
@@ -15,6 +17,8 @@ public:
 
     // Pixel height of the dropped list, borders included.
     int ListHeight() const;
+    // The dropped list's scroll bar (nullptr before the list is first made).
+    wxScrollBar* ListScrollBar();
     // The first item whose name starts with strText, not minding case; -1 for none or empty text.
     int FindPrefix(const wxString& strText) const;
 
