@@ -2,6 +2,7 @@
 
 #include "app/ControlIds.h"
 #include "chips/Catalogue.h"
+#include "gui/ChipCombo.h"
 #include "gui/PictureButton.h"
 #include "gui/Pictures.h"
 #include "gui/SmallDialogs.h"
@@ -90,6 +91,19 @@ std::string ToUtf8(const wxString& str) {
     return std::string(buf.data(), buf.length());
 }
 
+// Runs fn on pWindow as the combo it is (the chip list or a toolkit combo box); false for no combo.
+template <class TFn> bool WithCombo(wxWindow* pWindow, TFn fn) {
+    if (auto* pChips = wxDynamicCast(pWindow, CChipCombo)) {
+        fn(pChips);
+        return true;
+    }
+    if (auto* pBox = wxDynamicCast(pWindow, wxComboBox)) {
+        fn(pBox);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void InitZelkorResources() {
@@ -133,7 +147,7 @@ CZelkorWindow::CZelkorWindow() : m_pEngine(std::make_unique<CZelkorDlg>(this)) {
         m_controls[c.nId] = FindWindow(wxXmlResource::GetXRCID(c.pszName));
     m_pProgress = wxDynamicCast(Control(IDC_PROGRESS), wxGauge);
 
-    if (auto* pChips = wxDynamicCast(Control(IDC_CHIP_COMBO), wxComboBox))
+    if (auto* pChips = wxDynamicCast(Control(IDC_CHIP_COMBO), CChipCombo))
         for (int i = 0; i < kChipCount; ++i)
             pChips->Append(FromUtf8(ChipRow(i).pszName));
 
@@ -251,62 +265,61 @@ void CZelkorWindow::BindControls() {
 }
 
 void CZelkorWindow::BindCombo(int nId, Handler pfnSelChange, Handler pfnEditChange, Handler pfnCloseUp) {
-    auto* pCombo = wxDynamicCast(Control(nId), wxComboBox);
-    if (!pCombo)
-        return;
     m_closeUpHandlers[nId] = pfnCloseUp;
-    pCombo->Bind(wxEVT_COMBOBOX, [this, nId, pCombo, pfnSelChange](wxCommandEvent&) {
-        if (m_nQuietCombo)
-            return;
-        // An item picked from the list replaces what was typed.
-        if (pCombo->GetSelection() != wxNOT_FOUND)
-            m_typedSel.erase(nId);
-        Run(pfnSelChange);
-    });
-    // The edit field also changes when an item is picked from the list; only typing counts.
-    // The test runs after the toolkit has settled the selection of a pick.
-    pCombo->Bind(wxEVT_TEXT, [this, nId, pCombo, pfnEditChange](wxCommandEvent&) {
-        if (m_nQuietCombo)
-            return;
-        CallAfter([this, nId, pCombo, pfnEditChange] {
-            const int nSel = pCombo->GetSelection();
-            if (nSel != wxNOT_FOUND && pCombo->GetValue() == pCombo->GetString(nSel))
+    WithCombo(Control(nId), [&](auto* pCombo) {
+        pCombo->Bind(wxEVT_COMBOBOX, [this, nId, pCombo, pfnSelChange](wxCommandEvent&) {
+            if (m_nQuietCombo)
                 return;
-            // The toolkit drops the selection of typed text. The first item that starts with it
-            // becomes the selection instead, as in a list that follows the typing.
-            const wxString strTyped = pCombo->GetValue().Lower();
-            int nMatch = -1;
-            for (unsigned i = 0; nMatch < 0 && !strTyped.empty() && i < pCombo->GetCount(); ++i)
-                if (pCombo->GetString(i).Lower().StartsWith(strTyped))
-                    nMatch = static_cast<int>(i);
-            m_typedSel[nId] = nMatch;
-            Run(pfnEditChange);
+            // An item picked from the list replaces what was typed.
+            if (pCombo->GetSelection() != wxNOT_FOUND)
+                m_typedSel.erase(nId);
+            Run(pfnSelChange);
         });
-    });
-    // A list opened by the user after typing shows the item that followed the text.
-    pCombo->Bind(wxEVT_COMBOBOX_DROPDOWN, [this, nId, pCombo](wxCommandEvent& event) {
-        event.Skip();
-        auto it = m_typedSel.find(nId);
-        if (it == m_typedSel.end())
-            return;
-        const int nMatch = it->second;
-        m_typedSel.erase(it);
-        if (nMatch >= 0) {
-            ++m_nQuietCombo;
-            pCombo->SetSelection(nMatch);
-            --m_nQuietCombo;
-        }
-    });
-    // The list closes before the toolkit has settled the selection: handle it afterwards.
-    pCombo->Bind(wxEVT_COMBOBOX_CLOSEUP, [this, pfnCloseUp](wxCommandEvent&) {
-        if (!m_nQuietCombo)
-            CallAfter([this, pfnCloseUp] { Run(pfnCloseUp); });
-    });
-    // Typed text is taken when the field is left, as a dropped list closes then.
-    pCombo->Bind(wxEVT_KILL_FOCUS, [this, nId](wxFocusEvent& event) {
-        event.Skip();
-        if (m_typedSel.count(nId))
-            CallAfter([this, nId] { TakeTypedChoice(nId); });
+        // The edit field also changes when an item is picked from the list; only typing counts.
+        // The test runs after the toolkit has settled the selection of a pick.
+        pCombo->Bind(wxEVT_TEXT, [this, nId, pCombo, pfnEditChange](wxCommandEvent&) {
+            if (m_nQuietCombo)
+                return;
+            CallAfter([this, nId, pCombo, pfnEditChange] {
+                const int nSel = pCombo->GetSelection();
+                if (nSel != wxNOT_FOUND && pCombo->GetValue() == pCombo->GetString(nSel))
+                    return;
+                // The toolkit drops the selection of typed text. The first item that starts with it
+                // becomes the selection instead, as in a list that follows the typing.
+                const wxString strTyped = pCombo->GetValue().Lower();
+                int nMatch = -1;
+                for (unsigned i = 0; nMatch < 0 && !strTyped.empty() && i < pCombo->GetCount(); ++i)
+                    if (pCombo->GetString(i).Lower().StartsWith(strTyped))
+                        nMatch = static_cast<int>(i);
+                m_typedSel[nId] = nMatch;
+                Run(pfnEditChange);
+            });
+        });
+        // A list opened by the user after typing shows the item that followed the text.
+        pCombo->Bind(wxEVT_COMBOBOX_DROPDOWN, [this, nId, pCombo](wxCommandEvent& event) {
+            event.Skip();
+            auto it = m_typedSel.find(nId);
+            if (it == m_typedSel.end())
+                return;
+            const int nMatch = it->second;
+            m_typedSel.erase(it);
+            if (nMatch >= 0) {
+                ++m_nQuietCombo;
+                pCombo->SetSelection(nMatch);
+                --m_nQuietCombo;
+            }
+        });
+        // The list closes before the toolkit has settled the selection: handle it afterwards.
+        pCombo->Bind(wxEVT_COMBOBOX_CLOSEUP, [this, pfnCloseUp](wxCommandEvent&) {
+            if (!m_nQuietCombo)
+                CallAfter([this, pfnCloseUp] { Run(pfnCloseUp); });
+        });
+        // Typed text is taken when the field is left, as a dropped list closes then.
+        pCombo->Bind(wxEVT_KILL_FOCUS, [this, nId](wxFocusEvent& event) {
+            event.Skip();
+            if (m_typedSel.count(nId))
+                CallAfter([this, nId] { TakeTypedChoice(nId); });
+        });
     });
 }
 
@@ -534,44 +547,43 @@ bool CZelkorWindow::IsControlEnabled(int nId) {
 }
 
 int CZelkorWindow::GetComboSel(int nId) {
-    auto* p = wxDynamicCast(Control(nId), wxComboBox);
-    if (!p)
+    int nSel = wxNOT_FOUND;
+    if (!WithCombo(Control(nId), [&](auto* p) { nSel = p->GetSelection(); }))
         return -1;
     auto it = m_typedSel.find(nId);
     if (it != m_typedSel.end())
         return it->second;
-    const int nSel = p->GetSelection();
     return nSel == wxNOT_FOUND ? -1 : nSel;
 }
 
 void CZelkorWindow::SetComboSel(int nId, int nIndex) {
-    auto* p = wxDynamicCast(Control(nId), wxComboBox);
-    if (!p)
-        return;
-    m_typedSel.erase(nId);
-    ++m_nQuietCombo;
-    if (nIndex >= 0 && nIndex < static_cast<int>(p->GetCount())) {
-        p->SetSelection(nIndex);
-    } else {
-        // No selection leaves the edit field empty.
-        p->SetSelection(wxNOT_FOUND);
-        p->ChangeValue("");
-    }
-    --m_nQuietCombo;
+    WithCombo(Control(nId), [&](auto* p) {
+        m_typedSel.erase(nId);
+        ++m_nQuietCombo;
+        if (nIndex >= 0 && nIndex < static_cast<int>(p->GetCount())) {
+            p->SetSelection(nIndex);
+        } else {
+            // No selection leaves the edit field empty.
+            p->SetSelection(wxNOT_FOUND);
+            p->ChangeValue("");
+        }
+        --m_nQuietCombo;
+    });
 }
 
 void CZelkorWindow::ShowComboDropDown(int nId, bool bShow) {
-    auto* p = wxDynamicCast(Control(nId), wxComboBox);
-    if (!p || !p->IsShownOnScreen())
-        return;
-    // While the user types, the GTK list would take the keyboard from the field and lose the
-    // next keys; the selection follows the typed text instead (see BindCombo).
-    if (bShow && m_typedSel.count(nId))
-        return;
-    if (bShow)
-        p->Popup();
-    else
-        p->Dismiss();
+    WithCombo(Control(nId), [&](auto* p) {
+        if (!p->IsShownOnScreen())
+            return;
+        // While the user types, the GTK list would take the keyboard from the field and lose the
+        // next keys; the selection follows the typed text instead (see BindCombo).
+        if (bShow && m_typedSel.count(nId))
+            return;
+        if (bShow)
+            p->Popup();
+        else
+            p->Dismiss();
+    });
 }
 
 std::string CZelkorWindow::GetControlText(int nId) {

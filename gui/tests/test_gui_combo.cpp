@@ -4,6 +4,7 @@
 #include "GuiFixture.h"
 
 #include "app/ControlIds.h"
+#include "gui/ChipCombo.h"
 #include "support/PtyPair.h"
 
 #include <wx/combobox.h>
@@ -42,19 +43,19 @@ protected:
         ASSERT_TRUE(m_pty.IsOpen());
         m_pWindow->Engine().m_mapPortDevices["COM1"] = m_pty.m_strSlavePath;
         wxTEST_DIALOG(StartShown(), wxExpectModal<wxMessageDialog>(wxID_OK));
-        m_pChips = wxDynamicCast(m_pWindow->Control(IDC_CHIP_COMBO), wxComboBox);
+        m_pChips = wxDynamicCast(m_pWindow->Control(IDC_CHIP_COMBO), CChipCombo);
         m_pVdd = wxDynamicCast(m_pWindow->Control(IDC_VDD_COMBO), wxComboBox);
         ASSERT_TRUE(m_pChips && m_pVdd);
         m_pWindow->SetComboSel(IDC_CHIP_COMBO, 84);
         m_pWindow->Engine().OnChipCloseUp();
-        for (wxComboBox* p : {m_pChips, m_pVdd})
+        for (wxWindow* p : {static_cast<wxWindow*>(m_pChips), static_cast<wxWindow*>(m_pVdd)})
             p->Bind(wxEVT_COMBOBOX_DROPDOWN, [this](wxCommandEvent& event) {
                 ++m_nDropDowns;
                 event.Skip();
             });
     }
     // Types the text one character at a time, as the toolkit reports keys in an edit field.
-    void Type(wxComboBox* pCombo, const std::string& strText) {
+    template <class TCombo> void Type(TCombo* pCombo, const std::string& strText) {
         pCombo->SetFocus();
         pCombo->ChangeValue("");
         std::string strSoFar;
@@ -65,26 +66,26 @@ protected:
             Pump();
         }
     }
-    void PressEnter(wxComboBox* pCombo) {
+    template <class TCombo> void PressEnter(TCombo* pCombo) {
         wxKeyEvent key(wxEVT_CHAR_HOOK);
         key.m_keyCode = WXK_RETURN;
         key.SetEventObject(pCombo);
         m_pWindow->GetEventHandler()->ProcessEvent(key);
         Pump();
     }
-    void LoseFocus(wxComboBox* pCombo) {
+    template <class TCombo> void LoseFocus(TCombo* pCombo) {
         wxFocusEvent focus(wxEVT_KILL_FOCUS, pCombo->GetId());
         focus.SetEventObject(pCombo);
         pCombo->GetEventHandler()->ProcessEvent(focus);
         Pump();
     }
-    void OpenList(wxComboBox* pCombo) {
+    template <class TCombo> void OpenList(TCombo* pCombo) {
         wxCommandEvent dropDown(wxEVT_COMBOBOX_DROPDOWN, pCombo->GetId());
         dropDown.SetEventObject(pCombo);
         pCombo->GetEventHandler()->ProcessEvent(dropDown);
         Pump();
     }
-    void CloseList(wxComboBox* pCombo) {
+    template <class TCombo> void CloseList(TCombo* pCombo) {
         wxCommandEvent closeUp(wxEVT_COMBOBOX_CLOSEUP, pCombo->GetId());
         closeUp.SetEventObject(pCombo);
         pCombo->GetEventHandler()->ProcessEvent(closeUp);
@@ -98,7 +99,7 @@ protected:
     }
 
     CPtyPair m_pty;
-    wxComboBox* m_pChips = nullptr;
+    CChipCombo* m_pChips = nullptr;
     wxComboBox* m_pVdd = nullptr;
     int m_nDropDowns = 0;
 };

@@ -2,6 +2,7 @@
 #include "GuiFixture.h"
 
 #include "app/ControlIds.h"
+#include "gui/ChipCombo.h"
 #include "sim/SimRunners.h"
 #include "sim/Simulator.h"
 
@@ -60,7 +61,7 @@ protected:
         wxTEST_DIALOG(StartShown(), CAnswerBox(wxID_OK, &boxes));
         ASSERT_EQ(boxes, std::vector<std::string>{"Укажите тип микроконтролера!"});
         // The user picks PIC16F84A and the list closes.
-        auto* pCombo = wxDynamicCast(m_pWindow->Control(IDC_CHIP_COMBO), wxComboBox);
+        auto* pCombo = wxDynamicCast(m_pWindow->Control(IDC_CHIP_COMBO), CChipCombo);
         pCombo->SetSelection(84);
         wxCommandEvent closeUp(wxEVT_COMBOBOX_CLOSEUP, pCombo->GetId());
         closeUp.SetEventObject(pCombo);
@@ -102,7 +103,7 @@ TEST_F(CGuiSimTest, EraseAsksFirstAndReportsTheEnd) {
 }
 
 TEST_F(CGuiSimTest, TypingIntoTheChipComboFollowsTheTextPickingDoesNot) {
-    auto* pCombo = wxDynamicCast(m_pWindow->Control(IDC_CHIP_COMBO), wxComboBox);
+    auto* pCombo = wxDynamicCast(m_pWindow->Control(IDC_CHIP_COMBO), CChipCombo);
     // An item picked from the list changes the edit field too; that is no typing.
     pCombo->SetSelection(97);
     wxCommandEvent picked(wxEVT_TEXT, pCombo->GetId());

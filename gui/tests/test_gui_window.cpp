@@ -2,6 +2,7 @@
 #include "GuiFixture.h"
 
 #include "app/ControlIds.h"
+#include "gui/ChipCombo.h"
 #include "support/PtyPair.h"
 
 #include <wx/button.h>
@@ -81,7 +82,7 @@ TEST_F(CGuiTest, StartsWithoutPortWithTitleAndDisabledControls) {
 }
 
 TEST_F(CGuiTest, ComboListsAndToolTips) {
-    auto* pChips = wxDynamicCast(m_pWindow->Control(IDC_CHIP_COMBO), wxComboBox);
+    auto* pChips = wxDynamicCast(m_pWindow->Control(IDC_CHIP_COMBO), CChipCombo);
     ASSERT_NE(pChips, nullptr);
     ASSERT_EQ(pChips->GetCount(), 170u);
     EXPECT_EQ(Utf8(pChips->GetString(0)), "PIC12C508A");
@@ -157,7 +158,7 @@ TEST_F(CGuiTest, PortThatOpensEnablesTheCombosAndNamesThePort) {
     m_pWindow->Engine().OnChipCloseUp();
     for (int nId : {IDC_ERSPM, IDC_ERSDM, IDC_ERSCFG})
         EXPECT_TRUE(m_pWindow->Control(nId)->IsEnabled()) << nId;
-    EXPECT_EQ(wxDynamicCast(m_pWindow->Control(IDC_CHIP_COMBO), wxComboBox)->GetValue(), "PIC16F84A");
+    EXPECT_EQ(wxDynamicCast(m_pWindow->Control(IDC_CHIP_COMBO), CChipCombo)->GetValue(), "PIC16F84A");
 }
 
 TEST_F(CGuiTest, HoverShowsTheButtonUnderTheCursorPushed) {
