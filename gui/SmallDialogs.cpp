@@ -24,6 +24,16 @@ void LoadLayout(wxDialog* pDialog, wxWindow* pParent, const char* pszName, wxSiz
     pDialog->CentreOnParent();
 }
 
+// These dialogs have no Cancel button for Esc to press: Esc cancels as the close box does.
+void CancelOnEscape(wxDialog* pDialog) {
+    pDialog->Bind(wxEVT_CHAR_HOOK, [pDialog](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && pDialog->IsModal())
+            pDialog->EndModal(wxID_CANCEL);
+        else
+            event.Skip();
+    });
+}
+
 template <class T> T* Find(wxWindow* pParent, const char* pszName) {
     return XRCCTRL(*pParent, pszName, T);
 }
@@ -46,6 +56,7 @@ CEraseOptionsWindow::CEraseOptionsWindow(wxWindow* pParent) {
     // OK is the only button: Esc and the close box cancel.
     SetEscapeId(wxID_CANCEL);
     SetAffirmativeId(wxID_OK);
+    CancelOnEscape(this);
 }
 
 void CEraseOptionsWindow::CopyTo(CEraseOptionsDlg& dlg) const {
@@ -63,6 +74,7 @@ CSpiStatusWindow::CSpiStatusWindow(wxWindow* pParent) {
     m_pBp0 = Find<wxCheckBox>(this, "IDC_BP0");
     SetEscapeId(wxID_CANCEL);
     SetAffirmativeId(wxID_OK);
+    CancelOnEscape(this);
 }
 
 void CSpiStatusWindow::CopyTo(CSpiStatusDlg& dlg) const {
@@ -73,8 +85,18 @@ void CSpiStatusWindow::CopyTo(CSpiStatusDlg& dlg) const {
 
 CHelpWindow::CHelpWindow(wxWindow* pParent, std::function<void()> onAbout)
     : wxFrame(pParent, wxID_ANY, wxString::FromUTF8("Программатор Зелкор — справка"), wxDefaultPosition,
-              wxSize(640, 560)) {
+              wxSize(640, 560), wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT) {
+    // Floating on the main window keeps it above that window with window managers that keep a
+    // dialog above its application's other windows.
     SetIcon(LoadAppIcon());
+    // Its keys are its own: none reaches the main window, where Esc and Enter end the program.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE)
+            Close();
+        else
+            event.Skip();
+    });
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
     m_pHtml = new wxHtmlWindow(this, wxID_ANY);
     m_pHtml->SetPage(wxString::FromUTF8(reinterpret_cast<const char*>(kZelkorHelpRu), kZelkorHelpRu_size));

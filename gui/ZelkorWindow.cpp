@@ -12,6 +12,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/eventfilter.h>
 #include <wx/evtloop.h>
 #include <wx/evtloopsrc.h>
 #include <wx/filedlg.h>
@@ -20,6 +21,7 @@
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/time.h>
+#include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
 #include <cstddef>
@@ -104,6 +106,24 @@ template <class TFn> bool WithCombo(wxWindow* pWindow, TFn fn) {
     return false;
 }
 
+// GTK matches file-dialog patterns case-sensitively, Windows does not: each letter of the pattern
+// becomes a bracket of both its cases, so that "*.hex" lists FIRMWARE.HEX too.
+wxString AnyCasePattern(const wxString& strPattern) {
+#ifdef __WXGTK__
+    wxString strOut;
+    for (wxUniChar ch : strPattern) {
+        const wxString strLower = wxString(ch).Lower(), strUpper = wxString(ch).Upper();
+        if (strLower != strUpper)
+            strOut << '[' << strLower << strUpper << ']';
+        else
+            strOut << ch;
+    }
+    return strOut;
+#else
+    return strPattern;
+#endif
+}
+
 } // namespace
 
 void InitZelkorResources() {
@@ -136,6 +156,18 @@ struct CZelkorWindow::CStopWatch : wxEventLoopSourceHandler {
     wxEventLoopSource* m_pSource = nullptr;
 };
 
+// Sees every event of the program before its handlers do.
+struct CZelkorWindow::CInputFilter : wxEventFilter {
+    explicit CInputFilter(CZelkorWindow* pWindow) : m_pWindow(pWindow) { wxEvtHandler::AddFilter(this); }
+    ~CInputFilter() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        // Taken as handled, so that the toolkit's own controls do not act on it either.
+        return m_pWindow->DropsInputTo(event) ? Event_Processed : Event_Skip;
+    }
+
+    CZelkorWindow* m_pWindow;
+};
+
 CZelkorWindow::CZelkorWindow() : m_pEngine(std::make_unique<CZelkorDlg>(this)) {
     InitZelkorResources();
     wxXmlResource::Get()->LoadDialog(this, nullptr, "IDD_ZELKOR_DIALOG");
@@ -162,9 +194,11 @@ CZelkorWindow::CZelkorWindow() : m_pEngine(std::make_unique<CZelkorDlg>(this)) {
 
     BindControls();
     BindMotion(this);
+    m_pInputFilter = std::make_unique<CInputFilter>(this);
 }
 
 CZelkorWindow::~CZelkorWindow() {
+    m_pInputFilter.reset();
     EndStopSignalWatch();
     // The engine stops its threads while the controls it talks to still exist.
     m_pEngine.reset();
@@ -174,7 +208,7 @@ void CZelkorWindow::StartUp() {
     // The start-up may wait for the user (a message box): a close request meanwhile waits for it.
     ++m_nBusy;
     m_pEngine->OnInitDialog();
-    --m_nBusy;
+    EndBusy();
     if (m_bCloseRequested) {
         Close();
         return;
@@ -349,25 +383,33 @@ void CZelkorWindow::BindMotion(wxWindow* pWindow) {
 }
 
 void CZelkorWindow::Run(Handler pfn) {
-    if (m_bEnded)
+    // Nothing starts inside a running handler, and nothing is kept for later: what the user did
+    // meanwhile was not meant for the window as it will be afterwards.
+    if (m_bEnded || m_nBusy)
         return;
-    if (m_nBusy) {
-        // Nothing starts inside a running operation; it waits for the operation's end, as a
-        // queued click would.
-        m_deferred.push_back(pfn);
-        return;
-    }
     ++m_nBusy;
     (m_pEngine.get()->*pfn)();
-    while (!m_deferred.empty() && !m_bCloseRequested) {
-        const Handler pfnNext = m_deferred.front();
-        m_deferred.pop_front();
-        (m_pEngine.get()->*pfnNext)();
-    }
-    m_deferred.clear();
-    --m_nBusy;
+    EndBusy();
     if (m_bCloseRequested)
         Close();
+}
+
+void CZelkorWindow::EndBusy() {
+    if (m_bOperation) {
+        // Clicks and keys given during the last stretch of the operation go as well.
+        m_llLastPaint = 0;
+        KeepPainting();
+        m_bOperation = false;
+        wxEndBusyCursor();
+    }
+    --m_nBusy;
+}
+
+bool CZelkorWindow::DropsInputTo(const wxEvent& event) const {
+    if (!m_bOperation || m_nModal || event.GetEventCategory() != wxEVT_CATEGORY_USER_INPUT)
+        return false;
+    auto* pTarget = wxDynamicCast(event.GetEventObject(), wxWindow);
+    return pTarget && wxGetTopLevelParent(pTarget) == this;
 }
 
 void CZelkorWindow::OnSetCursor(wxWindow* pUnder) {
@@ -442,9 +484,15 @@ void CZelkorWindow::EndStopSignalWatch() {
 }
 
 template <class TDialog> int CZelkorWindow::ShowModalCounted(TDialog& dlg) {
+    // The user is asked something: the normal cursor while the answer is awaited.
+    const bool bBusyCursor = m_bOperation && wxIsBusy();
+    if (bBusyCursor)
+        wxEndBusyCursor();
     ++m_nModal;
     const int nResult = dlg.ShowModal();
     --m_nModal;
+    if (bBusyCursor)
+        wxBeginBusyCursor();
     return nResult;
 }
 
@@ -618,21 +666,28 @@ void CZelkorWindow::SetTitle(const std::string& strTitle) {
 }
 
 void CZelkorWindow::KeepPainting() {
+    if (m_nBusy && !m_bOperation) {
+        // The handler waits for the programmer: an operation runs.
+        m_bOperation = true;
+        wxBeginBusyCursor();
+    }
     const wxLongLong llNow = wxGetLocalTimeMillis();
     if (m_llLastPaint != 0 && llNow - m_llLastPaint < kPaintIntervalMs)
         return;
     m_llLastPaint = llNow;
     Update();
-    // Paint and other window events only: clicks and keys wait until the operation has ended.
+    // Window events (painting, moves, the close box) are handled; clicks and keys are taken from
+    // the queue and dropped (DropsInputTo), since a toolkit that held them back would replay
+    // them when the operation ends. Timers and deferred calls wait.
     if (wxEventLoopBase* pLoop = wxEventLoopBase::GetActive())
         if (!pLoop->IsYielding())
-            pLoop->YieldFor(wxEVT_CATEGORY_UI);
+            pLoop->YieldFor(wxEVT_CATEGORY_NATIVE_EVENTS);
 }
 
 bool CZelkorWindow::ChooseFile(const std::string& strFilterText, const std::string& strPattern,
                                std::string& strPath) {
-    wxFileDialog dlg(this, wxFileSelectorPromptStr, "", "", FromUtf8(strFilterText + "|" + strPattern),
-                     wxFD_OPEN);
+    wxFileDialog dlg(this, wxFileSelectorPromptStr, "", "",
+                     FromUtf8(strFilterText) + "|" + AnyCasePattern(FromUtf8(strPattern)), wxFD_OPEN);
     if (m_pEngine->m_hInterruptEvent.IsSet() || ShowModalCounted(dlg) != wxID_OK)
         return false;
     strPath = ToUtf8(dlg.GetPath());

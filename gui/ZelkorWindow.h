@@ -12,7 +12,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -83,6 +82,8 @@ private:
     void BindMotion(wxWindow* pWindow);
     // Runs one engine handler; operations run to their end on this thread.
     void Run(Handler pfn);
+    // The end of an engine handler: the busy cursor goes, input given meanwhile is dropped.
+    void EndBusy();
     void OnClose(wxCloseEvent& event);
     // Saves the settings, stops the link and runs m_onEnded, once.
     void EndEngine();
@@ -90,7 +91,10 @@ private:
     void OnStopRequest();
     void EndStopSignalWatch();
     // Shows a modal box or dialog; the count tells that the user is being waited for.
+    // The busy cursor goes while it runs.
     template <class TDialog> int ShowModalCounted(TDialog& dlg);
+    // User input to this window (not to boxes and dialogs over it) is dropped during an operation.
+    bool DropsInputTo(const wxEvent& event) const;
     void OnCharHook(wxKeyEvent& event);
 
     std::unique_ptr<CZelkorDlg> m_pEngine;
@@ -99,8 +103,11 @@ private:
     wxGauge* m_pProgress = nullptr;
     CHelpWindow* m_pHelp = nullptr;
     int m_nProgressMax = 100;
-    std::deque<Handler> m_deferred; // handlers that came while one ran
-    int m_nBusy = 0;                // engine handlers running (an operation keeps painting meanwhile)
+    int m_nBusy = 0; // engine handlers running (an operation keeps painting meanwhile)
+    // The running handler waits for the programmer (it has kept painting): the busy cursor is up.
+    bool m_bOperation = false;
+    struct CInputFilter;
+    std::unique_ptr<CInputFilter> m_pInputFilter;
     bool m_bCloseRequested = false; // the close box was used during an operation
     bool m_bEnded = false;
     int m_nModal = 0; // boxes, dialogs and menus running their own loops

@@ -1,6 +1,8 @@
 // The main window: start-up states, layout, tool tips, hover effect, message boxes, the end.
 #include "GuiFixture.h"
 
+#include <fnmatch.h>
+
 #include "app/ControlIds.h"
 #include "gui/ChipCombo.h"
 #include "support/PtyPair.h"
@@ -316,7 +318,16 @@ TEST_F(CGuiTest, HexButtonOpensTheFileDialogWithTheHexFilter) {
     long nStyle = 0;
     wxTEST_DIALOG(m_pWindow->Control(IDC_CHOOSE_HEX)->GetEventHandler()->ProcessEvent(click),
                   CExpectFileDialog(&strWildcard, &nStyle));
-    EXPECT_EQ(Utf8(strWildcard), "HEX файлы (*.hex)|*.hex");
+    // The description as given; the pattern, a shell pattern under GTK, takes any case.
+    const std::string strFilter = Utf8(strWildcard);
+    const std::size_t nBar = strFilter.find('|');
+    ASSERT_NE(nBar, std::string::npos);
+    EXPECT_EQ(strFilter.substr(0, nBar), "HEX файлы (*.hex)");
+    const std::string strPattern = strFilter.substr(nBar + 1);
+    for (const char* pszName : {"blink.hex", "FIRMWARE.HEX", "Mixed.Hex"})
+        EXPECT_EQ(fnmatch(strPattern.c_str(), pszName, 0), 0) << pszName;
+    for (const char* pszName : {"blink.txt", "blink.hex.bak"})
+        EXPECT_NE(fnmatch(strPattern.c_str(), pszName, 0), 0) << pszName;
     EXPECT_TRUE(nStyle & wxFD_OPEN);
     EXPECT_EQ(Utf8(pEdit->GetValue()), "/old/path.hex");
 }
