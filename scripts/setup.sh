@@ -6,4 +6,4 @@ SUDO=""
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev \
-    libbenchmark-dev gputils srecord libwxgtk3.2-dev xvfb xauth xdotool openbox x11-utils >/dev/null
+    libbenchmark-dev clang-format gputils srecord libwxgtk3.2-dev xvfb xauth xdotool openbox x11-utils >/dev/null
