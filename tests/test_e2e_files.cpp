@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <sys/mount.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -87,5 +89,47 @@ TEST_P(FileChangedDuringLoad, LoadProgramsTheTextAsItWasChecked) {
 
 INSTANTIATE_TEST_SUITE_P(Change, FileChangedDuringLoad, ::testing::Values("truncate", "rewrite"),
                          [](const auto& p) { return std::string(p.param); });
+
+// From outside: zelkor-cli loads at the line's pace while another thread truncates the file as
+// soon as the trace shows the load under way, as a build that rewrites its output would.
+TEST(FileChangedUnderTheConsole, TruncatedDuringAPacedLoadLoadsWhatWasChecked) {
+    const CTempDir dir("zelkor-trunc");
+    ASSERT_TRUE(dir.IsValid());
+    std::map<uint32_t, WORD> image;
+    for (uint32_t n = 0; n < 2048; ++n)
+        image[2 * n] = static_cast<WORD>((n * 5 + 1) & 0xFF);
+    const std::string strText = CSimHarness::HexFromWords(image);
+    std::ofstream(dir / "image.hex", std::ios::binary) << strText;
+    std::ofstream(dir / "copy.hex", std::ios::binary) << strText;
+
+    const std::vector<std::string> common = {"-p", "sim", "--sim-state", "chip.sim", "-c", "I2C 2Kx8"};
+    std::vector<std::string> load = common;
+    load.insert(load.end(),
+                {"--sim-paced", "-f", dir / "image.hex", "-y", "--trace", "trace.txt", "program"});
+    CCliResult r;
+    std::thread run([&] { r = RunZelkorCli(load, dir.Path()); });
+    // A line of the trace is 5 characters: a few thousand bytes are the data going out.
+    bool bTruncated = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         std::chrono::steady_clock::now() < until;) {
+        std::error_code ec;
+        if (std::filesystem::file_size(dir / "trace.txt", ec) > 8192 && !ec) {
+            std::filesystem::resize_file(dir / "image.hex", 0);
+            bTruncated = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.join();
+    ASSERT_TRUE(bTruncated) << r.strOut;
+    ASSERT_GE(r.nExit, 0) << "killed by a signal";
+    EXPECT_EQ(r.nExit, 0) << r.strOut;
+    EXPECT_NE(r.strOut.find("HEX файл успешно загружен"), std::string::npos) << r.strOut;
+    // The chip holds the text as it was checked.
+    std::vector<std::string> verify = common;
+    verify.insert(verify.end(), {"-f", dir / "copy.hex", "verify"});
+    const CCliResult v = RunZelkorCli(verify, dir.Path());
+    EXPECT_EQ(v.nExit, 0) << v.strOut;
+}
 
 } // namespace
