@@ -1,8 +1,8 @@
 // SIGTERM to the window program `zelkor` in its states: it ends within 2 s, as from the close box,
 // with the settings file complete. Runs on the virtual X server of its test; skips without one.
 // The window is driven from outside with xdotool, as a user would: clicks on its buttons.
-#include <gtest/gtest.h>
 #include "support/TempDir.h"
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
