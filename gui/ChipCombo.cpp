@@ -74,6 +74,19 @@ private:
 
 wxIMPLEMENT_DYNAMIC_CLASS(CChipCombo, wxOwnerDrawnComboBox);
 
+CChipCombo::~CChipCombo() {
+    // The base's destructor closes a dropped list, and closing it rewrites the edit field: this
+    // class's handlers would then run on an object that is half gone. They go first, and the list
+    // closes while the object is whole.
+    if (m_bBound) {
+        if (wxTextCtrl* pText = GetTextCtrl())
+            pText->Unbind(wxEVT_TEXT, &CChipCombo::OnText, this);
+        Unbind(wxEVT_CHAR_HOOK, &CChipCombo::OnCharHook, this);
+    }
+    if (IsPopupShown())
+        Dismiss();
+}
+
 int CChipCombo::ListHeight() const {
     const wxWindow* pParent = GetParent() ? GetParent() : this;
     return pParent->ConvertDialogToPixels(wxSize(0, kListHeightDu)).y;

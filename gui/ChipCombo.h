@@ -10,6 +10,7 @@ class wxScrollBar;
 class CChipCombo : public wxOwnerDrawnComboBox {
 public:
     CChipCombo() = default;
+    ~CChipCombo() override;
 
     // Height of the dropped list in the window's dialog units: the height of the combo in the
     // window's layout.

@@ -3,6 +3,7 @@
 #include "gui/Pictures.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/renderer.h>
 #include <wx/settings.h>
 
 CPictureButton::CPictureButton(wxWindow* pParent, wxWindowID nId, const wxString& strCaption,
@@ -70,6 +71,14 @@ void CPictureButton::OnPaint(wxPaintEvent&) {
     const wxBitmap& bmp = chPicture == 'X' ? m_bmpDisabled : chPicture == 'D' ? m_bmpPushed : m_bmpNormal;
     if (bmp.IsOk())
         dc.DrawBitmap(bmp, 0, 0);
+    // No button has a focused picture: the platform's focus rectangle marks the keyboard focus,
+    // inside the pushed picture's raised frame.
+    if (HasFocus())
+        wxRendererNative::Get().DrawFocusRect(this, dc, FocusRect());
+}
+
+wxRect CPictureButton::FocusRect() const {
+    return wxRect(GetClientSize()).Deflate(3);
 }
 
 void CPictureButton::OnMouseDown(wxMouseEvent&) {

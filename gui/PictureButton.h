@@ -16,6 +16,8 @@ public:
     bool GetPushedState() const { return m_bShowPushed; }
     // The picture drawn now: 'U' normal, 'D' pushed, 'X' disabled.
     char CurrentPicture() const;
+    // Where the focus rectangle is drawn while the button has the keyboard focus.
+    wxRect FocusRect() const;
 
     bool AcceptsFocus() const override { return IsShown() && IsEnabled(); }
     bool Enable(bool bEnable = true) override;

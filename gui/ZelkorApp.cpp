@@ -7,13 +7,21 @@
 #include <wx/cmdline.h>
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
+#include <wx/uilocale.h>
 
 #include <cstdio>
 
 CZelkorApp::CZelkorApp() = default;
 CZelkorApp::~CZelkorApp() = default;
 
+void UseDesktopLocale() {
+    // The toolkit leaves the C library in the "C" locale; the desktop's locale lets GTK's own
+    // catalogues label the stock buttons of boxes and the file dialog in the desktop's language.
+    wxUILocale::UseDefault();
+}
+
 bool CZelkorApp::OnInit() {
+    UseDesktopLocale();
     // Message boxes are captioned with the program's name.
     SetAppName("zelkor");
 

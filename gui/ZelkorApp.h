@@ -28,3 +28,6 @@ private:
 };
 
 wxDECLARE_APP(CZelkorApp);
+
+// Takes the locale of the environment (LANG, LC_*) for the program, once the toolkit is up.
+void UseDesktopLocale();

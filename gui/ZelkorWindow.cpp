@@ -3,6 +3,7 @@
 #include "app/ControlIds.h"
 #include "chips/Catalogue.h"
 #include "gui/ChipCombo.h"
+#include "gui/NativeLook.h"
 #include "gui/PictureButton.h"
 #include "gui/Pictures.h"
 #include "gui/SmallDialogs.h"
@@ -20,6 +21,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
+#include <wx/statbox.h>
 #include <wx/time.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
@@ -178,6 +180,9 @@ CZelkorWindow::CZelkorWindow() : m_pEngine(std::make_unique<CZelkorDlg>(this)) {
     for (const auto& c : kControlNames)
         m_controls[c.nId] = FindWindow(wxXmlResource::GetXRCID(c.pszName));
     m_pProgress = wxDynamicCast(Control(IDC_PROGRESS), wxGauge);
+    FitProgressBarHeight(m_pProgress);
+    for (int nId : {IDC_STATUS_FRAME, IDC_PROGRESS_FRAME})
+        FitUntitledFrame(wxDynamicCast(Control(nId), wxStaticBox));
 
     if (auto* pChips = wxDynamicCast(Control(IDC_CHIP_COMBO), CChipCombo))
         for (int i = 0; i < kChipCount; ++i)
@@ -198,6 +203,7 @@ CZelkorWindow::CZelkorWindow() : m_pEngine(std::make_unique<CZelkorDlg>(this)) {
 }
 
 CZelkorWindow::~CZelkorWindow() {
+    CloseDroppedListsQuietly();
     m_pInputFilter.reset();
     EndStopSignalWatch();
     // The engine stops its threads while the controls it talks to still exist.
@@ -435,12 +441,23 @@ void CZelkorWindow::OnClose(wxCloseEvent& event) {
         return;
     }
     EndEngine();
+    CloseDroppedListsQuietly();
     if (m_pHelp)
         m_pHelp->Destroy();
     Destroy();
     // The window goes at idle time, and the program with it; a close that no input event came
     // with (a signal, the end of an operation) would otherwise wait for the next one.
     wxWakeUpIdle();
+}
+
+void CZelkorWindow::CloseDroppedListsQuietly() {
+    // A list still dropped when the window ends would close while the window goes, and its
+    // notifications would reach a window without its engine.
+    ++m_nQuietCombo;
+    if (auto* pChips = wxDynamicCast(Control(IDC_CHIP_COMBO), CChipCombo); pChips && pChips->IsPopupShown())
+        pChips->Dismiss();
+    m_typedSel.clear();
+    --m_nQuietCombo;
 }
 
 void CZelkorWindow::EndEngine() {

@@ -85,6 +85,8 @@ private:
     // The end of an engine handler: the busy cursor goes, input given meanwhile is dropped.
     void EndBusy();
     void OnClose(wxCloseEvent& event);
+    // Closes the chip list if it is dropped, with no notification and nothing typed taken.
+    void CloseDroppedListsQuietly();
     // Saves the settings, stops the link and runs m_onEnded, once.
     void EndEngine();
     // The engine's interrupt event was signalled (a signal came).

@@ -148,3 +148,15 @@ TEST_F(CChipListTest, TypingInTheOpenListMovesItToTheChipAndEnterTakesIt) {
     EXPECT_EQ(m_pWindow->Engine().m_nAlgorithm, 4u);
     EXPECT_EQ(EraseButtons(), "111");
 }
+
+// The close box with the list dropped ends the window as from anywhere else; the dropped list goes
+// with it.
+TEST_F(CChipListTest, CloseBoxWithTheListOpenEndsTheWindow) {
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, m_pWindow->GetId());
+    close.SetEventObject(m_pWindow);
+    close.SetCanVeto(true);
+    m_pWindow->GetEventHandler()->ProcessEvent(close);
+    EXPECT_TRUE(m_bEnded);
+    m_pChips = nullptr; // gone with the window
+    Settle();
+}

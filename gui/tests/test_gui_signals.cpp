@@ -1,8 +1,8 @@
 // SIGTERM to the window program `zelkor` in its states: it ends within 2 s, as from the close box,
 // with the settings file complete. Runs on the virtual X server of its test; skips without one.
 // The window is driven from outside with xdotool, as a user would: clicks on its buttons.
-#include <gtest/gtest.h>
 #include "support/TempDir.h"
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
@@ -125,6 +125,21 @@ protected:
         Xdo("mousemove --window " + strWindow + " " + std::to_string(x * nWidth / 346 + 24) + " " +
             std::to_string(y * nHeight / 182 + 12) + " click 1");
     }
+    // Clicks the main window at (x, y) dialog units.
+    static void ClickAt(const std::string& strWindow, int x, int y) {
+        std::istringstream geometry(Xdo("getwindowgeometry --shell " + strWindow));
+        int nWidth = 0, nHeight = 0;
+        for (std::string strLine; std::getline(geometry, strLine);) {
+            if (strLine.rfind("WIDTH=", 0) == 0)
+                nWidth = std::stoi(strLine.substr(6));
+            else if (strLine.rfind("HEIGHT=", 0) == 0)
+                nHeight = std::stoi(strLine.substr(7));
+        }
+        ASSERT_GT(nWidth, 0);
+        ASSERT_GT(nHeight, 0);
+        Xdo("mousemove --window " + strWindow + " " + std::to_string(x * nWidth / 346) + " " +
+            std::to_string(y * nHeight / 182) + " click 1");
+    }
     static std::string Xdo(const std::string& strArgs) {
         std::string strOut;
         if (FILE* pipe = popen((std::string(ZELKOR_XDOTOOL) + " " + strArgs + " 2>/dev/null").c_str(), "r")) {
@@ -201,6 +216,24 @@ TEST_F(GuiSignals, DuringRead) {
     const std::string strReport = ReportText();
     ASSERT_EQ(strReport.size(), 102033u);
     EXPECT_EQ(strReport.back(), '\0');
+}
+
+TEST_F(GuiSignals, ChipListOpen) {
+    WriteSettings("ptype=084\r\nhex_pass=/x/blink.hex");
+    Start({"--simulate", "--sim-state", (m_dir / "state.hex").string()});
+    const std::string strMain = WaitForWindow(kMainTitle);
+    ASSERT_FALSE(strMain.empty()) << "no main window";
+    const std::size_t nWindows = Windows().size();
+    // The arrow at the right end of the chip combo (12, 12, 70 wide) drops the list: one more
+    // window of the program shows.
+    ClickAt(strMain, 78, 18);
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         std::chrono::steady_clock::now() < until && Windows().size() == nWindows;)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_GT(Windows().size(), nWindows) << "the chip list did not drop";
+    EXPECT_EQ(Terminate(), 0);
+    EXPECT_EQ(Settings(), "ptype=084\r\nhex_pass=/x/blink.hex");
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "state.hex"));
 }
 
 } // namespace

@@ -1,0 +1,12 @@
+// Touches on the toolkit's own widgets where its defaults would move or shrink what the layout gives.
+#pragma once
+
+class wxGauge;
+class wxStaticBox;
+
+// A frame without a title draws its border along the top of its rectangle. GTK keeps the room of a
+// title line at the top otherwise, which puts the border half a line lower.
+void FitUntitledFrame(wxStaticBox* pBox);
+// The bar fills the height of its control, inside a one-pixel border. GTK's theme draws a bar of a
+// few pixels in the middle of the control otherwise.
+void FitProgressBarHeight(wxGauge* pGauge);
