@@ -6,6 +6,8 @@
 #include "sim/SimRunners.h"
 #include "sim/Simulator.h"
 
+#include <algorithm>
+
 #include <wx/combobox.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
@@ -55,7 +57,7 @@ protected:
     void SetUp() override {
         CGuiTest::SetUp();
         m_sim.SetSocketChip(84); // PIC16F84A, erased
-        ASSERT_TRUE(m_runner.Start());
+        ASSERT_TRUE(m_runner.Start(Paced()));
         m_pWindow->Engine().m_mapPortDevices["COM1"] = m_runner.SlavePath();
         std::vector<std::string> boxes;
         wxTEST_DIALOG(StartShown(), CAnswerBox(wxID_OK, &boxes));
@@ -73,9 +75,23 @@ protected:
         m_runner.Stop();
     }
 
+    // The simulator answers at the line's pace and takes time to work, as the box does.
+    virtual bool Paced() const { return false; }
+
     CSimulator m_sim;
     CSimPtyRunner m_runner{m_sim};
 };
+
+class CGuiPacedSimTest : public CGuiSimTest {
+protected:
+    bool Paced() const override { return true; }
+};
+
+// Whether the busy cursor is up each time the engine sends or receives a byte.
+std::vector<bool>* g_pBusyAtBytes = nullptr;
+void NoteBusy(void*, int, BYTE) {
+    g_pBusyAtBytes->push_back(wxIsBusy());
+}
 
 } // namespace
 
@@ -135,4 +151,42 @@ TEST_F(CGuiSimTest, CloseDuringAnOperationWaitsForItsEnd) {
                          "При выполнении этой операции содержимое памяти программ будет стерто!",
                          "Операция стирания ПП завершена."}));
     EXPECT_TRUE(m_bEnded);
+}
+
+// While an operation waits for the programmer the window shows the busy cursor; it goes with the
+// operation's end, and a box shown meanwhile has the normal cursor.
+TEST_F(CGuiPacedSimTest, BusyCursorWhileAnOperationWaitsForTheProgrammer) {
+    m_sim.m_nScanMicrosPerCell = 500; // the PIC16F84A's scan takes about half a second
+    std::vector<bool> busy;
+    g_pBusyAtBytes = &busy;
+    m_pWindow->Engine().m_pfnTraceByte = &NoteBusy;
+    EXPECT_FALSE(wxIsBusy());
+    Button(IDC_BLCHK)->Click();
+    m_pWindow->Engine().m_pfnTraceByte = nullptr;
+    g_pBusyAtBytes = nullptr;
+    ASSERT_FALSE(busy.empty());
+    // The operation shows its status text before the first byte goes out: from then on, and
+    // through the scan's long wait, the cursor says the window is busy.
+    EXPECT_EQ(std::count(busy.begin(), busy.end(), false), 0);
+    EXPECT_FALSE(wxIsBusy());
+
+    // A box during an operation: the normal cursor while it asks, busy again after the answer.
+    std::vector<std::string> boxes;
+    bool bBusyInBox = true;
+    class CNoteBox : public wxExpectModalBase<wxMessageDialog> {
+    public:
+        explicit CNoteBox(bool* pbBusy) : m_pbBusy(pbBusy) {}
+
+    protected:
+        int OnInvoked(wxMessageDialog*) const override {
+            *m_pbBusy = wxIsBusy();
+            return wxID_OK;
+        }
+
+    private:
+        bool* m_pbBusy;
+    };
+    wxTEST_DIALOG(Button(IDC_ERSPM)->Click(), CAnswerBox(wxID_OK, &boxes), CNoteBox(&bBusyInBox));
+    EXPECT_FALSE(bBusyInBox);
+    EXPECT_FALSE(wxIsBusy());
 }
