@@ -2,7 +2,7 @@
 # Fails when a C++ source of the tree is not formatted as .clang-format says; prints the files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t files < <(git ls-files '*.cpp' '*.h' | grep -v '^gui/')
+mapfile -t files < <(git ls-files '*.cpp' '*.h')
 bad=()
 for f in "${files[@]}"; do
     clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
