@@ -243,6 +243,15 @@ public:
     CFileMapping m_reportMapping;
     char* m_pReportView = nullptr;
     std::string m_strReportPath;
+    // Where the report is written; empty: Read.txt in m_szAppDir.
+    std::string m_strReportTarget;
+    // Called with every byte the read puts into the report, at its byte address in the HEX map that
+    // program and verify take (the 0x00 high byte of a byte cell included); bytes without a place in
+    // that map (the SPI STATUS register) are not passed. The console front end's HEX image.
+    void (*m_pfnReadByte)(void* pContext, DWORD nHexAddr, BYTE by) = nullptr;
+    void* m_pReadByteContext = nullptr;
+    // The HEX byte address of report byte nIndex of the chip profile; FALSE when it has none.
+    BOOL ReportByteHexAddress(DWORD nIndex, DWORD& nAddr);
     DWORD m_nReportIndex = 0; // index of the next byte passed to the report
     // Size of Read.txt for the chip profile; 0 or less when the chip cannot be read (no cells).
     long long ReportSize();

@@ -2,7 +2,10 @@
 
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
+#include "cli/ChipMatch.h"
 #include "cli/ConsoleHost.h"
+#include "cli/HexImage.h"
+#include "cli/HexListing.h"
 #include "cli/Options.h"
 #include "cli/SimPort.h"
 #include "platform/Process.h"
@@ -10,6 +13,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -34,10 +38,13 @@ bool StartNoEditor(const std::string&) {
     return false;
 }
 
-void ListChips() {
+void ListChips(const std::string& strPattern) {
+    std::printf("index\tname\tfamily\tprogram cells\tdata bytes\n");
     for (int i = 0; i < kChipCount; ++i) {
         const CChipRow& row = ChipRow(i);
-        std::printf("%d\t%s\t%s\t%u\t%u\n", i, row.pszName, FamilyLabel(row.nAlgorithm),
+        if (!strPattern.empty() && !ChipNameContains(row.pszName, strPattern))
+            continue;
+        std::printf("%d\t%s\t%s\t%u\t%u\n", i, row.pszName, FamilyName(row.nAlgorithm),
                     static_cast<unsigned>(row.nProgSize), static_cast<unsigned>(row.nDataSize));
     }
 }
@@ -58,6 +65,35 @@ const CCommandButton kButtons[] = {
     {ECliCommand::kEraseCFG, IDC_ERSCFG, &CZelkorDlg::OnErsCFG},
 };
 
+// How an operation that did not end in "done" ended, for the line on standard error.
+const char* OutcomeWords(EOutcome nOutcome) {
+    switch (nOutcome) {
+    case EOutcome::kDoneWithExceptions:
+        return "done with exceptions";
+    case EOutcome::kCancelled:
+        return "cancelled";
+    case EOutcome::kRefused:
+        return "refused";
+    default:
+        return "failed";
+    }
+}
+
+// Writes strData to strPath whole: into a temporary file beside it, renamed over it when complete.
+bool WriteWhole(const std::string& strPath, const std::string& strData) {
+    const std::string strTemp = strPath + ".part";
+    {
+        std::ofstream out(strTemp, std::ios::binary | std::ios::trunc);
+        if (!out || !(out << strData) || !out.flush())
+            return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(strTemp, strPath, ec);
+    if (ec)
+        std::filesystem::remove(strTemp, ec);
+    return !ec;
+}
+
 // Exit status of a command from the outcome the engine recorded.
 int ExitStatus(EOutcome nOutcome) {
     switch (nOutcome) {
@@ -76,6 +112,35 @@ int ExitStatus(EOutcome nOutcome) {
     }
 }
 
+// check: the HEX check of the window and a listing of the file's records, no port opened.
+int RunCheck(const CCliOptions& o) {
+    CConsoleHost host(stdout, stderr, stdin, false, false);
+    host.m_policy = CConsoleHost::kNo;
+    host.m_nVerbosity = o.nVerbosity;
+    CZelkorDlg dlg(&host);
+    host.SetComboSel(IDC_CHIP_COMBO, o.nChip);
+    dlg.OnChipCloseUp();
+    host.SetControlText(IDC_HEX_EDIT, o.strHexPath);
+    const bool bChecked = dlg.CheckHexFile();
+    bool bFits = bChecked;
+    if (!dlg.m_hexText.Data() || dlg.m_hexText.Size() == 0) {
+        bFits = false;
+    } else if (o.nVerbosity >= 0) {
+        bFits = ListHexRecords(dlg, stdout) && bChecked;
+    } else {
+        std::FILE* pNull = std::tmpfile();
+        bFits = (pNull && ListHexRecords(dlg, pNull)) && bChecked;
+        if (pNull)
+            std::fclose(pNull);
+    }
+    dlg.ReleaseHexText();
+    if (!bFits)
+        std::fprintf(stderr, "zelkor-cli: check failed: %s does not fit %s\n", o.strHexPath.c_str(),
+                     ChipRow(o.nChip).pszName);
+    std::fflush(stdout);
+    return bFits ? kExitDone : kExitFailed;
+}
+
 } // namespace
 
 int RunCli(const std::vector<std::string>& args) {
@@ -92,9 +157,11 @@ int RunCli(const std::vector<std::string>& args) {
         return kExitDone;
     }
     if (o.command == ECliCommand::kChips) {
-        ListChips();
+        ListChips(o.strPattern);
         return kExitDone;
     }
+    if (o.command == ECliCommand::kCheck)
+        return RunCheck(o);
 
     std::FILE* pTrace = nullptr;
     if (!o.strTracePath.empty()) {
@@ -123,6 +190,7 @@ int RunCli(const std::vector<std::string>& args) {
                                          : CConsoleHost::kAsk;
         for (int i = 0; i < 9; ++i)
             host.m_eraseFlags[i] = o.eraseFlags[i];
+        host.m_nVerbosity = o.nVerbosity;
         host.m_bWpen = o.bWpen;
         host.m_bBp1 = o.bBp1;
         host.m_bBp0 = o.bBp0;
@@ -133,9 +201,22 @@ int RunCli(const std::vector<std::string>& args) {
         RouteStopSignals(&dlg.m_hInterruptEvent);
         dlg.m_nReplyTimeoutMs = kReplyTimeoutMs;
         dlg.m_pfnStartEditor = o.bOpenReport ? &StartTextEditor : &StartNoEditor;
-        if (pTrace) {
+        if (pTrace || o.nVerbosity >= 2) {
             dlg.m_pfnTraceByte = &TraceByte;
-            dlg.m_pTraceContext = pTrace;
+            dlg.m_pTraceContext = pTrace ? pTrace : stderr;
+        }
+        // read -o: the report is built beside the file and renamed over it once complete; the
+        // editor, if asked for, opens the finished file.
+        const bool bRead = o.command == ECliCommand::kRead;
+        const std::string strTempReport = o.strOutPath + ".part";
+        if (bRead && !o.strOutPath.empty() && !o.bHexFormat) {
+            dlg.m_strReportTarget = strTempReport;
+            dlg.m_pfnStartEditor = &StartNoEditor;
+        }
+        CHexImage image;
+        if (bRead && o.bHexFormat) {
+            dlg.m_pfnReadByte = &CHexImage::PutByte;
+            dlg.m_pReadByteContext = &image;
         }
 
         // A chip given is already in the combo, as if the user had picked it before the port, so
@@ -180,11 +261,42 @@ int RunCli(const std::vector<std::string>& args) {
             (dlg.*pButton->pfnHandler)();
             host.EndProgress();
             nExit = ExitStatus(dlg.m_nOutcome);
-            if (o.command == ECliCommand::kRead && nExit == kExitDone && !dlg.m_hInterruptEvent.IsSet()) {
+            // Ended by a signal, the exit status tells why; otherwise one line names the outcome.
+            if (dlg.m_nOutcome != EOutcome::kDone && !dlg.m_hInterruptEvent.IsSet()) {
+                std::string strText = host.m_strLastBoxText.empty() ? host.m_strLastStatusText : host.m_strLastBoxText;
+                while (!strText.empty() && (strText.back() == '\n' || strText.back() == '\r'))
+                    strText.pop_back();
+                std::fprintf(stderr, "zelkor-cli: %s %s%s%s\n", o.strCommand.c_str(), OutcomeWords(dlg.m_nOutcome),
+                             strText.empty() ? "" : ": ", strText.c_str());
+            }
+            if (bRead && nExit == kExitDone && !dlg.m_hInterruptEvent.IsSet()) {
                 std::string strReport = dlg.m_strReportPath;
                 if (strReport.empty())
                     strReport = (std::filesystem::path(dlg.m_szAppDir) / "Read.txt").string();
-                std::printf("%s\n", strReport.c_str());
+                std::error_code ec;
+                if (o.bHexFormat) {
+                    strReport = o.strOutPath.empty() ? (std::filesystem::path(dlg.m_szAppDir) / "Read.hex").string()
+                                                     : o.strOutPath;
+                    if (!WriteWhole(strReport, image.Format(dlg.m_nAlgorithm, dlg.m_nProgSize, o.bSkipBlank))) {
+                        std::fprintf(stderr, "zelkor-cli: cannot write '%s'\n", strReport.c_str());
+                        nExit = kExitFailed;
+                    }
+                } else if (!o.strOutPath.empty()) {
+                    std::filesystem::rename(strTempReport, o.strOutPath, ec);
+                    strReport = o.strOutPath;
+                    if (ec) {
+                        std::fprintf(stderr, "zelkor-cli: cannot write '%s'\n", strReport.c_str());
+                        nExit = kExitFailed;
+                    } else if (o.bOpenReport) {
+                        StartTextEditor(strReport);
+                    }
+                }
+                if (nExit == kExitDone && o.nVerbosity >= 0)
+                    std::printf("%s\n", strReport.c_str());
+            }
+            if (bRead && !o.strOutPath.empty() && !o.bHexFormat) {
+                std::error_code ec;
+                std::filesystem::remove(strTempReport, ec); // a read that did not complete
             }
         }
         // End as the window ends: the settings are saved and the link stopped.

@@ -4,7 +4,9 @@
 #include "ops/EraseOptionsDlg.h"
 #include "ops/SpiStatusDlg.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 
 CConsoleHost::CConsoleHost(std::FILE* pOut, std::FILE* pErr, std::FILE* pIn, bool bInteractive,
@@ -18,6 +20,8 @@ CConsoleHost::CConsoleHost(std::FILE* pOut, std::FILE* pErr, std::FILE* pIn, boo
 
 void CConsoleHost::Print(const std::string& strText) {
     EndProgress();
+    if (m_nVerbosity < 0)
+        return;
     std::fputs(strText.c_str(), m_pOut);
     if (strText.empty() || strText.back() != '\n')
         std::fputc('\n', m_pOut);
@@ -39,6 +43,11 @@ int CConsoleHost::ShowMessageBox(const std::string& strText, unsigned nType) {
     std::string strButtons = !bOkCancel              ? "[OK*]"
                              : nDefault == kAnswerOk ? "[OK*] [Cancel]"
                                                      : "[OK] [Cancel*]";
+    // Quiet: a box that waits for the terminal is still shown, the others are not.
+    const bool bAsks = bOkCancel && m_policy == kAsk && m_bInteractive;
+    const int nVerbosity = m_nVerbosity;
+    if (bAsks && m_nVerbosity < 0)
+        m_nVerbosity = 0;
     Print(strText);
 
     int nAnswer = nDefault;
@@ -75,13 +84,27 @@ int CConsoleHost::ShowMessageBox(const std::string& strText, unsigned nType) {
             }
         }
     }
-    std::fprintf(m_pOut, "%s -> %s\n", strButtons.c_str(), nAnswer == kAnswerOk ? "OK" : "Cancel");
+    if (m_nVerbosity >= 0)
+        std::fprintf(m_pOut, "%s -> %s\n", strButtons.c_str(), nAnswer == kAnswerOk ? "OK" : "Cancel");
     std::fflush(m_pOut);
+    m_nVerbosity = nVerbosity;
     return nAnswer;
 }
 
 void CConsoleHost::ShowStatusText(const std::string& strText) {
     m_strLastStatusText = strText;
+    if (m_nVerbosity >= 1) {
+        const auto now = std::chrono::system_clock::now();
+        const std::time_t t = std::chrono::system_clock::to_time_t(now);
+        const long nMillis = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+        const std::tm tmLocal = *std::localtime(&t);
+        char sz[32];
+        std::snprintf(sz, sizeof sz, "[%02d:%02d:%02d.%03ld] ", tmLocal.tm_hour, tmLocal.tm_min, tmLocal.tm_sec,
+                      nMillis);
+        Print(sz + strText);
+        return;
+    }
     Print(strText);
 }
 

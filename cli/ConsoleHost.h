@@ -22,6 +22,9 @@ public:
     CConsoleHost(std::FILE* pOut, std::FILE* pErr, std::FILE* pIn, bool bInteractive, bool bProgressBar);
 
     EAnswerPolicy m_policy = kAsk;
+    // -1: nothing on the output (errors go to standard error elsewhere); 1 and up: status texts
+    // with a time stamp.
+    int m_nVerbosity = 0;
     int m_eraseFlags[9] = {};                // what the erase-options dialog returns
     int m_bWpen = 0, m_bBp1 = 0, m_bBp0 = 0; // what the STATUS dialog returns
     // Once signalled (the program is asked to end), boxes are no longer shown and a box waiting

@@ -1,7 +1,10 @@
 #include "cli/Options.h"
 
 #include "chips/Catalogue.h"
+#include "cli/ChipMatch.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -14,7 +17,8 @@ struct CCommandName {
 };
 
 const CCommandName kCommands[] = {
-    {"chips", ECliCommand::kChips},      {"read", ECliCommand::kRead},
+    {"chips", ECliCommand::kChips},      {"ports", ECliCommand::kPorts},
+    {"check", ECliCommand::kCheck},      {"read", ECliCommand::kRead},
     {"verify", ECliCommand::kVerify},    {"blank", ECliCommand::kBlank},
     {"program", ECliCommand::kProgram},  {"erase-pm", ECliCommand::kErasePM},
     {"erase-dm", ECliCommand::kEraseDM}, {"erase-cfg", ECliCommand::kEraseCFG},
@@ -38,12 +42,13 @@ bool ParseUnsigned(const std::string& str, unsigned long long nMax, unsigned lon
     return errno == 0 && *pszEnd == '\0' && nValue <= nMax;
 }
 
-// A catalogue name (case-insensitive, trailing blanks ignored) or an index 0 to 169.
-int ParseChip(const std::string& strChip) {
-    unsigned long long nIndex;
-    if (!strChip.empty() && strChip.find_first_not_of("0123456789") == std::string::npos)
-        return ParseUnsigned(strChip, kChipCount - 1, nIndex) ? static_cast<int>(nIndex) : -1;
-    return FindChipByName(strChip.c_str());
+bool EqualsIgnoringCase(const std::string& strA, const std::string& strB) {
+    if (strA.size() != strB.size())
+        return false;
+    for (size_t i = 0; i < strA.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(strA[i])) != std::tolower(static_cast<unsigned char>(strB[i])))
+            return false;
+    return true;
 }
 
 bool ParseAddressList(const std::string& strList, std::set<uint32_t>& cells) {
@@ -127,9 +132,16 @@ bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& o, std::
         } else if (strArg == "-c" || strArg == "--chip") {
             if (!takeValue(str))
                 return false;
-            o.nChip = ParseChip(str);
-            if (o.nChip < 0) {
+            std::vector<std::string> candidates;
+            o.nChip = MatchChip(str, candidates);
+            if (o.nChip < 0 && candidates.empty()) {
                 strError = "unknown chip '" + str + "' (see the chips command)";
+                return false;
+            }
+            if (o.nChip < 0) {
+                strError = "chip '" + str + "' is ambiguous:";
+                for (const std::string& strName : candidates)
+                    strError += " " + strName;
                 return false;
             }
         } else if (strArg == "-f" || strArg == "--hex") {
@@ -145,7 +157,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& o, std::
             const char* const levels[] = {"max", "+5V", "min"};
             o.nVddIndex = -1;
             for (int nLevel = 0; nLevel < 3; ++nLevel)
-                if (str == levels[nLevel])
+                if (EqualsIgnoringCase(str, levels[nLevel]))
                     o.nVddIndex = nLevel;
             if (o.nVddIndex < 0) {
                 strError = "option '--vdd': '" + str + "' is not one of max, +5V, min";
@@ -192,6 +204,46 @@ bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& o, std::
                     return false;
                 }
             }
+        } else if (strArg == "-o" || strArg == "--output") {
+            if (!takeValue(o.strOutPath))
+                return false;
+            if (o.strOutPath.empty()) {
+                strError = "option '" + strArg + "' needs a file name";
+                return false;
+            }
+        } else if (strArg == "--format") {
+            if (!takeValue(str))
+                return false;
+            if (str != "report" && str != "hex") {
+                strError = "option '--format': '" + str + "' is not report or hex";
+                return false;
+            }
+            o.bHexFormat = str == "hex";
+        } else if (strArg == "--skip-blank") {
+            if (!noValue())
+                return false;
+            o.bSkipBlank = true;
+        } else if (strArg == "-q" || strArg == "--quiet") {
+            if (!noValue())
+                return false;
+            o.nVerbosity = -1;
+        } else if (strArg == "-v" || strArg == "--verbose" || strArg == "-vv") {
+            if (!noValue())
+                return false;
+            o.nVerbosity = std::max(o.nVerbosity, 0) + (strArg == "-vv" ? 2 : 1);
+            if (o.nVerbosity > 2)
+                o.nVerbosity = 2;
+        } else if (strArg == "--settings") {
+            if (!takeValue(o.strSettingsPath))
+                return false;
+            if (o.strSettingsPath.empty()) {
+                strError = "option '--settings' needs a file name";
+                return false;
+            }
+        } else if (strArg == "--no-settings") {
+            if (!noValue())
+                return false;
+            o.bNoSettings = true;
         } else if (strArg == "--trace") {
             if (!takeValue(o.strTracePath))
                 return false;
@@ -275,6 +327,8 @@ bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& o, std::
         } else if (strArg.size() > 1 && strArg[0] == '-') {
             strError = "unknown option '" + args[i] + "'";
             return false;
+        } else if (o.command == ECliCommand::kChips && o.strPattern.empty()) {
+            o.strPattern = strArg;
         } else {
             if (o.command != ECliCommand::kNone) {
                 strError = "one command only: '" + o.strCommand + "' and '" + strArg + "'";
@@ -294,10 +348,29 @@ bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& o, std::
         return true;
     if (o.command == ECliCommand::kNone) {
         strError =
-            "no command given (one of chips, read, verify, blank, program, erase-pm, erase-dm, erase-cfg)";
+            "no command given (one of chips, ports, check, read, verify, blank, program, erase-pm, erase-dm, "
+            "erase-cfg)";
         return false;
     }
-    if (o.command != ECliCommand::kChips && o.strPort.empty()) {
+    if (o.bNoSettings && !o.strSettingsPath.empty()) {
+        strError = "options --settings and --no-settings exclude each other";
+        return false;
+    }
+    if ((o.bHexFormat || o.bSkipBlank || !o.strOutPath.empty()) && o.command != ECliCommand::kRead) {
+        strError = "options --output, --format and --skip-blank go with read only";
+        return false;
+    }
+    if (o.bSkipBlank && !o.bHexFormat) {
+        strError = "option --skip-blank needs --format hex";
+        return false;
+    }
+    if (o.command == ECliCommand::kCheck && (o.nChip < 0 || o.strHexPath.empty())) {
+        strError = "check needs a chip and a HEX file (--chip CHIP --hex FILE)";
+        return false;
+    }
+    const bool bNoPort =
+        o.command == ECliCommand::kChips || o.command == ECliCommand::kPorts || o.command == ECliCommand::kCheck;
+    if (!bNoPort && o.strPort.empty()) {
         strError = o.strCommand + " needs a port (--port COM1..COM4, a device path, or sim)";
         return false;
     }

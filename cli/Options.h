@@ -6,7 +6,19 @@
 #include <string>
 #include <vector>
 
-enum class ECliCommand { kNone, kChips, kRead, kVerify, kBlank, kProgram, kErasePM, kEraseDM, kEraseCFG };
+enum class ECliCommand {
+    kNone,
+    kChips,
+    kPorts,
+    kCheck,
+    kRead,
+    kVerify,
+    kBlank,
+    kProgram,
+    kErasePM,
+    kEraseDM,
+    kEraseCFG
+};
 
 struct CCliOptions {
     ECliCommand command = ECliCommand::kNone;
@@ -23,6 +35,14 @@ struct CCliOptions {
     int eraseFlags[9] = {};   // boot block, panels 1 to 8
     int bWpen = 0, bBp1 = 0, bBp0 = 0;
     std::string strTracePath;
+    std::string strPattern; // chips: names containing it; empty: all
+
+    std::string strOutPath;  // read: where the report or image goes; empty: Read.txt as the window
+    bool bHexFormat = false; // read: an Intel HEX image instead of the report
+    bool bSkipBlank = false; // read --format hex: regions that read erased are left out
+    int nVerbosity = 0;      // -1 errors only, 1 status texts with time stamps, 2 and the byte trace
+    std::string strSettingsPath; // another settings file than Zelkor.ini in the current directory
+    bool bNoSettings = false;    // no settings file read or written
 
     // Simulator (--port sim only).
     std::string strSimState;

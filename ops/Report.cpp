@@ -54,7 +54,7 @@ long long CZelkorDlg::ReportSize() {
 BOOL CZelkorDlg::CreateReadReport() {
     m_reportMapping.Unmap();
     m_pReportView = nullptr;
-    m_strReportPath = JoinPath(m_szAppDir, "Read.txt");
+    m_strReportPath = m_strReportTarget.empty() ? JoinPath(m_szAppDir, "Read.txt") : m_strReportTarget;
 
     // Create (or empty) the file first, so that a file that cannot be created is told apart from a
     // mapping that cannot be made.
@@ -111,7 +111,51 @@ BOOL CZelkorDlg::PutDumpByte(BYTE by, DWORD nByte, long long nLineStart) {
     return bOk;
 }
 
+BOOL CZelkorDlg::ReportByteHexAddress(DWORD nIndex, DWORD& nAddr) {
+    const DWORD k = nIndex;
+    const DWORD P = m_nProgSize;
+    const DWORD nIdCfg = IsPic16(m_nAlgorithm) ? 5 : static_cast<DWORD>(m_nIdCount) + m_nCfgCount;
+    // Words come high byte first: an even index is the high byte, one above the word's address.
+    auto WordByte = [&](DWORD nWordAddr, DWORD d) { nAddr = nWordAddr + (d % 2 == 0 ? 1 : 0); };
+    if (m_bByteCells) {
+        if (k >= P)
+            return FALSE;
+        nAddr = 2 * k;
+        return TRUE;
+    }
+    if (k < 2 * P) {
+        WordByte(k & ~1u, k);
+        return TRUE;
+    }
+    const DWORD d = k - 2 * P;
+    if (IsPic(m_nAlgorithm) && d < 2 * nIdCfg) {
+        const DWORD w = d / 2;
+        if (IsPic16(m_nAlgorithm) && w < 4)
+            WordByte((IsPic12Bit(m_nAlgorithm) ? 2 * P : kHexId14Bit) + 2 * w, d);
+        else if (IsPic16(m_nAlgorithm))
+            WordByte(IsPic12Bit(m_nAlgorithm) ? kHexCfg12Bit : kHexCfg14Bit, d);
+        else if (w < m_nIdCount)
+            WordByte((DWORD{kPic18UpperId} << 16) + 2 * w, d);
+        else
+            WordByte((DWORD{kPic18UpperCfg} << 16) + 2 * (w - m_nIdCount), d);
+        return TRUE;
+    }
+    if (HasDataEeprom(m_nAlgorithm) && d >= 2 * nIdCfg && d - 2 * nIdCfg < 2u * m_nDataSize) {
+        const DWORD e = d - 2 * nIdCfg;
+        WordByte((m_nAlgorithm == kFamilyPic18F ? DWORD{kPic18UpperEeprom} << 16 : DWORD{kHexEeprom14Bit}) + (e & ~1u),
+                 e);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
+    DWORD nHexAddr;
+    if (m_pfnReadByte && ReportByteHexAddress(nIndex, nHexAddr)) {
+        m_pfnReadByte(m_pReadByteContext, nHexAddr, by);
+        if (m_bByteCells)
+            m_pfnReadByte(m_pReadByteContext, nHexAddr + 1, 0x00);
+    }
     static const char kAccessError[] = "Ошибка обращения к файлу read.txt.";
     const long long k = nIndex;
     const long long P = m_nProgSize;

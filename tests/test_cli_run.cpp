@@ -93,11 +93,12 @@ TEST_F(CliRun, ChipsListsTheCatalogueWithoutAPort) {
     const CCliResult r = RunZelkorCli({"chips"}, m_strDir);
     EXPECT_EQ(r.nExit, 0);
     const std::vector<std::string> lines = SplitLines(r.strOut);
-    ASSERT_EQ(lines.size(), 170u);
-    EXPECT_EQ(lines[0], "0\tPIC12C508A\tSER1\t512\t0");
-    EXPECT_EQ(lines[33], "33\tPIC16C63A \tSER2\t4096\t0");
-    EXPECT_EQ(lines[84], "84\tPIC16F84A\tFLASH\t1024\t64");
-    EXPECT_EQ(lines[155], "155\tSPI 128Kx8\tNONE\t131072\t0");
+    ASSERT_EQ(lines.size(), 171u);
+    EXPECT_EQ(lines[0], "index\tname\tfamily\tprogram cells\tdata bytes");
+    EXPECT_EQ(lines[1 + 0], "0\tPIC12C508A\tPIC 12-bit (12C5xx)\t512\t0");
+    EXPECT_EQ(lines[1 + 33], "33\tPIC16C63A \tPIC 14-bit\t4096\t0");
+    EXPECT_EQ(lines[1 + 84], "84\tPIC16F84A\tPIC 14-bit flash\t1024\t64");
+    EXPECT_EQ(lines[1 + 155], "155\tSPI 128Kx8\tSPI EEPROM\t131072\t0");
     EXPECT_FALSE(std::filesystem::exists(Path("Zelkor.ini")));
 }
 

@@ -1,0 +1,12 @@
+// The check command's listing of a HEX file against the chosen chip.
+#pragma once
+
+#include <cstdio>
+
+class CZelkorDlg;
+
+// Lists every record of the checked text (dlg.m_hexText) with the chip memory it falls in, the
+// addresses outside the chip, the configuration words the file lacks, records of odd length or
+// at an odd address, and records that overlap earlier ones. true when no byte lies outside the
+// chip.
+bool ListHexRecords(const CZelkorDlg& dlg, std::FILE* pOut);
