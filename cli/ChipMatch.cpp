@@ -27,7 +27,8 @@ std::string TrimmedName(int nIndex) {
 
 int MatchChip(const std::string& strChip, std::vector<std::string>& candidates) {
     candidates.clear();
-    if (!strChip.empty() && strChip.size() <= 9 && strChip.find_first_not_of("0123456789") == std::string::npos) {
+    if (!strChip.empty() && strChip.size() <= 9 &&
+        strChip.find_first_not_of("0123456789") == std::string::npos) {
         // Always decimal: the settings file writes indexes with leading zeros.
         const long nIndex = std::stol(strChip, nullptr, 10);
         return nIndex < kChipCount ? static_cast<int>(nIndex) : -1;

@@ -208,8 +208,12 @@ int RunCli(const std::vector<std::string>& args) {
         // read -o: the report is built beside the file and renamed over it once complete; the
         // editor, if asked for, opens the finished file.
         const bool bRead = o.command == ECliCommand::kRead;
-        const std::string strTempReport = o.strOutPath + ".part";
-        if (bRead && !o.strOutPath.empty() && !o.bHexFormat) {
+        // The HEX image comes from the read's bytes; its report is only a temporary beside it.
+        const std::string strTempReport =
+            (o.strOutPath.empty() ? (std::filesystem::path(dlg.m_szAppDir) / "Read.hex").string()
+                                  : o.strOutPath) +
+            (o.bHexFormat ? ".report.part" : ".part");
+        if (bRead && (!o.strOutPath.empty() || o.bHexFormat)) {
             dlg.m_strReportTarget = strTempReport;
             dlg.m_pfnStartEditor = &StartNoEditor;
         }
@@ -263,11 +267,12 @@ int RunCli(const std::vector<std::string>& args) {
             nExit = ExitStatus(dlg.m_nOutcome);
             // Ended by a signal, the exit status tells why; otherwise one line names the outcome.
             if (dlg.m_nOutcome != EOutcome::kDone && !dlg.m_hInterruptEvent.IsSet()) {
-                std::string strText = host.m_strLastBoxText.empty() ? host.m_strLastStatusText : host.m_strLastBoxText;
+                std::string strText =
+                    host.m_strLastBoxText.empty() ? host.m_strLastStatusText : host.m_strLastBoxText;
                 while (!strText.empty() && (strText.back() == '\n' || strText.back() == '\r'))
                     strText.pop_back();
-                std::fprintf(stderr, "zelkor-cli: %s %s%s%s\n", o.strCommand.c_str(), OutcomeWords(dlg.m_nOutcome),
-                             strText.empty() ? "" : ": ", strText.c_str());
+                std::fprintf(stderr, "zelkor-cli: %s %s%s%s\n", o.strCommand.c_str(),
+                             OutcomeWords(dlg.m_nOutcome), strText.empty() ? "" : ": ", strText.c_str());
             }
             if (bRead && nExit == kExitDone && !dlg.m_hInterruptEvent.IsSet()) {
                 std::string strReport = dlg.m_strReportPath;
@@ -275,9 +280,11 @@ int RunCli(const std::vector<std::string>& args) {
                     strReport = (std::filesystem::path(dlg.m_szAppDir) / "Read.txt").string();
                 std::error_code ec;
                 if (o.bHexFormat) {
-                    strReport = o.strOutPath.empty() ? (std::filesystem::path(dlg.m_szAppDir) / "Read.hex").string()
-                                                     : o.strOutPath;
-                    if (!WriteWhole(strReport, image.Format(dlg.m_nAlgorithm, dlg.m_nProgSize, o.bSkipBlank))) {
+                    strReport = o.strOutPath.empty()
+                                    ? (std::filesystem::path(dlg.m_szAppDir) / "Read.hex").string()
+                                    : o.strOutPath;
+                    if (!WriteWhole(strReport,
+                                    image.Format(dlg.m_nAlgorithm, dlg.m_nProgSize, o.bSkipBlank))) {
                         std::fprintf(stderr, "zelkor-cli: cannot write '%s'\n", strReport.c_str());
                         nExit = kExitFailed;
                     }
@@ -294,9 +301,9 @@ int RunCli(const std::vector<std::string>& args) {
                 if (nExit == kExitDone && o.nVerbosity >= 0)
                     std::printf("%s\n", strReport.c_str());
             }
-            if (bRead && !o.strOutPath.empty() && !o.bHexFormat) {
+            if (!dlg.m_strReportTarget.empty()) {
                 std::error_code ec;
-                std::filesystem::remove(strTempReport, ec); // a read that did not complete
+                std::filesystem::remove(strTempReport, ec); // a read that did not complete, or the image's
             }
         }
         // End as the window ends: the settings are saved and the link stopped.

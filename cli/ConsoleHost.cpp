@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 
 CConsoleHost::CConsoleHost(std::FILE* pOut, std::FILE* pErr, std::FILE* pIn, bool bInteractive,
                            bool bProgressBar)
@@ -100,8 +100,8 @@ void CConsoleHost::ShowStatusText(const std::string& strText) {
             std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
         const std::tm tmLocal = *std::localtime(&t);
         char sz[32];
-        std::snprintf(sz, sizeof sz, "[%02d:%02d:%02d.%03ld] ", tmLocal.tm_hour, tmLocal.tm_min, tmLocal.tm_sec,
-                      nMillis);
+        std::snprintf(sz, sizeof sz, "[%02d:%02d:%02d.%03ld] ", tmLocal.tm_hour, tmLocal.tm_min,
+                      tmLocal.tm_sec, nMillis);
         Print(sz + strText);
         return;
     }

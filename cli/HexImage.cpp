@@ -51,7 +51,8 @@ std::string CHexImage::Format(DWORD nAlgorithm, DWORD nProgSize, bool bSkipBlank
         const uint32_t nStart = it->first;
         std::vector<BYTE> data;
         uint32_t nNext = nStart;
-        while (it != m_bytes.end() && it->first == nNext && data.size() < 16 && (nNext == nStart || nNext % 16)) {
+        while (it != m_bytes.end() && it->first == nNext && data.size() < 16 &&
+               (nNext == nStart || nNext % 16)) {
             data.push_back(it->second);
             ++nNext;
             ++it;
@@ -62,7 +63,8 @@ std::string CHexImage::Format(DWORD nAlgorithm, DWORD nProgSize, bool bSkipBlank
             for (size_t i = 0; bBlank && i < data.size(); i += 2) {
                 const unsigned nWord = data[i] | (data[i + 1] << 8);
                 // A byte-wide EEPROM cell reads 0xFF with its 0x00 high byte.
-                bBlank = nWord == static_cast<unsigned>(nErased) || (IsSerialEeprom(nAlgorithm) && nWord == 0x00FF);
+                bBlank = nWord == static_cast<unsigned>(nErased) ||
+                         (IsSerialEeprom(nAlgorithm) && nWord == 0x00FF);
             }
             if (bBlank)
                 continue;

@@ -22,8 +22,8 @@ const char* RegionName(const CZelkorDlg& dlg, DWORD nAddr) {
 }
 
 bool IsInChip(const CZelkorDlg& dlg, DWORD nAddr) {
-    return IsHexAddressInChip(dlg.m_nAlgorithm, dlg.m_nProgSize, dlg.m_nIdCount, dlg.m_nCfgCount, dlg.m_nDataSize,
-                              nAddr);
+    return IsHexAddressInChip(dlg.m_nAlgorithm, dlg.m_nProgSize, dlg.m_nIdCount, dlg.m_nCfgCount,
+                              dlg.m_nDataSize, nAddr);
 }
 
 // HEX byte addresses of the configuration words the chip takes.

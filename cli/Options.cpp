@@ -46,7 +46,8 @@ bool EqualsIgnoringCase(const std::string& strA, const std::string& strB) {
     if (strA.size() != strB.size())
         return false;
     for (size_t i = 0; i < strA.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(strA[i])) != std::tolower(static_cast<unsigned char>(strB[i])))
+        if (std::tolower(static_cast<unsigned char>(strA[i])) !=
+            std::tolower(static_cast<unsigned char>(strB[i])))
             return false;
     return true;
 }
@@ -368,8 +369,8 @@ bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& o, std::
         strError = "check needs a chip and a HEX file (--chip CHIP --hex FILE)";
         return false;
     }
-    const bool bNoPort =
-        o.command == ECliCommand::kChips || o.command == ECliCommand::kPorts || o.command == ECliCommand::kCheck;
+    const bool bNoPort = o.command == ECliCommand::kChips || o.command == ECliCommand::kPorts ||
+                         o.command == ECliCommand::kCheck;
     if (!bNoPort && o.strPort.empty()) {
         strError = o.strCommand + " needs a port (--port COM1..COM4, a device path, or sim)";
         return false;

@@ -142,7 +142,8 @@ BOOL CZelkorDlg::ReportByteHexAddress(DWORD nIndex, DWORD& nAddr) {
     }
     if (HasDataEeprom(m_nAlgorithm) && d >= 2 * nIdCfg && d - 2 * nIdCfg < 2u * m_nDataSize) {
         const DWORD e = d - 2 * nIdCfg;
-        WordByte((m_nAlgorithm == kFamilyPic18F ? DWORD{kPic18UpperEeprom} << 16 : DWORD{kHexEeprom14Bit}) + (e & ~1u),
+        WordByte((m_nAlgorithm == kFamilyPic18F ? DWORD{kPic18UpperEeprom} << 16 : DWORD{kHexEeprom14Bit}) +
+                     (e & ~1u),
                  e);
         return TRUE;
     }
