@@ -234,17 +234,6 @@ bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& o, std::
             o.nVerbosity = std::max(o.nVerbosity, 0) + (strArg == "-vv" ? 2 : 1);
             if (o.nVerbosity > 2)
                 o.nVerbosity = 2;
-        } else if (strArg == "--settings") {
-            if (!takeValue(o.strSettingsPath))
-                return false;
-            if (o.strSettingsPath.empty()) {
-                strError = "option '--settings' needs a file name";
-                return false;
-            }
-        } else if (strArg == "--no-settings") {
-            if (!noValue())
-                return false;
-            o.bNoSettings = true;
         } else if (strArg == "--trace") {
             if (!takeValue(o.strTracePath))
                 return false;
@@ -353,10 +342,6 @@ bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& o, std::
             "erase-cfg)";
         return false;
     }
-    if (o.bNoSettings && !o.strSettingsPath.empty()) {
-        strError = "options --settings and --no-settings exclude each other";
-        return false;
-    }
     if ((o.bHexFormat || o.bSkipBlank || !o.strOutPath.empty()) && o.command != ECliCommand::kRead) {
         strError = "options --output, --format and --skip-blank go with read only";
         return false;
@@ -386,9 +371,10 @@ std::string CliUsage() {
     return "usage: zelkor-cli [options] COMMAND\n"
            "\n"
            "Commands:\n"
-           "  chips       list the catalogue: index, name, family, program cells, data bytes "
-           "(tab-separated)\n"
-           "  read        read the chip into Read.txt in the current directory\n"
+           "  chips [PATTERN]  list the catalogue (names containing PATTERN): index, name, family,\n"
+           "              program cells, data bytes (tab-separated, after a header line)\n"
+           "  check       check the HEX file for the chip and list its records; opens no port\n"
+           "  read        read the chip into Read.txt in the current directory (or -o FILE)\n"
            "  verify      compare the chip with the HEX file\n"
            "  blank       check that the chip is blank\n"
            "  program     program the chip from the HEX file and verify it\n"
@@ -399,9 +385,15 @@ std::string CliUsage() {
            "Options:\n"
            "  -p, --port PORT        COM1..COM4, a device path, or sim (the built-in simulator);\n"
            "                         needed by every command but chips\n"
-           "  -c, --chip CHIP        catalogue name (any case) or index 0..169\n"
+           "  -c, --chip CHIP        decimal index 0..169, or a name in any case (a unique prefix\n"
+           "                         or part of a name will do)\n"
            "  -f, --hex FILE         the HEX file\n"
-           "      --vdd LEVEL        max, +5V or min\n"
+           "      --vdd LEVEL        max, +5V or min (any case)\n"
+           "  -o, --output FILE      read: the file to write, complete or not at all\n"
+           "      --format F         read: report (Read.txt layout) or hex (Intel HEX image)\n"
+           "      --skip-blank       read --format hex: leave out lines that read erased\n"
+           "  -q, --quiet            errors only\n"
+           "  -v, --verbose, -vv     status texts with time stamps; -vv also the byte trace on stderr\n"
            "  -y, --yes              answer OK to every box\n"
            "  -n, --no               answer Cancel to every box\n"
            "                         (otherwise a box asks when standard input is a terminal,\n"

@@ -37,12 +37,10 @@ struct CCliOptions {
     std::string strTracePath;
     std::string strPattern; // chips: names containing it; empty: all
 
-    std::string strOutPath;      // read: where the report or image goes; empty: Read.txt as the window
-    bool bHexFormat = false;     // read: an Intel HEX image instead of the report
-    bool bSkipBlank = false;     // read --format hex: regions that read erased are left out
-    int nVerbosity = 0;          // -1 errors only, 1 status texts with time stamps, 2 and the byte trace
-    std::string strSettingsPath; // another settings file than Zelkor.ini in the current directory
-    bool bNoSettings = false;    // no settings file read or written
+    std::string strOutPath;  // read: where the report or image goes; empty: Read.txt as the window
+    bool bHexFormat = false; // read: an Intel HEX image instead of the report
+    bool bSkipBlank = false; // read --format hex: regions that read erased are left out
+    int nVerbosity = 0;      // -1 errors only, 1 status texts with time stamps, 2 and the byte trace
 
     // Simulator (--port sim only).
     std::string strSimState;

@@ -1,0 +1,41 @@
+# bash completion for zelkor-cli: commands, options, chip names from the catalogue, serial devices.
+_zelkor_cli() {
+    local cur prev
+    cur="${COMP_WORDS[COMP_CWORD]}"
+    prev="${COMP_WORDS[COMP_CWORD-1]}"
+    local commands="chips ports check read verify blank program erase-pm erase-dm erase-cfg"
+    local options="-p --port -c --chip -f --hex --vdd -y --yes -n --no -o --output --format --skip-blank
+        -q --quiet -v --verbose -vv --erase-options --spi-status --open --trace
+        --sim-state --sim-paced --sim-program-us -h --help --version"
+    case "$prev" in
+    -p | --port)
+        local devices
+        devices="COM1 COM2 COM3 COM4 sim $(compgen -G '/dev/serial/by-id/*') $(compgen -G '/dev/ttyUSB*') $(compgen -G '/dev/ttyACM*')"
+        COMPREPLY=($(compgen -W "$devices" -- "$cur"))
+        return
+        ;;
+    -c | --chip)
+        local IFS=$'\n'
+        COMPREPLY=($(zelkor-cli chips 2>/dev/null | tail -n +2 | cut -f2 | sed 's/ *$//' | grep -i -- "^$cur" | sed 's/ /\\ /g'))
+        return
+        ;;
+    -f | --hex | -o | --output | --trace | --sim-state)
+        COMPREPLY=($(compgen -f -- "$cur"))
+        return
+        ;;
+    --vdd)
+        COMPREPLY=($(compgen -W "max +5V min" -- "$cur"))
+        return
+        ;;
+    --format)
+        COMPREPLY=($(compgen -W "report hex" -- "$cur"))
+        return
+        ;;
+    esac
+    if [[ "$cur" == -* ]]; then
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    else
+        COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+    fi
+}
+complete -F _zelkor_cli zelkor-cli
