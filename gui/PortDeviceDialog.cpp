@@ -57,6 +57,8 @@ CPortDeviceWindow::CPortDeviceWindow(wxWindow* pParent, int nPort, const std::st
 }
 
 std::string CPortDeviceWindow::ChosenPath() const {
-    const wxScopedCharBuffer buf = m_pPath->GetValue().Strip(wxString::both).utf8_str();
+    // The buffer may point into the string: the string must outlive it.
+    const wxString strPath = m_pPath->GetValue().Strip(wxString::both);
+    const wxScopedCharBuffer buf = strPath.utf8_str();
     return std::string(buf.data(), buf.length());
 }
