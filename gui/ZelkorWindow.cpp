@@ -482,8 +482,11 @@ void CZelkorWindow::Run(Handler pfn) {
         return;
     ++m_nBusy;
     (m_pEngine.get()->*pfn)();
+    // Only a port selection changes what the port buttons' tips say.
+    if (pfn == &CZelkorDlg::OnCom1 || pfn == &CZelkorDlg::OnCom2 || pfn == &CZelkorDlg::OnCom3 ||
+        pfn == &CZelkorDlg::OnCom4)
+        RefreshPortToolTips();
     EndBusy();
-    RefreshPortToolTips();
     if (m_bCloseRequested)
         Close();
 }
