@@ -16,7 +16,21 @@ void CZelkorDlg::SelectPort(std::string strPortName) {
     SaveSettings();
 
     std::string strTitle = kTitleNoPort;
-    if (StartThreads(ResolvePortDevice(strPortName))) {
+    std::string strBadKey;
+    const std::string strDevice = ResolvePortDevice(strPortName, &strBadKey);
+    m_strPortFailurePort = strPortName;
+    m_portFailure = EPortFailure::kNone;
+    m_strPortFailureDevice.clear();
+    if (strDevice.empty()) {
+        // A key without a usable path is reported as it stands, not replaced by another device.
+        m_portFailure = EPortFailure::kNotFound;
+        m_strPortFailureDevice = strBadKey;
+    } else if (!StartThreads(strDevice)) {
+        m_portFailure = m_link.LastFailure();
+        if (m_portFailure == EPortFailure::kNone) // opened, but the threads did not start
+            m_portFailure = EPortFailure::kOther;
+        m_strPortFailureDevice = strDevice;
+    } else {
         // The title names the port the user picked, not the device behind it.
         strTitle = std::string(kTitlePortOpen) + " -- " + strPortName;
         m_bPortOpen = 1;
@@ -89,7 +103,7 @@ void CZelkorDlg::OnVddCloseUp() {
     m_pHost->SetComboSel(IDC_VDD_COMBO, m_nVddIndex);
 }
 
-std::string CZelkorDlg::ResolvePortDevice(const std::string& strPortName) {
+std::string CZelkorDlg::ResolvePortDevice(const std::string& strPortName, std::string* pstrBadKey) {
     auto it = m_mapPortDevices.find(strPortName);
     if (it != m_mapPortDevices.end())
         return it->second;
@@ -97,9 +111,29 @@ std::string CZelkorDlg::ResolvePortDevice(const std::string& strPortName) {
     // Users with USB-serial adapters point COM1..COM4 elsewhere with the keys com1..com4.
     if (strPortName.size() == 4 && strPortName.compare(0, 3, "COM") == 0 && strPortName[3] >= '1' &&
         strPortName[3] <= '4') {
-        std::string strDevice;
-        if (SettingsValue("com" + strPortName.substr(3), strDevice, 0) && !strDevice.empty())
+        std::string strDevice, strRaw;
+        if (ReadPortSetting("com" + strPortName.substr(3), strDevice, &strRaw)) {
+            if (strDevice.empty() && pstrBadKey)
+                *pstrBadKey = strRaw;
             return strDevice;
+        }
     }
     return DefaultDeviceForPort(strPortName);
+}
+
+void CZelkorDlg::AssignPortDevice(int nPort, const std::string& strDevice) {
+    if (nPort < 1 || nPort > 4)
+        return;
+    // A line break in the value would start an entry of its own.
+    std::string strValue;
+    for (char ch : strDevice)
+        if (ch != '\r' && ch != '\n')
+            strValue += ch;
+    const std::string strNumber(1, static_cast<char>('0' + nPort));
+    if (!WritePortSetting("com" + strNumber, strValue))
+        return;
+    m_mapPortDevices.erase("COM" + strNumber);
+    for (int i = 1; i <= 4; ++i)
+        m_pHost->SetCheck(IDC_COM1 + i - 1, i == nPort);
+    SelectPort("COM" + strNumber);
 }

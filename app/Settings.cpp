@@ -27,6 +27,55 @@ size_t FindValueStart(const std::string& strFile, const std::string& strKey) {
     return std::string::npos;
 }
 
+bool IsBlank(char ch) {
+    return ch == ' ' || ch == '\t';
+}
+
+std::string TrimBlanks(const std::string& str) {
+    size_t nBegin = 0, nEnd = str.size();
+    while (nBegin < nEnd && IsBlank(str[nBegin]))
+        ++nBegin;
+    while (nEnd > nBegin && IsBlank(str[nEnd - 1]))
+        --nEnd;
+    return str.substr(nBegin, nEnd - nBegin);
+}
+
+bool EqualsIgnoringCase(const std::string& strA, const std::string& strB) {
+    if (strA.size() != strB.size())
+        return false;
+    for (size_t i = 0; i < strA.size(); ++i) {
+        const auto chA = static_cast<unsigned char>(strA[i]), chB = static_cast<unsigned char>(strB[i]);
+        if ((chA >= 'A' && chA <= 'Z' ? chA + 32 : chA) != (chB >= 'A' && chB <= 'Z' ? chB + 32 : chB))
+            return false;
+    }
+    return true;
+}
+
+// The port keys are edited by hand, so they are found line by line: a line is ended by CR, LF or
+// both, blanks around the key and the value do not count, nor does the case of the key. The first
+// line with the key counts. Gives the value's place on its line (after the "=", up to the line end).
+bool FindPortKeyLine(const std::string& strFile, const std::string& strKey, size_t& nValue,
+                     size_t& nValueEnd) {
+    size_t nLine = 0;
+    // An editor's byte-order mark does not belong to the first key.
+    if (strFile.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        nLine = 3;
+    while (nLine < strFile.size()) {
+        size_t nEnd = strFile.find_first_of("\r\n", nLine);
+        if (nEnd == std::string::npos)
+            nEnd = strFile.size();
+        const size_t nEquals = strFile.find('=', nLine);
+        if (nEquals < nEnd &&
+            EqualsIgnoringCase(TrimBlanks(strFile.substr(nLine, nEquals - nLine)), strKey)) {
+            nValue = nEquals + 1;
+            nValueEnd = nEnd;
+            return true;
+        }
+        nLine = nEnd + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 int CZelkorDlg::SettingsValue(std::string strKey, std::string& strValue, int bWrite) {
@@ -85,4 +134,46 @@ void CZelkorDlg::SaveSettings() {
     if (strPath.empty())
         return;
     SettingsValue("hex_pass", strPath, 1);
+}
+
+int CZelkorDlg::ReadPortSetting(const std::string& strKey, std::string& strValue,
+                                std::string* pstrRaw) const {
+    // Only read: looking a port up neither creates the file nor asks anything.
+    std::string strFile;
+    if (!ReadWholeFile(JoinPath(m_szAppDir, "Zelkor.ini"), strFile))
+        return 0;
+    size_t nValue = 0, nValueEnd = 0;
+    if (!FindPortKeyLine(strFile, strKey, nValue, nValueEnd))
+        return 0;
+    const std::string strRaw = strFile.substr(nValue, nValueEnd - nValue);
+    strValue = TrimBlanks(strRaw);
+    if (pstrRaw)
+        *pstrRaw = strRaw;
+    return 1;
+}
+
+int CZelkorDlg::WritePortSetting(const std::string& strKey, const std::string& strValue) {
+    const std::string strPath = JoinPath(m_szAppDir, "Zelkor.ini");
+    std::string strFile;
+    if (!ReadOrCreateFile(strPath, strFile)) {
+        m_pHost->ShowMessageBox(kSettingsOpenFailed, kBoxOk);
+        return 0;
+    }
+    std::string strNew;
+    size_t nValue = 0, nValueEnd = 0;
+    if (FindPortKeyLine(strFile, strKey, nValue, nValueEnd)) {
+        // Only the value changes; the key as written and every other byte stay.
+        strNew = strFile.substr(0, nValue) + strValue + strFile.substr(nValueEnd);
+    } else {
+        // Appended as the settings routine appends, without an empty line after a final line end.
+        strNew = strFile;
+        if (!strNew.empty() && strNew.back() != '\n')
+            strNew += "\r\n";
+        strNew += strKey + "=" + strValue;
+    }
+    if (strNew != strFile && !WriteFileAtomically(strPath, strNew)) {
+        m_pHost->ShowMessageBox(kSettingsOpenFailed, kBoxOk);
+        return 0;
+    }
+    return 1;
 }

@@ -67,14 +67,32 @@ public:
     void OnVddEditChange();
     void OnVddCloseUp();
     // Device path of a port name: m_mapPortDevices first, then the "com1".."com4" settings, then
-    // the system default.
-    std::string ResolvePortDevice(const std::string& strPortName);
+    // the system default. A key that is there but gives no usable path is never replaced by the
+    // default: the result is "" and *pstrBadKey receives the key's raw value.
+    std::string ResolvePortDevice(const std::string& strPortName, std::string* pstrBadKey = nullptr);
     std::map<std::string, std::string> m_mapPortDevices; // set by hosts and tests (simulator, ptys)
     int m_nVddIndex = 1;
+    // Why the last port selection failed (kNone after one that opened), the device path it tried
+    // (or the raw value of a key without a usable path), and the port name that was selected.
+    EPortFailure m_portFailure = EPortFailure::kNone;
+    std::string m_strPortFailureDevice;
+    std::string m_strPortFailurePort;
+    // Points port nPort (1..4) at strDevice: writes the "comN" key and selects that port again,
+    // with the radio button marked. A host's own mapping of that port gives way to the key.
+    void AssignPortDevice(int nPort, const std::string& strDevice);
 
     // ---- app: settings file (app/Settings.cpp) ----
     int SettingsValue(std::string strKey, std::string& strValue, int bWrite);
     void SaveSettings();
+    // The "com1".."com4" keys, which users also write by hand: found line by line in any case of
+    // the key, with blanks, CR and LF around the value dropped (ptype and hex_pass keep the byte-wise
+    // rules of SettingsValue). 1 when the key is there: strValue is the trimmed value, *pstrRaw the
+    // value as stored. A missing or unreadable file counts as no key, without a box.
+    int ReadPortSetting(const std::string& strKey, std::string& strValue,
+                        std::string* pstrRaw = nullptr) const;
+    // Replaces the key's value, or appends the entry after a CR LF; the file is replaced atomically.
+    // 0 after the settings box when the file cannot be read or written.
+    int WritePortSetting(const std::string& strKey, const std::string& strValue);
 
     // ---- app: HEX file choice and viewing (app/HexChoice.cpp) ----
     void OnChooseHex();

@@ -6,6 +6,7 @@
 #include "gui/NativeLook.h"
 #include "gui/PictureButton.h"
 #include "gui/Pictures.h"
+#include "gui/PortDeviceDialog.h"
 #include "gui/SmallDialogs.h"
 #include "ops/EraseOptionsDlg.h"
 #include "ops/SpiStatusDlg.h"
@@ -86,6 +87,27 @@ const wxSize kStatusSize(191, 96);
 const int kPaintIntervalMs = 40;
 
 const int kIdAbout = 16;
+// Menu items "assign a device to COMn": kIdAssignPort + n.
+const int kIdAssignPort = 100;
+
+// Why the port did not open, for the radio button's tool tip.
+const char* PortFailureText(EPortFailure failure) {
+    switch (failure) {
+    case EPortFailure::kNone:
+        return "";
+    case EPortFailure::kNotFound:
+        return "нет такого устройства";
+    case EPortFailure::kBusy:
+        return "занят другой программой";
+    case EPortFailure::kPermission:
+        return "нет прав доступа (нужна группа dialout)";
+    case EPortFailure::kNotSerial:
+        return "это не последовательный порт";
+    case EPortFailure::kOther:
+        break;
+    }
+    return "не открывается";
+}
 
 wxString FromUtf8(const std::string& str) {
     return wxString::FromUTF8(str.data(), str.size());
@@ -215,6 +237,7 @@ void CZelkorWindow::StartUp() {
     ++m_nBusy;
     m_pEngine->OnInitDialog();
     EndBusy();
+    RefreshPortToolTips();
     if (m_bCloseRequested) {
         Close();
         return;
@@ -292,16 +315,80 @@ void CZelkorWindow::BindControls() {
 
     Bind(wxEVT_CLOSE_WINDOW, &CZelkorWindow::OnClose, this);
     Bind(wxEVT_CHAR_HOOK, &CZelkorWindow::OnCharHook, this);
-    // GTK gives the window no system menu: the About box is in the window's context menu.
-    Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
+    // GTK gives the window no system menu: the About box is in the window's context menu. On the
+    // port group the menu also offers to assign a device to a port.
+    Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {
         wxMenu menu;
-        menu.Append(kIdAbout, "&About Zelkor...");
+        const int nPort = event.GetPosition() == wxDefaultPosition ? -1 : PortAt(event.GetPosition());
+        if (nPort >= 0)
+            FillPortMenu(menu, nPort);
+        else
+            menu.Append(kIdAbout, "&About Zelkor...");
         ++m_nModal;
         const int nChoice = GetPopupMenuSelectionFromUser(menu);
         --m_nModal;
-        if (nChoice == kIdAbout)
-            ShowAbout();
+        OnMenuChoice(nChoice);
     });
+}
+
+int CZelkorWindow::PortAt(const wxPoint& ptScreen) const {
+    for (int nPort = 1; nPort <= 4; ++nPort)
+        if (wxWindow* p = Control(IDC_COM1 + nPort - 1); p && p->GetScreenRect().Contains(ptScreen))
+            return nPort;
+    wxWindow* pFrame = FindWindow(wxXmlResource::GetXRCID("IDC_PORT_FRAME"));
+    return pFrame && pFrame->GetScreenRect().Contains(ptScreen) ? 0 : -1;
+}
+
+void CZelkorWindow::FillPortMenu(wxMenu& menu, int nPortUnder) {
+    for (int nPort = 1; nPort <= 4; ++nPort)
+        if (nPortUnder == 0 || nPortUnder == nPort)
+            menu.Append(kIdAssignPort + nPort,
+                        wxString::Format(FromUtf8("Назначить устройство для COM%d..."), nPort));
+    menu.AppendSeparator();
+    menu.Append(kIdAbout, "&About Zelkor...");
+}
+
+void CZelkorWindow::OnMenuChoice(int nChoice) {
+    if (nChoice == kIdAbout)
+        ShowAbout();
+    else if (nChoice > kIdAssignPort && nChoice <= kIdAssignPort + 4)
+        ChoosePortDevice(nChoice - kIdAssignPort);
+}
+
+void CZelkorWindow::ChoosePortDevice(int nPort) {
+    if (m_nBusy || nPort < 1 || nPort > 4)
+        return;
+    const std::string strPort = "COM" + std::to_string(nPort);
+    CPortDeviceWindow dlg(this, nPort, m_pEngine->ResolvePortDevice(strPort), m_listDevices());
+    if (ShowModalCounted(dlg) != wxID_OK || dlg.ChosenPath().empty())
+        return;
+    const std::string strDevice = dlg.ChosenPath();
+    ++m_nBusy;
+    m_pEngine->AssignPortDevice(nPort, strDevice);
+    EndBusy();
+    RefreshPortToolTips();
+    if (m_bCloseRequested)
+        Close();
+}
+
+void CZelkorWindow::RefreshPortToolTips() {
+    for (int nPort = 1; nPort <= 4; ++nPort) {
+        wxWindow* pRadio = Control(IDC_COM1 + nPort - 1);
+        if (!pRadio)
+            continue;
+        const std::string strPort = "COM" + std::to_string(nPort);
+        std::string strBadKey;
+        const std::string strDevice = m_pEngine->ResolvePortDevice(strPort, &strBadKey);
+        std::string strTip = strDevice.empty()
+                                 ? "Устройство не задано: ключ com" + std::to_string(nPort) + " пуст"
+                                 : "Устройство: " + strDevice;
+        const CZelkorDlg& engine = *m_pEngine;
+        if (engine.m_portFailure != EPortFailure::kNone && engine.m_strPortFailurePort == strPort) {
+            strTip += "\nНе открылся: ";
+            strTip += PortFailureText(engine.m_portFailure);
+        }
+        pRadio->SetToolTip(FromUtf8(strTip));
+    }
 }
 
 void CZelkorWindow::BindCombo(int nId, Handler pfnSelChange, Handler pfnEditChange, Handler pfnCloseUp) {
@@ -395,6 +482,10 @@ void CZelkorWindow::Run(Handler pfn) {
         return;
     ++m_nBusy;
     (m_pEngine.get()->*pfn)();
+    // Only a port selection changes what the port buttons' tips say.
+    if (pfn == &CZelkorDlg::OnCom1 || pfn == &CZelkorDlg::OnCom2 || pfn == &CZelkorDlg::OnCom3 ||
+        pfn == &CZelkorDlg::OnCom4)
+        RefreshPortToolTips();
     EndBusy();
     if (m_bCloseRequested)
         Close();

@@ -4,6 +4,7 @@
 
 #include "app/ZelkorDlg.h"
 #include "app/ZelkorHost.h"
+#include "platform/SerialDevices.h"
 
 #include <wx/combobox.h>
 #include <wx/dialog.h>
@@ -15,8 +16,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CPictureButton;
+class wxMenu;
 class CHelpWindow;
 class wxEventLoopSource;
 
@@ -46,6 +49,18 @@ public:
     void ShowAbout();
     void ShowHelp();
     CHelpWindow* HelpWindow() const { return m_pHelp; }
+
+    // The port group's context menu: "assign a device" for the port under the cursor (nPortUnder
+    // 1..4), or for each port when the cursor is on the frame (0); then the About item.
+    void FillPortMenu(wxMenu& menu, int nPortUnder);
+    // A menu choice of the window's context menus.
+    void OnMenuChoice(int nChoice);
+    // Lets the user pick or type the device of port nPort (1..4); OK writes it and reselects the port.
+    void ChoosePortDevice(int nPort);
+    // The devices the dialog offers (tests give their own).
+    std::function<std::vector<CSerialDeviceInfo>()> m_listDevices = [] { return ListSerialDevices(); };
+    // The COM radio buttons' tool tips: the device behind each, and why the last selection failed.
+    void RefreshPortToolTips();
 
     // CZelkorHost
     int ShowMessageBox(const std::string& strText, unsigned nType) override;
@@ -80,6 +95,8 @@ private:
     // Id of the combo that is or holds pWindow, 0 for none.
     int ComboId(wxWindow* pWindow) const;
     void BindMotion(wxWindow* pWindow);
+    // 1..4 for the COM radio button at a screen position, 0 for the rest of the port frame, -1 outside.
+    int PortAt(const wxPoint& ptScreen) const;
     // Runs one engine handler; operations run to their end on this thread.
     void Run(Handler pfn);
     // The end of an engine handler: the busy cursor goes, input given meanwhile is dropped.

@@ -15,8 +15,17 @@ BOOL CSerialLink::Open(const std::string& strDevice) {
     Close();
     m_pPort.reset();
     std::unique_ptr<CSerialPort> pPort = m_pfnPortFactory ? m_pfnPortFactory() : nullptr;
-    if (!pPort || !pPort->Open(strDevice))
+    if (!pPort) {
+        m_lastFailure = EPortFailure::kOther;
         return FALSE;
+    }
+    if (!pPort->Open(strDevice)) {
+        m_lastFailure = pPort->LastFailure();
+        if (m_lastFailure == EPortFailure::kNone)
+            m_lastFailure = EPortFailure::kOther;
+        return FALSE;
+    }
+    m_lastFailure = EPortFailure::kNone;
     m_pPort = std::move(pPort);
     return TRUE;
 }

@@ -20,6 +20,8 @@ public:
     // Puts the line into the break state and closes the port; nothing when no port is open.
     void Close();
     bool IsOpen() const { return m_pPort && m_pPort->IsOpen(); }
+    // Why the last Open failed; kNone after one that succeeded.
+    EPortFailure LastFailure() const { return m_lastFailure; }
 
     // Replaces the port implementation used by the next Open (tests use fakes).
     void SetPortFactory(std::unique_ptr<CSerialPort> (*pfnFactory)());
@@ -28,6 +30,7 @@ public:
     CByteQueue m_rxQueue{100, 10};
     std::unique_ptr<CSerialPort> m_pPort;
     std::unique_ptr<CSerialPort> (*m_pfnPortFactory)() = &CreateSystemSerialPort;
+    EPortFailure m_lastFailure = EPortFailure::kNone;
 };
 
 // Worker threads; the argument is the CZelkorDlg that owns the link and the stop event.

@@ -7,6 +7,9 @@
 // truncating it, and reads all of it into strContent. false when it cannot be opened or read.
 bool ReadOrCreateFile(const std::string& strPath, std::string& strContent);
 
+// Reads the whole file into strContent without creating or changing it. false when it cannot be
+// opened or read (strContent is then empty).
+bool ReadWholeFile(const std::string& strPath, std::string& strContent);
 // Replaces the file's content with strData so that the file is never seen truncated or half
 // written: the data goes to a temporary file in the same directory, is flushed to the disk, and
 // the temporary file is renamed over the old one. An existing file keeps its permissions.

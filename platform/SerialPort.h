@@ -9,6 +9,16 @@
 #include <memory>
 #include <string>
 
+// Why the last Open of a port failed.
+enum class EPortFailure {
+    kNone,       // the port opened
+    kNotFound,   // no such device (or no usable path for it)
+    kBusy,       // another program holds it (lock file, exclusive mode or flock)
+    kPermission, // the user may not open it for reading and writing
+    kNotSerial,  // it opened, but is not a terminal
+    kOther,      // any other failure
+};
+
 class CSerialPort {
 public:
     enum WaitResult {
@@ -24,6 +34,8 @@ public:
     // that another program holds (lock file, exclusive mode or flock) does not open.
     virtual bool Open(const std::string& strDevice) = 0;
     virtual bool IsOpen() const = 0;
+    // Why the last Open failed; kNone after one that succeeded. Ports that cannot tell give kOther.
+    virtual EPortFailure LastFailure() const { return IsOpen() ? EPortFailure::kNone : EPortFailure::kOther; }
     // Puts the transmit line into the break state (the line stays there until the port closes).
     virtual void SetBreak() = 0;
     virtual void Close() = 0;

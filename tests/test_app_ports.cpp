@@ -1,10 +1,12 @@
 #include "support/AppFixture.h"
+#include "support/PtyPair.h"
 
 namespace {
 
 const char kTitleNoPort[] = "Программатор  Зелкор";
 
 using Ports = CAppDirTest;
+using Handler = void (CZelkorDlg::*)();
 
 TEST_F(Ports, PortThatDoesNotOpenLeavesNoPortState) {
     WriteIni("ptype=012\r\nhex_pass=/saved.hex");
@@ -33,18 +35,128 @@ TEST_F(Ports, SelectionSavesSettingsBeforeOpening) {
 }
 
 TEST_F(Ports, ResolvePortDevice) {
-    WriteIni("ptype=001\r\ncom2=/dev/ttyUSB0\r\ncom3=");
+    WriteIni("ptype=001\r\ncom2=/dev/ttyUSB0\r\ncom3=/dev/ttyACM1");
     m_dlg.m_mapPortDevices.clear();
     m_dlg.m_mapPortDevices["COM1"] = "/dev/pts/77";
     // The host's map comes first, then the settings key, then the system default. Only resolved
     // here: nothing is opened.
     EXPECT_EQ(m_dlg.ResolvePortDevice("COM1"), "/dev/pts/77");
     EXPECT_EQ(m_dlg.ResolvePortDevice("COM2"), "/dev/ttyUSB0");
-    EXPECT_EQ(m_dlg.ResolvePortDevice("COM3"), "/dev/ttyS2");
+    EXPECT_EQ(m_dlg.ResolvePortDevice("COM3"), "/dev/ttyACM1");
     EXPECT_EQ(m_dlg.ResolvePortDevice("COM4"), "/dev/ttyS3");
     EXPECT_EQ(m_dlg.ResolvePortDevice("/dev/ttyACM0"), "/dev/ttyACM0");
     m_dlg.m_mapPortDevices["COM2"] = "/dev/pts/78";
     EXPECT_EQ(m_dlg.ResolvePortDevice("COM2"), "/dev/pts/78");
+}
+
+// The port keys are written by hand, with whatever line ends and blanks an editor leaves.
+TEST_F(Ports, PortKeysAreReadForgivingly) {
+    const struct {
+        const char* pszIni;
+        const char* pszDevice; // what COM2 resolves to
+        const char* pszBadKey; // the raw value reported when the key gives no path
+    } cases[] = {
+        {"ptype=001\ncom2=/dev/ttyUSB0\nhex_pass=/a.hex\n", "/dev/ttyUSB0", ""},
+        {"ptype=001\r\nCOM2 = /dev/ttyUSB0 \t\r\n", "/dev/ttyUSB0", ""},
+        {"Com2=\t/dev/serial/by-id/usb-FTDI_A50285BI-if00-port0\rptype=003",
+         "/dev/serial/by-id/usb-FTDI_A50285BI-if00-port0", ""},
+        {"\xEF\xBB\xBF"
+         "com2=/dev/ttyACM0",
+         "/dev/ttyACM0", ""},
+        // Only a key at a line's start counts, and the first such line.
+        {"hex_pass=/p/com2=x.hex\r\nxcom2=/dev/x\r\ncom2=/dev/b\r\ncom2=/dev/c", "/dev/b", ""},
+        // No usable path: reported, never the built-in default.
+        {"ptype=001\r\ncom2=  \r\n", "", "  "},
+        {"com2=", "", ""},
+        {"ptype=001\r\n", "/dev/ttyS1", ""},
+    };
+    m_dlg.m_mapPortDevices.clear();
+    for (const auto& c : cases) {
+        WriteIni(c.pszIni);
+        std::string strBadKey = "unset";
+        EXPECT_EQ(m_dlg.ResolvePortDevice("COM2", &strBadKey), c.pszDevice) << c.pszIni;
+        EXPECT_EQ(strBadKey, *c.pszDevice ? "unset" : c.pszBadKey) << c.pszIni;
+    }
+    // Looking a port up creates no settings file and asks nothing.
+    std::filesystem::remove(IniPath());
+    EXPECT_EQ(m_dlg.ResolvePortDevice("COM2"), "/dev/ttyS1");
+    EXPECT_FALSE(std::filesystem::exists(IniPath()));
+    EXPECT_TRUE(m_host.m_boxes.empty());
+}
+
+// ptype and hex_pass keep their byte-wise rules next to the forgiving port keys.
+TEST_F(Ports, SettingsKeysStayByteWise) {
+    WriteIni("PTYPE=005\r\nptype = 006\r\ncom1=/dev/x");
+    std::string strValue;
+    EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 0), 0);
+    WriteIni("ptype=005\nhex_pass=/a.hex");
+    EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 0), 1);
+    EXPECT_EQ(strValue, "005\nhex_pass=/a.hex");
+}
+
+// Why a selection failed, and that a selection that opens clears it.
+TEST_F(Ports, SelectionRecordsWhyThePortFailed) {
+    CPtyPair pty;
+    ASSERT_TRUE(pty.IsOpen());
+    const std::string strFile = (m_dir / "plain.txt").string();
+    WriteIni("");
+    std::ofstream(strFile) << "not a port";
+    m_dlg.m_mapPortDevices.clear();
+    m_dlg.m_mapPortDevices["COM1"] = pty.m_strSlavePath;
+    m_dlg.m_mapPortDevices["COM3"] = strFile;
+    m_dlg.m_mapPortDevices["COM4"] = "/nonexistent/zelkor-COM4";
+    WriteIni("com2=   \r\n");
+
+    const struct {
+        Handler pfn;
+        EPortFailure failure;
+        std::string strDevice;
+    } cases[] = {
+        {&CZelkorDlg::OnCom4, EPortFailure::kNotFound, "/nonexistent/zelkor-COM4"},
+        {&CZelkorDlg::OnCom2, EPortFailure::kNotFound, "   "}, // the key's raw value; no /dev/ttyS1
+        {&CZelkorDlg::OnCom3, EPortFailure::kNotSerial, strFile},
+        {&CZelkorDlg::OnCom1, EPortFailure::kNone, ""},
+    };
+    for (const auto& c : cases) {
+        (m_dlg.*c.pfn)();
+        EXPECT_EQ(m_dlg.m_portFailure, c.failure) << c.strDevice;
+        EXPECT_EQ(m_dlg.m_strPortFailureDevice, c.strDevice);
+        EXPECT_EQ(m_dlg.m_bPortOpen, c.failure == EPortFailure::kNone ? 1 : 0);
+    }
+    EXPECT_EQ(m_dlg.m_strPortFailurePort, "COM1");
+    m_dlg.StopLink();
+}
+
+TEST_F(Ports, AssignPortDeviceWritesTheKeyAndSelectsThePort) {
+    CPtyPair pty;
+    ASSERT_TRUE(pty.IsOpen());
+    const struct {
+        const char* pszBefore;
+        std::string strAfter;
+    } cases[] = {
+        {"ptype=012\r\nhex_pass=/a.hex", "ptype=012\r\nhex_pass=/a.hex\r\ncom2=" + pty.m_strSlavePath},
+        {"", "com2=" + pty.m_strSlavePath},
+        {"ptype=012\r\n", "ptype=012\r\ncom2=" + pty.m_strSlavePath},
+        {"COM2 = /dev/old\r\nptype=012", "COM2 =" + pty.m_strSlavePath + "\r\nptype=012"},
+    };
+    for (const auto& c : cases) {
+        WriteIni(c.pszBefore);
+        m_dlg.m_mapPortDevices["COM2"] = "/nonexistent/zelkor-COM2";
+        m_host.m_checks.clear();
+        m_dlg.m_nChipIndex = 0xFFFF; // nothing of the last round is saved back
+        m_host.m_texts[IDC_HEX_EDIT] = "";
+        // A line break in the path would start an entry of its own: it is dropped.
+        m_dlg.AssignPortDevice(2, pty.m_strSlavePath + "\r\n");
+        EXPECT_EQ(ReadIni(), c.strAfter) << c.pszBefore;
+        // The key now names the port's device, ahead of the host's own mapping.
+        EXPECT_EQ(m_dlg.m_mapPortDevices.count("COM2"), 0u);
+        EXPECT_EQ(m_dlg.m_bPortOpen, 1);
+        EXPECT_EQ(m_dlg.m_portFailure, EPortFailure::kNone);
+        EXPECT_EQ(m_host.m_strTitle.substr(m_host.m_strTitle.size() - 8), " -- COM2");
+        for (int nId : {IDC_COM1, IDC_COM2, IDC_COM3, IDC_COM4})
+            EXPECT_EQ(m_host.m_checks[nId], nId == IDC_COM2) << nId;
+    }
+    m_dlg.StopLink();
 }
 
 TEST_F(Ports, VddHandlersFollowSelection) {

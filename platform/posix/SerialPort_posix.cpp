@@ -179,6 +179,27 @@ bool ClaimExclusiveMode(int fd, bool& bOwn) {
     return true;
 }
 
+// The reason an open(2) of the device failed, by its errno.
+EPortFailure FailureOfOpenError(int nErrno) {
+    switch (nErrno) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENODEV: // a device node without a driver behind it
+    case ENXIO:  // a device node whose device has gone (an adapter unplugged)
+        return EPortFailure::kNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return EPortFailure::kPermission;
+    case EBUSY: // a terminal in another program's exclusive mode
+        return EPortFailure::kBusy;
+    case EISDIR:
+        return EPortFailure::kNotSerial;
+    default:
+        return EPortFailure::kOther;
+    }
+}
+
 class CPosixSerialPort final : public CSerialPort {
 public:
     explicit CPosixSerialPort(std::string strLockDir) : m_strLockDir(std::move(strLockDir)) {}
@@ -186,6 +207,7 @@ public:
 
     bool Open(const std::string& strDevice) override;
     bool IsOpen() const override { return m_fd.load() >= 0; }
+    EPortFailure LastFailure() const override { return m_lastFailure; }
     void SetBreak() override;
     void Close() override;
     bool WriteByte(BYTE by) override;
@@ -204,6 +226,7 @@ private:
     const std::string m_strLockDir;
     CUucpLock m_lockFile;
     bool m_bOwnExclusive = false;
+    EPortFailure m_lastFailure = EPortFailure::kNone;
 
     // Used only by the reader thread.
     CParityMarkDecoder m_decoder;
@@ -215,10 +238,13 @@ bool CPosixSerialPort::Open(const std::string& strDevice) {
     Close();
     // The lock file comes first, so that a port a terminal program holds is not even opened (an
     // open may raise the modem lines).
-    if (!m_lockFile.Acquire(m_strLockDir, strDevice))
+    if (!m_lockFile.Acquire(m_strLockDir, strDevice)) {
+        m_lastFailure = EPortFailure::kBusy;
         return false;
+    }
     int fd = open(strDevice.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        m_lastFailure = FailureOfOpenError(errno);
         m_lockFile.Release();
         return false;
     }
@@ -228,14 +254,24 @@ bool CPosixSerialPort::Open(const std::string& strDevice) {
     // setting the mode between our question and our TIOCEXCL. TIOCEXCL keeps other users' programs
     // out, but not root.
     bool bOwnExclusive = false;
-    if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || !ClaimExclusiveMode(fd, bOwnExclusive) ||
-        !ConfigureLine(fd)) {
+    EPortFailure failure = EPortFailure::kNone;
+    if (!isatty(fd))
+        failure = EPortFailure::kNotSerial;
+    else if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        failure = errno == EWOULDBLOCK ? EPortFailure::kBusy : EPortFailure::kOther;
+    else if (!ClaimExclusiveMode(fd, bOwnExclusive))
+        failure = EPortFailure::kBusy;
+    else if (!ConfigureLine(fd))
+        failure = EPortFailure::kOther;
+    if (failure != EPortFailure::kNone) {
         if (bOwnExclusive)
             ioctl(fd, TIOCNXCL);
         close(fd);
         m_lockFile.Release();
+        m_lastFailure = failure;
         return false;
     }
+    m_lastFailure = EPortFailure::kNone;
     m_bOwnExclusive = bOwnExclusive;
     RequestLowLatency(fd);
     m_decoder.Reset();
