@@ -11,6 +11,10 @@
 # The prefix (default $WINEPREFIX, else ./wineprefix) is created on first use with COM1..COM4
 # pointing at paths that do not exist; a test may point one at its pseudo-terminal. After the run
 # the prefix's dosdevices/com* links onto /dev/tty* are removed. Needs root (unshare, mount).
+#
+# Run under this runner, another wine-run.sh (ctest's emulator under `wine-run.sh ctest ...`)
+# finds every device already covered, checks so itself, and runs in the same namespace and
+# wineserver; the outermost runner alone waits for the wineserver.
 set -u
 if [ "${1:-}" = --prefix ]; then
     [ $# -ge 2 ] || { echo "wine-run: --prefix needs a directory" >&2; exit 2; }
@@ -25,6 +29,18 @@ export WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-msco
 command -v unshare >/dev/null || { echo "wine-run: unshare is missing" >&2; exit 99; }
 command -v wine >/dev/null || { echo "wine-run: wine is missing (apt-get install wine64)" >&2; exit 99; }
 mkdir -p "$WINEPREFIX" || exit 99
+
+# Inside a runner's namespace already: run there, once every device is seen covered.
+if [ "${ZELKOR_WINE_NAMESPACE:-}" = "$WINEPREFIX" ]; then
+    for d in /dev/ttyS* /dev/ttyUSB* /dev/ttyACM*; do
+        [ -e "$d" ] || continue
+        if [ -c "$d" ] || [ ! -f "$d" ]; then echo "wine-run: $d is not covered here" >&2; exit 99; fi
+    done
+    case $1 in
+        *.exe|*.EXE) exec wine "$@" ;;
+        *) exec "$@" ;;
+    esac
+fi
 
 mask=$(mktemp /tmp/wine-run-mask.XXXXXX) || exit 99
 unshare --mount --propagation private sh -c '
@@ -49,6 +65,9 @@ unshare --mount --propagation private sh -c '
     fi
     exec 9>&-
   fi
+  export ZELKOR_WINE_NAMESPACE="$WINEPREFIX"
+  # A server that ends as soon as its last program has, so that the wait below is short.
+  wineserver -p0 2>/dev/null
   case $1 in
     *.exe|*.EXE) wine "$@" ;;
     *) "$@" ;;

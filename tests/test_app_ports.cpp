@@ -40,8 +40,15 @@ TEST_F(Ports, ResolvePortDevice) {
     // here: nothing is opened.
     EXPECT_EQ(m_dlg.ResolvePortDevice("COM1"), "/dev/pts/77");
     EXPECT_EQ(m_dlg.ResolvePortDevice("COM2"), "/dev/ttyUSB0");
+#ifdef _WIN32
+    // The system's own ports, in the form that reaches any port number.
+    EXPECT_EQ(m_dlg.ResolvePortDevice("COM3"), "\\\\.\\COM3");
+    EXPECT_EQ(m_dlg.ResolvePortDevice("COM4"), "\\\\.\\COM4");
+    EXPECT_EQ(m_dlg.ResolvePortDevice("COM12"), "\\\\.\\COM12");
+#else
     EXPECT_EQ(m_dlg.ResolvePortDevice("COM3"), "/dev/ttyS2");
     EXPECT_EQ(m_dlg.ResolvePortDevice("COM4"), "/dev/ttyS3");
+#endif
     EXPECT_EQ(m_dlg.ResolvePortDevice("/dev/ttyACM0"), "/dev/ttyACM0");
     m_dlg.m_mapPortDevices["COM2"] = "/dev/pts/78";
     EXPECT_EQ(m_dlg.ResolvePortDevice("COM2"), "/dev/pts/78");
