@@ -97,7 +97,7 @@ bool CCliSimPort::Stop(std::string& strError) {
 
 std::string CCliSimPort::DevicePath() const {
 #ifdef _WIN32
-    return m_pImpl->bServing ? "sim" : "";
+    return m_pImpl->bServing ? CSimDirectPort::kDeviceName : "";
 #else
     return m_pImpl->pRunner ? m_pImpl->pRunner->SlavePath() : "";
 #endif

@@ -2,7 +2,9 @@
 
 #include "sim/SimRunners.h"
 
-bool CSimDirectPort::Open(const std::string&) {
+bool CSimDirectPort::Open(const std::string& strDevice) {
+    if (strDevice != kDeviceName)
+        return false;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bOpen = true;
     m_replies.clear();

@@ -14,8 +14,9 @@ public:
     // bPaced: replies leave at the line rate of 19 200 baud, after the simulator's busy time.
     explicit CSimDirectPort(CSimulator& sim, bool bPaced = false) : m_sim(sim), m_bPaced(bPaced) {}
 
-    // Any device name opens: there is one simulator behind the object.
+    // Opens the device kDeviceName only; any other fails as a port that is not there.
     bool Open(const std::string& strDevice) override;
+    static constexpr const char* kDeviceName = "sim";
     bool IsOpen() const override;
     void SetBreak() override {}
     void Close() override;

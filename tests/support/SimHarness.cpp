@@ -47,7 +47,7 @@ CSimHarness::CSimHarness(int nChipIndex, Transport transport, bool bPaced) {
         m_bPaced = bPaced;
         s_pServing = this;
         m_dlg.m_link.SetPortFactory(&CreateDirectPort);
-        m_strSlavePath = "sim";
+        m_strSlavePath = CSimDirectPort::kDeviceName;
         m_dlg.m_mapPortDevices["COM1"] = m_strSlavePath;
         if (transport == kPtyPort)
             m_dlg.SelectPort("COM1");
