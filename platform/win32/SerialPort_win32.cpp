@@ -68,6 +68,7 @@ public:
         PurgeComm(h, PURGE_RXCLEAR | PURGE_TXCLEAR);
         ResetEvent(m_hClosed);
         m_bPolled = false;
+        m_bStatusSeen = false;
         m_nBuffered = 0;
         m_nBufferPos = 0;
         m_hPort.store(h);
@@ -124,8 +125,15 @@ public:
             COMSTAT stat{};
             DWORD dwErrors = 0;
             if (!m_bPolled) {
-                if (!ClearCommError(h, &dwErrors, &stat))
-                    return kFailed;
+                if (!ClearCommError(h, &dwErrors, &stat)) {
+                    // A driver that never reports its status (Wine on a pseudo-terminal) is
+                    // looked at instead; one that stops reporting is gone.
+                    if (m_bStatusSeen)
+                        return kFailed;
+                    m_bPolled = true;
+                    continue;
+                }
+                m_bStatusSeen = true;
                 if (dwErrors & CE_BREAK)
                     return kBreak;
                 if (stat.cbInQue > 0)
@@ -243,6 +251,7 @@ private:
     HANDLE m_hReadDone = nullptr;
     HANDLE m_hWriteDone = nullptr;
     bool m_bPolled = false;
+    bool m_bStatusSeen = false;
     BYTE m_buffer[4096];
     int m_nBuffered = 0;
     int m_nBufferPos = 0;
