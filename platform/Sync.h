@@ -32,7 +32,9 @@ public:
     bool TryAcquire();
 #ifdef _WIN32
     // The Win32 event object (a HANDLE), for waits together with other handles.
-    void* NativeHandle() const { return m_hEvent; }
+    void* NativeHandle() const {
+        return m_hEvent;
+    }
 
 private:
     void* m_hEvent = nullptr;
@@ -41,7 +43,9 @@ private:
     // Descriptor that polls readable while the event is signalled (POSIX only). Exact for a
     // manual-reset event; an auto-reset event's stays readable after its signal was taken until
     // PrepareWait() (WaitForAnyEvent calls it before it sleeps).
-    int PollFd() const { return m_fd; }
+    int PollFd() const {
+        return m_fd;
+    }
     // Before sleeping on PollFd(): makes the descriptor quiet if the event is not signalled.
     void PrepareWait();
 

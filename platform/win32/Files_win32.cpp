@@ -34,7 +34,8 @@ size_t NameStart(const std::wstring& wstrPath) {
 // behind can be told from anybody else's file and from a temporary still being written.
 std::wstring NextTempName(const std::wstring& wstrPath) {
     static std::atomic<unsigned> s_nCounter{0};
-    return wstrPath + L"." + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(s_nCounter++) + L".tmp";
+    return wstrPath + L"." + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(s_nCounter++) +
+           L".tmp";
 }
 
 // Removes temporaries of our pattern whose process is gone.
@@ -67,9 +68,9 @@ void RemoveStaleTemporaries(const std::wstring& wstrPath) {
 } // namespace
 
 bool ReadOrCreateFile(const std::string& strPath, std::string& strContent) {
-    HANDLE hFile = CreateFileW(WideFromUtf8(strPath).c_str(), GENERIC_READ | GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
+    HANDLE hFile =
+        CreateFileW(WideFromUtf8(strPath).c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE)
         return false;
     std::string strData;
@@ -96,7 +97,8 @@ bool WriteFileAtomically(const std::string& strPath, const std::string& strData)
     HANDLE hTemp = INVALID_HANDLE_VALUE;
     for (int nTry = 0; nTry < 100 && hTemp == INVALID_HANDLE_VALUE; ++nTry) {
         wstrTemp = NextTempName(wstrPath);
-        hTemp = CreateFileW(wstrTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        hTemp = CreateFileW(wstrTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
         if (hTemp == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
             return false;
     }
@@ -108,10 +110,11 @@ bool WriteFileAtomically(const std::string& strPath, const std::string& strData)
         // ReplaceFileW keeps the old file's attributes and security; a file that is not there
         // yet, or a file system that cannot replace, takes the plain rename.
         bOk = GetFileAttributesW(wstrPath.c_str()) != INVALID_FILE_ATTRIBUTES &&
-              ReplaceFileW(wstrPath.c_str(), wstrTemp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                           nullptr);
+              ReplaceFileW(wstrPath.c_str(), wstrTemp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                           nullptr, nullptr);
         if (!bOk)
-            bOk = MoveFileExW(wstrTemp.c_str(), wstrPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            bOk = MoveFileExW(wstrTemp.c_str(), wstrPath.c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
     if (!bOk)
         DeleteFileW(wstrTemp.c_str());

@@ -270,7 +270,8 @@ std::unique_ptr<CSerialPort> CreateSystemSerialPort() {
 // "COMn" names the system's port n; the \\.\ form reaches every n, also those above 9.
 std::string DefaultDeviceForPort(const std::string& strPortName) {
     if (strPortName.size() > 3 && (strPortName[0] == 'C' || strPortName[0] == 'c') &&
-        (strPortName[1] == 'O' || strPortName[1] == 'o') && (strPortName[2] == 'M' || strPortName[2] == 'm')) {
+        (strPortName[1] == 'O' || strPortName[1] == 'o') &&
+        (strPortName[2] == 'M' || strPortName[2] == 'm')) {
         bool bDigits = true;
         for (size_t i = 3; i < strPortName.size(); ++i)
             bDigits = bDigits && std::isdigit(static_cast<unsigned char>(strPortName[i]));
