@@ -8,13 +8,23 @@
 #include "cli/HexListing.h"
 #include "cli/Options.h"
 #include "cli/SimPort.h"
+#include "platform/Directory.h"
 #include "platform/Process.h"
 #include "platform/Signals.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#ifdef _WIN32
+#include "platform/win32/Text.h"
+
+#include <io.h>
+#define isatty _isatty
+#define STDIN_FILENO 0
+#define STDERR_FILENO 2
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -165,7 +175,12 @@ int RunCli(const std::vector<std::string>& args) {
 
     std::FILE* pTrace = nullptr;
     if (!o.strTracePath.empty()) {
-        pTrace = std::fopen(o.strTracePath.c_str(), "w");
+        // Binary: the trace is the same bytes on every system.
+#ifdef _WIN32
+        pTrace = _wfopen(WideFromUtf8(o.strTracePath).c_str(), L"wb");
+#else
+        pTrace = std::fopen(o.strTracePath.c_str(), "wb");
+#endif
         if (!pTrace)
             return UsageError("cannot write the trace file '" + o.strTracePath + "'");
     }
@@ -231,8 +246,11 @@ int RunCli(const std::vector<std::string>& args) {
         }
         // Start as the window does, on the port given: the settings are saved and read back as on
         // a port click. "sim" is a port name like the others, mapped to the simulator's terminal.
-        if (o.IsSim())
+        if (o.IsSim()) {
             dlg.m_mapPortDevices[o.strPort] = simPort.DevicePath();
+            if (CCliSimPort::PortFactory pfnFactory = simPort.InProcessPortFactory())
+                dlg.m_link.SetPortFactory(pfnFactory);
+        }
         dlg.SelectPort(o.strPort);
 
         // The options over what the settings restored.
@@ -277,11 +295,11 @@ int RunCli(const std::vector<std::string>& args) {
             if (bRead && nExit == kExitDone && !dlg.m_hInterruptEvent.IsSet()) {
                 std::string strReport = dlg.m_strReportPath;
                 if (strReport.empty())
-                    strReport = (std::filesystem::path(dlg.m_szAppDir) / "Read.txt").string();
+                    strReport = JoinPath(dlg.m_szAppDir, "Read.txt");
                 std::error_code ec;
                 if (o.bHexFormat) {
                     strReport = o.strOutPath.empty()
-                                    ? (std::filesystem::path(dlg.m_szAppDir) / "Read.hex").string()
+                                    ? JoinPath(dlg.m_szAppDir, "Read.hex")
                                     : o.strOutPath;
                     if (!WriteWhole(strReport,
                                     image.Format(dlg.m_nAlgorithm, dlg.m_nProgSize, o.bSkipBlank))) {

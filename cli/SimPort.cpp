@@ -1,5 +1,6 @@
 #include "cli/SimPort.h"
 
+#include "sim/SimDirectPort.h"
 #include "sim/SimRunners.h"
 #include "sim/Simulator.h"
 
@@ -7,15 +8,38 @@
 
 struct CCliSimPort::Impl {
     CSimulator sim;
+#ifdef _WIN32
+    bool bPaced = false;
+    bool bServing = false;
+#else
     std::unique_ptr<CSimPtyRunner> pRunner;
+#endif
     std::string strStatePath;
 };
+
+#ifdef _WIN32
+namespace {
+// The simulator that the link's port factory hands out.
+CCliSimPort::Impl* g_pServed = nullptr;
+
+std::unique_ptr<CSerialPort> CreateServedPort() {
+    if (!g_pServed || !g_pServed->bServing)
+        return nullptr;
+    return std::make_unique<CSimDirectPort>(g_pServed->sim, g_pServed->bPaced);
+}
+} // namespace
+#endif
 
 CCliSimPort::CCliSimPort() : m_pImpl(std::make_unique<Impl>()) {}
 
 CCliSimPort::~CCliSimPort() {
+#ifdef _WIN32
+    if (g_pServed == m_pImpl.get())
+        g_pServed = nullptr;
+#else
     if (m_pImpl->pRunner)
         m_pImpl->pRunner->Stop();
+#endif
 }
 
 bool CCliSimPort::Start(const CCliOptions& options, int nChip, std::string& strError) {
@@ -38,21 +62,32 @@ bool CCliSimPort::Start(const CCliOptions& options, int nChip, std::string& strE
                                                : kDefaultProgramMicrosPerWord;
         impl.sim.m_nScanMicrosPerCell = kDefaultScanMicrosPerCell;
     }
+#ifdef _WIN32
+    impl.bPaced = options.bSimPaced;
+    impl.bServing = true;
+    g_pServed = &impl;
+#else
     impl.pRunner = std::make_unique<CSimPtyRunner>(impl.sim);
     if (!impl.pRunner->Start(options.bSimPaced)) {
         impl.pRunner.reset();
         strError = "cannot start the simulator on a pseudo-terminal";
         return false;
     }
+#endif
     return true;
 }
 
 bool CCliSimPort::Stop(std::string& strError) {
     Impl& impl = *m_pImpl;
+#ifdef _WIN32
+    // The link has closed its port by now.
+    impl.bServing = false;
+#else
     if (impl.pRunner) {
         impl.pRunner->Stop();
         impl.pRunner.reset();
     }
+#endif
     if (!impl.strStatePath.empty() && !impl.sim.SaveState(impl.strStatePath)) {
         strError = "cannot write the simulator state '" + impl.strStatePath + "'";
         return false;
@@ -61,5 +96,17 @@ bool CCliSimPort::Stop(std::string& strError) {
 }
 
 std::string CCliSimPort::DevicePath() const {
+#ifdef _WIN32
+    return m_pImpl->bServing ? CSimDirectPort::kDeviceName : "";
+#else
     return m_pImpl->pRunner ? m_pImpl->pRunner->SlavePath() : "";
+#endif
+}
+
+CCliSimPort::PortFactory CCliSimPort::InProcessPortFactory() const {
+#ifdef _WIN32
+    return m_pImpl->bServing ? &CreateServedPort : nullptr;
+#else
+    return nullptr;
+#endif
 }

@@ -1,7 +1,9 @@
-// The built-in simulator behind "--port sim": a CSimulator served on a pseudo-terminal.
+// The built-in simulator behind "--port sim": a CSimulator served on a pseudo-terminal, or on
+// Windows, which has none, behind a port object that the link opens in-process.
 #pragma once
 
 #include "cli/Options.h"
+#include "platform/SerialPort.h"
 
 #include <memory>
 #include <string>
@@ -21,8 +23,13 @@ public:
     bool Stop(std::string& strError);
     // The terminal device for the host's port.
     std::string DevicePath() const;
+    // The port factory the link must use to reach the simulator, nullptr when the host opens
+    // DevicePath() as a serial port. Only one simulator is served in-process at a time.
+    using PortFactory = std::unique_ptr<CSerialPort> (*)();
+    PortFactory InProcessPortFactory() const;
+
+    struct Impl;
 
 private:
-    struct Impl;
     std::unique_ptr<Impl> m_pImpl;
 };

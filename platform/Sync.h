@@ -2,7 +2,7 @@
 //
 // The POSIX implementation backs every event with an eventfd, so that an event can sit in the
 // same poll() as a file descriptor (the serial port's reader waits on the port and the stop event
-// together). A Win32 implementation wraps CreateEvent / WaitForMultipleObjects behind the same
+// together). The Win32 implementation wraps CreateEvent / WaitForMultipleObjects behind the same
 // interface.
 #pragma once
 
@@ -30,10 +30,22 @@ public:
 
     // Takes the signal if there is one (auto-reset: consumes it). Never blocks.
     bool TryAcquire();
+#ifdef _WIN32
+    // The Win32 event object (a HANDLE), for waits together with other handles.
+    void* NativeHandle() const {
+        return m_hEvent;
+    }
+
+private:
+    void* m_hEvent = nullptr;
+    bool m_bManual;
+#else
     // Descriptor that polls readable while the event is signalled (POSIX only). Exact for a
     // manual-reset event; an auto-reset event's stays readable after its signal was taken until
     // PrepareWait() (WaitForAnyEvent calls it before it sleeps).
-    int PollFd() const { return m_fd; }
+    int PollFd() const {
+        return m_fd;
+    }
     // Before sleeping on PollFd(): makes the descriptor quiet if the event is not signalled.
     void PrepareWait();
 
@@ -50,6 +62,7 @@ private:
     // call per byte.
     bool m_bFdReadable = false;
     int m_fd = -1;
+#endif
 };
 
 class CCriticalSection {
@@ -83,7 +96,7 @@ constexpr int MAX_WAIT_EVENTS = 8;
 // a count outside 1..MAX_WAIT_EVENTS).
 int WaitForAnyEvent(CEvent* const* ppEvents, int nCount, DWORD dwTimeoutMs);
 
-// Waits without a time limit until the descriptor has input (or its end, or an error) or the
+// Waits without a time limit until the C runtime descriptor has input (or its end, or an error) or the
 // event is signalled: 0 for the descriptor, 1 for the event (which wins when both are ready),
 // WAIT_RESULT_FAILED when the wait cannot be made.
 int WaitForInputOrEvent(int nFd, CEvent& event);

@@ -2,6 +2,7 @@
 
 #include "link/SerialLink.h"
 
+#ifndef _WIN32
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
@@ -157,6 +158,8 @@ void CSimPtyRunner::Run() {
         }
     }
 }
+
+#endif
 
 CSimQueuePeer::CSimQueuePeer(CSimulator& sim, CSerialLink& link) : m_sim(sim), m_link(link) {}
 

@@ -13,6 +13,7 @@ class CSerialLink;
 // Line time of one byte at 19 200 baud, 8N1 (10 bits), in nanoseconds.
 constexpr long kByteTimeNs = 520833;
 
+#ifndef _WIN32
 // Serves the simulator on the master side of a new pseudo-terminal; the host opens SlavePath().
 // Both sides are raw. The runner keeps a descriptor of the slave open itself, so that the host may
 // close and reopen the port without the master seeing a hang-up.
@@ -43,6 +44,7 @@ private:
     bool m_bPaced = false;
     std::thread m_thread;
 };
+#endif
 
 // Serves the simulator directly on a link's queues: takes what the host puts on m_txQueue and puts
 // the replies on m_rxQueue, with no port and no link threads.

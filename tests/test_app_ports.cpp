@@ -43,7 +43,13 @@ TEST_F(Ports, ResolvePortDevice) {
     EXPECT_EQ(m_dlg.ResolvePortDevice("COM1"), "/dev/pts/77");
     EXPECT_EQ(m_dlg.ResolvePortDevice("COM2"), "/dev/ttyUSB0");
     EXPECT_EQ(m_dlg.ResolvePortDevice("COM3"), "/dev/ttyACM1");
+#ifdef _WIN32
+    // The system's own ports, in the form that reaches any port number.
+    EXPECT_EQ(m_dlg.ResolvePortDevice("COM4"), "\\\\.\\COM4");
+    EXPECT_EQ(m_dlg.ResolvePortDevice("COM12"), "\\\\.\\COM12");
+#else
     EXPECT_EQ(m_dlg.ResolvePortDevice("COM4"), "/dev/ttyS3");
+#endif
     EXPECT_EQ(m_dlg.ResolvePortDevice("/dev/ttyACM0"), "/dev/ttyACM0");
     m_dlg.m_mapPortDevices["COM2"] = "/dev/pts/78";
     EXPECT_EQ(m_dlg.ResolvePortDevice("COM2"), "/dev/pts/78");

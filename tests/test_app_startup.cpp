@@ -23,6 +23,9 @@ TEST_F(Startup, ConstructorTakesCurrentDirectoryOfAnyLength) {
 }
 
 TEST_F(Startup, ConstructorReportsDirectoryThatCannotBeDetermined) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows does not remove a directory that is a process's current directory";
+#endif
     const std::filesystem::path old = std::filesystem::current_path();
     std::filesystem::path gone = m_dir / "gone";
     std::filesystem::create_directory(gone);

@@ -2,6 +2,7 @@
 // the erased chip, program, verify, read, blank check again, erase where the chip has it, and a
 // last blank check. Every final text and exit status is checked, and Read.txt is checked cell by
 // cell against the HEX file (cells the file leaves out must read erased).
+#include "platform/Directory.h"
 #include "support/CliRun.h"
 #include "support/TempDir.h"
 
@@ -391,7 +392,8 @@ TEST_P(E2eFamilies, BlankProgramVerifyReadEraseAsAUserDoes) {
     ExpectFinal(Run("verify"), 0, kMatch, "verify");
 
     const CCliResult read = Run("read");
-    ExpectFinal(read, 0, "Чтение завершено.\n" + m_strDir + "/Read.txt", "read");
+    // The path as the system writes it (its own separator).
+    ExpectFinal(read, 0, "Чтение завершено.\n" + JoinPath(m_strDir, "Read.txt"), "read");
     CReportChecker(c, ReadFile(m_strDir + "/Read.txt"), HexBytes(m_strHexText)).Check();
 
     const CCliResult blank = Run("blank");

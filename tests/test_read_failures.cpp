@@ -1,5 +1,6 @@
 // Reads that go wrong: checksum boxes, the programmer's error code at the end of a stream, silence,
 // report files that cannot be made, and start-up directories of any length.
+#include "platform/Directory.h"
 #include "support/ReadOpsFixture.h"
 
 namespace {
@@ -189,7 +190,7 @@ TEST_F(ReadFailure, LongStartUpDirectoryWorks) {
 
     EXPECT_EQ(host.m_strStatus, "Чтение завершено.");
     ASSERT_EQ(EditorCalls().size(), 1u);
-    EXPECT_EQ(EditorCalls()[0], strDir + "/Read.txt");
+    EXPECT_EQ(EditorCalls()[0], JoinPath(strDir, "Read.txt"));
     EXPECT_EQ(ReadFile(strDir + "/Read.txt").size(), 4u * 49 + 10);
 }
 

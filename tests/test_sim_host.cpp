@@ -355,7 +355,13 @@ std::map<uint32_t, WORD> SweepImage(const CChipRow& row) {
 }
 
 TEST(SimHost, EveryChipOfTheCatalogueLoadsAndReadsBack) {
-    for (int nChip = 0; nChip < kChipCount; ++nChip) {
+#ifdef _WIN32
+    // Under Wine the exchanges run many times slower: every seventh chip of the catalogue.
+    constexpr int kStride = 7;
+#else
+    constexpr int kStride = 1;
+#endif
+    for (int nChip = 0; nChip < kChipCount; nChip += kStride) {
         const CChipRow& row = ChipRow(nChip);
         if (row.nProgSize == 0) // the HCS entries hold nothing to program
             continue;

@@ -1,12 +1,18 @@
 #include "support/CliRun.h"
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#ifdef _WIN32
+#include "platform/win32/Text.h"
+
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -15,12 +21,77 @@ std::string ReadFile(const std::string& strPath) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+#ifdef _WIN32
+// One argument as the C runtime of the child splits its command line.
+std::wstring QuoteArgument(const std::wstring& wstrArg) {
+    if (!wstrArg.empty() && wstrArg.find_first_of(L" \t\"") == std::wstring::npos)
+        return wstrArg;
+    std::wstring wstrOut = L"\"";
+    size_t nBackslashes = 0;
+    for (wchar_t ch : wstrArg) {
+        if (ch == L'\\') {
+            ++nBackslashes;
+            continue;
+        }
+        wstrOut.append(ch == L'"' ? nBackslashes * 2 + 1 : nBackslashes, L'\\');
+        nBackslashes = 0;
+        wstrOut += ch;
+    }
+    wstrOut.append(nBackslashes * 2, L'\\');
+    return wstrOut + L"\"";
+}
+
+HANDLE OpenInherited(const std::string& strPath, bool bWrite) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    return CreateFileW(WideFromUtf8(strPath).c_str(), bWrite ? GENERIC_WRITE : GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, bWrite ? CREATE_ALWAYS : OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Starts the program with its output in the two files and waits for it; its exit code or -1.
+int RunAndWait(const std::vector<std::string>& argv, const std::string& strDir, const std::string& strOutPath,
+               const std::string& strErrPath) {
+    std::wstring wstrCommand;
+    for (const std::string& strArg : argv)
+        wstrCommand += (wstrCommand.empty() ? L"" : L" ") + QuoteArgument(WideFromUtf8(strArg));
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = OpenInherited("NUL", false);
+    si.hStdOutput = OpenInherited(strOutPath, true);
+    si.hStdError = OpenInherited(strErrPath, true);
+    PROCESS_INFORMATION pi{};
+    int nExit = -1;
+    const std::wstring wstrProgram = WideFromUtf8(argv[0]);
+    if (si.hStdInput != INVALID_HANDLE_VALUE && si.hStdOutput != INVALID_HANDLE_VALUE &&
+        si.hStdError != INVALID_HANDLE_VALUE &&
+        CreateProcessW(wstrProgram.c_str(), wstrCommand.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       WideFromUtf8(strDir).c_str(), &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        DWORD dwCode = 0;
+        if (GetExitCodeProcess(pi.hProcess, &dwCode))
+            nExit = static_cast<int>(dwCode);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    for (HANDLE h : {si.hStdInput, si.hStdOutput, si.hStdError})
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    return nExit;
+}
+#endif
+
 } // namespace
 
 CCliResult RunZelkorCli(const std::vector<std::string>& args, const std::string& strDir) {
     CCliResult result;
     const std::string strOutPath = strDir + "/.cli-stdout";
     const std::string strErrPath = strDir + "/.cli-stderr";
+#ifdef _WIN32
+    std::vector<std::string> argv = {ZELKOR_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    result.nExit = RunAndWait(argv, strDir, strOutPath, strErrPath);
+#else
     std::vector<std::string> argv = {ZELKOR_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
@@ -44,6 +115,7 @@ CCliResult RunZelkorCli(const std::vector<std::string>& args, const std::string&
     int nStatus = 0;
     if (pid > 0 && waitpid(pid, &nStatus, 0) == pid && WIFEXITED(nStatus))
         result.nExit = WEXITSTATUS(nStatus);
+#endif
     result.strOut = ReadFile(strOutPath);
     result.strErr = ReadFile(strErrPath);
     std::error_code ec;

@@ -1,6 +1,7 @@
 #include "support/SimHarness.h"
 
 #include "app/ControlIds.h"
+#include "sim/SimDirectPort.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,20 @@ CSimHarness::CSimHarness(int nChipIndex, Transport transport, bool bPaced) {
         m_dlg.m_bPortOpen = 1;
         m_bServing = true;
     } else {
+#ifdef _WIN32
+        // The link's threads over a port object with the simulator behind it.
+        m_bPaced = bPaced;
+        s_pServing = this;
+        m_dlg.m_link.SetPortFactory(&CreateDirectPort);
+        m_strSlavePath = CSimDirectPort::kDeviceName;
+        m_dlg.m_mapPortDevices["COM1"] = m_strSlavePath;
+        if (transport == kPtyPort)
+            m_dlg.SelectPort("COM1");
+        else if (m_dlg.StartThreads(m_strSlavePath))
+            m_dlg.m_bPortOpen = 1;
+        m_bServing = m_dlg.m_bPortOpen != 0;
+        m_bThreads = true;
+#else
         m_pRunner = std::make_unique<CSimPtyRunner>(m_sim);
         if (m_pRunner->Start(bPaced)) {
             m_strSlavePath = m_pRunner->SlavePath();
@@ -52,6 +67,7 @@ CSimHarness::CSimHarness(int nChipIndex, Transport transport, bool bPaced) {
             }
             m_bServing = m_dlg.m_bPortOpen != 0;
         }
+#endif
     }
 }
 
@@ -59,12 +75,32 @@ CSimHarness::~CSimHarness() {
     Stop();
 }
 
+#ifdef _WIN32
+CSimHarness* CSimHarness::s_pServing = nullptr;
+
+std::unique_ptr<CSerialPort> CSimHarness::CreateDirectPort() {
+    if (!s_pServing)
+        return nullptr;
+    return std::make_unique<CSimDirectPort>(s_pServing->m_sim, s_pServing->m_bPaced);
+}
+#endif
+
 void CSimHarness::Stop() {
+#ifdef _WIN32
+    if (m_bThreads) {
+        m_dlg.StopThreads();
+        m_dlg.m_bPortOpen = 0;
+        m_bThreads = false;
+        if (s_pServing == this)
+            s_pServing = nullptr;
+    }
+#else
     if (m_pRunner) {
         m_dlg.StopThreads();
         m_dlg.m_bPortOpen = 0;
         m_pRunner->Stop();
     }
+#endif
     if (m_pPeer) {
         m_pPeer->Stop();
         m_dlg.m_bPortOpen = 0;

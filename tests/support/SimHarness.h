@@ -1,6 +1,7 @@
 // A fixture for tests of the host against the simulated programmer: a scripted host, a CZelkorDlg
 // with a chip chosen, and a CSimulator with the same chip in its socket, served either straight on
-// the dialog's link queues (fast, no port) or through a real pseudo-terminal and the link threads.
+// the dialog's link queues (fast, no port) or through a real pseudo-terminal and the link threads
+// (on Windows, which has no pseudo-terminals: through an in-process port object and the link threads).
 //
 //   CSimHarness h(84);                      // PIC16F84A, served on the queues
 //   h.WriteHexFile(CSimHarness::HexFromWords({{0x0000, 0x2805}}));
@@ -60,6 +61,13 @@ public:
 
 private:
     std::unique_ptr<CSimQueuePeer> m_pPeer;
+#ifdef _WIN32
+    bool m_bPaced = false;
+    static std::unique_ptr<CSerialPort> CreateDirectPort();
+    static CSimHarness* s_pServing;
+    bool m_bThreads = false;
+#else
     std::unique_ptr<CSimPtyRunner> m_pRunner;
+#endif
     bool m_bServing = false;
 };

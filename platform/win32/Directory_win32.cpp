@@ -1,0 +1,26 @@
+#include "platform/Directory.h"
+
+#include "platform/win32/Text.h"
+
+#include <windows.h>
+
+bool GetCurrentDirectoryPath(std::string& strDir) {
+    DWORD dwLen = GetCurrentDirectoryW(0, nullptr);
+    if (dwLen == 0)
+        return false;
+    std::wstring wstr(dwLen, L'\0');
+    DWORD dwGot = GetCurrentDirectoryW(dwLen, wstr.data());
+    if (dwGot == 0 || dwGot >= dwLen)
+        return false;
+    wstr.resize(dwGot);
+    strDir = Utf8FromWide(wstr);
+    return true;
+}
+
+std::string JoinPath(const std::string& strDir, const std::string& strName) {
+    if (strDir.empty())
+        return strName;
+    if (strDir.back() == '\\' || strDir.back() == '/')
+        return strDir + strName;
+    return strDir + "\\" + strName;
+}

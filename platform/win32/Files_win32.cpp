@@ -1,0 +1,140 @@
+#include "platform/Files.h"
+
+#include "platform/Process.h"
+#include "platform/win32/Text.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cwchar>
+
+namespace {
+
+bool WriteAll(HANDLE hFile, const std::string& strData) {
+    const char* p = strData.data();
+    size_t n = strData.size();
+    while (n > 0) {
+        DWORD dwChunk = n > 0x10000000 ? 0x10000000 : static_cast<DWORD>(n);
+        DWORD dwDone = 0;
+        if (!WriteFile(hFile, p, dwChunk, &dwDone, nullptr) || dwDone == 0)
+            return false;
+        p += dwDone;
+        n -= dwDone;
+    }
+    return true;
+}
+
+size_t NameStart(const std::wstring& wstrPath) {
+    size_t n = wstrPath.find_last_of(L"\\/:");
+    return n == std::wstring::npos ? 0 : n + 1;
+}
+
+// The temporaries of a replace are named <file>.<pid>.<n>.tmp, so that one a killed process left
+// behind can be told from anybody else's file and from a temporary still being written.
+std::wstring NextTempName(const std::wstring& wstrPath) {
+    static std::atomic<unsigned> s_nCounter{0};
+    return wstrPath + L"." + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(s_nCounter++) +
+           L".tmp";
+}
+
+// Removes temporaries of our pattern whose process is gone.
+void RemoveStaleTemporaries(const std::wstring& wstrPath) {
+    const std::wstring wstrDir = wstrPath.substr(0, NameStart(wstrPath));
+    const std::wstring wstrBase = wstrPath.substr(NameStart(wstrPath));
+    WIN32_FIND_DATAW found;
+    HANDLE hFind = FindFirstFileW((wstrPath + L".*.tmp").c_str(), &found);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring wstrName = found.cFileName;
+        if (wstrName.size() <= wstrBase.size() + 1 || wstrName.compare(0, wstrBase.size(), wstrBase) != 0)
+            continue;
+        const wchar_t* p = wstrName.c_str() + wstrBase.size() + 1;
+        wchar_t* pEnd = nullptr;
+        const long nPid = std::wcstol(p, &pEnd, 10);
+        if (pEnd == p || *pEnd != L'.' || nPid <= 0)
+            continue;
+        const wchar_t* pCounter = pEnd + 1;
+        std::wcstol(pCounter, &pEnd, 10);
+        if (pEnd == pCounter || std::wcscmp(pEnd, L".tmp") != 0)
+            continue;
+        if (!IsProcessAlive(nPid))
+            DeleteFileW((wstrDir + wstrName).c_str());
+    } while (FindNextFileW(hFind, &found));
+    FindClose(hFind);
+}
+
+} // namespace
+
+bool ReadOrCreateFile(const std::string& strPath, std::string& strContent) {
+    HANDLE hFile =
+        CreateFileW(WideFromUtf8(strPath).c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return false;
+    std::string strData;
+    char buf[4096];
+    for (;;) {
+        DWORD dwRead = 0;
+        if (!ReadFile(hFile, buf, sizeof buf, &dwRead, nullptr)) {
+            CloseHandle(hFile);
+            return false;
+        }
+        if (dwRead == 0)
+            break;
+        strData.append(buf, dwRead);
+    }
+    CloseHandle(hFile);
+    strContent.swap(strData);
+    return true;
+}
+
+bool WriteFileAtomically(const std::string& strPath, const std::string& strData) {
+    const std::wstring wstrPath = WideFromUtf8(strPath);
+    RemoveStaleTemporaries(wstrPath);
+    std::wstring wstrTemp;
+    HANDLE hTemp = INVALID_HANDLE_VALUE;
+    for (int nTry = 0; nTry < 100 && hTemp == INVALID_HANDLE_VALUE; ++nTry) {
+        wstrTemp = NextTempName(wstrPath);
+        hTemp = CreateFileW(wstrTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+        if (hTemp == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            return false;
+    }
+    if (hTemp == INVALID_HANDLE_VALUE)
+        return false;
+    bool bOk = WriteAll(hTemp, strData) && FlushFileBuffers(hTemp);
+    bOk = CloseHandle(hTemp) && bOk;
+    if (bOk) {
+        // ReplaceFileW keeps the old file's attributes and security; a file that is not there
+        // yet, or a file system that cannot replace, takes the plain rename.
+        bOk = GetFileAttributesW(wstrPath.c_str()) != INVALID_FILE_ATTRIBUTES &&
+              ReplaceFileW(wstrPath.c_str(), wstrTemp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                           nullptr, nullptr);
+        if (!bOk)
+            bOk = MoveFileExW(wstrTemp.c_str(), wstrPath.c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    }
+    if (!bOk)
+        DeleteFileW(wstrTemp.c_str());
+    return bOk;
+}
+
+bool CreateFileWhole(const std::string& strPath, const std::string& strData) {
+    const std::wstring wstrPath = WideFromUtf8(strPath);
+    HANDLE hFile =
+        CreateFileW(wstrPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE) {
+        const DWORD dwError = GetLastError();
+        errno = dwError == ERROR_FILE_EXISTS || dwError == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
+        return false;
+    }
+    bool bOk = WriteAll(hFile, strData);
+    bOk = CloseHandle(hFile) && bOk;
+    if (!bOk) {
+        DeleteFileW(wstrPath.c_str());
+        errno = EIO;
+    }
+    return bOk;
+}
