@@ -298,9 +298,7 @@ int RunCli(const std::vector<std::string>& args) {
                     strReport = JoinPath(dlg.m_szAppDir, "Read.txt");
                 std::error_code ec;
                 if (o.bHexFormat) {
-                    strReport = o.strOutPath.empty()
-                                    ? JoinPath(dlg.m_szAppDir, "Read.hex")
-                                    : o.strOutPath;
+                    strReport = o.strOutPath.empty() ? JoinPath(dlg.m_szAppDir, "Read.hex") : o.strOutPath;
                     if (!WriteWhole(strReport,
                                     image.Format(dlg.m_nAlgorithm, dlg.m_nProgSize, o.bSkipBlank))) {
                         std::fprintf(stderr, "zelkor-cli: cannot write '%s'\n", strReport.c_str());

@@ -1,5 +1,7 @@
 #include "support/AppFixture.h"
+#ifndef _WIN32
 #include "support/PtyPair.h"
+#endif
 
 namespace {
 
@@ -101,6 +103,7 @@ TEST_F(Ports, SettingsKeysStayByteWise) {
 }
 
 // Why a selection failed, and that a selection that opens clears it.
+#ifndef _WIN32 // pseudo-terminals
 TEST_F(Ports, SelectionRecordsWhyThePortFailed) {
     CPtyPair pty;
     ASSERT_TRUE(pty.IsOpen());
@@ -164,6 +167,7 @@ TEST_F(Ports, AssignPortDeviceWritesTheKeyAndSelectsThePort) {
     }
     m_dlg.StopLink();
 }
+#endif
 
 TEST_F(Ports, VddHandlersFollowSelection) {
     m_host.m_comboSel[IDC_VDD_COMBO] = 2;
