@@ -9,9 +9,14 @@
 #include "cli/Options.h"
 #include "cli/SimPort.h"
 #include "platform/Process.h"
+#include "platform/SerialDevices.h"
+#include "platform/SerialPort.h"
 #include "platform/Signals.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -47,6 +52,62 @@ void ListChips(const std::string& strPattern) {
         std::printf("%d\t%s\t%s\t%u\t%u\n", i, row.pszName, FamilyName(row.nAlgorithm),
                     static_cast<unsigned>(row.nProgSize), static_cast<unsigned>(row.nDataSize));
     }
+}
+
+// ports: the serial devices in columns after a header line; "-" where nothing is known.
+// ZELKOR_DEVICE_ROOT, when set, is a tree that stands in for / (for tests).
+void ListPorts() {
+    const char* pszRoot = std::getenv("ZELKOR_DEVICE_ROOT");
+    std::vector<std::vector<std::string>> rows = {{"device", "target", "vendor", "model", "access"}};
+    for (const CSerialDeviceInfo& device : ListSerialDevices(pszRoot ? pszRoot : "")) {
+        auto orDash = [](const std::string& str) { return str.empty() ? std::string("-") : str; };
+        rows.push_back({device.strPath, orDash(device.strTarget), orDash(device.strVendor),
+                        orDash(device.strModel), device.bAccessible ? "yes" : "no"});
+    }
+    size_t widths[5] = {};
+    for (const auto& row : rows)
+        for (size_t i = 0; i < 5; ++i)
+            widths[i] = std::max(widths[i], row[i].size());
+    for (const auto& row : rows) {
+        std::string strLine;
+        for (size_t i = 0; i < 5; ++i)
+            strLine += i + 1 < 5 ? row[i] + std::string(widths[i] - row[i].size() + 2, ' ') : row[i];
+        std::printf("%s\n", strLine.c_str());
+    }
+}
+
+// Why the port did not open, in the words of the line on standard error.
+std::string PortFailureWords(EPortFailure failure) {
+    switch (failure) {
+    case EPortFailure::kNotFound:
+        return "not found";
+    case EPortFailure::kBusy:
+        return "in use by another program";
+    case EPortFailure::kPermission:
+        return "permission denied (sudo usermod -aG dialout $USER, then log in again)";
+    case EPortFailure::kNotSerial:
+        return "not a serial device";
+    default:
+        return "cannot be opened";
+    }
+}
+
+// The device and the cause of a port that did not open; the window's box follows on stdout.
+void ReportPortFailure(const CZelkorDlg& dlg) {
+    if (dlg.m_portFailure == EPortFailure::kNone)
+        return;
+    const std::string& strDevice = dlg.m_strPortFailureDevice;
+    if (strDevice.find_first_not_of(" \t\r\n") == std::string::npos) {
+        // A com key that is there but empty: the port has no device to try.
+        std::string strKey = dlg.m_strPortFailurePort;
+        std::transform(strKey.begin(), strKey.end(), strKey.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        std::fprintf(stderr, "zelkor-cli: %s: the %s key of the settings names no device\n",
+                     dlg.m_strPortFailurePort.c_str(), strKey.c_str());
+        return;
+    }
+    std::fprintf(stderr, "zelkor-cli: %s: %s\n", strDevice.c_str(),
+                 PortFailureWords(dlg.m_portFailure).c_str());
 }
 
 struct CCommandButton {
@@ -160,6 +221,11 @@ int RunCli(const std::vector<std::string>& args) {
         ListChips(o.strPattern);
         return kExitDone;
     }
+    if (o.command == ECliCommand::kPorts) {
+        ListPorts();
+        std::fflush(stdout);
+        return kExitDone;
+    }
     if (o.command == ECliCommand::kCheck)
         return RunCheck(o);
 
@@ -234,6 +300,7 @@ int RunCli(const std::vector<std::string>& args) {
         if (o.IsSim())
             dlg.m_mapPortDevices[o.strPort] = simPort.DevicePath();
         dlg.SelectPort(o.strPort);
+        ReportPortFailure(dlg);
 
         // The options over what the settings restored.
         if (o.nChip >= 0) {

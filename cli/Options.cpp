@@ -373,6 +373,8 @@ std::string CliUsage() {
            "Commands:\n"
            "  chips [PATTERN]  list the catalogue (names containing PATTERN): index, name, family,\n"
            "              program cells, data bytes (tab-separated, after a header line)\n"
+           "  ports       list the serial devices: path, the device behind a by-id link, vendor,\n"
+           "              model, and whether you may open it\n"
            "  check       check the HEX file for the chip and list its records; opens no port\n"
            "  read        read the chip into Read.txt in the current directory (or -o FILE)\n"
            "  verify      compare the chip with the HEX file\n"
