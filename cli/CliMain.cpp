@@ -110,6 +110,39 @@ void ReportPortFailure(const CZelkorDlg& dlg) {
                  PortFailureWords(dlg.m_portFailure).c_str());
 }
 
+// -v: what the port selection took from the settings file, before the options override it.
+void NameRestoredSettings(CZelkorDlg& dlg, const std::string& strPort) {
+    if (dlg.m_bSettingsOff) {
+        std::fprintf(stderr, "zelkor-cli: no settings file\n");
+        return;
+    }
+    const std::string strPath = dlg.SettingsPath();
+    if (!std::filesystem::is_regular_file(strPath))
+        return; // not readable: the settings box has said so
+    auto name = [&](const std::string& strWhat) {
+        std::fprintf(stderr, "zelkor-cli: from %s: %s\n", strPath.c_str(), strWhat.c_str());
+    };
+    std::string strDevice;
+    if (strPort.size() == 4 && strPort.compare(0, 3, "COM") == 0 &&
+        dlg.m_mapPortDevices.count(strPort) == 0 && dlg.ReadPortSetting("com" + strPort.substr(3), strDevice))
+        name(strPort + " is " + strDevice);
+    if (!dlg.m_bPortOpen)
+        return;
+    std::string strValue;
+    bool bAny = false;
+    if (dlg.SettingsValue("ptype", strValue, 0)) {
+        bAny = true;
+        name("chip " + strValue + " (" +
+             (dlg.m_nChipIndex < kChipCount ? ChipRow(dlg.m_nChipIndex).pszName : "no such chip") + ")");
+    }
+    if (dlg.SettingsValue("hex_pass", strValue, 0)) {
+        bAny = true;
+        name("HEX file " + strValue);
+    }
+    if (!bAny)
+        name("no chip, no HEX file");
+}
+
 struct CCommandButton {
     ECliCommand command;
     int nButtonId;
@@ -262,6 +295,8 @@ int RunCli(const std::vector<std::string>& args) {
         host.m_bBp0 = o.bBp0;
 
         CZelkorDlg dlg(&host);
+        dlg.m_strSettingsPath = o.strSettingsPath;
+        dlg.m_bSettingsOff = o.bNoSettings;
         // Ctrl+C and kill end the operation at its next reply wait; the end below runs as usual.
         host.m_pInterrupt = &dlg.m_hInterruptEvent;
         RouteStopSignals(&dlg.m_hInterruptEvent);
@@ -300,7 +335,8 @@ int RunCli(const std::vector<std::string>& args) {
         if (o.IsSim())
             dlg.m_mapPortDevices[o.strPort] = simPort.DevicePath();
         dlg.SelectPort(o.strPort);
-        ReportPortFailure(dlg);
+        if (o.nVerbosity >= 1)
+            NameRestoredSettings(dlg, o.strPort);
 
         // The options over what the settings restored.
         if (o.nChip >= 0) {
@@ -329,6 +365,9 @@ int RunCli(const std::vector<std::string>& args) {
                     ? UsageError(o.strCommand + ": no chip chosen (--chip CHIP)")
                     : UsageError(o.strCommand + " is not available for " + ChipRow(dlg.m_nChipIndex).pszName);
         } else if (!dlg.m_hInterruptEvent.IsSet()) {
+            // A usage error above says all; an operation that will meet the window's box for a
+            // port that did not open is preceded by why it did not.
+            ReportPortFailure(dlg);
             (dlg.*pButton->pfnHandler)();
             host.EndProgress();
             nExit = ExitStatus(dlg.m_nOutcome);
@@ -373,6 +412,11 @@ int RunCli(const std::vector<std::string>& args) {
                 std::filesystem::remove(strTempReport, ec); // a read that did not complete, or the image's
             }
         }
+        // A HEX file given that cannot be read is not kept for the next run: with the edit empty,
+        // the stored path stays as it was.
+        if (!o.strHexPath.empty() && (!std::filesystem::is_regular_file(o.strHexPath) ||
+                                      !std::ifstream(o.strHexPath, std::ios::binary)))
+            host.SetControlText(IDC_HEX_EDIT, "");
         // End as the window ends: the settings are saved and the link stopped.
         dlg.OnDestroy();
         if (o.IsSim() && !simPort.Stop(strError)) {
