@@ -78,8 +78,15 @@ bool FindPortKeyLine(const std::string& strFile, const std::string& strKey, size
 
 } // namespace
 
+std::string CZelkorDlg::SettingsPath() const {
+    return m_strSettingsPath.empty() ? JoinPath(m_szAppDir, "Zelkor.ini") : m_strSettingsPath;
+}
+
 int CZelkorDlg::SettingsValue(std::string strKey, std::string& strValue, int bWrite) {
-    const std::string strPath = JoinPath(m_szAppDir, "Zelkor.ini");
+    // Without a settings file nothing is found and every write is taken and forgotten.
+    if (m_bSettingsOff)
+        return bWrite ? 1 : 0;
+    const std::string strPath = SettingsPath();
 
     // A missing file is created empty, by a read as well.
     std::string strFile;
@@ -140,7 +147,7 @@ int CZelkorDlg::ReadPortSetting(const std::string& strKey, std::string& strValue
                                 std::string* pstrRaw) const {
     // Only read: looking a port up neither creates the file nor asks anything.
     std::string strFile;
-    if (!ReadWholeFile(JoinPath(m_szAppDir, "Zelkor.ini"), strFile))
+    if (m_bSettingsOff || !ReadWholeFile(SettingsPath(), strFile))
         return 0;
     size_t nValue = 0, nValueEnd = 0;
     if (!FindPortKeyLine(strFile, strKey, nValue, nValueEnd))
@@ -153,7 +160,9 @@ int CZelkorDlg::ReadPortSetting(const std::string& strKey, std::string& strValue
 }
 
 int CZelkorDlg::WritePortSetting(const std::string& strKey, const std::string& strValue) {
-    const std::string strPath = JoinPath(m_szAppDir, "Zelkor.ini");
+    if (m_bSettingsOff)
+        return 1;
+    const std::string strPath = SettingsPath();
     std::string strFile;
     if (!ReadOrCreateFile(strPath, strFile)) {
         m_pHost->ShowMessageBox(kSettingsOpenFailed, kBoxOk);

@@ -84,6 +84,11 @@ public:
     // ---- app: settings file (app/Settings.cpp) ----
     int SettingsValue(std::string strKey, std::string& strValue, int bWrite);
     void SaveSettings();
+    // The settings file: m_strSettingsPath, or Zelkor.ini in m_szAppDir when it is empty. With
+    // m_bSettingsOff no file is read, created or written.
+    std::string SettingsPath() const;
+    std::string m_strSettingsPath;
+    bool m_bSettingsOff = false;
     // The "com1".."com4" keys, which users also write by hand: found line by line in any case of
     // the key, with blanks, CR and LF around the value dropped (ptype and hex_pass keep the byte-wise
     // rules of SettingsValue). 1 when the key is there: strValue is the trimmed value, *pstrRaw the

@@ -10,9 +10,14 @@
 #include "cli/SimPort.h"
 #include "platform/Directory.h"
 #include "platform/Process.h"
+#include "platform/SerialDevices.h"
+#include "platform/SerialPort.h"
 #include "platform/Signals.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #ifdef _WIN32
@@ -57,6 +62,95 @@ void ListChips(const std::string& strPattern) {
         std::printf("%d\t%s\t%s\t%u\t%u\n", i, row.pszName, FamilyName(row.nAlgorithm),
                     static_cast<unsigned>(row.nProgSize), static_cast<unsigned>(row.nDataSize));
     }
+}
+
+// ports: the serial devices in columns after a header line; "-" where nothing is known.
+// ZELKOR_DEVICE_ROOT, when set, is a tree that stands in for / (for tests).
+void ListPorts() {
+    const char* pszRoot = std::getenv("ZELKOR_DEVICE_ROOT");
+    std::vector<std::vector<std::string>> rows = {{"device", "target", "vendor", "model", "access"}};
+    for (const CSerialDeviceInfo& device : ListSerialDevices(pszRoot ? pszRoot : "")) {
+        auto orDash = [](const std::string& str) { return str.empty() ? std::string("-") : str; };
+        rows.push_back({device.strPath, orDash(device.strTarget), orDash(device.strVendor),
+                        orDash(device.strModel), device.bAccessible ? "yes" : "no"});
+    }
+    size_t widths[5] = {};
+    for (const auto& row : rows)
+        for (size_t i = 0; i < 5; ++i)
+            widths[i] = std::max(widths[i], row[i].size());
+    for (const auto& row : rows) {
+        std::string strLine;
+        for (size_t i = 0; i < 5; ++i)
+            strLine += i + 1 < 5 ? row[i] + std::string(widths[i] - row[i].size() + 2, ' ') : row[i];
+        std::printf("%s\n", strLine.c_str());
+    }
+}
+
+// Why the port did not open, in the words of the line on standard error.
+std::string PortFailureWords(EPortFailure failure) {
+    switch (failure) {
+    case EPortFailure::kNotFound:
+        return "not found";
+    case EPortFailure::kBusy:
+        return "in use by another program";
+    case EPortFailure::kPermission:
+        return "permission denied (sudo usermod -aG dialout $USER, then log in again)";
+    case EPortFailure::kNotSerial:
+        return "not a serial device";
+    default:
+        return "cannot be opened";
+    }
+}
+
+// The device and the cause of a port that did not open; the window's box follows on stdout.
+void ReportPortFailure(const CZelkorDlg& dlg) {
+    if (dlg.m_portFailure == EPortFailure::kNone)
+        return;
+    const std::string& strDevice = dlg.m_strPortFailureDevice;
+    if (strDevice.find_first_not_of(" \t\r\n") == std::string::npos) {
+        // A com key that is there but empty: the port has no device to try.
+        std::string strKey = dlg.m_strPortFailurePort;
+        std::transform(strKey.begin(), strKey.end(), strKey.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        std::fprintf(stderr, "zelkor-cli: %s: the %s key of the settings names no device\n",
+                     dlg.m_strPortFailurePort.c_str(), strKey.c_str());
+        return;
+    }
+    std::fprintf(stderr, "zelkor-cli: %s: %s\n", strDevice.c_str(),
+                 PortFailureWords(dlg.m_portFailure).c_str());
+}
+
+// -v: what the port selection took from the settings file, before the options override it.
+void NameRestoredSettings(CZelkorDlg& dlg, const std::string& strPort) {
+    if (dlg.m_bSettingsOff) {
+        std::fprintf(stderr, "zelkor-cli: no settings file\n");
+        return;
+    }
+    const std::string strPath = dlg.SettingsPath();
+    if (!std::filesystem::is_regular_file(strPath))
+        return; // not readable: the settings box has said so
+    auto name = [&](const std::string& strWhat) {
+        std::fprintf(stderr, "zelkor-cli: from %s: %s\n", strPath.c_str(), strWhat.c_str());
+    };
+    std::string strDevice;
+    if (strPort.size() == 4 && strPort.compare(0, 3, "COM") == 0 &&
+        dlg.m_mapPortDevices.count(strPort) == 0 && dlg.ReadPortSetting("com" + strPort.substr(3), strDevice))
+        name(strPort + " is " + strDevice);
+    if (!dlg.m_bPortOpen)
+        return;
+    std::string strValue;
+    bool bAny = false;
+    if (dlg.SettingsValue("ptype", strValue, 0)) {
+        bAny = true;
+        name("chip " + strValue + " (" +
+             (dlg.m_nChipIndex < kChipCount ? ChipRow(dlg.m_nChipIndex).pszName : "no such chip") + ")");
+    }
+    if (dlg.SettingsValue("hex_pass", strValue, 0)) {
+        bAny = true;
+        name("HEX file " + strValue);
+    }
+    if (!bAny)
+        name("no chip, no HEX file");
 }
 
 struct CCommandButton {
@@ -170,6 +264,11 @@ int RunCli(const std::vector<std::string>& args) {
         ListChips(o.strPattern);
         return kExitDone;
     }
+    if (o.command == ECliCommand::kPorts) {
+        ListPorts();
+        std::fflush(stdout);
+        return kExitDone;
+    }
     if (o.command == ECliCommand::kCheck)
         return RunCheck(o);
 
@@ -211,6 +310,8 @@ int RunCli(const std::vector<std::string>& args) {
         host.m_bBp0 = o.bBp0;
 
         CZelkorDlg dlg(&host);
+        dlg.m_strSettingsPath = o.strSettingsPath;
+        dlg.m_bSettingsOff = o.bNoSettings;
         // Ctrl+C and kill end the operation at its next reply wait; the end below runs as usual.
         host.m_pInterrupt = &dlg.m_hInterruptEvent;
         RouteStopSignals(&dlg.m_hInterruptEvent);
@@ -252,6 +353,8 @@ int RunCli(const std::vector<std::string>& args) {
                 dlg.m_link.SetPortFactory(pfnFactory);
         }
         dlg.SelectPort(o.strPort);
+        if (o.nVerbosity >= 1)
+            NameRestoredSettings(dlg, o.strPort);
 
         // The options over what the settings restored.
         if (o.nChip >= 0) {
@@ -280,6 +383,9 @@ int RunCli(const std::vector<std::string>& args) {
                     ? UsageError(o.strCommand + ": no chip chosen (--chip CHIP)")
                     : UsageError(o.strCommand + " is not available for " + ChipRow(dlg.m_nChipIndex).pszName);
         } else if (!dlg.m_hInterruptEvent.IsSet()) {
+            // A usage error above says all; an operation that will meet the window's box for a
+            // port that did not open is preceded by why it did not.
+            ReportPortFailure(dlg);
             (dlg.*pButton->pfnHandler)();
             host.EndProgress();
             nExit = ExitStatus(dlg.m_nOutcome);
@@ -322,6 +428,11 @@ int RunCli(const std::vector<std::string>& args) {
                 std::filesystem::remove(strTempReport, ec); // a read that did not complete, or the image's
             }
         }
+        // A HEX file given that cannot be read is not kept for the next run: with the edit empty,
+        // the stored path stays as it was.
+        if (!o.strHexPath.empty() && (!std::filesystem::is_regular_file(o.strHexPath) ||
+                                      !std::ifstream(o.strHexPath, std::ios::binary)))
+            host.SetControlText(IDC_HEX_EDIT, "");
         // End as the window ends: the settings are saved and the link stopped.
         dlg.OnDestroy();
         if (o.IsSim() && !simPort.Stop(strError)) {

@@ -234,6 +234,17 @@ bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& o, std::
             o.nVerbosity = std::max(o.nVerbosity, 0) + (strArg == "-vv" ? 2 : 1);
             if (o.nVerbosity > 2)
                 o.nVerbosity = 2;
+        } else if (strArg == "--settings") {
+            if (!takeValue(o.strSettingsPath))
+                return false;
+            if (o.strSettingsPath.empty()) {
+                strError = "option '--settings' needs a file name";
+                return false;
+            }
+        } else if (strArg == "--no-settings") {
+            if (!noValue())
+                return false;
+            o.bNoSettings = true;
         } else if (strArg == "--trace") {
             if (!takeValue(o.strTracePath))
                 return false;
@@ -346,6 +357,10 @@ bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& o, std::
         strError = "options --output, --format and --skip-blank go with read only";
         return false;
     }
+    if (o.bNoSettings && !o.strSettingsPath.empty()) {
+        strError = "options --settings and --no-settings exclude each other";
+        return false;
+    }
     if (o.bSkipBlank && !o.bHexFormat) {
         strError = "option --skip-blank needs --format hex";
         return false;
@@ -373,6 +388,8 @@ std::string CliUsage() {
            "Commands:\n"
            "  chips [PATTERN]  list the catalogue (names containing PATTERN): index, name, family,\n"
            "              program cells, data bytes (tab-separated, after a header line)\n"
+           "  ports       list the serial devices: path, the device behind a by-id link, vendor,\n"
+           "              model, and whether you may open it\n"
            "  check       check the HEX file for the chip and list its records; opens no port\n"
            "  read        read the chip into Read.txt in the current directory (or -o FILE)\n"
            "  verify      compare the chip with the HEX file\n"
@@ -401,6 +418,9 @@ std::string CliUsage() {
            "      --erase-options L  PIC18F areas for erase-pm: boot,1,...,8\n"
            "      --spi-status L     STATUS bits written after programming an SPI EEPROM: wpen,bp1,bp0\n"
            "      --open             open Read.txt in the text editor after a read\n"
+           "      --settings FILE    the settings file read and written (default Zelkor.ini in the\n"
+           "                         current directory); -v names the values restored from it\n"
+           "      --no-settings      read and write no settings file\n"
            "      --trace FILE       write every byte exchanged, '> XX' sent and '< XX' received\n"
            "      --sim-state FILE   chip memory of the simulator, loaded at start and saved at the end\n"
            "      --sim-paced        the simulator answers at the line rate of 19 200 baud\n"

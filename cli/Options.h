@@ -37,10 +37,12 @@ struct CCliOptions {
     std::string strTracePath;
     std::string strPattern; // chips: names containing it; empty: all
 
-    std::string strOutPath;  // read: where the report or image goes; empty: Read.txt as the window
-    bool bHexFormat = false; // read: an Intel HEX image instead of the report
-    bool bSkipBlank = false; // read --format hex: regions that read erased are left out
-    int nVerbosity = 0;      // -1 errors only, 1 status texts with time stamps, 2 and the byte trace
+    std::string strOutPath;      // read: where the report or image goes; empty: Read.txt as the window
+    bool bHexFormat = false;     // read: an Intel HEX image instead of the report
+    bool bSkipBlank = false;     // read --format hex: regions that read erased are left out
+    int nVerbosity = 0;          // -1 errors only, 1 status texts with time stamps, 2 and the byte trace
+    std::string strSettingsPath; // the settings file; empty: Zelkor.ini in the current directory
+    bool bNoSettings = false;    // no settings file is read or written
 
     // Simulator (--port sim only).
     std::string strSimState;

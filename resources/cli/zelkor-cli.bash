@@ -5,7 +5,7 @@ _zelkor_cli() {
     prev="${COMP_WORDS[COMP_CWORD-1]}"
     local commands="chips ports check read verify blank program erase-pm erase-dm erase-cfg"
     local options="-p --port -c --chip -f --hex --vdd -y --yes -n --no -o --output --format --skip-blank
-        -q --quiet -v --verbose -vv --erase-options --spi-status --open --trace
+        -q --quiet -v --verbose -vv --erase-options --spi-status --open --trace --settings --no-settings
         --sim-state --sim-paced --sim-program-us -h --help --version"
     case "$prev" in
     -p | --port)
@@ -19,7 +19,7 @@ _zelkor_cli() {
         COMPREPLY=($(zelkor-cli chips 2>/dev/null | tail -n +2 | cut -f2 | sed 's/ *$//' | grep -i -- "^$cur" | sed 's/ /\\ /g'))
         return
         ;;
-    -f | --hex | -o | --output | --trace | --sim-state)
+    -f | --hex | -o | --output | --trace | --sim-state | --settings)
         COMPREPLY=($(compgen -f -- "$cur"))
         return
         ;;

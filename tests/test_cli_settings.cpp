@@ -1,0 +1,89 @@
+// zelkor-cli and the settings file: which file is read and written, what -v says was restored, and
+// a HEX path that cannot be read is not remembered.
+#include "support/CliRun.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+class CliSettings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_temp.IsValid());
+        Write("a.hex", ":00000001FF\r\n");
+    }
+    void Write(const std::string& strName, const std::string& strText) const {
+        std::ofstream(m_temp / strName, std::ios::binary) << strText;
+    }
+    std::string Read(const std::string& strName) const {
+        std::ifstream in(m_temp / strName, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool Exists(const std::string& strName) const { return std::filesystem::exists(m_temp / strName); }
+    // An erase on the simulator, which needs a chip and no HEX file.
+    CCliResult Erase(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"erase-pm", "-y", "-p", "sim"});
+        return RunZelkorCli(args, m_temp.Path());
+    }
+    CTempDir m_temp{"zelkor-clisettings"};
+};
+
+TEST_F(CliSettings, FileGivenIsReadAndWrittenAndVerboseNamesWhatItRestored) {
+    const CCliResult first = Erase({"-c", "16F84A", "-f", m_temp / "a.hex", "--settings", "my.ini"});
+    EXPECT_EQ(first.nExit, 0) << first.strErr;
+    EXPECT_FALSE(Exists("Zelkor.ini"));
+    EXPECT_EQ(Read("my.ini"), "ptype=084\r\nhex_pass=" + (m_temp / "a.hex"));
+
+    // The next run takes the chip from that file, and -v says so.
+    const CCliResult second = Erase({"--settings", "my.ini", "-v"});
+    EXPECT_EQ(second.nExit, 0) << second.strErr;
+    EXPECT_NE(second.strErr.find("zelkor-cli: from my.ini: chip 084 (PIC16F84A)\n"), std::string::npos)
+        << second.strErr;
+    EXPECT_NE(second.strErr.find("zelkor-cli: from my.ini: HEX file " + (m_temp / "a.hex") + "\n"),
+              std::string::npos)
+        << second.strErr;
+    EXPECT_FALSE(Exists("Zelkor.ini"));
+
+    // The default file is not read when another one is given.
+    Write("Zelkor.ini", "ptype=084");
+    const CCliResult other = Erase({"--settings", "empty.ini", "-v"});
+    EXPECT_EQ(other.nExit, 2) << other.strErr; // no chip chosen
+    EXPECT_NE(other.strErr.find("zelkor-cli: from empty.ini: no chip, no HEX file\n"), std::string::npos)
+        << other.strErr;
+    EXPECT_EQ(Read("Zelkor.ini"), "ptype=084");
+}
+
+TEST_F(CliSettings, NoSettingsReadsAndWritesNoFile) {
+    const CCliResult fresh = Erase({"-c", "16F84A", "--no-settings"});
+    EXPECT_EQ(fresh.nExit, 0) << fresh.strErr;
+    EXPECT_FALSE(Exists("Zelkor.ini"));
+
+    Write("Zelkor.ini", "ptype=084\r\ncom1=/nonexistent/zelkor-usb");
+    const CCliResult ignored = Erase({"--no-settings", "-v"});
+    EXPECT_EQ(ignored.nExit, 2) << ignored.strErr; // the stored chip is not taken
+    EXPECT_NE(ignored.strErr.find("no chip chosen"), std::string::npos) << ignored.strErr;
+    const CCliResult written = Erase({"--no-settings", "-c", "PIC16F628"});
+    EXPECT_EQ(written.nExit, 0) << written.strErr;
+    EXPECT_EQ(Read("Zelkor.ini"), "ptype=084\r\ncom1=/nonexistent/zelkor-usb");
+
+    EXPECT_EQ(Erase({"--no-settings", "--settings", "my.ini"}).nExit, 2);
+}
+
+TEST_F(CliSettings, HexPathThatCannotBeReadIsNotSaved) {
+    Write("Zelkor.ini", "ptype=084\r\nhex_pass=" + (m_temp / "a.hex"));
+    for (const std::string& strBad : {m_temp / "missing.hex", m_temp.Path()}) {
+        const CCliResult r = Erase({"-f", strBad});
+        EXPECT_EQ(r.nExit, 0) << r.strErr;
+        EXPECT_EQ(Read("Zelkor.ini"), "ptype=084\r\nhex_pass=" + (m_temp / "a.hex")) << strBad;
+    }
+    Write("b.hex", ":00000001FF\r\n");
+    EXPECT_EQ(Erase({"-f", m_temp / "b.hex"}).nExit, 0);
+    EXPECT_EQ(Read("Zelkor.ini"), "ptype=084\r\nhex_pass=" + (m_temp / "b.hex"));
+}
+
+} // namespace
