@@ -1,3 +1,4 @@
+#include "platform/SerialPort.h"
 #include "support/AppFixture.h"
 #ifndef _WIN32
 #include "support/PtyPair.h"
@@ -82,12 +83,15 @@ TEST_F(Ports, PortKeysAreReadForgivingly) {
     for (const auto& c : cases) {
         WriteIni(c.pszIni);
         std::string strBadKey = "unset";
-        EXPECT_EQ(m_dlg.ResolvePortDevice("COM2", &strBadKey), c.pszDevice) << c.pszIni;
+        // Without a key the system's own device (on Windows \\.\COM2).
+        const std::string strDevice =
+            std::string(c.pszDevice) == "/dev/ttyS1" ? DefaultDeviceForPort("COM2") : c.pszDevice;
+        EXPECT_EQ(m_dlg.ResolvePortDevice("COM2", &strBadKey), strDevice) << c.pszIni;
         EXPECT_EQ(strBadKey, *c.pszDevice ? "unset" : c.pszBadKey) << c.pszIni;
     }
     // Looking a port up creates no settings file and asks nothing.
     std::filesystem::remove(IniPath());
-    EXPECT_EQ(m_dlg.ResolvePortDevice("COM2"), "/dev/ttyS1");
+    EXPECT_EQ(m_dlg.ResolvePortDevice("COM2"), DefaultDeviceForPort("COM2"));
     EXPECT_FALSE(std::filesystem::exists(IniPath()));
     EXPECT_TRUE(m_host.m_boxes.empty());
 }
