@@ -19,7 +19,7 @@ class SerialDevices : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_temp.IsValid());
-        for (const char* pszNode : {"ttyUSB0", "ttyUSB1", "ttyUSB10", "ttyACM0", "ttyS0", "ttyS1", "ttyS2",
+        for (const char* pszNode : {"ttyUSB0", "ttyUSB1", "ttyUSB10", "ttyACM0", "ttyS4", "ttyS5", "ttyS6",
                                     "ttySAC", "tty1", "null"})
             File("dev/" + std::string(pszNode), "");
         fs::create_directories(m_root / "dev/serial/by-id");
@@ -32,9 +32,9 @@ protected:
                {{"manufacturer", "FTDI"}, {"product", "FT232R USB UART"}});
         UsbTty("ttyUSB0", "usb1/1-2", "1-2:1.0/ttyUSB0", {{"idVendor", "1a86"}, {"idProduct", "7523"}});
         UsbTty("ttyACM0", "usb2/2-1", "2-1:1.0", {{"manufacturer", "Microchip"}, {"product", "PICkit"}});
-        // ttyS0 has a 16550A behind it (type 4); ttyS1 is a placeholder (type 0); ttyS2 has no sysfs.
-        File("sys/class/tty/ttyS0/type", "4\n");
-        File("sys/class/tty/ttyS1/type", "0\n");
+        // ttyS4 has a 16550A behind it (type 4); ttyS5 is a placeholder (type 0); ttyS6 has no sysfs.
+        File("sys/class/tty/ttyS4/type", "4\n");
+        File("sys/class/tty/ttyS5/type", "0\n");
     }
 
     void File(const std::string& strPath, const std::string& strText) const {
@@ -69,7 +69,7 @@ TEST_F(SerialDevices, ByIdLinksFirstThenNodesWithWhatIsBehindThem) {
         {"/dev/ttyUSB0", "", "1a86", "7523"},
         {"/dev/ttyUSB10", "", "", ""},
         {"/dev/ttyACM0", "", "Microchip", "PICkit"},
-        {"/dev/ttyS0", "", "", ""},
+        {"/dev/ttyS4", "", "", ""},
     };
     ASSERT_EQ(devices.size(), std::size(expected));
     for (size_t i = 0; i < devices.size(); ++i) {
@@ -108,7 +108,7 @@ TEST_F(SerialDevices, AccessibleFollowsTheUsersRights) {
     int nStatus = 0;
     ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
     ASSERT_TRUE(WIFEXITED(nStatus));
-    // by-id (ttyUSB1) no, ttyUSB0 yes, ttyUSB10 (0644) no, ttyACM0 no, ttyS0 (0644) no.
+    // by-id (ttyUSB1) no, ttyUSB0 yes, ttyUSB10 (0644) no, ttyACM0 no, ttyS4 (0644) no.
     EXPECT_EQ(WEXITSTATUS(nStatus), 0x02);
 }
 
