@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 int CHexText::HexDigit(char ch) {
     if (ch >= '0' && ch <= '9')
@@ -115,4 +116,44 @@ BYTE CHexFileRecord::WordByte(int nIndex) const {
 
 int CHexFileRecord::PosAfterWordBytes(int nBytes) const {
     return DataPos(std::clamp(nBytes - m_nWordsLead + m_nSkip, 0, m_nCount));
+}
+
+std::string FormatHexRecord(BYTE byType, uint32_t nAddr, const std::vector<BYTE>& data) {
+    char sz[16];
+    BYTE bySum = static_cast<BYTE>(data.size() + (nAddr >> 8) + nAddr + byType);
+    std::snprintf(sz, sizeof sz, ":%02X%04X%02X", static_cast<unsigned>(data.size()), nAddr & 0xFFFF, byType);
+    std::string strLine = sz;
+    for (BYTE by : data) {
+        std::snprintf(sz, sizeof sz, "%02X", by);
+        strLine += sz;
+        bySum = static_cast<BYTE>(bySum + by);
+    }
+    std::snprintf(sz, sizeof sz, "%02X\r\n", static_cast<BYTE>(0x100 - bySum));
+    return strLine + sz;
+}
+
+std::string FormatHexImage(const std::map<uint32_t, BYTE>& bytes,
+                           const std::function<bool(uint32_t, const std::vector<BYTE>&)>& fnKeep) {
+    std::string strOut;
+    uint32_t nUpper = 0;
+    auto it = bytes.begin();
+    while (it != bytes.end()) {
+        const uint32_t nStart = it->first;
+        std::vector<BYTE> data;
+        uint32_t nNext = nStart;
+        while (it != bytes.end() && it->first == nNext && data.size() < 16 &&
+               (nNext == nStart || nNext % 16)) {
+            data.push_back(it->second);
+            ++nNext;
+            ++it;
+        }
+        if (fnKeep && !fnKeep(nStart, data))
+            continue;
+        if ((nStart >> 16) != nUpper) {
+            nUpper = nStart >> 16;
+            strOut += FormatHexRecord(4, 0, {static_cast<BYTE>(nUpper >> 8), static_cast<BYTE>(nUpper)});
+        }
+        strOut += FormatHexRecord(0, nStart, data);
+    }
+    return strOut + FormatHexRecord(1, 0, {});
 }

@@ -5,6 +5,11 @@
 #include "platform/Types.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 // A read-only view of a HEX text. Every read is bounds-checked: a position outside the text reads
 // as NUL, so a truncated text fails a syntax check instead of running off the end.
@@ -103,3 +108,11 @@ private:
     int m_nBorrowPos = -1; // ':' of the next record when that one completes the last word
     int m_nLentPos = -1;   // ':' of the record whose first byte has gone out already
 };
+
+// Writing: one record as a line (count, the address's low 16 bits, type, data, checksum, CR LF).
+std::string FormatHexRecord(BYTE byType, uint32_t nAddr, const std::vector<BYTE>& data);
+// Bytes by full HEX address as data records of up to 16 bytes that never cross a 16-byte line,
+// a type-04 record wherever bits 16 and up change, and the end record. fnKeep (when given)
+// decides for each data record, by its start and data, whether it is written.
+std::string FormatHexImage(const std::map<uint32_t, BYTE>& bytes,
+                           const std::function<bool(uint32_t, const std::vector<BYTE>&)>& fnKeep = {});

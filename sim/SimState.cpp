@@ -17,43 +17,6 @@ namespace {
 
 constexpr uint32_t kMetaBase = 0xFE0000;
 
-void PutRecord(std::ostream& os, BYTE byType, uint32_t nAddr, const std::vector<BYTE>& data) {
-    char sz[16];
-    BYTE bySum = static_cast<BYTE>(data.size() + (nAddr >> 8) + nAddr + byType);
-    std::snprintf(sz, sizeof sz, ":%02X%04X%02X", static_cast<unsigned>(data.size()), nAddr & 0xFFFF, byType);
-    os << sz;
-    for (BYTE by : data) {
-        std::snprintf(sz, sizeof sz, "%02X", by);
-        os << sz;
-        bySum = static_cast<BYTE>(bySum + by);
-    }
-    std::snprintf(sz, sizeof sz, "%02X\r\n", static_cast<BYTE>(0x100 - bySum));
-    os << sz;
-}
-
-// Writes the bytes as records of up to 16 bytes that never cross a 16-byte line or a segment.
-void PutImage(std::ostream& os, const std::map<uint32_t, BYTE>& bytes) {
-    uint32_t nUpper = 0;
-    auto it = bytes.begin();
-    while (it != bytes.end()) {
-        uint32_t nStart = it->first;
-        std::vector<BYTE> data;
-        uint32_t nNext = nStart;
-        while (it != bytes.end() && it->first == nNext && data.size() < 16 &&
-               (nNext == nStart || nNext % 16)) {
-            data.push_back(it->second);
-            ++nNext;
-            ++it;
-        }
-        if ((nStart >> 16) != nUpper) {
-            nUpper = nStart >> 16;
-            PutRecord(os, 0x04, 0, {static_cast<BYTE>(nUpper >> 8), static_cast<BYTE>(nUpper)});
-        }
-        PutRecord(os, 0x00, nStart, data);
-    }
-    PutRecord(os, 0x01, 0, {});
-}
-
 // Parses an Intel HEX text (types 00, 01, 04; CR LF or LF line ends, blank lines passed over)
 // into bytes by full address.
 bool ParseImage(const std::string& strText, std::map<uint32_t, BYTE>& bytes) {
@@ -126,7 +89,7 @@ bool CSimulator::SaveState(const std::string& strPath) const {
     putWord(kMetaBase + 4, m_chip.m_byStatus);
 
     std::ostringstream os;
-    PutImage(os, bytes);
+    os << FormatHexImage(bytes);
     std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
     if (!file)
         return false;

@@ -1,6 +1,7 @@
 // Builds Intel HEX text for tests: records with their checksums, CR LF line ends.
 #pragma once
 
+#include "hex/HexRecord.h"
 #include "platform/Types.h"
 
 #include <cstdio>
@@ -9,17 +10,7 @@
 
 // One record: count, address, type, data, checksum.
 inline std::string HexRecord(unsigned nAddr, const std::vector<BYTE>& data, unsigned nType = 0) {
-    unsigned nSum = static_cast<unsigned>(data.size()) + ((nAddr >> 8) & 0xFF) + (nAddr & 0xFF) + nType;
-    char sz[16];
-    std::snprintf(sz, sizeof sz, ":%02X%04X%02X", static_cast<unsigned>(data.size()), nAddr & 0xFFFF, nType);
-    std::string strLine = sz;
-    for (BYTE by : data) {
-        std::snprintf(sz, sizeof sz, "%02X", by);
-        strLine += sz;
-        nSum += by;
-    }
-    std::snprintf(sz, sizeof sz, "%02X\r\n", (0x100 - (nSum & 0xFF)) & 0xFF);
-    return strLine + sz;
+    return FormatHexRecord(static_cast<BYTE>(nType), nAddr, data);
 }
 
 // Extended linear address record for address bits 16-23.

@@ -1,6 +1,7 @@
 #include "support/SimHarness.h"
 
 #include "app/ControlIds.h"
+#include "hex/HexRecord.h"
 #include "sim/SimDirectPort.h"
 
 #include <cstdio>
@@ -13,20 +14,6 @@ namespace {
 
 bool NoEditor(const std::string&) {
     return true;
-}
-
-void PutRecord(std::string& strOut, BYTE byType, uint32_t nAddr, const std::vector<BYTE>& data) {
-    char sz[16];
-    BYTE bySum = static_cast<BYTE>(data.size() + (nAddr >> 8) + nAddr + byType);
-    std::snprintf(sz, sizeof sz, ":%02X%04X%02X", static_cast<unsigned>(data.size()), nAddr & 0xFFFF, byType);
-    strOut += sz;
-    for (BYTE by : data) {
-        std::snprintf(sz, sizeof sz, "%02X", by);
-        strOut += sz;
-        bySum = static_cast<BYTE>(bySum + by);
-    }
-    std::snprintf(sz, sizeof sz, "%02X\r\n", static_cast<BYTE>(0x100 - bySum));
-    strOut += sz;
 }
 
 } // namespace
@@ -138,10 +125,9 @@ std::string CSimHarness::HexFromWords(const std::map<uint32_t, WORD>& words) {
         }
         if ((nStart >> 16) != nUpper) {
             nUpper = nStart >> 16;
-            PutRecord(strOut, 0x04, 0, {static_cast<BYTE>(nUpper >> 8), static_cast<BYTE>(nUpper)});
+            strOut += FormatHexRecord(4, 0, {static_cast<BYTE>(nUpper >> 8), static_cast<BYTE>(nUpper)});
         }
-        PutRecord(strOut, 0x00, nStart, data);
+        strOut += FormatHexRecord(0, nStart, data);
     }
-    PutRecord(strOut, 0x01, 0, {});
-    return strOut;
+    return strOut + FormatHexRecord(1, 0, {});
 }
