@@ -2,6 +2,7 @@
 // error that names the device and the cause when a port does not open.
 #include "platform/SerialPort.h"
 #include "support/CliRun.h"
+#include "support/PortHolder.h"
 #include "support/PtyPair.h"
 #include "support/TempDir.h"
 
@@ -109,25 +110,10 @@ TEST_F(CliPorts, FailureNamesTheDeviceAndTheCause) {
 TEST_F(CliPorts, PortHeldByAnotherProgramIsInUse) {
     CPtyPair pty;
     ASSERT_TRUE(pty.IsOpen());
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // The other program holds the port with this host's own locks until it is killed.
-        auto pPort = CreateSystemSerialPort("");
-        char ch = pPort->Open(pty.m_strSlavePath) ? 1 : 0;
-        [[maybe_unused]] ssize_t n = write(fds[1], &ch, 1);
-        for (;;)
-            pause();
-    }
-    char ch = 0;
-    ASSERT_EQ(read(fds[0], &ch, 1), 1);
-    close(fds[0]);
-    close(fds[1]);
-    EXPECT_EQ(ch, 1);
+    CPortHolder holder(pty.m_strSlavePath);
+    ASSERT_TRUE(holder.IsHolding());
     const std::vector<std::string> lines = FailedReadErrors(pty.m_strSlavePath);
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    holder.Release();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "zelkor-cli: " + pty.m_strSlavePath + ": in use by another program");
 }

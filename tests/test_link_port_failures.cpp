@@ -1,5 +1,6 @@
 // Why the system serial port did not open: each reason on a real terminal, a file or a path.
 #include "platform/SerialPort.h"
+#include "support/PortHolder.h"
 #include "support/PtyPair.h"
 #include "support/TempDir.h"
 
@@ -61,25 +62,10 @@ TEST(PortFailures, MissingPathsAndNonTerminals) {
 TEST(PortFailures, PortHeldByAnotherProcessIsBusy) {
     CPtyPair pty;
     ASSERT_TRUE(pty.IsOpen());
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        // The other program: holds the port open with this host's own locks until it is killed.
-        auto pPort = CreateSystemSerialPort("");
-        char ch = pPort->Open(pty.m_strSlavePath) ? 1 : 0;
-        [[maybe_unused]] ssize_t n = write(fds[1], &ch, 1);
-        for (;;)
-            pause();
-    }
-    char ch = 0;
-    ASSERT_EQ(read(fds[0], &ch, 1), 1);
-    close(fds[0]);
-    close(fds[1]);
-    EXPECT_EQ(ch, 1);
+    CPortHolder holder(pty.m_strSlavePath);
+    ASSERT_TRUE(holder.IsHolding());
     EXPECT_EQ(FailureOf(pty.m_strSlavePath), EPortFailure::kBusy);
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    holder.Release();
 
     // Once it is gone (and its exclusive mode, which stays on the terminal, is cleared) the port
     // opens, and the reason is cleared.
