@@ -295,8 +295,6 @@ void BuildParser(CLI::App& app, const std::vector<CCliCommandDef>& commands, CCl
     AddOptions(app, o);
     for (const CCliCommandDef& def : commands) {
         CLI::App* pCommand = app.add_subcommand(def.pszName, def.pszHelp);
-        if (def.bOwnArguments)
-            pCommand->prefix_command()->fallthrough(false);
         if (def.pfnAddArguments)
             def.pfnAddArguments(*pCommand, o);
     }
@@ -325,10 +323,12 @@ bool TakesValue(const CLI::Option* pOption) {
 // Checks the spelling of the options before CLI11 takes them, and writes each long option that is
 // given by an unambiguous prefix out in full. Refused here, with the name as the user typed it: an
 // ambiguous prefix, a value given to a flag, an option that needs a value at the end of the line.
-// nMark: where "--" ended the options (args.size() when it did not).
+// nMark: where "--" ended the options; nOwn: where the arguments of a command with its own parser
+// begin (args.size() when there is none).
 bool SpellOptionsOut(std::vector<std::string>& args, const CLI::App& app,
-                     const std::vector<CCliCommandDef>& commands, size_t& nMark, std::string& strError) {
-    nMark = args.size();
+                     const std::vector<CCliCommandDef>& commands, size_t& nMark, size_t& nOwn,
+                     std::string& strError) {
+    nMark = nOwn = args.size();
     const std::vector<const CLI::Option*> options = AllOptions(app);
     auto needsValue = [&](size_t i, const std::string& strSpelled) {
         if (i + 1 < args.size())
@@ -340,6 +340,11 @@ bool SpellOptionsOut(std::vector<std::string>& args, const CLI::App& app,
         return std::any_of(commands.begin(), commands.end(),
                            [&](const CCliCommandDef& def) { return str == def.pszName; });
     };
+    auto hasOwnParser = [&](const std::string& str) {
+        return std::any_of(commands.begin(), commands.end(), [&](const CCliCommandDef& def) {
+            return str == def.pszName && def.bOwnArguments;
+        });
+    };
     bool bCommandSeen = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string strArg = args[i];
@@ -348,6 +353,11 @@ bool SpellOptionsOut(std::vector<std::string>& args, const CLI::App& app,
             // first, so that what follows it is its own.
             if (!bCommandSeen && i + 1 < args.size() && isCommand(args[i + 1])) {
                 std::swap(args[i], args[i + 1]);
+                if (hasOwnParser(args[i])) {
+                    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                    nMark = nOwn = i + 1;
+                    return true;
+                }
                 ++i;
             }
             nMark = i;
@@ -417,9 +427,10 @@ bool SpellOptionsOut(std::vector<std::string>& args, const CLI::App& app,
             }
         } else if (!bCommandSeen && isCommand(strArg)) {
             bCommandSeen = true;
-            for (const CCliCommandDef& def : commands)
-                if (strArg == def.pszName && def.bOwnArguments)
-                    return true; // the rest is the command's own
+            if (hasOwnParser(strArg)) {
+                nOwn = i + 1;
+                return true;
+            }
         }
     }
     return true;
@@ -462,9 +473,11 @@ bool ParseCliOptions(const std::vector<std::string>& argsGiven, const std::vecto
     CLI::App app("", "zelkor-cli");
     BuildParser(app, commands, o);
     std::vector<std::string> args = argsGiven;
-    size_t nMark;
-    if (!SpellOptionsOut(args, app, commands, nMark, strError))
+    size_t nMark, nOwn;
+    if (!SpellOptionsOut(args, app, commands, nMark, nOwn, strError))
         return false;
+    o.ownArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(nOwn), args.end());
+    args.resize(nOwn);
     const std::vector<std::string> argsSpelled = args;
     std::reverse(args.begin(), args.end()); // CLI11 takes its arguments from the back
     try {
@@ -485,13 +498,9 @@ bool ParseCliOptions(const std::vector<std::string>& argsGiven, const std::vecto
                 "one command only: '" + std::string(pCommand->pszName) + "' and '" + pSub->get_name() + "'";
             return false;
         }
-        const CCliCommandDef& def = *itDef;
-        pCommand = &def;
-        std::vector<std::string> rest = pSub->remaining();
-        if (def.bOwnArguments)
-            o.ownArgs = rest;
-        else
-            extras.insert(extras.end(), rest.begin(), rest.end());
+        pCommand = &*itDef;
+        const std::vector<std::string> rest = pSub->remaining();
+        extras.insert(extras.end(), rest.begin(), rest.end());
     }
     // The mark that ended the options is no argument of its own; what follows it is no option.
     const auto itMark = std::find(extras.begin(), extras.end(), "--");
