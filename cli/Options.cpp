@@ -328,7 +328,6 @@ bool TakesValue(const CLI::Option* pOption) {
 bool SpellOptionsOut(std::vector<std::string>& args, const CLI::App& app,
                      const std::vector<CCliCommandDef>& commands, size_t& nMark, size_t& nOwn,
                      std::string& strError) {
-    nMark = nOwn = args.size();
     const std::vector<const CLI::Option*> options = AllOptions(app);
     auto needsValue = [&](size_t i, const std::string& strSpelled) {
         if (i + 1 < args.size())
@@ -361,6 +360,7 @@ bool SpellOptionsOut(std::vector<std::string>& args, const CLI::App& app,
                 ++i;
             }
             nMark = i;
+            nOwn = args.size();
             return true;
         }
         if (strArg.rfind("--", 0) == 0) {
@@ -396,16 +396,21 @@ bool SpellOptionsOut(std::vector<std::string>& args, const CLI::App& app,
             }
             if (!pFound)
                 continue; // unknown: reported with the other arguments nobody took
-            args[i] = "--" + strFull + (nEq == std::string::npos ? "" : strArg.substr(nEq));
             if (!TakesValue(pFound) && nEq != std::string::npos) {
                 strError = "option '--" + strFull + "' takes no value";
                 return false;
             }
-            if (TakesValue(pFound) && nEq == std::string::npos) {
-                if (!needsValue(i, strSpelled))
-                    return false;
-                ++i; // the value, whatever it looks like
+            args[i] = "--" + strFull;
+            if (!TakesValue(pFound))
+                continue;
+            if (nEq != std::string::npos) {
+                // Given apart, so that an empty value ("--hex=") is a value, not a wish for the next
+                // argument.
+                args.insert(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, strArg.substr(nEq + 1));
+            } else if (!needsValue(i, strSpelled)) {
+                return false;
             }
+            ++i; // the value, whatever it looks like
         } else if (strArg.size() > 1 && strArg[0] == '-') {
             // A bundle of short options: flags, and at most one option with a value that takes the
             // rest of the argument or the next one.
@@ -428,11 +433,13 @@ bool SpellOptionsOut(std::vector<std::string>& args, const CLI::App& app,
         } else if (!bCommandSeen && isCommand(strArg)) {
             bCommandSeen = true;
             if (hasOwnParser(strArg)) {
+                nMark = args.size();
                 nOwn = i + 1;
                 return true;
             }
         }
     }
+    nMark = nOwn = args.size();
     return true;
 }
 

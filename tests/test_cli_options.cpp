@@ -166,6 +166,7 @@ TEST(CliOptions, SpellingErrorsNameTheOptionAsTyped) {
         {{"chips", "a", "b"}, "chips: unexpected argument 'b'"},
         {{"--", "-x"}, "unknown command '-x'"},
         {{"-p", "COM1", "--c=PIC99X", "read"}, "unknown chip 'PIC99X'"},
+        {{"--hex=", "-p", "COM1", "verify"}, "option '--hex' needs a HEX file name"},
     };
     for (const Case& c : cases) {
         CCliOptions o;
