@@ -71,7 +71,8 @@ CLI::Option* AddValue(CLI::App& app, const std::string& strNames, const char* ps
         ->trigger_on_parse();
 }
 
-// A value that must not be empty, such as a file name.
+// A text value; strWhat names what an empty one lacks ("a file name"), or is empty when an empty
+// value is taken.
 CLI::Option* AddText(CLI::App& app, const std::string& strNames, const char* pszValueName,
                      const std::string& strHelp, std::string& strOut, const std::string& strWhat) {
     const std::string strName = LongName(strNames);
