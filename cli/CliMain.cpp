@@ -251,7 +251,7 @@ int RunCli(const std::vector<std::string>& args) {
     CCliOptions o;
     std::string strError;
     if (!ParseCliOptions(args, o, strError))
-        return UsageError(strError);
+        return UsageError(strError + "; try 'zelkor-cli --help'");
     if (o.bHelp) {
         std::fputs(CliUsage().c_str(), stdout);
         return kExitDone;

@@ -51,11 +51,38 @@ struct CCliOptions {
     bool bSimOptionSeen = false;
     CSimFaults simFaults;
 
+    // A command that parses its own arguments: everything after its name, as given.
+    std::vector<std::string> ownArgs;
+
     bool IsSim() const { return strPort == "sim"; }
 };
 
+namespace CLI {
+class App;
+}
+
+// One command: adding a command is a row of this table (CliCommands) and its case in RunCli.
+struct CCliCommandDef {
+    const char* pszName;
+    ECliCommand command;
+    const char* pszHelp; // its lines in --help; a line break starts a continuation line
+    bool bNeedsPort;
+    // Everything after the name goes unparsed into CCliOptions::ownArgs, options of the front end
+    // included, for a parser of the command's own.
+    bool bOwnArguments;
+    // Registers the command's own options and positional arguments; null when it has none.
+    void (*pfnAddArguments)(CLI::App& command, CCliOptions& options);
+};
+
+// The commands of zelkor-cli, in the order --help lists them.
+const std::vector<CCliCommandDef>& CliCommands();
+
 // Parses argv. false with a one-line message (no program name, no newline) on a usage error.
+// Options go before or after the command; short options bundle (-qv), "--opt=value" and "-pVALUE"
+// are taken, a long option may be shortened to any unambiguous prefix, and "--" ends the options.
 bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& options, std::string& strError);
+bool ParseCliOptions(const std::vector<std::string>& args, const std::vector<CCliCommandDef>& commands,
+                     CCliOptions& options, std::string& strError);
 
 // Text of --help.
 std::string CliUsage();

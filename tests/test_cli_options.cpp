@@ -2,6 +2,8 @@
 #include "app/ControlIds.h"
 #include "cli/ConsoleHost.h"
 #include "cli/Options.h"
+#include "support/CliRun.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,122 @@ TEST(CliOptions, UsageErrorsNameTheProblem) {
         EXPECT_NE(strError.find(c.pszMessage), std::string::npos) << strError;
         EXPECT_EQ(strError.find('\n'), std::string::npos) << strError;
     }
+}
+
+// The fields a command line sets, in a line: the command, then each field that differs from its
+// default.
+std::string Describe(const CCliOptions& o) {
+    const CCliOptions defaults;
+    std::string str = o.strCommand.empty() ? "-" : o.strCommand;
+    auto field = [&](bool bSet, const std::string& strField) {
+        if (bSet)
+            str += " " + strField;
+    };
+    field(o.strPort != defaults.strPort, "port=" + o.strPort);
+    field(o.nChip != defaults.nChip, "chip=" + std::to_string(o.nChip));
+    field(o.strHexPath != defaults.strHexPath, "hex=" + o.strHexPath);
+    field(o.nVerbosity != defaults.nVerbosity, "verbosity=" + std::to_string(o.nVerbosity));
+    field(o.nAnswer != defaults.nAnswer, "answer=" + std::to_string(o.nAnswer));
+    field(o.strSettingsPath != defaults.strSettingsPath, "settings=" + o.strSettingsPath);
+    field(o.bNoSettings, "no-settings");
+    field(o.strPattern != defaults.strPattern, "pattern=" + o.strPattern);
+    field(o.bHelp, "help");
+    for (const std::string& strArg : o.ownArgs)
+        str += " own:" + strArg;
+    return str;
+}
+
+TEST(CliOptions, CommandLinesInTheUsualForms) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* pszParsed;
+    };
+    const Case cases[] = {
+        // Short options bundle; one with a value ends the bundle and takes its rest or the next argument.
+        {{"-qv", "-p", "COM1", "read"}, "read port=COM1 verbosity=1"},
+        {{"-vv", "-pCOM2", "read"}, "read port=COM2 verbosity=2"},
+        {{"-yvc84", "-p", "sim", "blank"}, "blank port=sim chip=84 verbosity=1 answer=1"},
+        {{"-nc", "PIC16F84A", "-p", "sim", "blank"}, "blank port=sim chip=84 answer=2"},
+        // --opt=value, and options after the command.
+        {{"--chip=16f84a", "--port=COM3", "verify"}, "verify port=COM3 chip=84"},
+        {{"read", "-p", "COM1", "-q"}, "read port=COM1 verbosity=-1"},
+        // A value is taken whatever it looks like.
+        {{"-f", "--chip", "-p", "COM1", "verify"}, "verify port=COM1 hex=--chip"},
+        {{"-f", "-q", "-p", "COM1", "verify"}, "verify port=COM1 hex=-q"},
+        // Unambiguous prefixes of long options; a whole name wins over the longer names it begins.
+        {{"--set", "my.ini", "--verb", "-p", "COM1", "read"}, "read port=COM1 verbosity=1 settings=my.ini"},
+        {{"--set=my.ini", "chips"}, "chips settings=my.ini"},
+        {{"--no-s", "chips"}, "chips no-settings"},
+        {{"--no", "-p", "COM1", "erase-pm"}, "erase-pm port=COM1 answer=2"},
+        // -- ends the options: what follows is an argument even if it starts with a dash.
+        {{"chips", "--", "-16F"}, "chips pattern=-16F"},
+        {{"-p", "COM1", "--", "read"}, "read port=COM1"},
+        {{"--", "chips", "--help"}, "chips pattern=--help"},
+        {{"chips", "--hel"}, "chips help"},
+    };
+    for (const Case& c : cases) {
+        CCliOptions o;
+        std::string strError;
+        EXPECT_TRUE(ParseCliOptions(c.args, o, strError)) << c.pszParsed << ": " << strError;
+        EXPECT_EQ(Describe(o), c.pszParsed);
+    }
+}
+
+TEST(CliOptions, SpellingErrorsNameTheOptionAsTyped) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* pszMessage;
+    };
+    const Case cases[] = {
+        {{"--s", "x", "chips"},
+         "option '--s' is ambiguous: --skip-blank --spi-status --settings --sim-state"},
+        {{"--h", "chips"}, "option '--h' is ambiguous: --hex --help"},
+        {{"--foo", "chips"}, "unknown option '--foo'"},
+        {{"--foo=1", "chips"}, "unknown option '--foo'"},
+        {{"-qx", "chips"}, "unknown option '-x'"},
+        {{"chips", "-c"}, "option '-c' needs a value"},
+        {{"chips", "-yc"}, "option '-c' needs a value"},
+        {{"chips", "--chi"}, "option '--chi' needs a value"},
+        {{"--qu=1", "chips"}, "option '--quiet' takes no value"},
+        {{"chips", "a", "b"}, "chips: unexpected argument 'b'"},
+        {{"--", "-x"}, "unknown command '-x'"},
+        {{"-p", "COM1", "--c=PIC99X", "read"}, "unknown chip 'PIC99X'"},
+        {{"--hex=", "-p", "COM1", "verify"}, "option '--hex' needs a HEX file name"},
+    };
+    for (const Case& c : cases) {
+        CCliOptions o;
+        std::string strError;
+        EXPECT_FALSE(ParseCliOptions(c.args, o, strError)) << c.pszMessage;
+        EXPECT_EQ(strError.rfind(c.pszMessage, 0), 0u) << strError;
+    }
+}
+
+// A command that parses its own arguments gets all of them as given, options of the front end
+// and "--" included; the options before it are the front end's.
+TEST(CliOptions, CommandWithItsOwnParserTakesTheRest) {
+    std::vector<CCliCommandDef> commands = CliCommands();
+    commands.push_back({"script", ECliCommand::kNone, "", false, true, nullptr});
+    CCliOptions o;
+    std::string strError;
+    ASSERT_TRUE(ParseCliOptions({"-q", "script", "-v", "--set", "--", "x", "--bogus"}, commands, o, strError))
+        << strError;
+    EXPECT_EQ(Describe(o), "script verbosity=-1 own:-v own:--set own:-- own:x own:--bogus");
+    CCliOptions bare;
+    ASSERT_TRUE(ParseCliOptions({"--", "script", "-q"}, commands, bare, strError)) << strError;
+    EXPECT_EQ(Describe(bare), "script own:-q");
+}
+
+// From outside: a usage error is one line on standard error that points at --help, and exit 2.
+TEST(CliOptions, UsageErrorPointsAtTheHelp) {
+    const CTempDir dir("zelkor-cliopt");
+    ASSERT_TRUE(dir.IsValid());
+    CCliResult r = RunZelkorCli({"chips", "--foo"}, dir.Path());
+    EXPECT_EQ(r.nExit, 2);
+    EXPECT_EQ(r.strErr, "zelkor-cli: unknown option '--foo'; try 'zelkor-cli --help'\n");
+    EXPECT_EQ(r.strOut, "");
+    r = RunZelkorCli({"--no-s", "--", "chips", "16F84A"}, dir.Path());
+    EXPECT_EQ(r.nExit, 0) << r.strErr;
+    EXPECT_EQ(SplitLines(r.strOut).size(), 2u) << r.strOut;
 }
 
 // The console host writing into temporary files.

@@ -3,6 +3,12 @@ _zelkor_cli() {
     local cur prev
     cur="${COMP_WORDS[COMP_CWORD]}"
     prev="${COMP_WORDS[COMP_CWORD-1]}"
+    # --opt=value: bash splits at the "=", which stands between the option and its value.
+    if [[ "$cur" == "=" ]]; then
+        cur=""
+    elif [[ "$prev" == "=" && $COMP_CWORD -ge 2 ]]; then
+        prev="${COMP_WORDS[COMP_CWORD-2]}"
+    fi
     local commands="chips ports check read verify blank program erase-pm erase-dm erase-cfg"
     local options="-p --port -c --chip -f --hex --vdd -y --yes -n --no -o --output --format --skip-blank
         -q --quiet -v --verbose -vv --erase-options --spi-status --open --trace --settings --no-settings
