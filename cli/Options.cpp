@@ -22,6 +22,7 @@ const CCommandName kCommands[] = {
     {"verify", ECliCommand::kVerify},    {"blank", ECliCommand::kBlank},
     {"program", ECliCommand::kProgram},  {"erase-pm", ECliCommand::kErasePM},
     {"erase-dm", ECliCommand::kEraseDM}, {"erase-cfg", ECliCommand::kEraseCFG},
+    {"decode", ECliCommand::kDecode},
 };
 
 std::vector<std::string> SplitList(const std::string& strList) {
@@ -224,6 +225,10 @@ bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& o, std::
             if (!noValue())
                 return false;
             o.bSkipBlank = true;
+        } else if (strArg == "--decode") {
+            if (!noValue())
+                return false;
+            o.bDecode = true;
         } else if (strArg == "-q" || strArg == "--quiet") {
             if (!noValue())
                 return false;
@@ -350,11 +355,19 @@ bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& o, std::
     if (o.command == ECliCommand::kNone) {
         strError =
             "no command given (one of chips, ports, check, read, verify, blank, program, erase-pm, erase-dm, "
-            "erase-cfg)";
+            "erase-cfg, decode)";
         return false;
     }
     if ((o.bHexFormat || o.bSkipBlank || !o.strOutPath.empty()) && o.command != ECliCommand::kRead) {
         strError = "options --output, --format and --skip-blank go with read only";
+        return false;
+    }
+    if (o.bDecode && o.command != ECliCommand::kRead) {
+        strError = "option --decode goes with read only";
+        return false;
+    }
+    if (o.command == ECliCommand::kDecode && (o.nChip < 0 || o.strHexPath.empty())) {
+        strError = "decode needs a chip and a HEX file (--chip CHIP --hex FILE)";
         return false;
     }
     if (o.bNoSettings && !o.strSettingsPath.empty()) {
@@ -370,7 +383,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& o, std::
         return false;
     }
     const bool bNoPort = o.command == ECliCommand::kChips || o.command == ECliCommand::kPorts ||
-                         o.command == ECliCommand::kCheck;
+                         o.command == ECliCommand::kCheck || o.command == ECliCommand::kDecode;
     if (!bNoPort && o.strPort.empty()) {
         strError = o.strCommand + " needs a port (--port COM1..COM4, a device path, or sim)";
         return false;
@@ -398,6 +411,7 @@ std::string CliUsage() {
            "  erase-pm    erase the program memory\n"
            "  erase-dm    erase the data memory\n"
            "  erase-cfg   erase the program memory, ID and configuration\n"
+           "  decode      the configuration words of the HEX file for the chip, by name; opens no port\n"
            "\n"
            "Options:\n"
            "  -p, --port PORT        COM1..COM4, a device path, or sim (the built-in simulator);\n"
@@ -409,6 +423,8 @@ std::string CliUsage() {
            "  -o, --output FILE      read: the file to write, complete or not at all\n"
            "      --format F         read: report (Read.txt layout) or hex (Intel HEX image)\n"
            "      --skip-blank       read --format hex: leave out lines that read erased\n"
+           "      --decode           read: also the configuration by name, in Read-config.txt beside\n"
+           "                         the report\n"
            "  -q, --quiet            errors only\n"
            "  -v, --verbose, -vv     status texts with time stamps; -vv also the byte trace on stderr\n"
            "  -y, --yes              answer OK to every box\n"
@@ -443,5 +459,7 @@ std::string CliUsage() {
            "  3        the port could not be opened\n"
            "  4        the programmer does not respond\n"
            "  5        cancelled\n"
-           "  130/143  interrupted by SIGINT / SIGTERM\n";
+           "  130/143  interrupted by SIGINT / SIGTERM\n"
+           "decode: 0 decoded, 1 no configuration word of the chip in the file (or the file cannot be\n"
+           "read), 2 no configuration table for the chip.\n";
 }
