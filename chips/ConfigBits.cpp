@@ -30,6 +30,14 @@ const CChipConfig* FindChipConfig(int nChipIndex) {
     return nullptr;
 }
 
+std::string NoConfigTableReason(int nChipIndex) {
+    if (FindChipConfig(nChipIndex))
+        return "";
+    const CChipRow& row = ChipRow(nChipIndex);
+    return std::string(row.pszName) + " has no configuration table" +
+           (IsPic(row.nAlgorithm) ? " (gputils does not describe this chip)" : " (not a PIC)");
+}
+
 std::span<const CConfigWord> ConfigWords(const CChipConfig& chip) {
     return std::span<const CConfigWord>(kConfigWords)
         .subspan(static_cast<size_t>(chip.nFirstWord), static_cast<size_t>(chip.nWords));
@@ -94,29 +102,27 @@ EConfigDecode DecodeConfig(int nChipIndex, const std::map<uint32_t, BYTE>& bytes
     return bAny ? EConfigDecode::kDecoded : EConfigDecode::kNoConfigInFile;
 }
 
+std::array<std::string, 4> ConfigLineCells(const CConfigLine& line, const std::string& strMissing) {
+    if (!line.bPresent)
+        return {line.strWord, "-", "-", strMissing};
+    return {line.strWord + "=" + Hex(line.wValue, line.nHexAddr >= 0x300000 ? 2 : 4), line.strSetting,
+            line.strOption, line.strText};
+}
+
 std::string FormatConfigTable(const std::vector<CConfigLine>& lines, const std::string& strMissing) {
-    struct CRow {
-        std::string cells[4];
-    };
-    std::vector<CRow> rows = {{{"word", "setting", "option", "description"}}};
-    for (const CConfigLine& line : lines) {
-        const int nDigits = line.nHexAddr >= 0x300000 ? 2 : 4;
-        if (!line.bPresent)
-            rows.push_back({{line.strWord, "-", "-", strMissing}});
-        else
-            rows.push_back({{line.strWord + "=" + Hex(line.wValue, nDigits), line.strSetting, line.strOption,
-                             line.strText}});
-    }
+    std::vector<std::array<std::string, 4>> rows = {{"word", "setting", "option", "description"}};
+    for (const CConfigLine& line : lines)
+        rows.push_back(ConfigLineCells(line, strMissing));
     size_t widths[3] = {};
-    for (const CRow& row : rows)
+    for (const auto& row : rows)
         for (size_t i = 0; i < 3; ++i)
-            widths[i] = std::max(widths[i], row.cells[i].size());
+            widths[i] = std::max(widths[i], row[i].size());
     std::string strOut;
-    for (const CRow& row : rows) {
+    for (const auto& row : rows) {
         std::string strLine;
         for (size_t i = 0; i < 3; ++i)
-            strLine += row.cells[i] + std::string(widths[i] - row.cells[i].size() + 2, ' ');
-        strLine += row.cells[3];
+            strLine += row[i] + std::string(widths[i] - row[i].size() + 2, ' ');
+        strLine += row[3];
         while (!strLine.empty() && strLine.back() == ' ')
             strLine.pop_back();
         strOut += strLine + "\n";

@@ -5,6 +5,7 @@
 
 #include "platform/Types.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -41,6 +42,9 @@ struct CChipConfig {
 // The table of a catalogue chip; nullptr for a chip without one (the serial EEPROMs and the PICs
 // that gputils does not know).
 const CChipConfig* FindChipConfig(int nChipIndex);
+// Why a chip has no table, in a line for the user ("PIC16C556 has no configuration table (...)");
+// empty when it has one.
+std::string NoConfigTableReason(int nChipIndex);
 std::span<const CConfigWord> ConfigWords(const CChipConfig& chip);
 std::span<const CConfigSetting> ConfigSettings(const CConfigWord& word);
 std::span<const CConfigOption> ConfigOptions(const CConfigSetting& setting);
@@ -63,12 +67,17 @@ enum class EConfigDecode {
     kDecoded,        // every word present is decoded (missing ones are listed as such)
     kNoConfigInFile, // none of the chip's configuration words is there
     kNoTable,        // the chip has no table
+    kBadFile,        // the file cannot be read, or is no Intel HEX text
 };
 
 // Decodes the chip's configuration words from bytes by full HEX address. Bits of a setting that
 // match no option are given raw; bits that no setting takes are not shown.
 EConfigDecode DecodeConfig(int nChipIndex, const std::map<uint32_t, BYTE>& bytes,
                            std::vector<CConfigLine>& lines);
+
+// The cells of a line in the table: word (name=value), setting, option, description. A missing
+// word reads strMissing as its description.
+std::array<std::string, 4> ConfigLineCells(const CConfigLine& line, const std::string& strMissing);
 
 // The lines as a text table: a header, then word (name=value), setting, option, description in
 // columns. A missing word reads strMissing in the description column.

@@ -2,6 +2,7 @@
 
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
+#include "chips/ConfigBits.h"
 #include "cli/ChipMatch.h"
 #include "cli/ConsoleHost.h"
 #include "cli/Decode.h"

@@ -9,14 +9,6 @@
 #include <cstdio>
 #include <vector>
 
-std::string NoConfigTableReason(int nChipIndex) {
-    if (FindChipConfig(nChipIndex))
-        return "";
-    const CChipRow& row = ChipRow(nChipIndex);
-    return std::string(row.pszName) + " has no configuration table" +
-           (IsPic(row.nAlgorithm) ? " (gputils does not describe this chip)" : " (not a PIC)");
-}
-
 int RunDecode(const CCliOptions& o) {
     const std::string strReason = NoConfigTableReason(o.nChip);
     if (!strReason.empty()) {

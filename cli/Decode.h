@@ -13,9 +13,6 @@
 // chip has no table.
 int RunDecode(const CCliOptions& options);
 
-// Why the chip cannot be decoded, for the line on standard error; empty when it can.
-std::string NoConfigTableReason(int nChipIndex);
-
 // read --decode: the configuration words among the bytes read, decoded into Read-config.txt in the
 // directory of strReportPath. The path written in strWritten; false (and a line on standard error)
 // when the file cannot be written.
