@@ -3,6 +3,8 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+
 namespace {
 
 wxString Utf8Text(const std::string& str) {
@@ -15,7 +17,7 @@ CConfigWindow::CConfigWindow(wxWindow* pParent, const wxString& strTitle,
                              const std::vector<CConfigLine>& lines)
     : wxDialog(pParent, wxID_ANY, strTitle, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
-    m_pTable = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, ConvertDialogToPixels(wxSize(360, 150)),
+    m_pTable = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                               wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
     const char* const headers[] = {"word", "setting", "option", "description"};
     for (int i = 0; i < 4; ++i)
@@ -27,8 +29,14 @@ CConfigWindow::CConfigWindow(wxWindow* pParent, const wxString& strTitle,
         for (int i = 1; i < 4; ++i)
             m_pTable->SetItem(nItem, i, Utf8Text(cells[static_cast<size_t>(i)]));
     }
-    for (int i = 0; i < 4; ++i)
-        m_pTable->SetColumnWidth(i, i < 3 ? wxLIST_AUTOSIZE : wxLIST_AUTOSIZE_USEHEADER);
+    // Wide enough for the longest description, within reason; the dialog can be resized.
+    int nWidth = 0;
+    for (int i = 0; i < 4; ++i) {
+        m_pTable->SetColumnWidth(i, lines.empty() ? wxLIST_AUTOSIZE_USEHEADER : wxLIST_AUTOSIZE);
+        nWidth += m_pTable->GetColumnWidth(i);
+    }
+    const wxSize sizeMax = ConvertDialogToPixels(wxSize(560, 150));
+    m_pTable->SetMinSize(wxSize(std::min(nWidth + sizeMax.x / 40, sizeMax.x), sizeMax.y));
 
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
     pSizer->Add(m_pTable, 1, wxEXPAND | wxALL, ConvertDialogToPixels(wxSize(7, 0)).x);
