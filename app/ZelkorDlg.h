@@ -8,6 +8,7 @@
 #include "app/ControlIds.h"
 #include "app/Outcome.h"
 #include "app/ZelkorHost.h"
+#include "chips/ConfigBits.h"
 #include "chips/Family.h"
 #include "hex/HexAddressMap.h"
 #include "hex/HexRecord.h"
@@ -151,6 +152,9 @@ public:
     void OnChipEditChange();
     void OnChipCloseUp();
     void OnAjstList();
+    // The configuration words of the file named in the HEX edit, decoded for the chosen chip
+    // (chips/HexConfig.cpp). kBadFile: the file cannot be read or is no Intel HEX text.
+    EConfigDecode DecodeHexFileConfig(std::vector<CConfigLine>& lines);
     WORD m_nChipIndex = 0xFFFF;
     DWORD m_nAlgorithm = 0; // family code, an EFamily value (0 before any chip)
     DWORD m_nProgSize = 0;

@@ -2,8 +2,10 @@
 
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
+#include "chips/ConfigBits.h"
 #include "cli/ChipMatch.h"
 #include "cli/ConsoleHost.h"
+#include "cli/Decode.h"
 #include "cli/HexImage.h"
 #include "cli/HexListing.h"
 #include "cli/Options.h"
@@ -271,6 +273,8 @@ int RunCli(const std::vector<std::string>& args) {
     }
     if (o.command == ECliCommand::kCheck)
         return RunCheck(o);
+    if (o.command == ECliCommand::kDecode)
+        return RunDecode(o);
 
     std::FILE* pTrace = nullptr;
     if (!o.strTracePath.empty()) {
@@ -334,7 +338,7 @@ int RunCli(const std::vector<std::string>& args) {
             dlg.m_pfnStartEditor = &StartNoEditor;
         }
         CHexImage image;
-        if (bRead && o.bHexFormat) {
+        if (bRead && (o.bHexFormat || o.bDecode)) {
             dlg.m_pfnReadByte = &CHexImage::PutByte;
             dlg.m_pReadByteContext = &image;
         }
@@ -382,6 +386,9 @@ int RunCli(const std::vector<std::string>& args) {
                 dlg.m_nChipIndex >= kChipCount
                     ? UsageError(o.strCommand + ": no chip chosen (--chip CHIP)")
                     : UsageError(o.strCommand + " is not available for " + ChipRow(dlg.m_nChipIndex).pszName);
+        } else if (o.bDecode && dlg.m_nChipIndex < kChipCount &&
+                   !NoConfigTableReason(dlg.m_nChipIndex).empty()) {
+            nExit = UsageError("read --decode: " + NoConfigTableReason(dlg.m_nChipIndex));
         } else if (!dlg.m_hInterruptEvent.IsSet()) {
             // A usage error above says all; an operation that will meet the window's box for a
             // port that did not open is preceded by why it did not.
@@ -420,8 +427,14 @@ int RunCli(const std::vector<std::string>& args) {
                         StartTextEditor(strReport);
                     }
                 }
+                std::string strConfig;
+                if (nExit == kExitDone && o.bDecode &&
+                    !WriteReadConfig(dlg.m_nChipIndex, image.m_bytes, strReport, strConfig))
+                    nExit = kExitFailed;
                 if (nExit == kExitDone && o.nVerbosity >= 0)
                     std::printf("%s\n", strReport.c_str());
+                if (nExit == kExitDone && o.nVerbosity >= 0 && o.bDecode)
+                    std::printf("%s\n", strConfig.c_str());
             }
             if (!dlg.m_strReportTarget.empty()) {
                 std::error_code ec;

@@ -141,6 +141,9 @@ void AddOptions(CLI::App& app, CCliOptions& o) {
              });
     AddFlag(app, "--skip-blank", "read --format hex: leave out lines that read erased",
             [&o] { o.bSkipBlank = true; });
+    AddFlag(app, "--decode",
+            "read: also write the configuration by name to Read-config.txt beside the report",
+            [&o] { o.bDecode = true; });
     AddFlag(app, "-q,--quiet", "errors only", [&o] { o.nVerbosity = -1; });
     AddFlag(app, "-v,--verbose", "status texts with time stamps; -vv also the byte trace on stderr",
             [&o] { o.nVerbosity = std::min(std::max(o.nVerbosity, 0) + 1, 2); });
@@ -468,6 +471,9 @@ const std::vector<CCliCommandDef>& CliCommands() {
         {"erase-dm", ECliCommand::kEraseDM, "erase the data memory", true, false, nullptr},
         {"erase-cfg", ECliCommand::kEraseCFG, "erase the program memory, ID and configuration", true, false,
          nullptr},
+        {"decode", ECliCommand::kDecode,
+         "the configuration words of the HEX file for the chip, by name; opens no port", false, false,
+         nullptr},
     };
     return commands;
 }
@@ -548,6 +554,14 @@ bool ParseCliOptions(const std::vector<std::string>& argsGiven, const std::vecto
     }
     if ((o.bHexFormat || o.bSkipBlank || !o.strOutPath.empty()) && o.command != ECliCommand::kRead) {
         strError = "options --output, --format and --skip-blank go with read only";
+        return false;
+    }
+    if (o.bDecode && o.command != ECliCommand::kRead) {
+        strError = "option --decode goes with read only";
+        return false;
+    }
+    if (o.command == ECliCommand::kDecode && (o.nChip < 0 || o.strHexPath.empty())) {
+        strError = "decode needs a chip and a HEX file (--chip CHIP --hex FILE)";
         return false;
     }
     if (o.bNoSettings && !o.strSettingsPath.empty()) {

@@ -17,7 +17,8 @@ enum class ECliCommand {
     kProgram,
     kErasePM,
     kEraseDM,
-    kEraseCFG
+    kEraseCFG,
+    kDecode
 };
 
 struct CCliOptions {
@@ -40,6 +41,7 @@ struct CCliOptions {
     std::string strOutPath;      // read: where the report or image goes; empty: Read.txt as the window
     bool bHexFormat = false;     // read: an Intel HEX image instead of the report
     bool bSkipBlank = false;     // read --format hex: regions that read erased are left out
+    bool bDecode = false;        // read: the configuration decoded into Read-config.txt as well
     int nVerbosity = 0;          // -1 errors only, 1 status texts with time stamps, 2 and the byte trace
     std::string strSettingsPath; // the settings file; empty: Zelkor.ini in the current directory
     bool bNoSettings = false;    // no settings file is read or written

@@ -2,7 +2,9 @@
 
 #include "app/ControlIds.h"
 #include "chips/Catalogue.h"
+#include "chips/ConfigBits.h"
 #include "gui/ChipCombo.h"
+#include "gui/ConfigWindow.h"
 #include "gui/NativeLook.h"
 #include "gui/PictureButton.h"
 #include "gui/Pictures.h"
@@ -87,6 +89,7 @@ const wxSize kStatusSize(191, 96);
 const int kPaintIntervalMs = 40;
 
 const int kIdAbout = 16;
+const int kIdHexConfig = 17;
 // Menu items "assign a device to COMn": kIdAssignPort + n.
 const int kIdAssignPort = 100;
 
@@ -323,7 +326,7 @@ void CZelkorWindow::BindControls() {
         if (nPort >= 0)
             FillPortMenu(menu, nPort);
         else
-            menu.Append(kIdAbout, "&About Zelkor...");
+            FillWindowMenu(menu);
         ++m_nModal;
         const int nChoice = GetPopupMenuSelectionFromUser(menu);
         --m_nModal;
@@ -348,9 +351,17 @@ void CZelkorWindow::FillPortMenu(wxMenu& menu, int nPortUnder) {
     menu.Append(kIdAbout, "&About Zelkor...");
 }
 
+void CZelkorWindow::FillWindowMenu(wxMenu& menu) {
+    menu.Append(kIdHexConfig, "Configuration of the HEX file...");
+    menu.AppendSeparator();
+    menu.Append(kIdAbout, "&About Zelkor...");
+}
+
 void CZelkorWindow::OnMenuChoice(int nChoice) {
     if (nChoice == kIdAbout)
         ShowAbout();
+    else if (nChoice == kIdHexConfig)
+        ShowHexConfig();
     else if (nChoice > kIdAssignPort && nChoice <= kIdAssignPort + 4)
         ChoosePortDevice(nChoice - kIdAssignPort);
 }
@@ -631,6 +642,35 @@ void CZelkorWindow::OnCharHook(wxKeyEvent& event) {
 void CZelkorWindow::ShowAbout() {
     CAboutWindow about(this);
     ShowModalCounted(about);
+}
+
+void CZelkorWindow::ShowHexConfig() {
+    if (m_nBusy)
+        return;
+    std::vector<CConfigLine> lines;
+    const EConfigDecode result = m_pEngine->DecodeHexFileConfig(lines);
+    const WORD nChip = m_pEngine->m_nChipIndex;
+    const std::string strChip = nChip < kChipCount ? ChipRow(nChip).pszName : "";
+    std::string strText;
+    switch (result) {
+    case EConfigDecode::kDecoded: {
+        CConfigWindow dlg(this, FromUtf8("Configuration of the HEX file: " + strChip), lines);
+        ShowModalCounted(dlg);
+        return;
+    }
+    case EConfigDecode::kNoTable:
+        strText = nChip < kChipCount ? NoConfigTableReason(nChip) + "." : "Укажите тип микроконтролера!";
+        break;
+    case EConfigDecode::kNoConfigInFile:
+        strText = "The HEX file holds no configuration word of " + strChip + ".";
+        break;
+    case EConfigDecode::kBadFile:
+        strText =
+            "The HEX file cannot be read, or is not an Intel HEX file:\n" + GetControlText(IDC_HEX_EDIT);
+        break;
+    }
+    wxMessageDialog box(this, FromUtf8(strText), wxTheApp->GetAppName(), wxOK | wxICON_INFORMATION);
+    ShowModalCounted(box);
 }
 
 void CZelkorWindow::ShowHelp() {

@@ -53,6 +53,10 @@ public:
     // The port group's context menu: "assign a device" for the port under the cursor (nPortUnder
     // 1..4), or for each port when the cursor is on the frame (0); then the About item.
     void FillPortMenu(wxMenu& menu, int nPortUnder);
+    // The window's own context menu: the HEX file's configuration, then the About item.
+    void FillWindowMenu(wxMenu& menu);
+    // The configuration words of the HEX file by name, in a small dialog (or a box saying why not).
+    void ShowHexConfig();
     // A menu choice of the window's context menus.
     void OnMenuChoice(int nChoice);
     // Lets the user pick or type the device of port nPort (1..4); OK writes it and reselects the port.

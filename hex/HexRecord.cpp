@@ -157,3 +157,48 @@ std::string FormatHexImage(const std::map<uint32_t, BYTE>& bytes,
     }
     return strOut + FormatHexRecord(1, 0, {});
 }
+
+bool ParseHexImage(const std::string& strText, std::map<uint32_t, BYTE>& bytes) {
+    const CHexText text(strText.data(), strText.size());
+    const int nSize = static_cast<int>(text.Size());
+    uint32_t nUpper = 0;
+    int nPos = 0;
+    while (nPos < nSize) {
+        if (const int nBlank = text.LineEndLength(nPos)) {
+            nPos += nBlank;
+            continue;
+        }
+        const CHexFileRecord record(text, nPos);
+        if (!record.IsRecord())
+            return false;
+        const int nEnd = record.ChecksumEnd();
+        for (int i = nPos + 1; i < nEnd; ++i)
+            if (CHexText::HexDigit(text.CharAt(i)) > 15)
+                return false; // not a hex digit, or the text ends inside the record
+        unsigned nSum = 0;
+        for (int i = nPos + 1; i < nEnd; i += 2)
+            nSum += static_cast<unsigned>(text.FieldAt(i, 2));
+        // The last line may end with the text.
+        const int nLineEnd = text.LineEndLength(nEnd);
+        if ((nSum & 0xFF) != 0 ||
+            (nLineEnd == 0 && nEnd != nSize && !(nEnd + 1 == nSize && text.CharAt(nEnd) == '\r')))
+            return false;
+        switch (record.Type()) {
+        case 0x00:
+            for (int i = 0; i < record.Count(); ++i)
+                bytes[(nUpper << 16) + record.AddrField() + static_cast<uint32_t>(i)] = record.ByteAt(i);
+            break;
+        case 0x01:
+            return true;
+        case 0x04:
+            if (record.Count() != 2)
+                return false;
+            nUpper = static_cast<uint32_t>(record.ByteAt(0) << 8 | record.ByteAt(1));
+            break;
+        default:
+            return false;
+        }
+        nPos = nEnd + (nLineEnd ? nLineEnd : 1);
+    }
+    return false; // no end-of-file record
+}

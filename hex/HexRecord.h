@@ -116,3 +116,7 @@ std::string FormatHexRecord(BYTE byType, uint32_t nAddr, const std::vector<BYTE>
 // decides for each data record, by its start and data, whether it is written.
 std::string FormatHexImage(const std::map<uint32_t, BYTE>& bytes,
                            const std::function<bool(uint32_t, const std::vector<BYTE>&)>& fnKeep = {});
+
+// Reading: an Intel HEX text (types 00, 01, 04; CR LF or LF line ends, blank lines passed over)
+// into bytes by full address. false on anything else, or without an end-of-file record.
+bool ParseHexImage(const std::string& strText, std::map<uint32_t, BYTE>& bytes);

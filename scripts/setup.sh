@@ -6,7 +6,7 @@ SUDO=""
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev \
-    libbenchmark-dev clang-format gputils srecord libwxgtk3.2-dev libgtk-3-dev xvfb xauth xdotool openbox x11-utils locales \
+    libbenchmark-dev clang-format gputils python3 srecord libwxgtk3.2-dev libgtk-3-dev xvfb xauth xdotool openbox x11-utils locales \
     g++-mingw-w64-x86-64-posix wine64 libcli11-dev >/dev/null
 # The window test of the stock buttons in the desktop's language needs a Russian locale.
 if ! locale -a | grep -qi "^ru_RU.utf-\?8$"; then

@@ -17,53 +17,6 @@ namespace {
 
 constexpr uint32_t kMetaBase = 0xFE0000;
 
-// Parses an Intel HEX text (types 00, 01, 04; CR LF or LF line ends, blank lines passed over)
-// into bytes by full address.
-bool ParseImage(const std::string& strText, std::map<uint32_t, BYTE>& bytes) {
-    const CHexText text(strText.data(), strText.size());
-    const int nSize = static_cast<int>(text.Size());
-    uint32_t nUpper = 0;
-    int nPos = 0;
-    while (nPos < nSize) {
-        if (const int nBlank = text.LineEndLength(nPos)) {
-            nPos += nBlank;
-            continue;
-        }
-        const CHexFileRecord record(text, nPos);
-        if (!record.IsRecord())
-            return false;
-        const int nEnd = record.ChecksumEnd();
-        for (int i = nPos + 1; i < nEnd; ++i)
-            if (CHexText::HexDigit(text.CharAt(i)) > 15)
-                return false; // not a hex digit, or the text ends inside the record
-        unsigned nSum = 0;
-        for (int i = nPos + 1; i < nEnd; i += 2)
-            nSum += static_cast<unsigned>(text.FieldAt(i, 2));
-        // The last line may end with the text.
-        const int nLineEnd = text.LineEndLength(nEnd);
-        if ((nSum & 0xFF) != 0 ||
-            (nLineEnd == 0 && nEnd != nSize && !(nEnd + 1 == nSize && text.CharAt(nEnd) == '\r')))
-            return false;
-        switch (record.Type()) {
-        case 0x00:
-            for (int i = 0; i < record.Count(); ++i)
-                bytes[(nUpper << 16) + record.AddrField() + static_cast<uint32_t>(i)] = record.ByteAt(i);
-            break;
-        case 0x01:
-            return true;
-        case 0x04:
-            if (record.Count() != 2)
-                return false;
-            nUpper = static_cast<uint32_t>(record.ByteAt(0) << 8 | record.ByteAt(1));
-            break;
-        default:
-            return false;
-        }
-        nPos = nEnd + (nLineEnd ? nLineEnd : 1);
-    }
-    return false; // no end-of-file record
-}
-
 } // namespace
 
 bool CSimulator::SaveState(const std::string& strPath) const {
@@ -104,7 +57,7 @@ bool CSimulator::LoadState(const std::string& strPath) {
     std::ostringstream text;
     text << file.rdbuf();
     std::map<uint32_t, BYTE> bytes;
-    if (!ParseImage(text.str(), bytes))
+    if (!ParseHexImage(text.str(), bytes))
         return false;
     auto word = [&](uint32_t nAddr, WORD wMissing) {
         auto lo = bytes.find(nAddr), hi = bytes.find(nAddr + 1);

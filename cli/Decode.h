@@ -1,0 +1,20 @@
+// zelkor-cli decode, and the configuration file that read --decode writes.
+#pragma once
+
+#include "cli/Options.h"
+#include "platform/Types.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+// decode: the configuration words of the HEX file for the chip as a table on standard output.
+// 0 decoded, 1 the file holds none of the chip's configuration words (or cannot be read), 2 the
+// chip has no table.
+int RunDecode(const CCliOptions& options);
+
+// read --decode: the configuration words among the bytes read, decoded into Read-config.txt in the
+// directory of strReportPath. The path written in strWritten; false (and a line on standard error)
+// when the file cannot be written.
+bool WriteReadConfig(int nChipIndex, const std::map<uint32_t, BYTE>& bytes, const std::string& strReportPath,
+                     std::string& strWritten);
