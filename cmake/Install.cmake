@@ -42,6 +42,7 @@ if(TARGET zelkor)
             RENAME zelkor)
     install(FILES ${ZELKOR_RES}/zelkor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${ZELKOR_RES}/org.zelkor.Zelkor.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    install(FILES ${ZELKOR_RES}/mime/zelkor.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
     foreach(size 16 24 32 48 64 128 256)
         install(FILES ${ZELKOR_RES}/icons/zelkor-${size}.png
                 DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME zelkor.png)

@@ -28,6 +28,7 @@ trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
 for file in usr/bin/zelkor usr/bin/zelkor-cli usr/bin/zelkor-sim \
     usr/share/applications/zelkor.desktop usr/share/metainfo/org.zelkor.Zelkor.metainfo.xml \
+    usr/share/mime/packages/zelkor.xml \
     usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/zelkor.png \
     usr/share/icons/hicolor/scalable/apps/zelkor.svg \
     usr/share/man/man1/{zelkor,zelkor-cli,zelkor-sim}.1.gz \
@@ -45,5 +46,11 @@ fi
 # The window program answers without a display.
 env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/zelkor" --version
 desktop-file-validate "$root/usr/share/applications/zelkor.desktop"
+# The desktop entry opens the HEX type, and the package's MIME data gives *.hex that type.
+grep -qx 'MimeType=text/x-hex;' "$root/usr/share/applications/zelkor.desktop" ||
+    { echo "the desktop entry does not open HEX files" >&2; exit 1; }
+XDG_DATA_DIRS="$root/usr/share" update-mime-database "$root/usr/share/mime"
+grep -q '^text/x-hex:\*\.hex$' "$root/usr/share/mime/globs" ||
+    { echo "*.hex is not typed text/x-hex by the package's MIME data" >&2; exit 1; }
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.zelkor.Zelkor.metainfo.xml"
 echo "package ok"
