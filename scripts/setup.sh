@@ -15,9 +15,8 @@ for arg in "$@"; do
     esac
 done
 
-# Building and running: compiler, CMake and Ninja, wxWidgets on GTK 3; CLI11 and gettext for the
-# console front end and the translations.
-packages=(cmake ninja-build g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libcli11-dev gettext)
+# Building and running: compiler, CMake and Ninja, wxWidgets on GTK 3.
+packages=(cmake ninja-build g++ pkg-config libwxgtk3.2-dev libgtk-3-dev)
 if [ "$bTest" = 1 ]; then
     packages+=(
         googletest libgtest-dev libgmock-dev libbenchmark-dev # tests and benchmark programs
@@ -26,6 +25,7 @@ if [ "$bTest" = 1 ]; then
         xvfb xauth xdotool openbox x11-utils locales          # window tests on a virtual X server
         g++-mingw-w64-x86-64-posix wine64                     # the Windows build and its suite
         dpkg-dev file lintian appstream desktop-file-utils shared-mime-info # the package and its checks
+        libcli11-dev gettext                                  # option parsing, message catalogues
     )
 fi
 
