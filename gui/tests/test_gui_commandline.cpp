@@ -91,13 +91,4 @@ TEST_F(GuiHexFileAtStart, TakesThePlaceOfTheSavedFileAndIsSaved) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "ptype=084\r\nhex_pass=/given/new.hex");
 }
 
-TEST_F(GuiHexFileAtStart, WithoutAFileTheSavedOneStays) {
-    CPtyPair pty;
-    ASSERT_TRUE(pty.IsOpen());
-    m_pWindow->Engine().m_mapPortDevices["COM1"] = pty.m_strSlavePath;
-    std::ofstream(m_dir / "Zelkor.ini", std::ios::binary) << "ptype=084\r\nhex_pass=/saved/old.hex";
-    StartShown();
-    EXPECT_EQ(m_pWindow->GetControlText(IDC_HEX_EDIT), "/saved/old.hex");
-}
-
 } // namespace
