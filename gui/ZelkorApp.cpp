@@ -1,15 +1,18 @@
 #include "gui/ZelkorApp.h"
 
+#include "gui/CommandLine.h"
 #include "gui/ZelkorWindow.h"
 #include "sim/SimRunners.h"
 #include "sim/Simulator.h"
 
-#include <wx/cmdline.h>
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
 #include <wx/uilocale.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 CZelkorApp::CZelkorApp() = default;
 CZelkorApp::~CZelkorApp() = default;
@@ -20,30 +23,32 @@ void UseDesktopLocale() {
     wxUILocale::UseDefault();
 }
 
+std::string HexFileArgument(const std::string& strGiven) {
+    if (strGiven.empty())
+        return strGiven;
+    // The settings keep the path for later runs, which may start in another directory.
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(strGiven, ec);
+    return ec ? strGiven : path.lexically_normal().string();
+}
+
 bool CZelkorApp::OnInit() {
     UseDesktopLocale();
     // Message boxes are captioned with the program's name.
     SetAppName("zelkor");
 
-    static const wxCmdLineEntryDesc kOptions[] = {
-        {wxCMD_LINE_SWITCH, nullptr, "simulate", "COM1 is the built-in programmer simulator",
-         wxCMD_LINE_VAL_NONE, 0},
-        {wxCMD_LINE_OPTION, nullptr, "sim-state", "keep the simulated chip in FILE between runs",
-         wxCMD_LINE_VAL_STRING, 0},
-        {wxCMD_LINE_SWITCH, "h", "help", "show this help", wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
-        {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0}};
-    wxCmdLineParser parser(kOptions, argc, argv);
-    if (parser.Parse() != 0)
+    // main() has checked the arguments already; toolkit options are gone from argv by now.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i].utf8_string());
+    CGuiOptions options;
+    std::string strError;
+    if (!ParseGuiCommandLine(args, options, strError)) {
+        std::fprintf(stderr, "zelkor: %s\n", strError.c_str());
         return false;
-    m_bSimulate = parser.Found("simulate");
-    wxString strState;
-    if (parser.Found("sim-state", &strState)) {
-        if (!m_bSimulate) {
-            std::fprintf(stderr, "zelkor: --sim-state needs --simulate\n");
-            return false;
-        }
-        m_strSimState = strState.utf8_string();
     }
+    m_bSimulate = options.bSimulate;
+    m_strSimState = options.strSimState;
 
     auto* pWindow = new CZelkorWindow();
     if (m_bSimulate) {
@@ -58,7 +63,7 @@ bool CZelkorApp::OnInit() {
     // Ctrl+C in the terminal and a plain kill end the program like the close box, in every
     // state, the start-up's box included: settings and the simulated chip are saved.
     pWindow->WatchStopSignals();
-    pWindow->StartUp();
+    pWindow->StartUp(HexFileArgument(options.strHexFile));
     pWindow->Show();
     return true;
 }

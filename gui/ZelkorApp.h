@@ -29,5 +29,8 @@ private:
 
 wxDECLARE_APP(CZelkorApp);
 
+// The path that `zelkor FILE` puts into the HEX file field: FILE made absolute.
+std::string HexFileArgument(const std::string& strGiven);
+
 // Takes the locale of the environment (LANG, LC_*) for the program, once the toolkit is up.
 void UseDesktopLocale();

@@ -235,11 +235,13 @@ CZelkorWindow::~CZelkorWindow() {
     m_pEngine.reset();
 }
 
-void CZelkorWindow::StartUp() {
+void CZelkorWindow::StartUp(const std::string& strHexFile) {
     // The start-up may wait for the user (a message box): a close request meanwhile waits for it.
     ++m_nBusy;
     m_pEngine->OnInitDialog();
     EndBusy();
+    if (!strHexFile.empty())
+        SetControlText(IDC_HEX_EDIT, strHexFile);
     RefreshPortToolTips();
     if (m_bCloseRequested) {
         Close();

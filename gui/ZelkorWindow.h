@@ -30,9 +30,10 @@ public:
     ~CZelkorWindow() override;
 
     CZelkorDlg& Engine() { return *m_pEngine; }
-    // Start-up of the engine: COM1, the saved chip and HEX path. Set m_szAppDir and
-    // m_mapPortDevices of Engine() before.
-    void StartUp();
+    // Start-up of the engine: COM1, the saved chip and HEX path; a HEX path given here (from the
+    // command line) takes the place of the saved one. Set m_szAppDir and m_mapPortDevices of
+    // Engine() before.
+    void StartUp(const std::string& strHexFile = {});
     // Runs when the window has ended the engine (settings saved, link stopped), before it goes.
     std::function<void()> m_onEnded;
     // From now on SIGINT and SIGTERM end the program as the close box does, in every state: a
