@@ -65,8 +65,10 @@ bool CFileMapping::CreateWritable(const std::string& strPath, size_t nSize) {
         // supply would kill the process with SIGBUS instead of failing here. A file system that
         // cannot reserve is emulated by the C library with writes, which fail just as well.
         if (posix_fallocate(fd, 0, static_cast<off_t>(nSize)) != 0) {
-            // Give back whatever was reserved; the file stays, empty.
-            (void)ftruncate(fd, 0);
+            // Give back whatever was reserved; the file stays, empty. Should that fail too, the
+            // caller hears of the first failure all the same.
+            if (ftruncate(fd, 0) != 0) {
+            }
             close(fd);
             return false;
         }
