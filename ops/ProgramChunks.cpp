@@ -183,6 +183,10 @@ BOOL CZelkorDlg::SendRecordChunk(DWORD nAddr, DWORD nHexAddr) {
     abyData[1] = static_cast<BYTE>(m_wHexWord >> 8);
     int nFilled = 2;
     while (nFilled < nCount && m_nHexBytesLeft != 0) {
+        // A configuration word in the same record ends the chunk: the loop reads it next and
+        // keeps it for the configuration step.
+        if (IsPic14Bit(m_nAlgorithm) && m_nHexAddr == 0x400E)
+            break;
         WORD wWord;
         if (!ReadHexWord(&wWord))
             return FALSE;
@@ -217,6 +221,11 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
         abyBlock[nIndex + 1] = static_cast<BYTE>(wFirst >> 8);
         nIndex += 2;
         while (m_nHexBytesLeft != 0 && nIndex < kBlockSize) {
+            // A configuration word in the same record ends the block: the loop reads it next and
+            // keeps it for the configuration step.
+            if (m_nAlgorithm == kFamilyPic14Flash && (m_nHexAddr >> 1) >= 0x2007 &&
+                (m_nHexAddr >> 1) <= 0x200F)
+                break;
             WORD wWord;
             if (!ReadHexWord(&wWord))
                 return FALSE;

@@ -175,6 +175,11 @@ BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress, int& nCount) 
     // A count byte holds at most 255: the last word of a 256-byte (widened) record goes as a chunk
     // of its own, as in the programming pass.
     nCount = m_nHexBytesLeft + 2 > 255 ? 254 : m_nHexBytesLeft + 2;
+    // Right after programming, a configuration word in the same record ends the chunk; the loop
+    // then passes over the rest of the record, as over a configuration record of its own.
+    if (!m_bFullVerify && IsPic14Bit(m_nAlgorithm) && nRecordAddr < 0x400E &&
+        static_cast<DWORD>(nRecordAddr) + static_cast<DWORD>(nCount) > 0x400E)
+        nCount = 0x400E - nRecordAddr;
     const BYTE byCount = static_cast<BYTE>(nCount);
     BYTE bySum = static_cast<BYTE>(byCount + byAddrLow + byAddrHigh);
     SendByte(byCount);

@@ -12,6 +12,7 @@
 namespace {
 
 enum : int {
+    kPIC16F84A = 84,
     kPIC16F818 = 85,
     kPIC16F877A = 97,
     kPIC16F88 = 98,
@@ -131,3 +132,43 @@ TEST(ProgramSimCells, LargeEepromCellPast64KIsNamedInFull) {
         EXPECT_EQ(h.m_sim.CellAt(0x0014), 0x55) << "the cell of the first 64 KB is untouched";
     }
 }
+
+namespace {
+
+// The IDs and the configuration word in one record, as a tool that writes whole 16-byte lines
+// gives them: the chunk of IDs ends before the configuration word, which goes to the
+// configuration step, is verified after it, and is not taken for missing. In block and in record
+// mode.
+class IdAndCfgRecord : public ::testing::TestWithParam<int> {};
+
+TEST_P(IdAndCfgRecord, ConfigurationWordIsProgrammedAsConfiguration) {
+    CSimHarness h(GetParam());
+    h.m_dlg.m_nReplyTimeoutMs = 500;
+    std::vector<BYTE> line = Words(4, 0x01); // IDs, 0x4000-0x4007
+    for (int i = 0; i < 3; ++i)              // 0x4008-0x400D, reserved
+        line.insert(line.end(), {0xFF, 0x3F});
+    line.insert(line.end(), {0x72, 0x3F}); // configuration word, 0x400E
+    h.WriteHexFile(HexRecord(0x0000, Words(8, 0x21)) + HexRecord(0x4000, line) + HexEnd());
+    // The reserved words lie outside the chip: the first box lets them pass, the second confirms.
+    h.m_host.m_boxAnswers = {kAnswerOk, kAnswerOk};
+    h.m_dlg.OnLoad();
+    h.Stop();
+
+    const std::vector<std::string> boxes = h.m_host.BoxTexts();
+    ASSERT_EQ(boxes.size(), 2u) << boxes.back();
+    EXPECT_NE(boxes[1].find("0x4008"), std::string::npos) << boxes[1];
+    EXPECT_EQ(h.m_host.m_strStatus.find("HEX файл не содержит CFG!"), std::string::npos)
+        << h.m_host.m_strStatus;
+    EXPECT_EQ(h.m_sim.CellAt(0x400E) & 0x3FFF, 0x3F72);
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_EQ(h.m_sim.CellAt(0x4000 + 2 * i) & 0x3FFF, (0x01 + i) | ((0x01 + i) & 0x3F) << 8) << i;
+    EXPECT_TRUE(h.m_sim.m_protocolErrors.empty()) << h.m_sim.m_protocolErrors.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, IdAndCfgRecord, ::testing::Values(kPIC16F877A, kPIC16F84A),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return p.param == kPIC16F877A ? std::string("Pic16F877ABlocks")
+                                                           : std::string("Pic16F84ARecords");
+                         });
+
+} // namespace
