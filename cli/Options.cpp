@@ -245,6 +245,13 @@ bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& o, std::
             if (!noValue())
                 return false;
             o.bNoSettings = true;
+        } else if (strArg == "--lang") {
+            if (!takeValue(o.strLang))
+                return false;
+            if (o.strLang != "en" && o.strLang != "ru") {
+                strError = "option '--lang': '" + o.strLang + "' is not en or ru";
+                return false;
+            }
         } else if (strArg == "--trace") {
             if (!takeValue(o.strTracePath))
                 return false;
@@ -421,6 +428,8 @@ std::string CliUsage() {
            "      --settings FILE    the settings file read and written (default Zelkor.ini in the\n"
            "                         current directory); -v names the values restored from it\n"
            "      --no-settings      read and write no settings file\n"
+           "      --lang LANG        language of the boxes and status texts: en or ru (default: the\n"
+           "                         environment's LANGUAGE, LC_ALL, LC_MESSAGES, LANG; else ru)\n"
            "      --trace FILE       write every byte exchanged, '> XX' sent and '< XX' received\n"
            "      --sim-state FILE   chip memory of the simulator, loaded at start and saved at the end\n"
            "      --sim-paced        the simulator answers at the line rate of 19 200 baud\n"

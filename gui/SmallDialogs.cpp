@@ -1,5 +1,7 @@
 #include "gui/SmallDialogs.h"
 
+#include "app/Translate.h"
+
 #include "gui/Pictures.h"
 #include "ops/EraseOptionsDlg.h"
 #include "ops/SpiStatusDlg.h"
@@ -84,7 +86,7 @@ void CSpiStatusWindow::CopyTo(CSpiStatusDlg& dlg) const {
 }
 
 CHelpWindow::CHelpWindow(wxWindow* pParent, std::function<void()> onAbout)
-    : wxFrame(pParent, wxID_ANY, wxString::FromUTF8("Программатор Зелкор — справка"), wxDefaultPosition,
+    : wxFrame(pParent, wxID_ANY, wxString::FromUTF8(Tr("Программатор Зелкор — справка")), wxDefaultPosition,
               wxSize(640, 560), wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT) {
     // Floating on the main window keeps it above that window with window managers that keep a
     // dialog above its application's other windows.

@@ -5,7 +5,7 @@ _zelkor_cli() {
     prev="${COMP_WORDS[COMP_CWORD-1]}"
     local commands="chips ports check read verify blank program erase-pm erase-dm erase-cfg"
     local options="-p --port -c --chip -f --hex --vdd -y --yes -n --no -o --output --format --skip-blank
-        -q --quiet -v --verbose -vv --erase-options --spi-status --open --trace --settings --no-settings
+        -q --quiet -v --verbose -vv --erase-options --spi-status --open --trace --settings --no-settings --lang
         --sim-state --sim-paced --sim-program-us -h --help --version"
     case "$prev" in
     -p | --port)
@@ -29,6 +29,10 @@ _zelkor_cli() {
         ;;
     --format)
         COMPREPLY=($(compgen -W "report hex" -- "$cur"))
+        return
+        ;;
+    --lang)
+        COMPREPLY=($(compgen -W "en ru" -- "$cur"))
         return
         ;;
     esac
