@@ -82,8 +82,8 @@ int RunAndWait(const std::vector<std::string>& argv, const std::string& strDir, 
 #endif
 
 // The variables that choose the language, as the child gets them: nullptr for unset.
-std::vector<std::pair<std::string, const char*>> LanguageVariables(const std::vector<std::string>& languageEnv,
-                                                                   std::vector<std::string>& values) {
+std::vector<std::pair<std::string, const char*>>
+LanguageVariables(const std::vector<std::string>& languageEnv, std::vector<std::string>& values) {
     std::vector<std::pair<std::string, const char*>> vars = {
         {"LANGUAGE", nullptr}, {"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANG", "C.UTF-8"}};
     values = languageEnv;
