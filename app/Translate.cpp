@@ -128,9 +128,11 @@ std::vector<std::string> CatalogueDirectories() {
     std::string strDir;
     if (!GetProgramDirectory(strDir))
         return dirs;
+    const std::string strUp = JoinPath(strDir, "..");
     dirs.push_back(JoinPath(strDir, "locale"));
-    dirs.push_back(JoinPath(JoinPath(strDir, ".."), "locale"));
-    dirs.push_back(JoinPath(JoinPath(JoinPath(strDir, ".."), "share"), "locale"));
+    dirs.push_back(JoinPath(strUp, "locale"));
+    dirs.push_back(JoinPath(JoinPath(strUp, ".."), "locale"));
+    dirs.push_back(JoinPath(JoinPath(strUp, "share"), "locale"));
     return dirs;
 }
 

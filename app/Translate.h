@@ -39,7 +39,8 @@ bool LoadCatalogueData(const std::string& strData);
 void UnloadCatalogue();
 
 // The directories searched for LANG/LC_MESSAGES/zelkor.mo, in order: locale/ beside the program
-// and beside its folder (the build tree), then share/locale of the installation.
+// and one and two folders up (the build tree and its test folders), then share/locale of the
+// installation (bin/../share/locale).
 std::vector<std::string> CatalogueDirectories();
 // Path of the catalogue of strLang in the first directory that has one; empty when none has.
 std::string FindCatalogue(const std::string& strLang);

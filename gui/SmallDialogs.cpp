@@ -16,6 +16,8 @@
 
 extern const unsigned char kZelkorHelpRu[];
 extern const std::size_t kZelkorHelpRu_size;
+extern const unsigned char kZelkorHelpEn[];
+extern const std::size_t kZelkorHelpEn_size;
 
 namespace {
 
@@ -101,7 +103,11 @@ CHelpWindow::CHelpWindow(wxWindow* pParent, std::function<void()> onAbout)
     });
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
     m_pHtml = new wxHtmlWindow(this, wxID_ANY);
-    m_pHtml->SetPage(wxString::FromUTF8(reinterpret_cast<const char*>(kZelkorHelpRu), kZelkorHelpRu_size));
+    // The page in the language of the window's texts.
+    const bool bEnglish = CurrentLanguage() == kLangEnglish;
+    m_pHtml->SetPage(
+        wxString::FromUTF8(reinterpret_cast<const char*>(bEnglish ? kZelkorHelpEn : kZelkorHelpRu),
+                           bEnglish ? kZelkorHelpEn_size : kZelkorHelpRu_size));
     pSizer->Add(m_pHtml, 1, wxEXPAND);
     // GTK gives the window no system menu, so the About box is reached from here and from the main
     // window's context menu.

@@ -1,5 +1,6 @@
 #include "gui/ZelkorApp.h"
 
+#include "app/Translate.h"
 #include "gui/ZelkorWindow.h"
 #include "sim/SimRunners.h"
 #include "sim/Simulator.h"
@@ -7,21 +8,52 @@
 #include <wx/cmdline.h>
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
+#include <wx/translation.h>
 #include <wx/uilocale.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 CZelkorApp::CZelkorApp() = default;
 CZelkorApp::~CZelkorApp() = default;
 
-void UseDesktopLocale() {
+bool UseDesktopLocale() {
     // The toolkit leaves the C library in the "C" locale; the desktop's locale lets GTK's own
     // catalogues label the stock buttons of boxes and the file dialog in the desktop's language.
-    wxUILocale::UseDefault();
+    return wxUILocale::UseDefault();
+}
+
+bool UseWindowLanguage(const std::string& strLang, bool bChosen) {
+    // GTK labels the stock buttons of boxes and the file dialog from its own catalogues, through
+    // the C library: a language chosen on the command line, or a desktop locale that is not
+    // installed here, reaches them through LANGUAGE, which the C library reads in any locale but "C".
+    const bool bDesktopLocale = UseDesktopLocale();
+    if (bChosen || !bDesktopLocale) {
+        setenv("LANGUAGE", strLang.c_str(), 1);
+        const char* pszMessages = std::setlocale(LC_MESSAGES, nullptr);
+        if (pszMessages && (std::strcmp(pszMessages, "C") == 0 || std::strcmp(pszMessages, "POSIX") == 0))
+            std::setlocale(LC_MESSAGES, "C.UTF-8");
+    }
+    // The engine's texts and the window's own.
+    const bool bLoaded = UseLanguage(strLang);
+    // The layout's labels through the toolkit's translations, from the same catalogue. The
+    // toolkit's own catalogue stays out: it would rename the layout's English labels (OK, Help).
+    auto* pTranslations = new wxTranslations();
+    wxTranslations::Set(pTranslations);
+    for (const std::string& strDir : CatalogueDirectories())
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(strDir));
+    if (CurrentLanguage() == kLangEnglish) {
+        pTranslations->SetLanguage(wxLANGUAGE_ENGLISH);
+        pTranslations->AddCatalog("zelkor", wxLANGUAGE_RUSSIAN);
+    } else {
+        pTranslations->SetLanguage(wxLANGUAGE_RUSSIAN);
+    }
+    return bLoaded;
 }
 
 bool CZelkorApp::OnInit() {
-    UseDesktopLocale();
     // Message boxes are captioned with the program's name.
     SetAppName("zelkor");
 
@@ -30,11 +62,23 @@ bool CZelkorApp::OnInit() {
          wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_OPTION, nullptr, "sim-state", "keep the simulated chip in FILE between runs",
          wxCMD_LINE_VAL_STRING, 0},
+        {wxCMD_LINE_OPTION, nullptr, "lang", "language of the window: en or ru (default: the desktop's)",
+         wxCMD_LINE_VAL_STRING, 0},
         {wxCMD_LINE_SWITCH, "h", "help", "show this help", wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
         {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0}};
     wxCmdLineParser parser(kOptions, argc, argv);
     if (parser.Parse() != 0)
         return false;
+    wxString strLangOption;
+    const bool bLangChosen = parser.Found("lang", &strLangOption);
+    const std::string strLang = bLangChosen ? strLangOption.utf8_string() : LanguageOfEnvironment();
+    if (!IsKnownLanguage(strLang)) {
+        std::fprintf(stderr, "zelkor: --lang: '%s' is not en or ru\n", strLang.c_str());
+        return false;
+    }
+    if (!UseWindowLanguage(strLang, bLangChosen) && bLangChosen)
+        std::fprintf(stderr,
+                     "zelkor: no catalogue of the English texts (zelkor.mo) found: texts stay Russian\n");
     m_bSimulate = parser.Found("simulate");
     wxString strState;
     if (parser.Found("sim-state", &strState)) {

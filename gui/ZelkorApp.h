@@ -29,5 +29,11 @@ private:
 
 wxDECLARE_APP(CZelkorApp);
 
-// Takes the locale of the environment (LANG, LC_*) for the program, once the toolkit is up.
-void UseDesktopLocale();
+// Takes the locale of the environment (LANG, LC_*) for the program, once the toolkit is up; false
+// when that locale is not installed.
+bool UseDesktopLocale();
+
+// Takes the desktop's locale and speaks strLang ("en" or "ru") in the engine's texts, the layout's
+// labels and, as far as GTK has them, the stock buttons; bChosen: asked for on the command line.
+// false when English was asked for and its catalogue could not be read.
+bool UseWindowLanguage(const std::string& strLang, bool bChosen);
