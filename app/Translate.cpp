@@ -56,6 +56,7 @@ std::string LanguageFromEnvironment(const char* pszLanguage, const char* pszLcAl
                 return strLang;
             nStart = nEnd + 1;
         }
+        return kLangRussian; // the list replaces the locale, as in gettext: none of it is ours
     }
     const std::string strLang = LanguagePart(strLocale);
     return HasCatalogue(strLang) ? strLang : kLangRussian;

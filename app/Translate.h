@@ -22,8 +22,9 @@ inline constexpr char kLangEnglish[] = "en";
 
 // The language the user's environment asks for, as gettext reads it: the first of LC_ALL,
 // LC_MESSAGES and LANG that is set names the locale; unless that is "C" or "POSIX" (or nothing),
-// the list in LANGUAGE comes first. The first entry with a catalogue wins ("en"); anything else
-// gives the message ids ("ru"). Null pointers stand for unset variables.
+// the list in LANGUAGE, when set, stands instead of it. The first entry with a catalogue ("en") or
+// in the message ids' language wins; anything else gives the message ids ("ru"). Null pointers
+// and empty values stand for unset variables. Whether the locale is installed does not matter.
 std::string LanguageFromEnvironment(const char* pszLanguage, const char* pszLcAll, const char* pszLcMessages,
                                     const char* pszLang);
 // The same, from the process's environment.
@@ -33,7 +34,7 @@ std::string LanguageOfEnvironment();
 bool IsKnownLanguage(const std::string& strLang);
 
 // Parses a compiled catalogue (GNU .mo, either byte order) into the loaded one, replacing it.
-// false, and nothing loaded, when the data is not a well-formed catalogue.
+// false when the data is not a well-formed catalogue; the loaded one then stays as it was.
 bool LoadCatalogueData(const std::string& strData);
 // Forgets the loaded catalogue: texts are shown as written.
 void UnloadCatalogue();
