@@ -11,6 +11,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/control.h>
+#include <wx/dcclient.h>
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -110,4 +111,45 @@ TEST_P(CGuiEnglishTest, LayoutTipsTitleAndHelpInEnglish) {
     ASSERT_NE(m_pWindow->HelpWindow(), nullptr);
     EXPECT_EQ(Utf8(m_pWindow->HelpWindow()->GetTitle()), "Zelkor programmer — help");
     EXPECT_EQ(Utf8(m_pWindow->HelpWindow()->PageTitle()), "Zelkor programmer — help");
+}
+
+// The status area wraps its text at its width: the longest texts an operation leaves there still
+// fit its height in English.
+TEST_P(CGuiEnglishTest, LongestStatusTextsFitTheStatusArea) {
+    StartShown();
+    const char* const texts[] = {
+        // a mismatch in the data memory at Vddmin, the address a PIC18's
+        "Check at Vddmin.\nThe data in the data memory do not match!\n\nAddress (in the HEX file):  "
+        "0xF000FE\n"
+        "Read from the HEX file  0xFF\nRead from the memory    0x0",
+        // the load's results
+        "HEX file loaded\n\nCheck at Vddmin: no mismatches except those reported\nCheck at Vddmax: OK\n"
+        "The HEX file holds no CFG!",
+        "HEX file loaded\nCheck at Vddmin and Vddmax: no mismatches except those reported",
+        "The data in the HEX file and in the microcontroller's memory match, except those reported.",
+        // a blank check of an SPI EEPROM, and of a PIC18 with a configuration byte not blank
+        "Blank check  finished\nThe memory is blank (except the cells reported), STATUS register=0x8C",
+        "Blank check  finished\nThe program memory is blank (except the cells reported)\n"
+        "The data memory is blank (except the cells reported)\nThe ID cells are blank (except the cells "
+        "reported)\nConfiguration byte at addr 300001:  27\nthe other configuration bytes have their factory "
+        "values",
+        // the programmer's longest error after the operation's prefix
+        "Programming: Error 25. The I2C EEPROM does not accept the control word (no ask within 30ms)",
+        "Check: Error 2. A FLASH operation command was received for a microcontroller that does not have it",
+        // the HEX check's longest
+        "In line 123456 of the HEX file the record's data cross the boundary of a 64-kilobyte segment.",
+        "An address in the HEX file exceeds the highest one of the chosen EEPROM type. See the line with the "
+        "address 0x1FFFF",
+        "Cannot program the data memory cell!\n\nAddress (in the HEX file):  0x4210\n"
+        "Programming the word    0xFF\nRead from the memory    0x0",
+    };
+    wxStaticText* pStatus = m_pWindow->StatusText();
+    for (const char* pszText : texts) {
+        m_pWindow->ShowStatusText(pszText);
+        wxClientDC dc(pStatus);
+        dc.SetFont(pStatus->GetFont());
+        const wxSize text = dc.GetMultiLineTextExtent(pStatus->GetLabel());
+        EXPECT_LE(text.y, pStatus->GetSize().y) << pszText << "\nwrapped:\n" << Utf8(pStatus->GetLabel());
+        EXPECT_LE(text.x, pStatus->GetSize().x) << pszText;
+    }
 }
