@@ -3,7 +3,7 @@
 
 void CZelkorDlg::OnChooseHex() {
     std::string strPath;
-    if (!m_pHost->ChooseFile("HEX файлы (*.hex)", "*.hex", strPath))
+    if (!m_pHost->ChooseFile(Tr("HEX файлы (*.hex)"), "*.hex", strPath))
         return;
     // The whole old text goes, even while the edit is disabled (no port open).
     m_pHost->SetControlText(IDC_HEX_EDIT, strPath);
@@ -12,7 +12,7 @@ void CZelkorDlg::OnChooseHex() {
 void CZelkorDlg::OnOpenHex() {
     std::string strPath = m_pHost->GetControlText(IDC_HEX_EDIT);
     if (strPath.empty()) {
-        m_pHost->ShowMessageBox("Задайте полное имя HEX файла. ", kBoxOk);
+        m_pHost->ShowMessageBox(Tr("Задайте полное имя HEX файла. "), kBoxOk);
         return;
     }
     // The editor gets the path as typed, as one argument; whether the file exists is its business,

@@ -5,8 +5,8 @@
 
 namespace {
 
-const char kTitleNoPort[] = "Программатор  Зелкор";
-const char kTitlePortOpen[] = "Программатор  Зелкор.     Работа через порт";
+const char kTitleNoPort[] = TR_NOOP("Программатор  Зелкор");
+const char kTitlePortOpen[] = TR_NOOP("Программатор  Зелкор.     Работа через порт");
 
 } // namespace
 
@@ -15,7 +15,7 @@ void CZelkorDlg::SelectPort(std::string strPortName) {
     StopLink();
     SaveSettings();
 
-    std::string strTitle = kTitleNoPort;
+    std::string strTitle = Tr(kTitleNoPort);
     std::string strBadKey;
     const std::string strDevice = ResolvePortDevice(strPortName, &strBadKey);
     m_strPortFailurePort = strPortName;
@@ -32,7 +32,7 @@ void CZelkorDlg::SelectPort(std::string strPortName) {
         m_strPortFailureDevice = strDevice;
     } else {
         // The title names the port the user picked, not the device behind it.
-        strTitle = std::string(kTitlePortOpen) + " -- " + strPortName;
+        strTitle = std::string(Tr(kTitlePortOpen)) + " -- " + strPortName;
         m_bPortOpen = 1;
 
         // Every successful selection puts the supply back to "+5V".

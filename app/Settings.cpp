@@ -8,7 +8,7 @@
 
 namespace {
 
-const char kSettingsOpenFailed[] = "Не могу открыть файл Zelkor.ini для чтения";
+const char kSettingsOpenFailed[] = TR_NOOP("Не могу открыть файл Zelkor.ini для чтения");
 
 // One forward pass over the file with a match counter. The key counts as found wherever its
 // bytes stand directly before an "=", line starts or not; a byte that breaks a partial match is
@@ -91,7 +91,7 @@ int CZelkorDlg::SettingsValue(std::string strKey, std::string& strValue, int bWr
     // A missing file is created empty, by a read as well.
     std::string strFile;
     if (!ReadOrCreateFile(strPath, strFile)) {
-        m_pHost->ShowMessageBox(kSettingsOpenFailed, kBoxOk);
+        m_pHost->ShowMessageBox(Tr(kSettingsOpenFailed), kBoxOk);
         return 0;
     }
 
@@ -122,7 +122,7 @@ int CZelkorDlg::SettingsValue(std::string strKey, std::string& strValue, int bWr
 
     // The new content replaces the file in one step, so that a failure never leaves it cut short.
     if (strNew != strFile && !WriteFileAtomically(strPath, strNew)) {
-        m_pHost->ShowMessageBox(kSettingsOpenFailed, kBoxOk);
+        m_pHost->ShowMessageBox(Tr(kSettingsOpenFailed), kBoxOk);
         return 0;
     }
     return 1;
@@ -165,7 +165,7 @@ int CZelkorDlg::WritePortSetting(const std::string& strKey, const std::string& s
     const std::string strPath = SettingsPath();
     std::string strFile;
     if (!ReadOrCreateFile(strPath, strFile)) {
-        m_pHost->ShowMessageBox(kSettingsOpenFailed, kBoxOk);
+        m_pHost->ShowMessageBox(Tr(kSettingsOpenFailed), kBoxOk);
         return 0;
     }
     std::string strNew;
@@ -181,7 +181,7 @@ int CZelkorDlg::WritePortSetting(const std::string& strKey, const std::string& s
         strNew += strKey + "=" + strValue;
     }
     if (strNew != strFile && !WriteFileAtomically(strPath, strNew)) {
-        m_pHost->ShowMessageBox(kSettingsOpenFailed, kBoxOk);
+        m_pHost->ShowMessageBox(Tr(kSettingsOpenFailed), kBoxOk);
         return 0;
     }
     return 1;

@@ -7,6 +7,7 @@
 
 #include "app/ControlIds.h"
 #include "app/Outcome.h"
+#include "app/Translate.h"
 #include "app/ZelkorHost.h"
 #include "chips/ConfigBits.h"
 #include "chips/Family.h"

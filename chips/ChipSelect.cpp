@@ -2,7 +2,7 @@
 #include "chips/Catalogue.h"
 
 namespace {
-const char kChooseChipText[] = "Укажите тип микроконтролера!";
+const char kChooseChipText[] = TR_NOOP("Укажите тип микроконтролера!");
 }
 
 void CZelkorDlg::SelectChip() {
@@ -25,7 +25,7 @@ void CZelkorDlg::SelectChip() {
     m_bOldFirmwareOk = 0;
 
     if (m_nChipIndex == 0xFFFF) {
-        m_pHost->ShowMessageBox(kChooseChipText, kBoxOk);
+        m_pHost->ShowMessageBox(Tr(kChooseChipText), kBoxOk);
         // Without a choice the profile is that of the first entry, PIC12C508A.
         m_nProgSize = 512;
         m_nAlgorithm = kFamilyPic12C5xx;

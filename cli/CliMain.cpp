@@ -1,5 +1,6 @@
 #include "cli/CliMain.h"
 
+#include "app/Translate.h"
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
 #include "chips/ConfigBits.h"
@@ -254,6 +255,10 @@ int RunCli(const std::vector<std::string>& args) {
     std::string strError;
     if (!ParseCliOptions(args, o, strError))
         return UsageError(strError + "; try 'zelkor-cli --help'");
+    // The engine's texts in the language asked for; this program's own lines stay English.
+    if (!UseLanguage(o.strLang.empty() ? LanguageOfEnvironment() : o.strLang) && !o.strLang.empty())
+        std::fprintf(stderr,
+                     "zelkor-cli: no catalogue of the English texts (zelkor.mo) found: texts stay Russian\n");
     if (o.bHelp) {
         std::fputs(CliUsage().c_str(), stdout);
         return kExitDone;

@@ -179,7 +179,7 @@ void CConsoleHost::SetControlText(int nId, const std::string& strText) {
 bool CConsoleHost::RunEraseOptions(CEraseOptionsDlg& dlg) {
     if (IsInterrupted())
         return false;
-    std::string strLine = std::string(CEraseOptionsDlg::kTitle) + ":";
+    std::string strLine = std::string(Tr(CEraseOptionsDlg::kTitle)) + ":";
     for (int i = 0; i < CEraseOptionsDlg::kFlagCount; ++i) {
         dlg.Flag(i) = m_eraseFlags[i];
         if (m_eraseFlags[i])
@@ -195,14 +195,14 @@ bool CConsoleHost::RunSpiStatus(CSpiStatusDlg& dlg) {
     dlg.m_bWpen = m_bWpen;
     dlg.m_bBp1 = m_bBp1;
     dlg.m_bBp0 = m_bBp0;
-    std::string strLine = std::string(CSpiStatusDlg::kTitle) + ":";
+    std::string strLine = std::string(Tr(CSpiStatusDlg::kTitle)) + ":";
     if (m_bWpen)
-        strLine += std::string(" [") + CSpiStatusDlg::kWpenCaption + "]";
+        strLine += std::string(" [") + Tr(CSpiStatusDlg::kWpenCaption) + "]";
     if (m_bBp1)
-        strLine += std::string(" [") + CSpiStatusDlg::kBp1Caption + "]";
+        strLine += std::string(" [") + Tr(CSpiStatusDlg::kBp1Caption) + "]";
     if (m_bBp0)
-        strLine += std::string(" [") + CSpiStatusDlg::kBp0Caption + "]";
-    Print(strLine + " -> " + CSpiStatusDlg::kLoadButton);
+        strLine += std::string(" [") + Tr(CSpiStatusDlg::kBp0Caption) + "]";
+    Print(strLine + " -> " + Tr(CSpiStatusDlg::kLoadButton));
     return true;
 }
 

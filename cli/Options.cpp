@@ -188,6 +188,14 @@ void AddOptions(CLI::App& app, CCliOptions& o) {
             "current directory); -v names the values restored from it",
             o.strSettingsPath, "a file name");
     AddFlag(app, "--no-settings", "read and write no settings file", [&o] { o.bNoSettings = true; });
+    AddValue(app, "--lang", "LANG",
+             "language of the boxes and status texts: en or ru (default: the\n"
+             "environment's LANGUAGE, LC_ALL, LC_MESSAGES, LANG; else ru)",
+             [&o](const std::string& str) {
+                 if (str != "en" && str != "ru")
+                     Refuse("option '--lang': '" + str + "' is not en or ru");
+                 o.strLang = str;
+             });
     AddText(app, "--trace", "FILE", "write every byte exchanged, '> XX' sent and '< XX' received",
             o.strTracePath, "");
 

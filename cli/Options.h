@@ -45,6 +45,7 @@ struct CCliOptions {
     int nVerbosity = 0;          // -1 errors only, 1 status texts with time stamps, 2 and the byte trace
     std::string strSettingsPath; // the settings file; empty: Zelkor.ini in the current directory
     bool bNoSettings = false;    // no settings file is read or written
+    std::string strLang;         // "en" or "ru"; empty: the language of the environment
 
     // Simulator (--port sim only).
     std::string strSimState;

@@ -1,5 +1,30 @@
 #include "gui/CommandLine.h"
 
+namespace {
+
+// An option with a value, as "--name VALUE" or "--name=VALUE": true when args[i] is the option,
+// with strError set when its value is missing or empty.
+bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& strName,
+               const char* pszWhat, std::string& strValue, std::string& strError) {
+    const std::string& strArg = args[i];
+    if (strArg == strName) {
+        if (i + 1 == args.size()) {
+            strError = "option '" + strName + "' needs " + pszWhat;
+            return true;
+        }
+        strValue = args[++i];
+    } else if (strArg.rfind(strName + "=", 0) == 0) {
+        strValue = strArg.substr(strName.size() + 1);
+    } else {
+        return false;
+    }
+    if (strValue.empty())
+        strError = "option '" + strName + "' needs " + pszWhat;
+    return true;
+}
+
+} // namespace
+
 bool ParseGuiCommandLine(const std::vector<std::string>& args, CGuiOptions& o, std::string& strError) {
     bool bOptionsEnd = false;
     bool bSimStateSeen = false;
@@ -23,21 +48,17 @@ bool ParseGuiCommandLine(const std::vector<std::string>& args, CGuiOptions& o, s
             o.bVersion = true;
         } else if (strArg == "--simulate") {
             o.bSimulate = true;
-        } else if (strArg == "--sim-state" || strArg.rfind("--sim-state=", 0) == 0) {
-            if (strArg == "--sim-state") {
-                if (i + 1 == args.size()) {
-                    strError = "option '--sim-state' needs a file name";
-                    return false;
-                }
-                o.strSimState = args[++i];
-            } else {
-                o.strSimState = strArg.substr(12);
-            }
-            if (o.strSimState.empty()) {
-                strError = "option '--sim-state' needs a file name";
+        } else if (TakeValue(args, i, "--sim-state", "a file name", o.strSimState, strError)) {
+            if (!strError.empty())
+                return false;
+            bSimStateSeen = true;
+        } else if (TakeValue(args, i, "--lang", "en or ru", o.strLang, strError)) {
+            if (!strError.empty())
+                return false;
+            if (o.strLang != "en" && o.strLang != "ru") {
+                strError = "--lang: '" + o.strLang + "' is not en or ru";
                 return false;
             }
-            bSimStateSeen = true;
         } else {
             strError = "unknown option '" + strArg + "'";
             return false;
@@ -60,6 +81,7 @@ std::string GuiUsage() {
            "Options:\n"
            "      --simulate         COM1 is the built-in programmer simulator\n"
            "      --sim-state FILE   keep the simulated chip in FILE between runs (with --simulate)\n"
+           "      --lang LANG        language of the window: en or ru (default: the desktop's)\n"
            "  -h, --help             this help\n"
            "      --version          the version\n"
            "\n"

@@ -11,6 +11,7 @@ struct CGuiOptions {
     bool bSimulate = false;
     std::string strSimState; // --sim-state FILE
     std::string strHexFile;  // the HEX file to start with, as given
+    std::string strLang;     // --lang en|ru; empty: the desktop's
 };
 
 // Reads the arguments after the program name. False with strError (naming the argument) on a

@@ -1,5 +1,7 @@
 #include "gui/PortDeviceDialog.h"
 
+#include "app/Translate.h"
+
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -22,22 +24,22 @@ std::string DescribeSerialDevice(const CSerialDeviceInfo& info) {
     if (!strWhat.empty())
         strLine += " (" + strWhat + ")";
     if (!info.bAccessible)
-        strLine += " — нет доступа";
+        strLine += Tr(" — нет доступа");
     return strLine;
 }
 
 CPortDeviceWindow::CPortDeviceWindow(wxWindow* pParent, int nPort, const std::string& strCurrent,
                                      std::vector<CSerialDeviceInfo> devices)
-    : wxDialog(pParent, wxID_ANY, wxString::Format(wxString::FromUTF8("Устройство для COM%d"), nPort),
+    : wxDialog(pParent, wxID_ANY, wxString::Format(wxString::FromUTF8(Tr("Устройство для COM%d")), nPort),
                wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_devices(std::move(devices)) {
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
-    pSizer->Add(new wxStaticText(this, wxID_ANY, FromUtf8("Найденные устройства:")), 0, wxALL, 6);
+    pSizer->Add(new wxStaticText(this, wxID_ANY, FromUtf8(Tr("Найденные устройства:"))), 0, wxALL, 6);
     m_pList = new wxListBox(this, wxID_ANY, wxDefaultPosition, ConvertDialogToPixels(wxSize(260, 70)));
     for (const CSerialDeviceInfo& info : m_devices)
         m_pList->Append(FromUtf8(DescribeSerialDevice(info)));
     pSizer->Add(m_pList, 1, wxEXPAND | wxLEFT | wxRIGHT, 6);
-    pSizer->Add(new wxStaticText(this, wxID_ANY, FromUtf8("Путь к устройству:")), 0, wxALL, 6);
+    pSizer->Add(new wxStaticText(this, wxID_ANY, FromUtf8(Tr("Путь к устройству:"))), 0, wxALL, 6);
     m_pPath = new wxTextCtrl(this, wxID_ANY, FromUtf8(strCurrent));
     pSizer->Add(m_pPath, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
     pSizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);

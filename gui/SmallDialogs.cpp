@@ -1,5 +1,7 @@
 #include "gui/SmallDialogs.h"
 
+#include "app/Translate.h"
+
 #include "gui/Pictures.h"
 #include "ops/EraseOptionsDlg.h"
 #include "ops/SpiStatusDlg.h"
@@ -14,6 +16,8 @@
 
 extern const unsigned char kZelkorHelpRu[];
 extern const std::size_t kZelkorHelpRu_size;
+extern const unsigned char kZelkorHelpEn[];
+extern const std::size_t kZelkorHelpEn_size;
 
 namespace {
 
@@ -84,7 +88,7 @@ void CSpiStatusWindow::CopyTo(CSpiStatusDlg& dlg) const {
 }
 
 CHelpWindow::CHelpWindow(wxWindow* pParent, std::function<void()> onAbout)
-    : wxFrame(pParent, wxID_ANY, wxString::FromUTF8("Программатор Зелкор — справка"), wxDefaultPosition,
+    : wxFrame(pParent, wxID_ANY, wxString::FromUTF8(Tr("Программатор Зелкор — справка")), wxDefaultPosition,
               wxSize(640, 560), wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT) {
     // Floating on the main window keeps it above that window with window managers that keep a
     // dialog above its application's other windows.
@@ -99,7 +103,11 @@ CHelpWindow::CHelpWindow(wxWindow* pParent, std::function<void()> onAbout)
     });
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
     m_pHtml = new wxHtmlWindow(this, wxID_ANY);
-    m_pHtml->SetPage(wxString::FromUTF8(reinterpret_cast<const char*>(kZelkorHelpRu), kZelkorHelpRu_size));
+    // The page in the language of the window's texts.
+    const bool bEnglish = CurrentLanguage() == kLangEnglish;
+    m_pHtml->SetPage(
+        wxString::FromUTF8(reinterpret_cast<const char*>(bEnglish ? kZelkorHelpEn : kZelkorHelpRu),
+                           bEnglish ? kZelkorHelpEn_size : kZelkorHelpRu_size));
     pSizer->Add(m_pHtml, 1, wxEXPAND);
     // GTK gives the window no system menu, so the About box is reached from here and from the main
     // window's context menu.

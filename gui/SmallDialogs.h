@@ -42,7 +42,7 @@ private:
     wxCheckBox* m_pBp0 = nullptr;
 };
 
-// The help page (Russian), shipped inside the program.
+// The help page in Russian or English, as the window speaks, shipped inside the program.
 class CHelpWindow : public wxFrame {
 public:
     CHelpWindow(wxWindow* pParent, std::function<void()> onAbout);

@@ -1,5 +1,6 @@
 #include "gui/ZelkorApp.h"
 
+#include "app/Translate.h"
 #include "gui/CommandLine.h"
 #include "gui/ZelkorWindow.h"
 #include "sim/SimRunners.h"
@@ -7,9 +8,13 @@
 
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
+#include <wx/translation.h>
 #include <wx/uilocale.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -17,10 +22,38 @@
 CZelkorApp::CZelkorApp() = default;
 CZelkorApp::~CZelkorApp() = default;
 
-void UseDesktopLocale() {
+bool UseDesktopLocale() {
     // The toolkit leaves the C library in the "C" locale; the desktop's locale lets GTK's own
     // catalogues label the stock buttons of boxes and the file dialog in the desktop's language.
-    wxUILocale::UseDefault();
+    return wxUILocale::UseDefault();
+}
+
+bool UseWindowLanguage(const std::string& strLang, bool bChosen) {
+    // GTK labels the stock buttons of boxes and the file dialog from its own catalogues, through
+    // the C library: a language chosen on the command line, or a desktop locale that is not
+    // installed here, reaches them through LANGUAGE, which the C library reads in any locale but "C".
+    const bool bDesktopLocale = UseDesktopLocale();
+    if (bChosen || !bDesktopLocale) {
+        setenv("LANGUAGE", strLang.c_str(), 1);
+        const char* pszMessages = std::setlocale(LC_MESSAGES, nullptr);
+        if (pszMessages && (std::strcmp(pszMessages, "C") == 0 || std::strcmp(pszMessages, "POSIX") == 0))
+            std::setlocale(LC_MESSAGES, "C.UTF-8");
+    }
+    // The engine's texts and the window's own.
+    const bool bLoaded = UseLanguage(strLang);
+    // The layout's labels through the toolkit's translations, from the same catalogue. The
+    // toolkit's own catalogue stays out: it would rename the layout's English labels (OK, Help).
+    auto* pTranslations = new wxTranslations();
+    wxTranslations::Set(pTranslations);
+    for (const std::string& strDir : CatalogueDirectories())
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(strDir));
+    if (CurrentLanguage() == kLangEnglish) {
+        pTranslations->SetLanguage(wxLANGUAGE_ENGLISH);
+        pTranslations->AddCatalog("zelkor", wxLANGUAGE_RUSSIAN);
+    } else {
+        pTranslations->SetLanguage(wxLANGUAGE_RUSSIAN);
+    }
+    return bLoaded;
 }
 
 std::string HexFileArgument(const std::string& strGiven) {
@@ -33,7 +66,6 @@ std::string HexFileArgument(const std::string& strGiven) {
 }
 
 bool CZelkorApp::OnInit() {
-    UseDesktopLocale();
     // Message boxes are captioned with the program's name.
     SetAppName("zelkor");
 
@@ -49,6 +81,11 @@ bool CZelkorApp::OnInit() {
     }
     m_bSimulate = options.bSimulate;
     m_strSimState = options.strSimState;
+    const bool bLangChosen = !options.strLang.empty();
+    const std::string strLang = bLangChosen ? options.strLang : LanguageOfEnvironment();
+    if (!UseWindowLanguage(strLang, bLangChosen) && bLangChosen)
+        std::fprintf(stderr,
+                     "zelkor: no catalogue of the English texts (zelkor.mo) found: texts stay Russian\n");
 
     auto* pWindow = new CZelkorWindow();
     if (m_bSimulate) {

@@ -32,5 +32,11 @@ wxDECLARE_APP(CZelkorApp);
 // The path that `zelkor FILE` puts into the HEX file field: FILE made absolute.
 std::string HexFileArgument(const std::string& strGiven);
 
-// Takes the locale of the environment (LANG, LC_*) for the program, once the toolkit is up.
-void UseDesktopLocale();
+// Takes the locale of the environment (LANG, LC_*) for the program, once the toolkit is up; false
+// when that locale is not installed.
+bool UseDesktopLocale();
+
+// Takes the desktop's locale and speaks strLang ("en" or "ru") in the engine's texts, the layout's
+// labels and, as far as GTK has them, the stock buttons; bChosen: asked for on the command line.
+// false when English was asked for and its catalogue could not be read.
+bool UseWindowLanguage(const std::string& strLang, bool bChosen);

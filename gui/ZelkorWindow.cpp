@@ -1,6 +1,7 @@
 #include "gui/ZelkorWindow.h"
 
 #include "app/ControlIds.h"
+#include "app/Translate.h"
 #include "chips/Catalogue.h"
 #include "chips/ConfigBits.h"
 #include "gui/ChipCombo.h"
@@ -69,15 +70,15 @@ const struct {
     int nId;
     const char* pszText;
 } kToolTips[] = {
-    {IDC_READ, "Прочесть"},
-    {IDC_BLCHK, "Проверить чистую память"},
-    {IDC_VERIF, "Сверить HEX файл и его образ в памяти"},
-    {IDC_LOAD, "Загрузить HEX файл в память"},
-    {IDC_ERSPM, "Стереть память программ"},
-    {IDC_ERSDM, "Стереть память данных"},
-    {IDC_ERSCFG, "Стереть конфигурацию и память программ"},
-    {IDC_OPEN_HEX, "Открыть HEX файл для чтения и редактирования"},
-    {IDC_CHOOSE_HEX, "Открыть HEX файл для сверки или загрузки"},
+    {IDC_READ, TR_NOOP("Прочесть")},
+    {IDC_BLCHK, TR_NOOP("Проверить чистую память")},
+    {IDC_VERIF, TR_NOOP("Сверить HEX файл и его образ в памяти")},
+    {IDC_LOAD, TR_NOOP("Загрузить HEX файл в память")},
+    {IDC_ERSPM, TR_NOOP("Стереть память программ")},
+    {IDC_ERSDM, TR_NOOP("Стереть память данных")},
+    {IDC_ERSCFG, TR_NOOP("Стереть конфигурацию и память программ")},
+    {IDC_OPEN_HEX, TR_NOOP("Открыть HEX файл для чтения и редактирования")},
+    {IDC_CHOOSE_HEX, TR_NOOP("Открыть HEX файл для сверки или загрузки")},
 };
 
 // The status area: the pixel rectangle (120, 76)-(407, 233) of the dialog font the layout was made
@@ -99,17 +100,17 @@ const char* PortFailureText(EPortFailure failure) {
     case EPortFailure::kNone:
         return "";
     case EPortFailure::kNotFound:
-        return "нет такого устройства";
+        return Tr("нет такого устройства");
     case EPortFailure::kBusy:
-        return "занят другой программой";
+        return Tr("занят другой программой");
     case EPortFailure::kPermission:
-        return "нет прав доступа (нужна группа dialout)";
+        return Tr("нет прав доступа (нужна группа dialout)");
     case EPortFailure::kNotSerial:
-        return "это не последовательный порт";
+        return Tr("это не последовательный порт");
     case EPortFailure::kOther:
         break;
     }
-    return "не открывается";
+    return Tr("не открывается");
 }
 
 wxString FromUtf8(const std::string& str) {
@@ -215,7 +216,7 @@ CZelkorWindow::CZelkorWindow() : m_pEngine(std::make_unique<CZelkorDlg>(this)) {
 
     for (const auto& t : kToolTips)
         if (wxWindow* p = Control(t.nId))
-            p->SetToolTip(FromUtf8(t.pszText));
+            p->SetToolTip(FromUtf8(Tr(t.pszText)));
 
     m_pStatusText = new wxStaticText(this, wxID_ANY, "", ConvertDialogToPixels(kStatusTopLeft),
                                      ConvertDialogToPixels(kStatusSize), wxST_NO_AUTORESIZE);
@@ -348,7 +349,7 @@ void CZelkorWindow::FillPortMenu(wxMenu& menu, int nPortUnder) {
     for (int nPort = 1; nPort <= 4; ++nPort)
         if (nPortUnder == 0 || nPortUnder == nPort)
             menu.Append(kIdAssignPort + nPort,
-                        wxString::Format(FromUtf8("Назначить устройство для COM%d..."), nPort));
+                        wxString::Format(FromUtf8(Tr("Назначить устройство для COM%d...")), nPort));
     menu.AppendSeparator();
     menu.Append(kIdAbout, "&About Zelkor...");
 }
@@ -393,11 +394,11 @@ void CZelkorWindow::RefreshPortToolTips() {
         std::string strBadKey;
         const std::string strDevice = m_pEngine->ResolvePortDevice(strPort, &strBadKey);
         std::string strTip = strDevice.empty()
-                                 ? "Устройство не задано: ключ com" + std::to_string(nPort) + " пуст"
-                                 : "Устройство: " + strDevice;
+                                 ? Tr("Устройство не задано: ключ com") + std::to_string(nPort) + Tr(" пуст")
+                                 : Tr("Устройство: ") + strDevice;
         const CZelkorDlg& engine = *m_pEngine;
         if (engine.m_portFailure != EPortFailure::kNone && engine.m_strPortFailurePort == strPort) {
-            strTip += "\nНе открылся: ";
+            strTip += Tr("\nНе открылся: ");
             strTip += PortFailureText(engine.m_portFailure);
         }
         pRadio->SetToolTip(FromUtf8(strTip));
@@ -661,7 +662,7 @@ void CZelkorWindow::ShowHexConfig() {
         return;
     }
     case EConfigDecode::kNoTable:
-        strText = nChip < kChipCount ? NoConfigTableReason(nChip) + "." : "Укажите тип микроконтролера!";
+        strText = nChip < kChipCount ? NoConfigTableReason(nChip) + "." : Tr("Укажите тип микроконтролера!");
         break;
     case EConfigDecode::kNoConfigInFile:
         strText = "The HEX file holds no configuration word of " + strChip + ".";

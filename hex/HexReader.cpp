@@ -4,32 +4,33 @@
 
 namespace {
 
-const char kMsgNoName[] = "Задайте полное имя HEX файла. ";
+const char kMsgNoName[] = TR_NOOP("Задайте полное имя HEX файла. ");
 const char kMsgCannotOpen[] =
-    "Приложение не может открыть HEX файл. Возможные причины: \nотсуствие файла, \nошибка в "
-    "указании имени или пути, \nфайл занят другим приложением.";
-const char kMsgNoMapping[] = "Нехватает оперативной памяти. Закройте неиспользуемые приложения.";
-const char kMsgNoColon1[] = "Строка ";
-const char kMsgNoColon2[] = " HEX файла начинается не с ':'";
-const char kMsgLineEnd1[] = "Неверное окончание строки ";
-const char kMsgLineEnd2[] = " HEX файла.";
-const char kMsgNotHex1[] = "В строке ";
-const char kMsgNotHex2[] = " HEX файла обнаружен не HEX знак.";
-const char kMsgChecksum1[] = "Ошибка контрольной суммы в строке ";
-const char kMsgChecksum2[] = " HEX файла.";
-const char kMsgUpperCount1[] = "В строке ";
-const char kMsgUpperCount2[] = " HEX файла запись типа 04 должна содержать 2 байта данных.";
-const char kMsgSegmentCount2[] = " HEX файла запись типа 02 должна содержать 2 байта данных.";
-const char kMsgSegmentCross2[] = " HEX файла данные записи выходят за границу 64-килобайтного сегмента.";
-const char kMsgOutside1[] = "В строке ";
-const char kMsgOutside2[] = " HEX файла адрес 0x";
-const char kMsgOutside3[] = " вне памяти выбранной микросхемы. Продолжить?";
+    TR_NOOP("Приложение не может открыть HEX файл. Возможные причины: \nотсуствие файла, \nошибка в "
+            "указании имени или пути, \nфайл занят другим приложением.");
+const char kMsgNoMapping[] = TR_NOOP("Нехватает оперативной памяти. Закройте неиспользуемые приложения.");
+const char kMsgNoColon1[] = TR_NOOP("Строка ");
+const char kMsgNoColon2[] = TR_NOOP(" HEX файла начинается не с ':'");
+const char kMsgLineEnd1[] = TR_NOOP("Неверное окончание строки ");
+const char kMsgLineEnd2[] = TR_NOOP(" HEX файла.");
+const char kMsgNotHex1[] = TR_NOOP("В строке ");
+const char kMsgNotHex2[] = TR_NOOP(" HEX файла обнаружен не HEX знак.");
+const char kMsgChecksum1[] = TR_NOOP("Ошибка контрольной суммы в строке ");
+const char kMsgChecksum2[] = TR_NOOP(" HEX файла.");
+const char kMsgUpperCount1[] = TR_NOOP("В строке ");
+const char kMsgUpperCount2[] = TR_NOOP(" HEX файла запись типа 04 должна содержать 2 байта данных.");
+const char kMsgSegmentCount2[] = TR_NOOP(" HEX файла запись типа 02 должна содержать 2 байта данных.");
+const char kMsgSegmentCross2[] =
+    TR_NOOP(" HEX файла данные записи выходят за границу 64-килобайтного сегмента.");
+const char kMsgOutside1[] = TR_NOOP("В строке ");
+const char kMsgOutside2[] = TR_NOOP(" HEX файла адрес 0x");
+const char kMsgOutside3[] = TR_NOOP(" вне памяти выбранной микросхемы. Продолжить?");
 const char kMsgBeyondPic[] =
-    "Адрес в HEX файле превышает максимальный для заданного МК. См. строку с адресом 0x";
+    TR_NOOP("Адрес в HEX файле превышает максимальный для заданного МК. См. строку с адресом 0x");
 const char kMsgBeyondEeprom[] =
-    "Адрес в HEX файле превышает максимальный для заданного типа EEPROM. См. строку с адресом 0x";
-const char kMsgBadEndCheck[] = "Неправильный конец HEX файла.";
-const char kMsgBadEndReader[] = "Неверный конец HEX файла";
+    TR_NOOP("Адрес в HEX файле превышает максимальный для заданного типа EEPROM. См. строку с адресом 0x");
+const char kMsgBadEndCheck[] = TR_NOOP("Неправильный конец HEX файла.");
+const char kMsgBadEndReader[] = TR_NOOP("Неверный конец HEX файла");
 
 } // namespace
 
@@ -75,19 +76,19 @@ BOOL CZelkorDlg::CheckHexFile() {
     std::string strPath = m_pHost->GetControlText(IDC_HEX_EDIT);
     strPath = strPath.substr(0, strPath.find_first_of("\r\n"));
     if (strPath.empty()) {
-        m_pHost->ShowMessageBox(kMsgNoName, kBoxOk);
+        m_pHost->ShowMessageBox(Tr(kMsgNoName), kBoxOk);
         return FALSE;
     }
 
     ReleaseHexText();
     if (!m_hexMapping.OpenReadOnly(strPath)) {
-        m_pHost->ShowMessageBox(kMsgCannotOpen, kBoxOk);
+        m_pHost->ShowMessageBox(Tr(kMsgCannotOpen), kBoxOk);
         return FALSE;
     }
     if (m_hexMapping.Size() == 0) {
         // An empty file has nothing to map.
         ReleaseHexText();
-        m_pHost->ShowMessageBox(kMsgNoMapping, kBoxOk);
+        m_pHost->ShowMessageBox(Tr(kMsgNoMapping), kBoxOk);
         return FALSE;
     }
     m_pHexText = m_hexMapping.Data();
@@ -103,7 +104,7 @@ BOOL CZelkorDlg::CheckHexFile() {
     for (;;) {
         const int nStart = m_nHexPos;
         if (HexCharAt(nStart) != ':') {
-            ShowStatusNumber(kMsgNoColon1, nLine, kMsgNoColon2);
+            ShowStatusNumber(Tr(kMsgNoColon1), nLine, Tr(kMsgNoColon2));
             ReleaseHexText();
             return FALSE;
         }
@@ -116,13 +117,13 @@ BOOL CZelkorDlg::CheckHexFile() {
         const int nEnd = record.ChecksumEnd();
         const int nLineEnd = HexLineEndLength(nEnd);
         if (nLineEnd == 0) {
-            ShowStatusNumber(kMsgLineEnd1, nLine, kMsgLineEnd2);
+            ShowStatusNumber(Tr(kMsgLineEnd1), nLine, Tr(kMsgLineEnd2));
             ReleaseHexText();
             return FALSE;
         }
         for (int i = nStart + 1; i < nEnd; ++i) {
             if (HexDigit(HexCharAt(i)) > 15) {
-                ShowStatusNumber(kMsgNotHex1, nLine, kMsgNotHex2);
+                ShowStatusNumber(Tr(kMsgNotHex1), nLine, Tr(kMsgNotHex2));
                 ReleaseHexText();
                 return FALSE;
             }
@@ -131,15 +132,15 @@ BOOL CZelkorDlg::CheckHexFile() {
         for (int i = nStart + 1; i < nEnd; i += 2)
             nSum += static_cast<unsigned>(HexFieldAt(i, 2));
         if ((nSum & 0xFF) != 0) {
-            ShowStatusNumber(kMsgChecksum1, nLine, kMsgChecksum2);
+            ShowStatusNumber(Tr(kMsgChecksum1), nLine, Tr(kMsgChecksum2));
             ReleaseHexText();
             return FALSE;
         }
         // The reader takes the base from exactly two bytes; any other length would move the data
         // that follows to a guessed address.
         if ((m_nHexRecType == 4 || m_nHexRecType == 2) && nCount != 2) {
-            ShowStatusNumber(kMsgUpperCount1, nLine,
-                             m_nHexRecType == 4 ? kMsgUpperCount2 : kMsgSegmentCount2);
+            ShowStatusNumber(Tr(kMsgUpperCount1), nLine,
+                             m_nHexRecType == 4 ? Tr(kMsgUpperCount2) : Tr(kMsgSegmentCount2));
             ReleaseHexText();
             return FALSE;
         }
@@ -152,7 +153,7 @@ BOOL CZelkorDlg::CheckHexFile() {
             // 64 KB segment: the chunks carry one upper address byte and 16-bit addresses.
             if ((nBase & 0xFFFF) != 0 && nCount > 0 &&
                 (m_nHexAddr + nCount > 0x10000 || (nFull >> 16) != ((nFull + nCount - 1) >> 16))) {
-                ShowStatusNumber(kMsgUpperCount1, nLine, kMsgSegmentCross2);
+                ShowStatusNumber(Tr(kMsgUpperCount1), nLine, Tr(kMsgSegmentCross2));
                 ReleaseHexText();
                 return FALSE;
             }
@@ -161,10 +162,10 @@ BOOL CZelkorDlg::CheckHexFile() {
             case kHexInside:
                 break;
             case kHexBeyondPic:
-                ShowStatusWithNumbers(kMsgBeyondPic, m_nHexAddr, "", 0, 0, "", 0, 0);
+                ShowStatusWithNumbers(Tr(kMsgBeyondPic), m_nHexAddr, "", 0, 0, "", 0, 0);
                 return FALSE;
             case kHexBeyondEeprom:
-                ShowStatusWithNumbers(kMsgBeyondEeprom, m_nHexAddr, "", 0, 0, "", 0, 0);
+                ShowStatusWithNumbers(Tr(kMsgBeyondEeprom), m_nHexAddr, "", 0, 0, "", 0, 0);
                 if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
                     RecordOutcome(EOutcome::kCancelled);
                     return FALSE;
@@ -181,7 +182,7 @@ BOOL CZelkorDlg::CheckHexFile() {
         if (m_nHexRecType == 1) {
             if (nCount != 0 || m_nHexAddr != 0) {
                 ReleaseHexText();
-                ShowStatusNumber(kMsgBadEndCheck, -1, "");
+                ShowStatusNumber(Tr(kMsgBadEndCheck), -1, "");
                 return FALSE;
             }
             m_nHexPos = 0;
@@ -228,8 +229,8 @@ BOOL CZelkorDlg::AskRecordsOutsideChip() {
     DWORD nAddr = 0;
     if (!FindRecordOutsideChip(nLine, nAddr))
         return TRUE;
-    const std::string strText = kMsgOutside1 + std::to_string(nLine) + kMsgOutside2 +
-                                FormatHex(static_cast<int>(nAddr)) + kMsgOutside3;
+    const std::string strText = Tr(kMsgOutside1) + std::to_string(nLine) + Tr(kMsgOutside2) +
+                                FormatHex(static_cast<int>(nAddr)) + Tr(kMsgOutside3);
     if (m_pHost->ShowMessageBox(strText, kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
         RecordOutcome(EOutcome::kCancelled);
         m_strLastStatus.clear();
@@ -246,7 +247,7 @@ BOOL CZelkorDlg::ReadHexWord(WORD* pwOut) {
         if (m_nHexBytesLeft == 0) {
             const int nStart = m_nHexPos;
             if (HexCharAt(nStart) != ':') {
-                ShowStatusNumber(kMsgNoColon1, HexLineNumber(nStart), kMsgNoColon2);
+                ShowStatusNumber(Tr(kMsgNoColon1), HexLineNumber(nStart), Tr(kMsgNoColon2));
                 ReleaseHexText();
                 return FALSE;
             }
@@ -257,7 +258,7 @@ BOOL CZelkorDlg::ReadHexWord(WORD* pwOut) {
             m_nHexAddr = wField;
             if (m_nHexRecType == 1) {
                 if (m_hexRecord.Count() != 0 || wField != 0) {
-                    ShowStatusNumber(kMsgBadEndReader, -1, "");
+                    ShowStatusNumber(Tr(kMsgBadEndReader), -1, "");
                     return FALSE;
                 }
                 m_bHexEof = 1;

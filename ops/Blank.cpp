@@ -8,8 +8,8 @@
 
 namespace {
 
-const char kNotAllText[] = " (кроме указаных ячеек)";
-const char kChecksumText[] = "Контрольная сумма не совпала!";
+const char kNotAllText[] = TR_NOOP(" (кроме указаных ячеек)");
+const char kChecksumText[] = TR_NOOP("Контрольная сумма не совпала!");
 
 } // namespace
 
@@ -17,7 +17,7 @@ void CZelkorDlg::OnBlankCheck() {
     if (!CheckReady())
         return;
     SetProgressRange(m_nProgSize);
-    ShowStatus("Проверка чистой памяти.");
+    ShowStatus(Tr("Проверка чистой памяти."));
     const EBlankResult nResult = BlankCheck();
     m_nReplyTimeoutMs = kReplyTimeoutMs;
     EndOperation();
@@ -46,7 +46,7 @@ void CZelkorDlg::StartBlankScan(DWORD nSpan) {
         // The programmer answers only when it has scanned the whole memory: the wait must outlast
         // the time announced.
         const BYTE bySeconds = static_cast<BYTE>(BlankScanSeconds(m_nProgSize));
-        m_strLastStatus = "Проверка запущена и займет " + std::to_string(bySeconds) + " секунд";
+        m_strLastStatus = Tr("Проверка запущена и займет ") + std::to_string(bySeconds) + Tr(" секунд");
         ShowStatus(m_strLastStatus);
         m_nReplyTimeoutMs = BlankScanTimeoutMs(m_nProgSize);
     }
@@ -96,11 +96,11 @@ int CZelkorDlg::ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound) {
             return 0;
         const int nContent =
             (m_bByteCells || bDataRegion) ? byContentLow : ((byContentHigh << 8) | byContentLow);
-        const char* pszPrefix = bDataRegion    ? "В памяти данных по адресу 0x"
-                                : m_bByteCells ? "По адресу 0x"
-                                               : "В памяти программ по адресу 0x";
-        ShowStatusWithNumbers(pszPrefix, static_cast<int>(nAddr), " содержится слово 0x", nContent, 1, "", 0,
-                              0);
+        const char* pszPrefix = bDataRegion    ? Tr("В памяти данных по адресу 0x")
+                                : m_bByteCells ? Tr("По адресу 0x")
+                                               : Tr("В памяти программ по адресу 0x");
+        ShowStatusWithNumbers(pszPrefix, static_cast<int>(nAddr), Tr(" содержится слово 0x"), nContent, 1, "",
+                              0, 0);
         if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
             StopBlankCheck();
             return 0;
@@ -118,10 +118,10 @@ CZelkorDlg::EBlankResult CZelkorDlg::ScanBlankSpi(DWORD nSpan) {
             return EBlankResult::kStopped;
         if ((by2 << 8 | by3) == kBlankScanEnd) {
             // The end marker carries the STATUS register in its first byte.
-            m_strLastStatus = "Память чистая";
+            m_strLastStatus = Tr("Память чистая");
             if (bFound)
-                m_strLastStatus += kNotAllText;
-            m_strLastStatus += ", регистр STATUS=0x" + FormatHex(by1);
+                m_strLastStatus += Tr(kNotAllText);
+            m_strLastStatus += Tr(", регистр STATUS=0x") + FormatHex(by1);
             m_nVddIndex = 1;
             m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
             return EBlankResult::kComposed;
@@ -135,8 +135,8 @@ CZelkorDlg::EBlankResult CZelkorDlg::ScanBlankSpi(DWORD nSpan) {
         if (nSpan > 0x10000 && (static_cast<long long>(byDistanceHigh) << 16 | N) <= nSpan - 2)
             N |= static_cast<long long>(byDistanceHigh) << 16;
         const long long nAddr = (static_cast<long long>(nSpan) - N - 2) / 2;
-        ShowStatusWithNumbers("По адресу 0x", static_cast<int>(nAddr), " содержится байт 0x", by3, 1, "", 0,
-                              0);
+        ShowStatusWithNumbers(Tr("По адресу 0x"), static_cast<int>(nAddr), Tr(" содержится байт 0x"), by3, 1,
+                              "", 0, 0);
         RecordOutcome(EOutcome::kFailed); // not blank
         if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
             StopBlankCheck();
@@ -178,7 +178,7 @@ CZelkorDlg::EBlankResult CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlan
     if (ReceiveByte(&byChecksum) != EReceive::kReceived)
         return EBlankResult::kStopped;
     if (byChecksum != bySum) {
-        m_pHost->ShowMessageBox(kChecksumText, kBoxOk);
+        m_pHost->ShowMessageBox(Tr(kChecksumText), kBoxOk);
         return EBlankResult::kChecksum;
     }
     if (!bPic18)
@@ -200,21 +200,21 @@ CZelkorDlg::EBlankResult CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlan
         int bKnown;
         const BYTE byFactory = FactoryCfgByte(i, bKnown);
         if (bKnown && by != byFactory) {
-            strCfgText += "\nБайт конфигурации по адр " + FormatHex(0x300000 + i) + ":  " + FormatHex(by);
+            strCfgText += Tr("\nБайт конфигурации по адр ") + FormatHex(0x300000 + i) + ":  " + FormatHex(by);
             ++nDiffering;
         }
     }
     if (nDiffering != 0)
         RecordOutcome(EOutcome::kFailed); // configuration not at its factory values
     if (nDiffering == 0)
-        strCfgText = "\nБайты конфигурации чистые";
+        strCfgText = Tr("\nБайты конфигурации чистые");
     else if (nDiffering < nBytes)
-        strCfgText += "\nостальные байты конфигурации имеют заводские значения";
+        strCfgText += Tr("\nостальные байты конфигурации имеют заводские значения");
     BYTE byCfgChecksum;
     if (ReceiveByte(&byCfgChecksum) != EReceive::kReceived)
         return EBlankResult::kStopped;
     if (byCfgChecksum != bySum) {
-        m_pHost->ShowMessageBox(kChecksumText, kBoxOk);
+        m_pHost->ShowMessageBox(Tr(kChecksumText), kBoxOk);
         return EBlankResult::kChecksum;
     }
     return EBlankResult::kComposed;
@@ -265,20 +265,20 @@ CZelkorDlg::EBlankResult CZelkorDlg::BlankCheck() {
         bDataScanned = true;
     }
 
-    std::string strResult = bPic ? "Проверка чистоты памяти  окончена\nПамять программ чистая"
-                                 : "Проверка чистоты памяти  окончена\nПамять чистая";
+    std::string strResult = bPic ? Tr("Проверка чистоты памяти  окончена\nПамять программ чистая")
+                                 : Tr("Проверка чистоты памяти  окончена\nПамять чистая");
     if (bProgFound)
-        strResult += kNotAllText;
+        strResult += Tr(kNotAllText);
     if (bDataScanned) {
-        strResult += "\nПамять данных чистая";
+        strResult += Tr("\nПамять данных чистая");
         if (bDataFound)
-            strResult += kNotAllText;
+            strResult += Tr(kNotAllText);
     }
     if (bIdNotBlank) {
         for (int i = 0; i < m_nIdCount; ++i)
             strResult += "\nID" + std::to_string(i) + "=0x" + FormatHex(ids[i]);
     } else if (bPic) {
-        strResult += "\nЯчейки ID чистые";
+        strResult += Tr("\nЯчейки ID чистые");
     }
     if (bIdNotBlank)
         RecordOutcome(EOutcome::kFailed); // not blank

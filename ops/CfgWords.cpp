@@ -3,7 +3,7 @@
 
 namespace {
 
-const char* const kReadBackText = "\nСчитывается из памяти     0x";
+const char* const kReadBackText = TR_NOOP("\nСчитывается из памяти     0x");
 
 } // namespace
 
@@ -15,17 +15,19 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
     case 1:
         nVddIndex = 1;
         byCommand = kCmdProgram;
-        pszPrefix = "Неудается запрограммировать CFG!\nПрограммируется слово   0x";
+        pszPrefix = Tr("Неудается запрограммировать CFG!\nПрограммируется слово   0x");
         break;
     case 2:
         nVddIndex = 2;
         byCommand = kCmdVerify;
-        pszPrefix = "Проверка при Vddmin: CFG не совпадает с загруженой!\n\nПрограммировалось:         0x";
+        pszPrefix =
+            Tr("Проверка при Vddmin: CFG не совпадает с загруженой!\n\nПрограммировалось:         0x");
         break;
     case 0:
         nVddIndex = 0;
         byCommand = kCmdVerify;
-        pszPrefix = "Проверка при Vddmax: CFG не совпадает с загруженой!\n\nПрограммировалось:         0x";
+        pszPrefix =
+            Tr("Проверка при Vddmax: CFG не совпадает с загруженой!\n\nПрограммировалось:         0x");
         break;
     default:
         return FALSE;
@@ -76,7 +78,7 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
         if (bTwoWords && (byReply == 4 || byReply == 2))
             nWord = byReply == 4 ? 0 : 1;
         const WORD wExpected = awWords[nWord];
-        ShowStatusWithNumbers(pszPrefix, wExpected, kReadBackText, wRead, 1, "", 0, 0);
+        ShowStatusWithNumbers(pszPrefix, wExpected, Tr(kReadBackText), wRead, 1, "", 0, 0);
         if (!bTwoWords) {
             m_pHost->ShowMessageBox(m_strLastStatus, kBoxOk);
             // The programmer waits for a decision after every report: tell it to stop, so that the

@@ -28,7 +28,7 @@ constexpr int kNoCode = -1;
 void CZelkorDlg::OnErsPM() {
     if (!CheckReady())
         return;
-    if (m_pHost->ShowMessageBox("При выполнении этой операции содержимое памяти программ будет стерто!",
+    if (m_pHost->ShowMessageBox(Tr("При выполнении этой операции содержимое памяти программ будет стерто!"),
                                 kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
         RecordOutcome(EOutcome::kCancelled);
         return;
@@ -64,14 +64,14 @@ void CZelkorDlg::OnErsPM() {
         // The window has no such button for these chips: nothing is sent.
         RecordOutcome(EOutcome::kRefused);
     }
-    m_pHost->ShowMessageBox("Операция стирания ПП завершена.", kBoxOk);
+    m_pHost->ShowMessageBox(Tr("Операция стирания ПП завершена."), kBoxOk);
     RecordOutcome(EOutcome::kDone);
 }
 
 void CZelkorDlg::OnErsDM() {
     if (!CheckReady())
         return;
-    if (m_pHost->ShowMessageBox("При выполнении этой операции содержимое памяти данных будет стерто!",
+    if (m_pHost->ShowMessageBox(Tr("При выполнении этой операции содержимое памяти данных будет стерто!"),
                                 kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
         RecordOutcome(EOutcome::kCancelled);
         return;
@@ -82,7 +82,7 @@ void CZelkorDlg::OnErsDM() {
                                                         : kNoCode;
     if (!EraseExchange(*this, nCode))
         return;
-    m_pHost->ShowMessageBox("Операция стирания ПД завершена.", kBoxOk);
+    m_pHost->ShowMessageBox(Tr("Операция стирания ПД завершена."), kBoxOk);
     RecordOutcome(EOutcome::kDone);
 }
 
@@ -90,7 +90,7 @@ void CZelkorDlg::OnErsCFG() {
     if (!CheckReady())
         return;
     if (m_pHost->ShowMessageBox(
-            "При выполнении этой операции содержимое памяти программ, ID и CFG будет стерто!",
+            Tr("При выполнении этой операции содержимое памяти программ, ID и CFG будет стерто!"),
             kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
         RecordOutcome(EOutcome::kCancelled);
         return;
@@ -102,7 +102,7 @@ void CZelkorDlg::OnErsCFG() {
         nCode = kErasePic18Chip;
     if (!EraseExchange(*this, nCode))
         return;
-    m_pHost->ShowMessageBox("Операция стирания памяти МК завершена.", kBoxOk);
+    m_pHost->ShowMessageBox(Tr("Операция стирания памяти МК завершена."), kBoxOk);
     RecordOutcome(EOutcome::kDone);
 }
 

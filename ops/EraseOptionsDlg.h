@@ -2,9 +2,11 @@
 // The window that shows it is the host's; a new object has every box clear.
 #pragma once
 
+#include "app/Translate.h"
+
 class CEraseOptionsDlg {
 public:
-    static constexpr const char* kTitle = "Опции стирания ПП";
+    static constexpr const char* kTitle = TR_NOOP("Опции стирания ПП");
     static constexpr int kFlagCount = 9;
     // Check boxes in control order: id and text.
     static constexpr int kCheckIds[kFlagCount] = {1025, 1026, 1027, 1028, 1029, 1030, 1031, 1032, 1033};

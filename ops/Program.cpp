@@ -3,26 +3,29 @@
 
 namespace {
 
-const char* const kConfirmText = "При выполнении этой операции содержимое памяти МК будет изменено!";
+const char* const kConfirmText = TR_NOOP("При выполнении этой операции содержимое памяти МК будет изменено!");
 const char* const kVerifyExceptText =
-    "Данные в HEX файле и памяти МК совпадают, кроме указанных в сообщениях.";
-const char* const kNoCfgText = "\nHEX файл не содержит CFG!";
-const char* const kWrongChipText = "Микросхема укзана не верно, либо неисправна!";
+    TR_NOOP("Данные в HEX файле и памяти МК совпадают, кроме указанных в сообщениях.");
+const char* const kNoCfgText = TR_NOOP("\nHEX файл не содержит CFG!");
+const char* const kWrongChipText = TR_NOOP("Микросхема укзана не верно, либо неисправна!");
 
 // Final texts by mismatch flags (bit 0 Vddmin, bit 1 Vddmax): PIC16 families, then the others.
 const char* const kResultPic16[4] = {
-    "HEX файл успешно загружен\n\nПроверка при Vddmin:      ОК\nПроверка при Vddmax:     ОК",
-    "HEX файл загружен\n\nПроверка при Vddmin: кроме указаных в сообщениях, несовпадений нет\nПроверка при "
-    "Vddmax: ОК",
-    "HEX файл загружен\n\nПроверка при Vddmin:     ОК\nПроверка при Vddmax: кроме указаных в сообщениях, "
-    "несовпадений нет",
-    "HEX файл загружен\nПроверка при Vddmin и Vddmax: кроме указаных в сообщениях, несовпадений нет",
+    TR_NOOP("HEX файл успешно загружен\n\nПроверка при Vddmin:      ОК\nПроверка при Vddmax:     ОК"),
+    TR_NOOP(
+        "HEX файл загружен\n\nПроверка при Vddmin: кроме указаных в сообщениях, несовпадений нет\nПроверка "
+        "при "
+        "Vddmax: ОК"),
+    TR_NOOP(
+        "HEX файл загружен\n\nПроверка при Vddmin:     ОК\nПроверка при Vddmax: кроме указаных в сообщениях, "
+        "несовпадений нет"),
+    TR_NOOP("HEX файл загружен\nПроверка при Vddmin и Vddmax: кроме указаных в сообщениях, несовпадений нет"),
 };
 const char* const kResultOthers[4] = {
-    "HEX файл успешно загружен\n\nПроверка:     ОК",
+    TR_NOOP("HEX файл успешно загружен\n\nПроверка:     ОК"),
     kResultPic16[1],
     kResultPic16[2],
-    "HEX файл загружен\nПроверка: кроме указаных в сообщениях, несовпадений нет",
+    TR_NOOP("HEX файл загружен\nПроверка: кроме указаных в сообщениях, несовпадений нет"),
 };
 
 } // namespace
@@ -30,11 +33,11 @@ const char* const kResultOthers[4] = {
 void CZelkorDlg::OnLoad() {
     if (!CheckReady())
         return;
-    if (m_pHost->ShowMessageBox(kConfirmText, kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
+    if (m_pHost->ShowMessageBox(Tr(kConfirmText), kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
         RecordOutcome(EOutcome::kCancelled);
         return;
     }
-    ShowStatus("Программирование.");
+    ShowStatus(Tr("Программирование."));
     m_nVerifyMismatch = 0;
     m_strLastStatus.clear();
 
@@ -42,10 +45,10 @@ void CZelkorDlg::OnLoad() {
     if (bProgrammed) {
         m_bFullVerify = 0;
         if (m_nAlgorithm <= kFamilyPic18C) {
-            ShowStatus("Проверка при Vddmin.");
+            ShowStatus(Tr("Проверка при Vddmin."));
             BOOL bOk = VerifyHex(2, FALSE);
             if (bOk) {
-                ShowStatus("Проверка при Vddmax.");
+                ShowStatus(Tr("Проверка при Vddmax."));
                 bOk = VerifyHex(0, FALSE);
             }
             if (bOk)
@@ -57,7 +60,7 @@ void CZelkorDlg::OnLoad() {
                 return;
             }
         } else {
-            ShowStatus("Проверка.");
+            ShowStatus(Tr("Проверка."));
             if (!VerifyHex(1, FALSE)) {
                 // The cell the pass stopped at, or else the failure the pass ran into.
                 const std::string strResult =
@@ -70,13 +73,13 @@ void CZelkorDlg::OnLoad() {
             }
             // The single +5V pass sets no level flag; a mismatch the user passed over must still
             // keep the final text from claiming a clean load.
-            if (m_strVerifyResult == kVerifyExceptText)
+            if (m_strVerifyResult == Tr(kVerifyExceptText))
                 m_nVerifyMismatch |= 3;
         }
         SetProgressPos(0);
         m_strLastStatus = LoadResultText();
         if (m_bNoCfgInHex && m_nAlgorithm <= kFamilyPic18C)
-            m_strLastStatus += kNoCfgText;
+            m_strLastStatus += Tr(kNoCfgText);
         RecordOutcome(m_bHexOutsideAccepted || (m_nVerifyMismatch & 3) ? EOutcome::kDoneWithExceptions
                                                                        : EOutcome::kDone);
     }
@@ -92,7 +95,7 @@ void CZelkorDlg::OnLoad() {
 std::string CZelkorDlg::LoadResultText() {
     // Data the chip has no place for was passed over on the user's word: no clean load.
     const int nFlags = m_bHexOutsideAccepted ? 3 : m_nVerifyMismatch & 3;
-    return m_nAlgorithm <= kFamilyPic14Flash ? kResultPic16[nFlags] : kResultOthers[nFlags];
+    return Tr(m_nAlgorithm <= kFamilyPic14Flash ? kResultPic16[nFlags] : kResultOthers[nFlags]);
 }
 
 BOOL CZelkorDlg::SendProgOverrides() {
@@ -138,7 +141,7 @@ BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
         // The smallest I2C EEPROMs take one 2-byte chunk per word; the sender closes the stream.
         if (SendHexWords(FALSE))
             return TRUE;
-        m_strLastStatus = kWrongChipText;
+        m_strLastStatus = Tr(kWrongChipText);
         return FALSE;
     }
 

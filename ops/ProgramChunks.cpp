@@ -6,13 +6,14 @@
 
 namespace {
 
-const char* const kCellText = "Неудается запрограммировать ячейку!\n\nАдрес (в HEX файле):  0x";
-const char* const kIdCellText = "Неудается запрограммировать ячейку ID!\n\nАдрес (в HEX файле):  0x";
-const char* const kDataCellText = "Неудается запрограммировать ячейку ПД!\n\nАдрес (в HEX файле):  0x";
-const char* const kWordText = "\nПрограммируется слово     0x";
-const char* const kReadBackText = "\nСчитывается из памяти     0x";
-const char* const kHexReadErrorText = "Ошибка чтения HEX файла по адресу 0x";
-const char* const kHexReadErrorTail = "\nЕсли ошибка будет повторяться, обратитесь к разработчику.";
+const char* const kCellText = TR_NOOP("Неудается запрограммировать ячейку!\n\nАдрес (в HEX файле):  0x");
+const char* const kIdCellText = TR_NOOP("Неудается запрограммировать ячейку ID!\n\nАдрес (в HEX файле):  0x");
+const char* const kDataCellText =
+    TR_NOOP("Неудается запрограммировать ячейку ПД!\n\nАдрес (в HEX файле):  0x");
+const char* const kWordText = TR_NOOP("\nПрограммируется слово     0x");
+const char* const kReadBackText = TR_NOOP("\nСчитывается из памяти     0x");
+const char* const kHexReadErrorText = TR_NOOP("Ошибка чтения HEX файла по адресу 0x");
+const char* const kHexReadErrorTail = TR_NOOP("\nЕсли ошибка будет повторяться, обратитесь к разработчику.");
 
 constexpr int kBlockSize = 16;
 
@@ -308,7 +309,7 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
         if (byReply == kReplyDone)
             return TRUE;
         if (byReply == kReplyError) {
-            m_strLastStatus = "Программирование: ";
+            m_strLastStatus = Tr("Программирование: ");
             BYTE byCode;
             // Without its code the error cannot be told; the pass still fails.
             if (ReceiveByte(&byCode) != EReceive::kReceived)
@@ -334,16 +335,16 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
         const DWORD nWord = nFail >> 1;
         const char* pszText = nullptr;
         if (nWord < m_nProgSize || IsPic18(nFamily))
-            pszText = kCellText;
+            pszText = Tr(kCellText);
         else if (IsPic12Bit(nFamily) && nFail >= 2 * m_nProgSize && nFail <= 2 * m_nProgSize + 8)
-            pszText = kIdCellText;
+            pszText = Tr(kIdCellText);
         else if (IsPic14Bit(nFamily) && nFail >= 0x4000 && nFail <= 0x400D)
-            pszText = kIdCellText;
+            pszText = Tr(kIdCellText);
         else if (nFamily == kFamilyPic14Flash && nFail >= 0x4200 && nFail < 0x4200u + 2u * m_nDataSize)
-            pszText = kDataCellText;
+            pszText = Tr(kDataCellText);
         else if (IsPic14Bit(nFamily)) {
-            ShowStatusWithNumbers(kHexReadErrorText, static_cast<int>(nFail), kHexReadErrorTail, 0, 0, "", 0,
-                                  0);
+            ShowStatusWithNumbers(Tr(kHexReadErrorText), static_cast<int>(nFail), Tr(kHexReadErrorTail), 0, 0,
+                                  "", 0, 0);
             return FALSE;
         } else {
             // A cell outside the chip's areas (a 12-bit PIC beyond its IDs, an EEPROM beyond its
@@ -354,8 +355,8 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
 
         if (IsPic18(nFamily))
             nFail += static_cast<DWORD>(m_byHexUpper) << 16;
-        ShowStatusWithNumbers(pszText, static_cast<int>(nFail), kWordText, m_wExpectedWord, 1, kReadBackText,
-                              m_wReadBack, 1);
+        ShowStatusWithNumbers(pszText, static_cast<int>(nFail), Tr(kWordText), m_wExpectedWord, 1,
+                              Tr(kReadBackText), m_wReadBack, 1);
         if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel) == kAnswerOk) {
             RecordOutcome(EOutcome::kDoneWithExceptions);
             SendByte(kDecisionGoOn);

@@ -5,14 +5,14 @@ void CZelkorDlg::OnRead() {
     if (!CheckReady())
         return;
     SetProgressRange(m_nProgSize <= 0x8000 ? m_nProgSize - 2 : 0x7FFE);
-    ShowStatus("Чтение.");
+    ShowStatus(Tr("Чтение."));
     const BOOL bRead = ReadChip();
     if (bRead) {
-        ShowStatus("Чтение завершено.");
+        ShowStatus(Tr("Чтение завершено."));
     } else {
         // Ends whatever stream the programmer may still be in.
         SendByte(kCmdReset);
-        ShowStatus("Чтение не удалось.");
+        ShowStatus(Tr("Чтение не удалось."));
     }
     // A read that stopped half-way leaves the PIC18 ID/configuration state behind.
     m_byHexUpper = 0;
@@ -27,7 +27,7 @@ BOOL CZelkorDlg::TestReadChecksum(BYTE bySum) {
     if (ReceiveByte(&byChecksum) != EReceive::kReceived)
         return FALSE;
     if (byChecksum != bySum &&
-        m_pHost->ShowMessageBox("Контрольная сумма не совпала!", kBoxOkCancel) == kAnswerCancel)
+        m_pHost->ShowMessageBox(Tr("Контрольная сумма не совпала!"), kBoxOkCancel) == kAnswerCancel)
         return FALSE;
     if (byChecksum != bySum)
         RecordOutcome(EOutcome::kDoneWithExceptions);

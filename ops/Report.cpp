@@ -59,7 +59,7 @@ BOOL CZelkorDlg::CreateReadReport() {
     // Create (or empty) the file first, so that a file that cannot be created is told apart from a
     // mapping that cannot be made.
     if (!m_reportMapping.CreateWritable(m_strReportPath, 0)) {
-        m_pHost->ShowMessageBox("Ошибка открытия файла для чтения.", kBoxOk);
+        m_pHost->ShowMessageBox(Tr("Ошибка открытия файла для чтения."), kBoxOk);
         return FALSE;
     }
     m_reportMapping.Unmap();
@@ -157,7 +157,7 @@ BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
         if (m_bByteCells)
             m_pfnReadByte(m_pReadByteContext, nHexAddr + 1, 0x00);
     }
-    static const char kAccessError[] = "Ошибка обращения к файлу read.txt.";
+    static const char kAccessError[] = TR_NOOP("Ошибка обращения к файлу read.txt.");
     const long long k = nIndex;
     const long long P = m_nProgSize;
     const long long D = m_nDataSize;
@@ -166,7 +166,7 @@ BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
     if ((m_nAlgorithm == kFamilyPic14Flash && k == 2 * P + 10) ||
         (m_nAlgorithm == kFamilyPic18F && k == 2 * P + 22)) {
         if (!WriteReport(kLineLength * (P / 8), "DM:\r\n", 5)) {
-            m_pHost->ShowMessageBox(kAccessError, kBoxOk);
+            m_pHost->ShowMessageBox(Tr(kAccessError), kBoxOk);
             return FALSE;
         }
     }
@@ -206,7 +206,7 @@ BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
             bOk = WriteReport(nEntryPos + 8, digits, 2);
         }
         if (!bOk) {
-            m_pHost->ShowMessageBox("Ошибка1 обращения к файлу read.txt.", kBoxOk);
+            m_pHost->ShowMessageBox(Tr("Ошибка1 обращения к файлу read.txt."), kBoxOk);
             return FALSE;
         }
         return TRUE;
@@ -218,7 +218,7 @@ BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
         bOk = FALSE;
     }
     if (!bOk) {
-        m_pHost->ShowMessageBox(kAccessError, kBoxOk);
+        m_pHost->ShowMessageBox(Tr(kAccessError), kBoxOk);
         return FALSE;
     }
     return TRUE;

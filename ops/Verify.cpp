@@ -5,22 +5,23 @@
 
 namespace {
 
-const char kMatchText[] = "Данные в HEX файле и памяти МК совпадают.";
-const char kMatchExceptText[] = "Данные в HEX файле и памяти МК совпадают, кроме указанных в сообщениях.";
-const char kAddressText[] = "\n\nАдрес (в HEX файле):  0x";
-const char kFileWordText[] = "\nСчитываются из HEX файла  0x";
-const char kChipWordText[] = "\nСчитываются из памяти     0x";
-const char kCheckPrefix[] = "Проверка: ";
+const char kMatchText[] = TR_NOOP("Данные в HEX файле и памяти МК совпадают.");
+const char kMatchExceptText[] =
+    TR_NOOP("Данные в HEX файле и памяти МК совпадают, кроме указанных в сообщениях.");
+const char kAddressText[] = TR_NOOP("\n\nАдрес (в HEX файле):  0x");
+const char kFileWordText[] = TR_NOOP("\nСчитываются из HEX файла  0x");
+const char kChipWordText[] = TR_NOOP("\nСчитываются из памяти     0x");
+const char kCheckPrefix[] = TR_NOOP("Проверка: ");
 
 // First line of a mismatch title for the pass's Vdd level.
 std::string LevelLine(int nVddIndex) {
     switch (nVddIndex) {
     case 2:
-        return "Проверка при Vddmin.\n";
+        return Tr("Проверка при Vddmin.\n");
     case 0:
-        return "Проверка при Vddmax.\n";
+        return Tr("Проверка при Vddmax.\n");
     default:
-        return "Проверка.\n";
+        return Tr("Проверка.\n");
     }
 }
 
@@ -32,7 +33,7 @@ void CZelkorDlg::OnVerify() {
     m_bFullVerify = 1;
     // A failure without a message of its own must not show the text of an earlier operation.
     m_strLastStatus.clear();
-    ShowStatus("Сверка.");
+    ShowStatus(Tr("Сверка."));
     const BOOL bOk = VerifyHex(1, FALSE);
     ShowStatus(bOk ? m_strVerifyResult : m_strLastStatus);
     ReleaseHexText();
@@ -51,43 +52,43 @@ int CZelkorDlg::ClassifyMismatch(DWORD nAddr, std::string& strTitle) {
     const std::string strLevel = LevelLine(m_nVddIndex);
     const bool bPic18 = IsPic18(m_nAlgorithm);
     auto Titled = [&](const char* pszWhat) {
-        strTitle = strLevel + pszWhat + kAddressText;
+        strTitle = strLevel + pszWhat + Tr(kAddressText);
         return kMismatchTitled;
     };
 
     if (bPic18) {
         if (m_byHexUpper < kPic18UpperId)
-            return Titled("Не совпадают данные!");
+            return Titled(Tr("Не совпадают данные!"));
         if (m_byHexUpper == kPic18UpperId)
-            return Titled("Не совпадает ID!");
+            return Titled(Tr("Не совпадает ID!"));
         if (m_byHexUpper == kPic18UpperCfg)
-            return Titled("Не совпадает CFG!");
+            return Titled(Tr("Не совпадает CFG!"));
         if (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom)
-            return Titled("Не совпадают данные в ПД!");
+            return Titled(Tr("Не совпадают данные в ПД!"));
         return kMismatchNoRegion;
     }
     if (W < P)
-        return Titled("Не совпадают данные!");
+        return Titled(Tr("Не совпадают данные!"));
     if (IsPic12Bit(m_nAlgorithm)) {
         if (nAddr >= 2 * P && nAddr <= 2 * P + 8)
-            return Titled("Не совпадают ID!");
+            return Titled(Tr("Не совпадают ID!"));
         // The file's configuration word equal to the one the chip last reported: the programmer's
         // claim is not backed by what the chip said, so the report keeps a plain title.
         if (nAddr == 0x1FFE && m_bFullVerify && m_wExpectedWord != ((m_byCfgHigh << 8) | m_byCfgLow)) {
             // The +5V title of the 12-bit word has no level line.
             strTitle = (m_nVddIndex == 0 || m_nVddIndex == 2 ? strLevel : std::string()) +
-                       "Не совпадает CFG!" + kAddressText;
+                       Tr("Не совпадает CFG!") + Tr(kAddressText);
             return kMismatchTitled;
         }
         return kMismatchPlain;
     }
     if (IsPic14Bit(m_nAlgorithm)) {
         if (nAddr >= 0x4000 && nAddr < 0x400E)
-            return Titled("Не совпадает ID!");
+            return Titled(Tr("Не совпадает ID!"));
         if (nAddr >= 0x400E && nAddr <= 2 * C + 0x400C)
-            return m_bFullVerify ? Titled("Не совпадает CFG!") : kMismatchPlain;
+            return m_bFullVerify ? Titled(Tr("Не совпадает CFG!")) : kMismatchPlain;
         if (m_nAlgorithm == kFamilyPic14Flash && nAddr >= 0x4200 && nAddr < 0x4200 + 2 * D)
-            return Titled("Не совпадают данные в ПД!");
+            return Titled(Tr("Не совпадают данные в ПД!"));
         return kMismatchNoRegion;
     }
     // Serial EEPROMs beyond the chip's size (records the user accepted in the HEX check).
@@ -95,7 +96,7 @@ int CZelkorDlg::ClassifyMismatch(DWORD nAddr, std::string& strTitle) {
 }
 
 int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bDataEeprom) {
-    m_strVerifyResult = kMatchExceptText;
+    m_strVerifyResult = Tr(kMatchExceptText);
     if (m_nVddIndex == 2)
         m_nVerifyMismatch |= 1;
     else if (m_nVddIndex == 0)
@@ -110,8 +111,9 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
     // cannot name a cell of the file. The chunk may end before its record does.
     if (byDistance < 2 || byDistance > nChunkCount ||
         !ReadHexWordBack(byDistance + m_nHexBytesLeft, &m_wExpectedWord)) {
-        ShowStatusWithNumbers("Ошибка чтения HEX файла по адресу 0x", static_cast<int>(nAddr),
-                              "\nЕсли ошибка будет повторяться, обратитесь к разработчику.", 0, 0, "", 0, 0);
+        ShowStatusWithNumbers(Tr("Ошибка чтения HEX файла по адресу 0x"), static_cast<int>(nAddr),
+                              Tr("\nЕсли ошибка будет повторяться, обратитесь к разработчику."), 0, 0, "", 0,
+                              0);
         return kMismatchFailed;
     }
 
@@ -122,12 +124,13 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
     std::string strTitle;
     const int nClass = ClassifyMismatch(nAddr, strTitle);
     if (nClass == kMismatchNoRegion) {
-        ShowStatusWithNumbers("Ошибка чтения HEX файла по адресу 0x", static_cast<int>(nAddr),
-                              "\nЕсли ошибка будет повторяться, обратитесь к разработчику.", 0, 0, "", 0, 0);
+        ShowStatusWithNumbers(Tr("Ошибка чтения HEX файла по адресу 0x"), static_cast<int>(nAddr),
+                              Tr("\nЕсли ошибка будет повторяться, обратитесь к разработчику."), 0, 0, "", 0,
+                              0);
         return kMismatchFailed;
     }
     if (nClass == kMismatchPlain)
-        strTitle = LevelLine(m_nVddIndex) + (kAddressText + 1);
+        strTitle = LevelLine(m_nVddIndex) + (Tr(kAddressText) + 1);
 
     const bool bData = nAddr / 2 < m_nProgSize && !IsPic18(m_nAlgorithm);
     const bool bByteValue = bDataEeprom || (m_bByteCells && bData) ||
@@ -136,8 +139,8 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
 
     if (IsPic18(m_nAlgorithm))
         nAddr += static_cast<DWORD>(m_byHexUpper) << 16;
-    ShowStatusWithNumbers(strTitle, static_cast<int>(nAddr), kFileWordText, m_wExpectedWord, 1, kChipWordText,
-                          m_wReadBack, 1);
+    ShowStatusWithNumbers(strTitle, static_cast<int>(nAddr), Tr(kFileWordText), m_wExpectedWord, 1,
+                          Tr(kChipWordText), m_wReadBack, 1);
     if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
         RecordOutcome(EOutcome::kFailed); // the chip differs; the user only stopped early
         SendByte(kDecisionStop);
@@ -206,7 +209,7 @@ BOOL CZelkorDlg::VerifyHex(int nVddIndex, BOOL bCfgMode) {
     const BOOL bOk = RunVerifyPass(nVddIndex, bCfgMode);
     // A pass that broke off has not compared the whole file: what it matched so far is no result.
     // A cell the word-by-word sender stopped at keeps its description.
-    if (!bOk && (m_strVerifyResult == kMatchText || m_strVerifyResult == kMatchExceptText))
+    if (!bOk && (m_strVerifyResult == Tr(kMatchText) || m_strVerifyResult == Tr(kMatchExceptText)))
         m_strVerifyResult.clear();
     return bOk;
 }
@@ -236,7 +239,7 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
         m_nHexPos = 0;
     }
     // Data the chip has no place for, passed over on the user's word, is no clean match.
-    m_strVerifyResult = m_bHexOutsideAccepted ? kMatchExceptText : kMatchText;
+    m_strVerifyResult = m_bHexOutsideAccepted ? Tr(kMatchExceptText) : Tr(kMatchText);
     m_bHexEof = 0;
     SendByte(kCmdVerify);
 
@@ -311,7 +314,7 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
             if (byAnswer == kReplyDone)
                 break;
             if (byAnswer == kReplyError) {
-                m_strLastStatus = kCheckPrefix;
+                m_strLastStatus = Tr(kCheckPrefix);
                 BYTE byCode;
                 if (ReceiveByte(&byCode) != EReceive::kReceived) {
                     // The time-out has been shown; a pass that lost its error code is no success.
@@ -376,7 +379,7 @@ BOOL CZelkorDlg::SendHexWords(BOOL bReport) {
             if (ReceiveByte(&byAnswer) != EReceive::kReceived)
                 return FALSE;
             if (byAnswer == kReplyError) {
-                m_strLastStatus = kCheckPrefix;
+                m_strLastStatus = Tr(kCheckPrefix);
                 BYTE byCode;
                 if (ReceiveByte(&byCode) != EReceive::kReceived)
                     return FALSE;
@@ -387,9 +390,9 @@ BOOL CZelkorDlg::SendHexWords(BOOL bReport) {
                 BYTE byChip;
                 if (ReceiveByte(&byChip) != EReceive::kReceived)
                     return FALSE;
-                m_strVerifyResult = LevelLine(1) + "Не совпадают данные!" + kAddressText +
-                                    FormatHex(m_nHexAddr) + kFileWordText + FormatHex(by1) + kChipWordText +
-                                    FormatHex(byChip);
+                m_strVerifyResult = LevelLine(1) + Tr("Не совпадают данные!") + Tr(kAddressText) +
+                                    FormatHex(m_nHexAddr) + Tr(kFileWordText) + FormatHex(by1) +
+                                    Tr(kChipWordText) + FormatHex(byChip);
                 m_bWordMismatch = 1;
                 return FALSE;
             }

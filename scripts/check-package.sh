@@ -33,7 +33,7 @@ for file in usr/bin/zelkor usr/bin/zelkor-cli usr/bin/zelkor-sim \
     usr/share/icons/hicolor/scalable/apps/zelkor.svg \
     usr/share/man/man1/{zelkor,zelkor-cli,zelkor-sim}.1.gz \
     usr/share/bash-completion/completions/{zelkor,zelkor-cli} \
-    usr/share/doc/zelkor/{copyright,changelog.gz,zelkor_ru.html,examples/60-zelkor.rules}; do
+    usr/share/doc/zelkor/{copyright,changelog.gz,zelkor_ru.html,zelkor_en.html,examples/60-zelkor.rules} usr/share/locale/en/LC_MESSAGES/zelkor.mo; do
     [ -s "$root/$file" ] || { echo "missing from the package: /$file" >&2; exit 1; }
 done
 # The udev rule is an example only: nothing under lib/udev or etc.

@@ -16,8 +16,9 @@ for arg in "$@"; do
 done
 
 # Building and running: compiler, CMake and Ninja, wxWidgets on GTK 3, the option parser of
-# zelkor-cli, and gputils' device headers with Python for the configuration-word table.
-packages=(cmake ninja-build g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libcli11-dev gputils python3)
+# zelkor-cli, gputils' device headers with Python for the configuration-word table, and msgfmt
+# for the message catalogues.
+packages=(cmake ninja-build g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libcli11-dev gputils python3 gettext)
 if [ "$bTest" = 1 ]; then
     packages+=(
         googletest libgtest-dev libgmock-dev libbenchmark-dev # tests and benchmark programs
@@ -41,9 +42,12 @@ else
 fi
 
 if [ "$bTest" = 1 ]; then
-    # The window test of the stock buttons in the desktop's language needs a Russian locale.
-    if ! locale -a | grep -qi "^ru_RU.utf-\?8$"; then
-        grep -q "^ru_RU.UTF-8 UTF-8" /etc/locale.gen || echo "ru_RU.UTF-8 UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
-        $SUDO locale-gen >/dev/null
-    fi
+    # The tests of the stock buttons and texts in the desktop's language need a Russian and an
+    # English locale.
+    for loc in ru_RU en_US; do
+        if ! locale -a | grep -qi "^$loc.utf-\?8$"; then
+            grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+            $SUDO locale-gen >/dev/null
+        fi
+    done
 fi

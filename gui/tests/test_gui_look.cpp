@@ -1,8 +1,9 @@
 // What the window draws on the screen: the untitled frames and the progress bar at the layout's
-// rectangles, stock buttons in the desktop's language.
+// rectangles, stock buttons in the desktop's language or the one chosen for the window.
 #include "GuiFixture.h"
 
 #include "app/ControlIds.h"
+#include "app/Translate.h"
 #include "gui/ZelkorApp.h"
 
 #include <wx/dcmemory.h>
@@ -131,22 +132,10 @@ private:
     std::string m_strOld;
 };
 
-} // namespace
-
-// With a Russian desktop the OK/Cancel box's buttons carry GTK's Russian labels.
-TEST_F(CGuiLookTest, MessageBoxButtonsSpeakTheDesktopsLanguage) {
-    if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) {
-        std::setlocale(LC_ALL, "C");
-        GTEST_SKIP() << "no ru_RU.UTF-8 locale on this machine (scripts/setup.sh generates it)";
-    }
-    std::setlocale(LC_ALL, "C");
-    CLangScope lang("ru_RU.UTF-8");
-    UseDesktopLocale();
-    StartSettled();
-
-    // The real box comes up; a timer reads its cancel button's label and answers it.
+// Brings up the real OK/Cancel box; a timer reads its Cancel button's labels and answers it.
+std::vector<std::string> CancelLabels(CZelkorWindow& window, bool& bFound) {
     std::vector<std::string> labels;
-    bool bFound = false;
+    bFound = false;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         GList* pToplevels = gtk_window_list_toplevels();
@@ -166,10 +155,66 @@ TEST_F(CGuiLookTest, MessageBoxButtonsSpeakTheDesktopsLanguage) {
             timer.Stop();
     });
     timer.Start(100);
-    m_pWindow->ShowMessageBox("Проверка", kBoxOkCancel);
+    window.ShowMessageBox("Проверка", kBoxOkCancel);
     timer.Stop();
+    return labels;
+}
+
+} // namespace
+
+// With a Russian desktop the OK/Cancel box's buttons carry GTK's Russian labels.
+TEST_F(CGuiLookTest, MessageBoxButtonsSpeakTheDesktopsLanguage) {
+    if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) {
+        std::setlocale(LC_ALL, "C");
+        GTEST_SKIP() << "no ru_RU.UTF-8 locale on this machine (scripts/setup.sh generates it)";
+    }
+    std::setlocale(LC_ALL, "C");
+    CLangScope lang("ru_RU.UTF-8");
+    UseDesktopLocale();
+    StartSettled();
+
+    bool bFound = false;
+    const std::vector<std::string> labels = CancelLabels(*m_pWindow, bFound);
     ASSERT_TRUE(bFound) << "no box came up";
     ASSERT_EQ(labels.size(), 1u);
     // GTK's Russian catalogue: "О_тменить" or "_Отмена", shown without the mnemonic mark.
     EXPECT_TRUE(labels[0] == "Отменить" || labels[0] == "Отмена") << labels[0];
+}
+
+// The window's language reaches GTK's stock buttons too: chosen with --lang over the desktop's, and
+// from a desktop locale this machine has not generated.
+TEST_F(CGuiLookTest, MessageBoxButtonsSpeakTheWindowsLanguage) {
+    if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) {
+        std::setlocale(LC_ALL, "C");
+        GTEST_SKIP() << "no ru_RU.UTF-8 locale on this machine (scripts/setup.sh generates it)";
+    }
+    std::setlocale(LC_ALL, "C");
+    const struct {
+        const char* pszDesktop;
+        const char* pszLang;
+        bool bChosen;
+        bool bRussian;
+    } cases[] = {
+        {"ru_RU.UTF-8", "en", true, false},
+        {"C.UTF-8", "ru", true, true},
+        {"ru_MD.UTF-8", "ru", false, true}, // a desktop language without its locale here
+    };
+    StartSettled();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pszDesktop) + " " + c.pszLang);
+        {
+            CLangScope lang(c.pszDesktop);
+            UseWindowLanguage(c.pszLang, c.bChosen);
+            bool bFound = false;
+            const std::vector<std::string> labels = CancelLabels(*m_pWindow, bFound);
+            ASSERT_TRUE(bFound) << "no box came up";
+            ASSERT_EQ(labels.size(), 1u);
+            if (c.bRussian)
+                EXPECT_TRUE(labels[0] == "Отменить" || labels[0] == "Отмена") << labels[0];
+            else
+                EXPECT_EQ(labels[0], "Cancel");
+        }
+        unsetenv("LANGUAGE");
+        UseLanguage(kLangRussian);
+    }
 }

@@ -24,3 +24,25 @@ std::string JoinPath(const std::string& strDir, const std::string& strName) {
         return strDir + strName;
     return strDir + "\\" + strName;
 }
+
+bool GetProgramDirectory(std::string& strDir) {
+    std::wstring wstr(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD dwGot = GetModuleFileNameW(nullptr, wstr.data(), static_cast<DWORD>(wstr.size()));
+        if (dwGot == 0)
+            return false;
+        if (dwGot < wstr.size()) {
+            wstr.resize(dwGot);
+            break;
+        }
+        if (wstr.size() > 32768)
+            return false;
+        wstr.resize(wstr.size() * 2);
+    }
+    const size_t nSep = wstr.find_last_of(L"\\/");
+    if (nSep == std::wstring::npos)
+        return false;
+    wstr.resize(nSep);
+    strDir = Utf8FromWide(wstr);
+    return true;
+}

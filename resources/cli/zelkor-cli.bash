@@ -11,7 +11,7 @@ _zelkor_cli() {
     fi
     local commands="chips ports check read verify blank program erase-pm erase-dm erase-cfg decode"
     local options="-p --port -c --chip -f --hex --vdd -y --yes -n --no -o --output --format --skip-blank --decode
-        -q --quiet -v --verbose -vv --erase-options --spi-status --open --trace --settings --no-settings
+        -q --quiet -v --verbose -vv --erase-options --spi-status --open --trace --settings --no-settings --lang
         --sim-state --sim-paced --sim-program-us -h --help --version"
     case "$prev" in
     -p | --port)
@@ -35,6 +35,10 @@ _zelkor_cli() {
         ;;
     --format)
         COMPREPLY=($(compgen -W "report hex" -- "$cur"))
+        return
+        ;;
+    --lang)
+        COMPREPLY=($(compgen -W "en ru" -- "$cur"))
         return
         ;;
     esac

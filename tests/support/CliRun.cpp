@@ -81,16 +81,46 @@ int RunAndWait(const std::vector<std::string>& argv, const std::string& strDir, 
 }
 #endif
 
+// The variables that choose the language, as the child gets them: nullptr for unset.
+std::vector<std::pair<std::string, const char*>>
+LanguageVariables(const std::vector<std::string>& languageEnv, std::vector<std::string>& values) {
+    std::vector<std::pair<std::string, const char*>> vars = {
+        {"LANGUAGE", nullptr}, {"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANG", "C.UTF-8"}};
+    values = languageEnv;
+    for (std::string& strSetting : values) {
+        const size_t nEq = strSetting.find('=');
+        strSetting[nEq] = '\0';
+        for (auto& var : vars)
+            if (var.first == strSetting.c_str())
+                var.second = strSetting.c_str() + nEq + 1;
+    }
+    return vars;
+}
+
 } // namespace
 
-CCliResult RunZelkorCli(const std::vector<std::string>& args, const std::string& strDir) {
+CCliResult RunZelkorCli(const std::vector<std::string>& args, const std::string& strDir,
+                        const std::vector<std::string>& languageEnv) {
+    std::vector<std::string> values;
+    const auto vars = LanguageVariables(languageEnv, values);
     CCliResult result;
     const std::string strOutPath = strDir + "/.cli-stdout";
     const std::string strErrPath = strDir + "/.cli-stderr";
 #ifdef _WIN32
     std::vector<std::string> argv = {ZELKOR_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
+    // The child takes this process's environment: set for it, then put back.
+    std::vector<std::pair<std::wstring, std::wstring>> saved;
+    for (const auto& var : vars) {
+        const std::wstring wstrName = WideFromUtf8(var.first);
+        wchar_t sz[512];
+        const DWORD dwLen = GetEnvironmentVariableW(wstrName.c_str(), sz, 512);
+        saved.emplace_back(wstrName, dwLen > 0 && dwLen < 512 ? std::wstring(sz, dwLen) : std::wstring());
+        SetEnvironmentVariableW(wstrName.c_str(), var.second ? WideFromUtf8(var.second).c_str() : nullptr);
+    }
     result.nExit = RunAndWait(argv, strDir, strOutPath, strErrPath);
+    for (const auto& var : saved)
+        SetEnvironmentVariableW(var.first.c_str(), var.second.empty() ? nullptr : var.second.c_str());
 #else
     std::vector<std::string> argv = {ZELKOR_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -98,6 +128,23 @@ CCliResult RunZelkorCli(const std::vector<std::string>& args, const std::string&
     for (std::string& str : argv)
         pointers.push_back(str.data());
     pointers.push_back(nullptr);
+    // The environment is built before the fork: the child only calls what is safe after one.
+    std::vector<std::string> env;
+    for (char** ppsz = environ; *ppsz; ++ppsz) {
+        const std::string strEntry = *ppsz;
+        bool bLanguageVariable = false;
+        for (const auto& var : vars)
+            bLanguageVariable = bLanguageVariable || strEntry.rfind(var.first + "=", 0) == 0;
+        if (!bLanguageVariable)
+            env.push_back(strEntry);
+    }
+    for (const auto& var : vars)
+        if (var.second)
+            env.push_back(var.first + "=" + var.second);
+    std::vector<char*> envPointers;
+    for (std::string& str : env)
+        envPointers.push_back(str.data());
+    envPointers.push_back(nullptr);
 
     const pid_t pid = fork();
     if (pid == 0) {
@@ -109,7 +156,7 @@ CCliResult RunZelkorCli(const std::vector<std::string>& args, const std::string&
         dup2(fdIn, 0);
         dup2(fdOut, 1);
         dup2(fdErr, 2);
-        execv(pointers[0], pointers.data());
+        execve(pointers[0], pointers.data(), envPointers.data());
         _exit(127);
     }
     int nStatus = 0;

@@ -1,5 +1,6 @@
 // Runs the built zelkor-cli in a directory, with standard input from /dev/null (no terminal), and
-// collects its exit status and output.
+// collects its exit status and output. The program sees no desktop language (LANG=C.UTF-8, no
+// LANGUAGE, LC_ALL or LC_MESSAGES) unless languageEnv sets some of those, as "NAME=value".
 #pragma once
 
 #include <string>
@@ -11,7 +12,8 @@ struct CCliResult {
     std::string strErr;
 };
 
-CCliResult RunZelkorCli(const std::vector<std::string>& args, const std::string& strDir);
+CCliResult RunZelkorCli(const std::vector<std::string>& args, const std::string& strDir,
+                        const std::vector<std::string>& languageEnv = {});
 
 // The lines of a text, without their line ends.
 std::vector<std::string> SplitLines(const std::string& strText);
