@@ -207,6 +207,9 @@ public:
     // records without data. At the end-of-file record sets m_bHexEof and returns TRUE without
     // writing *pwOut. FALSE after a message.
     [[nodiscard]] BOOL ReadHexWord(WORD* pwOut);
+    // ReadHexWord's start of the next record that has words to deliver (TRUE), or of the end of
+    // the file (TRUE with m_bHexEof set); FALSE after a message.
+    BOOL StartHexWords();
     static int HexDigit(char ch); // 0..15, 16 for anything that is not a hex digit
     void ReleaseHexText();        // unmaps the text; does nothing when nothing is mapped
 
