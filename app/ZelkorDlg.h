@@ -396,3 +396,5 @@ public:
     int m_bBp1 = 0;
     int m_bBp0 = 0;
 };
+
+#include "hex/HexReadWord.h"
