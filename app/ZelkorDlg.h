@@ -175,7 +175,8 @@ public:
     // ---- hex: Intel HEX check and word reader (hex/HexReader.cpp, hex/HexAddressMap.h) ----
     // The file named in the HEX edit is taken as a read-only view at the check and streamed from
     // there: a file rewritten or truncated meanwhile does not change the operation.
-    // Every read of the text goes through HexCharAt, so a position outside the file reads as NUL.
+    // Every read of the text is bounds-checked, so a position outside the file reads as NUL; a
+    // record that lies wholly inside it is checked once and then decoded straight from the text.
     // Lines may end in CR LF or in LF alone.
     //
     // Records of odd length or at an odd address: the reader delivers every data record as whole
