@@ -180,7 +180,8 @@ public:
     // ---- hex: Intel HEX check and word reader (hex/HexReader.cpp, hex/HexAddressMap.h) ----
     // The file named in the HEX edit is taken as a read-only view at the check and streamed from
     // there: a file rewritten or truncated meanwhile does not change the operation.
-    // Every read of the text goes through HexCharAt, so a position outside the file reads as NUL.
+    // Every read of the text is bounds-checked, so a position outside the file reads as NUL; a
+    // record that lies wholly inside it is checked once and then decoded straight from the text.
     // Lines may end in CR LF or in LF alone.
     //
     // Records of odd length or at an odd address: the reader delivers every data record as whole
@@ -212,6 +213,9 @@ public:
     // records without data. At the end-of-file record sets m_bHexEof and returns TRUE without
     // writing *pwOut. FALSE after a message.
     [[nodiscard]] BOOL ReadHexWord(WORD* pwOut);
+    // ReadHexWord's start of the next record that has words to deliver (TRUE), or of the end of
+    // the file (TRUE with m_bHexEof set); FALSE after a message.
+    BOOL StartHexWords();
     static int HexDigit(char ch); // 0..15, 16 for anything that is not a hex digit
     void ReleaseHexText();        // unmaps the text; does nothing when nothing is mapped
 
@@ -398,3 +402,5 @@ public:
     int m_bBp1 = 0;
     int m_bBp0 = 0;
 };
+
+#include "hex/HexReadWord.h"

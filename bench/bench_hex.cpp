@@ -1,10 +1,14 @@
-// The HEX check and the word reader over large files.
+// The HEX check and the word reader over large files, side by side with srec_cat on the same file.
 //
 // Writes a PIC18 file of the given size in KiB of data (16-byte records, a type-04 record every
-// 64 KiB, CR LF), then times the check and a walk of the reader over all words, each the best of
-// several runs. The figures are CPU-bound: the file is in the page cache after the first run.
+// 64 KiB, CR LF), once with regular data (a repeating pattern) and once with random data, then
+// times the check and a walk of the reader over all words, and srec_cat reading the same file
+// (`srec_cat FILE -intel -o /dev/null -binary`), each the best of several runs. The ratio is
+// srec_cat's time over the host's check plus read; srec_cat's time includes its start as a
+// process (a few milliseconds). The figures are CPU-bound: the file is in the page cache after the
+// first run.
 //
-//   bench_hex [KIB ...]          default: 128 (the largest PIC18) and 16384
+//   bench_hex [KIB ...]          default: 16384 (the whole 24-bit address space)
 #include "app/SilentHost.h"
 #include "app/ZelkorDlg.h"
 
@@ -14,12 +18,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 5;
 
 // Boxes and status texts go to standard error, where a failing file shows why.
 class CBenchHost : public CSilentHost {
@@ -34,35 +40,35 @@ public:
     }
 };
 
-void AppendRecord(std::string& strText, unsigned nAddr, unsigned nType, const unsigned char* pby,
-                  unsigned nCount) {
-    char sz[16];
-    unsigned nSum = nCount + (nAddr >> 8) + (nAddr & 0xFF) + nType;
-    std::snprintf(sz, sizeof sz, ":%02X%04X%02X", nCount, nAddr & 0xFFFF, nType);
-    strText += sz;
-    for (unsigned i = 0; i < nCount; ++i) {
-        std::snprintf(sz, sizeof sz, "%02X", pby[i]);
-        strText += sz;
-        nSum += pby[i];
+std::string MakeFile(unsigned nKiB, bool bRandom) {
+    std::mt19937 random(20261218);
+    std::string strText;
+    std::vector<BYTE> data(16);
+    for (uint32_t nOffset = 0; nOffset < nKiB * 1024; nOffset += 16) {
+        if ((nOffset & 0xFFFF) == 0)
+            strText += FormatHexRecord(4, 0, {0, static_cast<BYTE>(nOffset >> 16)});
+        for (uint32_t i = 0; i < 16; ++i)
+            data[i] = static_cast<BYTE>(bRandom ? random() : (nOffset + i) * 7);
+        strText += FormatHexRecord(0, nOffset, data);
     }
-    std::snprintf(sz, sizeof sz, "%02X\r\n", (0x100 - (nSum & 0xFF)) & 0xFF);
-    strText += sz;
+    return strText + FormatHexRecord(1, 0, {});
 }
 
-std::string MakeFile(unsigned nKiB) {
-    std::string strText;
-    unsigned char aby[16];
-    for (unsigned nOffset = 0; nOffset < nKiB * 1024; nOffset += 16) {
-        if ((nOffset & 0xFFFF) == 0) {
-            const unsigned char abyUpper[2] = {0, static_cast<unsigned char>(nOffset >> 16)};
-            AppendRecord(strText, 0, 4, abyUpper, 2);
-        }
-        for (unsigned i = 0; i < 16; ++i)
-            aby[i] = static_cast<unsigned char>((nOffset + i) * 7);
-        AppendRecord(strText, nOffset, 0, aby, 16);
+double Seconds(Clock::time_point t0, Clock::time_point t1) {
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+// Best time of srec_cat reading the file; 0 when it does not run.
+double TimeSrecCat(const std::string& strPath) {
+    const std::string strCommand = "srec_cat '" + strPath + "' -intel -o /dev/null -binary";
+    double dBest = 1e9;
+    for (int nRun = 0; nRun < kRuns; ++nRun) {
+        const auto t0 = Clock::now();
+        if (std::system(strCommand.c_str()) != 0)
+            return 0;
+        dBest = std::min(dBest, Seconds(t0, Clock::now()));
     }
-    strText += ":00000001FF\r\n";
-    return strText;
+    return dBest;
 }
 
 } // namespace
@@ -72,7 +78,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         sizes.push_back(static_cast<unsigned>(std::strtoul(argv[i], nullptr, 10)));
     if (sizes.empty())
-        sizes = {128, 16384};
+        sizes = {16384};
 
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zelkor-bench-hex";
     std::filesystem::create_directories(dir);
@@ -82,30 +88,43 @@ int main(int argc, char** argv) {
     dlg.m_nAlgorithm = 5;
     dlg.m_nProgSize = 65536;
 
+    std::printf("%-7s %9s %9s %9s %9s %9s %11s %8s\n", "data", "KiB", "text MiB", "check ms", "read ms",
+                "total ms", "srec_cat ms", "ratio");
     for (unsigned nKiB : sizes) {
-        const std::string strText = MakeFile(nKiB);
-        std::ofstream(host.m_strEdit, std::ios::binary) << strText;
-        double dCheck = 1e9, dRead = 1e9;
-        unsigned long nWords = 0;
-        for (int nRun = 0; nRun < 5; ++nRun) {
-            auto t0 = Clock::now();
-            if (!dlg.CheckHexFile())
-                return 1;
-            auto t1 = Clock::now();
-            WORD w = 0;
-            nWords = 0;
-            dlg.m_nHexBytesLeft = 0;
-            while (dlg.ReadHexWord(&w) && !dlg.m_bHexEof)
-                ++nWords;
-            auto t2 = Clock::now();
-            dlg.ReleaseHexText();
-            dCheck = std::min(dCheck, std::chrono::duration<double>(t1 - t0).count());
-            dRead = std::min(dRead, std::chrono::duration<double>(t2 - t1).count());
+        for (bool bRandom : {false, true}) {
+            const std::string strText = MakeFile(nKiB, bRandom);
+            std::ofstream(host.m_strEdit, std::ios::binary) << strText;
+            double dCheck = 1e9, dRead = 1e9, dTotal = 1e9;
+            for (int nRun = 0; nRun < kRuns; ++nRun) {
+                const auto t0 = Clock::now();
+                if (!dlg.CheckHexFile())
+                    return 1;
+                const auto t1 = Clock::now();
+                WORD w = 0;
+                unsigned long nWords = 0;
+                dlg.m_nHexBytesLeft = 0;
+                while (dlg.ReadHexWord(&w) && !dlg.m_bHexEof)
+                    ++nWords;
+                const auto t2 = Clock::now();
+                dlg.ReleaseHexText();
+                if (nWords != nKiB * 512ul) {
+                    std::fprintf(stderr, "read %lu words, expected %lu\n", nWords, nKiB * 512ul);
+                    return 1;
+                }
+                dCheck = std::min(dCheck, Seconds(t0, t1));
+                dRead = std::min(dRead, Seconds(t1, t2));
+                dTotal = std::min(dTotal, Seconds(t0, t2));
+            }
+            const double dSrec = TimeSrecCat(host.m_strEdit);
+            const double dMiB = static_cast<double>(strText.size()) / (1024.0 * 1024.0);
+            if (dSrec > 0)
+                std::printf("%-7s %9u %9.2f %9.2f %9.2f %9.2f %11.2f %7.1fx\n",
+                            bRandom ? "random" : "regular", nKiB, dMiB, dCheck * 1e3, dRead * 1e3,
+                            dTotal * 1e3, dSrec * 1e3, dSrec / dTotal);
+            else
+                std::printf("%-7s %9u %9.2f %9.2f %9.2f %9.2f %11s %8s\n", bRandom ? "random" : "regular",
+                            nKiB, dMiB, dCheck * 1e3, dRead * 1e3, dTotal * 1e3, "-", "-");
         }
-        const double dMiB = static_cast<double>(strText.size()) / (1024.0 * 1024.0);
-        std::printf("%6u KiB data, %7.2f MiB text: check %8.2f ms (%6.1f MiB/s), read %lu words %8.2f ms "
-                    "(%6.1f MiB/s)\n",
-                    nKiB, dMiB, dCheck * 1e3, dMiB / dCheck, nWords, dRead * 1e3, dMiB / dRead);
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -1,8 +1,9 @@
 // Fuzzes the HEX record value with arbitrary texts (dictionary: fuzz_hex.dict), without the engine.
 // The walk from record to record always moves forward and ends at the end of the text; every
-// field and data byte matches an independent decoding of the text (NUL past its end); and a data
-// record handed out as words puts each of its bytes at its own address, the borrowed byte of the
-// next record included, with filler 0xFF only in the halves it does not cover.
+// field and data byte, and the digit scan's verdict and sum, match an independent decoding of the
+// text one character at a time (NUL past its end); and a data record handed out as words puts
+// each of its bytes at its own address, the borrowed byte of the next record included, with
+// filler 0xFF only in the halves it does not cover, whole words being their two bytes.
 #include "hex/HexRecord.h"
 
 #include <cstdint>
@@ -66,6 +67,9 @@ void CheckWords(const CHexFileRecord& record, int nLentPos, DWORD nBase, BYTE by
         Check(words.BorrowPos() == -1);
     }
     Check(words.WordByte(words.WordsCount()) == 0xFF && words.WordByte(-1) == 0xFF);
+    // Whole words, as the reader takes them, are their two bytes.
+    for (int i = -2; i <= words.WordsCount(); ++i)
+        Check(words.WordAt(i) == (words.WordByte(i) | words.WordByte(i + 1) << 8));
     words.FinishWords();
     Check(words.LentPos() == (words.BorrowPos() >= 0 ? words.BorrowPos() : (nSkip ? nLentPos : -1)));
 }
@@ -92,6 +96,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
             Check(record.ByteAt(i) ==
                   (i < 0 || i == record.Count() ? 0xFF : static_cast<BYTE>(Field(s, nPos + 9 + 2LL * i, 2))));
         const long long nEnd = nPos + 9 + 2LL * record.Count() + 2;
+        // The check's one pass over the digits: all of them hex digits, and then their sum.
+        bool bAllDigits = true;
+        unsigned nSum = 0;
+        for (long long i = nPos + 1; i < nEnd; i += 2) {
+            bAllDigits = bAllDigits && Digit(s, i) < 16 && Digit(s, i + 1) < 16;
+            nSum += static_cast<unsigned>(Field(s, i, 2));
+        }
+        BYTE bySum = 0;
+        Check(record.ScanDigits(bySum) == bAllDigits);
+        Check(!bAllDigits || bySum == static_cast<BYTE>(nSum));
         const int nLineEnd = At(s, nEnd) == '\n' ? 1 : At(s, nEnd) == '\r' && At(s, nEnd + 1) == '\n' ? 2 : 0;
         Check(record.NextPos() == nEnd + nLineEnd);
         if (record.IsData()) {

@@ -121,17 +121,13 @@ BOOL CZelkorDlg::CheckHexFile() {
             ReleaseHexText();
             return FALSE;
         }
-        for (int i = nStart + 1; i < nEnd; ++i) {
-            if (HexDigit(HexCharAt(i)) > 15) {
-                ShowStatusNumber(Tr(kMsgNotHex1), nLine, Tr(kMsgNotHex2));
-                ReleaseHexText();
-                return FALSE;
-            }
+        BYTE bySum = 0;
+        if (!record.ScanDigits(bySum)) {
+            ShowStatusNumber(Tr(kMsgNotHex1), nLine, Tr(kMsgNotHex2));
+            ReleaseHexText();
+            return FALSE;
         }
-        unsigned nSum = 0;
-        for (int i = nStart + 1; i < nEnd; i += 2)
-            nSum += static_cast<unsigned>(HexFieldAt(i, 2));
-        if ((nSum & 0xFF) != 0) {
+        if (bySum != 0) {
             ShowStatusNumber(Tr(kMsgChecksum1), nLine, Tr(kMsgChecksum2));
             ReleaseHexText();
             return FALSE;
@@ -241,69 +237,51 @@ BOOL CZelkorDlg::AskRecordsOutsideChip() {
     return TRUE;
 }
 
-BOOL CZelkorDlg::ReadHexWord(WORD* pwOut) {
-    m_bHexEof = 0;
+BOOL CZelkorDlg::StartHexWords() {
     for (;;) {
-        if (m_nHexBytesLeft == 0) {
-            const int nStart = m_nHexPos;
-            if (HexCharAt(nStart) != ':') {
-                ShowStatusNumber(Tr(kMsgNoColon1), HexLineNumber(nStart), Tr(kMsgNoColon2));
-                ReleaseHexText();
+        const int nStart = m_nHexPos;
+        if (HexCharAt(nStart) != ':') {
+            ShowStatusNumber(Tr(kMsgNoColon1), HexLineNumber(nStart), Tr(kMsgNoColon2));
+            ReleaseHexText();
+            return FALSE;
+        }
+        const int nLentPos = m_hexRecord.LentPos();
+        m_hexRecord.Reset(m_hexText, nStart);
+        const WORD wField = m_hexRecord.AddrField();
+        m_nHexRecType = static_cast<WORD>(m_hexRecord.Type());
+        m_nHexAddr = wField;
+        if (m_nHexRecType == 1) {
+            if (m_hexRecord.Count() != 0 || wField != 0) {
+                ShowStatusNumber(Tr(kMsgBadEndReader), -1, "");
                 return FALSE;
             }
-            const int nLentPos = m_hexRecord.LentPos();
-            m_hexRecord = CHexFileRecord(m_hexText, nStart);
-            const WORD wField = m_hexRecord.AddrField();
-            m_nHexRecType = static_cast<WORD>(m_hexRecord.Type());
-            m_nHexAddr = wField;
-            if (m_nHexRecType == 1) {
-                if (m_hexRecord.Count() != 0 || wField != 0) {
-                    ShowStatusNumber(Tr(kMsgBadEndReader), -1, "");
-                    return FALSE;
-                }
-                m_bHexEof = 1;
-                return TRUE;
-            }
-            if (!m_hexRecord.IsData()) {
-                // Extended linear address: only bits 16-23, the second data byte, are used.
-                // Extended segment address: the value times 16. Start addresses: nothing to keep.
-                if (m_nHexRecType == 2 || m_nHexRecType == 4) {
-                    m_nHexBase = m_hexRecord.BaseValue();
-                    m_byHexUpper = static_cast<BYTE>(m_nHexBase >> 16);
-                }
-                m_nHexPos = m_hexRecord.NextPos();
-                continue;
-            }
-            WORD wRecordAddr = wField;
-            if ((m_nHexBase & 0xFFFF) != 0) {
-                const DWORD nFull = m_nHexBase + wField;
-                m_byHexUpper = static_cast<BYTE>(nFull >> 16);
-                wRecordAddr = static_cast<WORD>(nFull);
-            }
-            m_hexRecord.StartWords(wRecordAddr, nLentPos, m_nHexBase, m_byHexUpper);
-            m_nHexAddr = m_hexRecord.WordsAddr();
-            m_nHexBytesLeft = static_cast<WORD>(m_hexRecord.WordsCount());
-            m_nHexPos = m_hexRecord.DataPos(m_hexRecord.Skip());
-            if (m_nHexBytesLeft == 0) {
-                // Nothing (left) to deliver.
-                m_nHexPos = m_hexRecord.NextPos();
-                continue;
-            }
+            m_bHexEof = 1;
+            return TRUE;
         }
-
-        // An operation may have set m_nHexBytesLeft beyond the record: what lies before the
-        // record reads as filler, never as other text.
-        const int nOffset = m_hexRecord.WordsCount() - m_nHexBytesLeft;
-        *pwOut = static_cast<WORD>(m_hexRecord.WordByte(nOffset) | (m_hexRecord.WordByte(nOffset + 1) << 8));
-        m_nHexBytesLeft = m_nHexBytesLeft >= 2 ? static_cast<WORD>(m_nHexBytesLeft - 2) : 0;
-        m_nHexAddr = static_cast<WORD>(m_nHexAddr + 2);
-        if (m_nHexBytesLeft == 0) {
+        if (!m_hexRecord.IsData()) {
+            // Extended linear address: only bits 16-23, the second data byte, are used.
+            // Extended segment address: the value times 16. Start addresses: nothing to keep.
+            if (m_nHexRecType == 2 || m_nHexRecType == 4) {
+                m_nHexBase = m_hexRecord.BaseValue();
+                m_byHexUpper = static_cast<BYTE>(m_nHexBase >> 16);
+            }
             m_nHexPos = m_hexRecord.NextPos();
-            m_hexRecord.FinishWords();
-        } else {
-            m_nHexPos = m_hexRecord.PosAfterWordBytes(nOffset + 2);
+            continue;
         }
-        return TRUE;
+        WORD wRecordAddr = wField;
+        if ((m_nHexBase & 0xFFFF) != 0) {
+            const DWORD nFull = m_nHexBase + wField;
+            m_byHexUpper = static_cast<BYTE>(nFull >> 16);
+            wRecordAddr = static_cast<WORD>(nFull);
+        }
+        m_hexRecord.StartWords(wRecordAddr, nLentPos, m_nHexBase, m_byHexUpper);
+        m_nHexAddr = m_hexRecord.WordsAddr();
+        m_nHexBytesLeft = static_cast<WORD>(m_hexRecord.WordsCount());
+        m_nHexPos = m_hexRecord.DataPos(m_hexRecord.Skip());
+        if (m_nHexBytesLeft != 0)
+            return TRUE;
+        // Nothing (left) to deliver.
+        m_nHexPos = m_hexRecord.NextPos();
     }
 }
 
@@ -319,6 +297,6 @@ BOOL CZelkorDlg::ReadHexWordBack(int nBytesFromEnd, WORD* pwOut) const {
         *pwOut = 0xFFFF;
         return FALSE;
     }
-    *pwOut = static_cast<WORD>(m_hexRecord.WordByte(nOffset) | (m_hexRecord.WordByte(nOffset + 1) << 8));
+    *pwOut = m_hexRecord.WordAt(nOffset);
     return TRUE;
 }

@@ -1,38 +1,49 @@
 #include "hex/HexRecord.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
-int CHexText::HexDigit(char ch) {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    return 16;
+namespace {
+
+constexpr uint64_t kEachByte = 0x0101010101010101u;
+
+// Eight characters at once, as the bytes of a 64-bit word in text order: whether all are hex
+// digits and, if so, the sum of the four bytes they spell added to nSum. Every byte's test is a
+// pair of additions whose carry lands in its own top bit: no branch per character, and no carry
+// into the next byte, as no addend takes a byte past 0xFF.
+bool ScanEightDigits(const unsigned char* p, unsigned& nSum) {
+    uint64_t x = 0;
+    std::memcpy(&x, p, sizeof x);
+    const uint64_t nTop = kEachByte * 0x80;
+    const uint64_t nLow7 = x & kEachByte * 0x7F;
+    const uint64_t nDigit = (nLow7 + kEachByte * 0x50) & ~(nLow7 + kEachByte * 0x46); // 0x30..0x39
+    const uint64_t nFolded = nLow7 | kEachByte * 0x20;                                // 'A'-'F' as 'a'-'f'
+    const uint64_t nLetter = (nFolded + kEachByte * 0x1F) & ~(nFolded + kEachByte * 0x19); // 0x61..0x66
+    if (((nDigit | nLetter) & ~x & nTop) != nTop)
+        return false;
+    const uint64_t nNibbles = (x & kEachByte * 0x0F) + ((nLetter & nTop) >> 7) * 9;
+    // Byte 2k becomes digit 2k (high) and digit 2k + 1 (low); the four of them are summed.
+    const uint64_t nBytes = ((nNibbles << 4) | (nNibbles >> 8)) & 0x00FF00FF00FF00FFu;
+    nSum += static_cast<unsigned>((nBytes * 0x0001000100010001u) >> 48);
+    return true;
 }
 
-char CHexText::CharAt(int nPos) const {
-    if (m_pText == nullptr || nPos < 0 || static_cast<size_t>(nPos) >= m_nSize)
-        return 0;
-    return m_pText[nPos];
-}
+} // namespace
 
 int CHexText::FieldAt(int nPos, int nDigits) const {
     int nValue = 0;
+    if (Holds(nPos, nDigits)) {
+        const auto* p = reinterpret_cast<const unsigned char*>(m_pText) + nPos;
+        for (int i = 0; i < nDigits; ++i)
+            nValue = nValue * 16 + kDigitValues[p[i]];
+        return nValue;
+    }
     for (int i = 0; i < nDigits; ++i)
         nValue = nValue * 16 + HexDigit(nPos <= INT_MAX - i ? CharAt(nPos + i) : '\0');
     return nValue;
-}
-
-int CHexText::LineEndLength(int nPos) const {
-    if (CharAt(nPos) == '\n')
-        return 1;
-    if (CharAt(nPos) == '\r' && nPos < INT_MAX && CharAt(nPos + 1) == '\n')
-        return 2;
-    return 0;
 }
 
 int CHexText::LineNumber(int nPos) const {
@@ -42,14 +53,67 @@ int CHexText::LineNumber(int nPos) const {
     return 1 + static_cast<int>(std::count(m_pText, m_pText + nEnd, '\n'));
 }
 
-CHexFileRecord::CHexFileRecord(const CHexText& text, int nPos) : m_text(text), m_nPos(nPos) {
+CHexFileRecord::CHexFileRecord(const CHexText& text, int nPos) {
+    Reset(text, nPos);
+}
+
+void CHexFileRecord::Reset(const CHexText& text, int nPos) {
+    *this = CHexFileRecord();
+    m_text = text;
+    m_nPos = nPos;
     if (nPos < 0 || static_cast<size_t>(nPos) >= text.Size())
         return;
     // A non-digit in a field counts 16, so a broken count shows up as a wrong line end.
-    m_nCount = text.FieldAt(nPos + 1, 2);
-    m_wAddrField = static_cast<WORD>(text.FieldAt(nPos + 3, 4));
-    m_nType = text.FieldAt(nPos + 7, 2);
+    if (text.Holds(nPos, kHeadLength)) {
+        const auto* p = reinterpret_cast<const unsigned char*>(text.Data()) + nPos + 1;
+        // The text is walked from start to end, far beyond what the caches hold: ask for what
+        // comes a few records ahead while this one is decoded.
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + 512));
+        auto Digit = [p](int i) { return static_cast<int>(CHexText::kDigitValues[p[i]]); };
+        m_nCount = Digit(0) * 16 + Digit(1);
+        m_wAddrField = static_cast<WORD>(((Digit(2) * 16 + Digit(3)) * 16 + Digit(4)) * 16 + Digit(5));
+        m_nType = Digit(6) * 16 + Digit(7);
+    } else {
+        m_nCount = text.FieldAt(nPos + 1, 2);
+        m_wAddrField = static_cast<WORD>(text.FieldAt(nPos + 3, 4));
+        m_nType = text.FieldAt(nPos + 7, 2);
+    }
     m_wAddr = m_wAddrField;
+    // The one bounds check for the data: a record that lies wholly inside the text is decoded
+    // straight from it.
+    if (text.Holds(nPos, ChecksumEnd() - nPos))
+        m_pDigits = reinterpret_cast<const unsigned char*>(text.Data()) + DataPos(0);
+}
+
+bool CHexFileRecord::ScanDigits(BYTE& bySum) const {
+    unsigned nSum = 0;
+    if (m_pDigits) {
+        // One pass: each pair of characters is checked and added as it is decoded.
+        const unsigned char* p = m_pDigits - (kHeadLength - 1);
+        const int nLength = ChecksumEnd() - m_nPos - 1;
+        int i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; i + 8 <= nLength; i += 8)
+                if (!ScanEightDigits(p + i, nSum))
+                    return false;
+        }
+        unsigned nBad = 0;
+        for (; i < nLength; i += 2) {
+            const unsigned nHigh = CHexText::kDigitValues[p[i]], nLow = CHexText::kDigitValues[p[i + 1]];
+            nBad |= nHigh | nLow;
+            nSum += nHigh * 16 + nLow;
+        }
+        bySum = static_cast<BYTE>(nSum);
+        return (nBad & 16) == 0;
+    }
+    // Cut off by the end of the text: what lies past it reads as NUL, never a digit.
+    for (int i = m_nPos + 1; i < ChecksumEnd(); ++i)
+        if (CHexText::HexDigit(m_text.CharAt(i)) > 15)
+            return false;
+    for (int i = m_nPos + 1; i < ChecksumEnd(); i += 2)
+        nSum += static_cast<unsigned>(m_text.FieldAt(i, 2));
+    bySum = static_cast<BYTE>(nSum);
+    return true;
 }
 
 DWORD CHexFileRecord::BaseValue() const {
@@ -60,10 +124,13 @@ DWORD CHexFileRecord::BaseValue() const {
 BYTE CHexFileRecord::ByteAt(int nIndex) const {
     if (nIndex < 0 || nIndex >= m_nCount)
         return 0xFF;
+    if (m_pDigits)
+        return static_cast<BYTE>(CHexText::kDigitValues[m_pDigits[2 * nIndex]] * 16 +
+                                 CHexText::kDigitValues[m_pDigits[2 * nIndex + 1]]);
     return static_cast<BYTE>(m_text.FieldAt(DataPos(nIndex), 2));
 }
 
-int CHexFileRecord::NextPos() const {
+int CHexFileRecord::NextPosOutside() const {
     if (m_nPos < 0 || static_cast<size_t>(m_nPos) >= m_text.Size())
         return static_cast<int>(m_text.Size()); // no record here: the end of the text
     const int nEnd = ChecksumEnd();
@@ -112,10 +179,6 @@ BYTE CHexFileRecord::WordByte(int nIndex) const {
     if (nRecordIndex == m_nCount && m_nBorrowPos >= 0)
         return CHexFileRecord(m_text, m_nBorrowPos).ByteAt(0);
     return 0xFF;
-}
-
-int CHexFileRecord::PosAfterWordBytes(int nBytes) const {
-    return DataPos(std::clamp(nBytes - m_nWordsLead + m_nSkip, 0, m_nCount));
 }
 
 std::string FormatHexRecord(BYTE byType, uint32_t nAddr, const std::vector<BYTE>& data) {

@@ -4,6 +4,9 @@
 
 #include "platform/Types.h"
 
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,9 +15,22 @@
 #include <vector>
 
 // A read-only view of a HEX text. Every read is bounds-checked: a position outside the text reads
-// as NUL, so a truncated text fails a syntax check instead of running off the end.
+// as NUL, so a truncated text fails a syntax check instead of running off the end. Readers of a
+// whole record test its extent once (Holds) and then decode its characters directly.
 class CHexText {
 public:
+    // Value of each character as a hex digit, 16 for every other character: one load per digit,
+    // no branches, so a record decodes at the speed of the memory it lies in.
+    static constexpr std::array<BYTE, 256> kDigitValues = [] {
+        std::array<BYTE, 256> values{};
+        for (int i = 0; i < 256; ++i)
+            values[static_cast<size_t>(i)] = i >= '0' && i <= '9'   ? static_cast<BYTE>(i - '0')
+                                             : i >= 'A' && i <= 'F' ? static_cast<BYTE>(i - 'A' + 10)
+                                             : i >= 'a' && i <= 'f' ? static_cast<BYTE>(i - 'a' + 10)
+                                                                    : BYTE{16};
+        return values;
+    }();
+
     // Longest text that is read: offsets stay far from the int limit whatever a record's fields say.
     static constexpr size_t kMaxSize = 0x7FFF0000u;
 
@@ -25,12 +41,24 @@ public:
     const char* Data() const { return m_pText; }
     size_t Size() const { return m_nSize; }
 
-    static int HexDigit(char ch); // 0..15, 16 for anything that is not a hex digit
-    char CharAt(int nPos) const;
+    static int HexDigit(char ch) { return kDigitValues[static_cast<unsigned char>(ch)]; } // 0..15, or 16
+    // Whether the nLength characters from nPos all lie inside the text.
+    bool Holds(int nPos, int nLength) const {
+        return nPos >= 0 && nLength >= 0 &&
+               static_cast<size_t>(nPos) + static_cast<size_t>(nLength) <= m_nSize;
+    }
+    char CharAt(int nPos) const {
+        return m_pText != nullptr && nPos >= 0 && static_cast<size_t>(nPos) < m_nSize ? m_pText[nPos] : '\0';
+    }
     // Value of nDigits characters from nPos, each through HexDigit (a non-digit counts 16).
     int FieldAt(int nPos, int nDigits) const;
     // 2 for CR LF at nPos, 1 for LF, 0 for anything else.
-    int LineEndLength(int nPos) const;
+    int LineEndLength(int nPos) const {
+        const char ch = CharAt(nPos);
+        if (ch == '\n')
+            return 1;
+        return ch == '\r' && nPos < INT_MAX && CharAt(nPos + 1) == '\n' ? 2 : 0;
+    }
     // 1-based number of the text line that holds nPos.
     int LineNumber(int nPos) const;
 
@@ -55,6 +83,8 @@ public:
     // The record whose ':' is expected at nPos; its fields are read as they stand (all 0 when nPos
     // lies outside the text).
     CHexFileRecord(const CHexText& text, int nPos);
+    // The same in place of this record (no temporary to copy, once per record of a walk).
+    void Reset(const CHexText& text, int nPos);
 
     int Pos() const { return m_nPos; }
     bool IsRecord() const { return m_text.CharAt(m_nPos) == ':'; }
@@ -67,15 +97,26 @@ public:
     DWORD BaseValue() const;
     // Data byte nIndex, 0xFF outside the record.
     BYTE ByteAt(int nIndex) const;
+    // Whether every character between ':' and the end of the checksum is a hex digit; if so,
+    // bySum is the 8-bit sum of the bytes they spell (0 for a sound record).
+    bool ScanDigits(BYTE& bySum) const;
     // Offset of the data digits of byte nIndex.
     int DataPos(int nIndex) const { return m_nPos + kHeadLength + 2 * nIndex; }
     // Offset just past the checksum digits, where the line end belongs.
     int ChecksumEnd() const { return DataPos(m_nCount) + 2; }
     // Offset of the record that follows (the end of the text when there is no record here).
-    int NextPos() const;
+    int NextPos() const {
+        if (m_pDigits == nullptr)
+            return NextPosOutside();
+        const int nEnd = ChecksumEnd();
+        return nEnd + m_text.LineEndLength(nEnd);
+    }
     CHexFileRecord Next() const { return CHexFileRecord(m_text, NextPos()); }
     // The text has gone (unmapped): the record keeps its fields, its bytes read as from NULs.
-    void ForgetText() { m_text = CHexText(); }
+    void ForgetText() {
+        m_text = CHexText();
+        m_pDigits = nullptr;
+    }
 
     // Sets the record up for delivery as words at wAddr (its address with the base applied).
     // nLentPos is the ':' of the record whose first byte has gone out already (-1: none); nBase
@@ -92,11 +133,30 @@ public:
     int BorrowPos() const { return m_nBorrowPos; }
     // Byte nIndex of the record as words (filler 0xFF, the borrowed byte included).
     BYTE WordByte(int nIndex) const;
+    // The word at byte nIndex of the record as words: WordByte(nIndex), WordByte(nIndex + 1) high.
+    WORD WordAt(int nIndex) const {
+        const int nRecordIndex = nIndex - m_nWordsLead + m_nSkip;
+        if (m_pDigits && nIndex >= m_nWordsLead && nRecordIndex + 1 < m_nCount) {
+            // Both bytes are the record's own: four digits straight from the text.
+            const unsigned char* p = m_pDigits + 2 * nRecordIndex;
+            const auto& values = CHexText::kDigitValues;
+            // A non-digit counts 16, as in ByteAt: each byte is its pair's value cut to 8 bits.
+            const unsigned nLow = (values[p[0]] * 16u + values[p[1]]) & 0xFF;
+            const unsigned nHigh = (values[p[2]] * 16u + values[p[3]]) & 0xFF;
+            return static_cast<WORD>(nLow | nHigh << 8);
+        }
+        return static_cast<WORD>(WordByte(nIndex) | WordByte(nIndex + 1) << 8);
+    }
     // Text position after the first nBytes word bytes: past the data digits they took.
-    int PosAfterWordBytes(int nBytes) const;
+    int PosAfterWordBytes(int nBytes) const {
+        return DataPos(std::clamp(nBytes - m_nWordsLead + m_nSkip, 0, m_nCount));
+    }
 
 private:
+    int NextPosOutside() const; // NextPos of a record that does not lie wholly inside the text
+
     CHexText m_text;
+    const unsigned char* m_pDigits = nullptr; // the data digits, when the whole record lies in the text
     int m_nPos = -1;
     int m_nCount = 0;
     WORD m_wAddrField = 0;

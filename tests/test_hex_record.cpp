@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -113,6 +114,68 @@ TEST_P(HexRecordValue, LineNumbers) {
                        {INT_MAX, 3}};
     for (const Case& c : cases)
         EXPECT_EQ(text.LineNumber(c.nPos), c.nLine) << c.nPos;
+}
+
+// Each character as a hex digit, read one at a time: the reading the record's fast paths must match.
+int RefDigit(const std::string& str, int nPos) {
+    const char ch = nPos >= 0 && nPos < static_cast<int>(str.size()) ? str[static_cast<size_t>(nPos)] : '\0';
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    return 16;
+}
+
+TEST_P(HexRecordValue, DigitScanMatchesAReadingOneCharacterAtATime) {
+    // 16 data bytes: the 42 characters after ':' are taken eight at a time and two at the end.
+    const std::string strGood = Line(0x12AB, {0xA5, 0x5A, 0xFF, 0x00, 0x19, 0x91, 0xC3, 0x3C, 0x0F, 0xF0,
+                                              0x7E, 0xE7, 0x24, 0x42, 0xBD, 0xDB});
+    const int nEnd = static_cast<int>(strGood.size() - Eol().size());
+    // The whole record, and cut off inside the data or the address by the end of the text.
+    for (int nCut : {static_cast<int>(strGood.size()), 30, 6}) {
+        for (int nPos = 1; nPos < nEnd; ++nPos) {
+            for (int ch = 0; ch < 256; ++ch) {
+                m_str = strGood;
+                m_str[static_cast<size_t>(nPos)] = static_cast<char>(ch);
+                m_str.resize(static_cast<size_t>(std::min(nCut, static_cast<int>(m_str.size()))));
+                const CHexFileRecord record(Text(), 0);
+                bool bAllDigits = true;
+                unsigned nSum = 0;
+                for (int i = 1; i < record.ChecksumEnd(); i += 2) {
+                    bAllDigits = bAllDigits && RefDigit(m_str, i) < 16 && RefDigit(m_str, i + 1) < 16;
+                    nSum += static_cast<unsigned>(RefDigit(m_str, i) * 16 + RefDigit(m_str, i + 1));
+                }
+                BYTE bySum = 0x55;
+                ASSERT_EQ(record.ScanDigits(bySum), bAllDigits) << nCut << " " << nPos << " " << ch;
+                if (bAllDigits) {
+                    ASSERT_EQ(bySum, static_cast<BYTE>(nSum)) << nCut << " " << nPos << " " << ch;
+                }
+            }
+        }
+    }
+}
+
+TEST_P(HexRecordValue, WordsTakenWholeMatchTheirBytes) {
+    // Odd records that lend and borrow, non-digits in the data of a text the check has not
+    // passed, and a record cut off by the end of the text.
+    m_str = Line(0x0001, {0x22, 0x0F, 0x0E}) + Line(0x0004, {0x44, 0x55, 0x66}) + Line(0x0007, {0x77, 0x88}) +
+            ":04001000Fz9gZ\xB0:/10" + Eol() + ":0400200012345";
+    int nLentPos = -1;
+    for (CHexFileRecord record(Text(), 0); record.IsRecord(); record = record.Next()) {
+        SCOPED_TRACE(record.Pos());
+        record.StartWords(record.AddrField(), nLentPos, 0, 0);
+        for (int i = -3; i <= record.WordsCount() + 1; ++i)
+            EXPECT_EQ(record.WordAt(i), record.WordByte(i) | record.WordByte(i + 1) << 8) << i;
+        for (int i = 0; i < record.Count(); ++i) {
+            const int nPos = record.DataPos(i);
+            const int nValue = RefDigit(m_str, nPos) * 16 + RefDigit(m_str, nPos + 1);
+            EXPECT_EQ(record.ByteAt(i), static_cast<BYTE>(nValue)) << i;
+        }
+        record.FinishWords();
+        nLentPos = record.LentPos();
+    }
 }
 
 TEST_P(HexRecordValue, WordsOfOddRecords) {
