@@ -2,6 +2,7 @@
 
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
+#include "cli/Batch.h"
 #include "cli/ChipMatch.h"
 #include "cli/ConsoleHost.h"
 #include "cli/HexImage.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #ifdef _WIN32
 #include "platform/win32/Text.h"
 
@@ -248,6 +250,8 @@ int RunCheck(const CCliOptions& o) {
 } // namespace
 
 int RunCli(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "batch")
+        return RunBatch(std::vector<std::string>(args.begin() + 1, args.end()));
     CCliOptions o;
     std::string strError;
     if (!ParseCliOptions(args, o, strError))
@@ -349,8 +353,8 @@ int RunCli(const std::vector<std::string>& args) {
         // a port click. "sim" is a port name like the others, mapped to the simulator's terminal.
         if (o.IsSim()) {
             dlg.m_mapPortDevices[o.strPort] = simPort.DevicePath();
-            if (CCliSimPort::PortFactory pfnFactory = simPort.InProcessPortFactory())
-                dlg.m_link.SetPortFactory(pfnFactory);
+            if (CCliSimPort::PortFactory fnFactory = simPort.InProcessPortFactory())
+                dlg.m_link.SetPortFactory(std::move(fnFactory));
         }
         dlg.SelectPort(o.strPort);
         if (o.nVerbosity >= 1)
