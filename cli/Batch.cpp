@@ -83,6 +83,7 @@ struct CBatchOptions {
     std::string strLogPath = "zelkor-batch.log";
     bool bSimPaced = false;
     int nSimProgramMicros = -1;
+    std::string strSimStatePrefix; // each simulator's chip saved at the end to <prefix><N>.hex
 };
 
 // A port of the list: a device or port name, or "sim" with faults of its own after colons
@@ -572,6 +573,8 @@ bool ParseBatchOptions(const std::vector<std::string>& args, CBatchOptions& o, s
                    "the counter of serial numbers (default zelkor-serial.txt)");
     app.add_option("--log", o.strLogPath, "the audit log, one JSON line per unit (default zelkor-batch.log)");
     app.add_flag("--sim-paced", o.bSimPaced, "the simulators answer at the line rate of 19 200 baud");
+    app.add_option("--sim-state", o.strSimStatePrefix,
+                   "PREFIX: at the end each simulator's chip memory goes to PREFIX<N>.hex (N from 1)");
     app.add_option("--sim-program-us", o.nSimProgramMicros, "programming time per word of a paced simulator")
         ->check(CLI::NonNegativeNumber);
     try {
@@ -717,8 +720,13 @@ int RunBatch(const std::vector<std::string>& args) {
     for (auto& pPort : run.m_ports) {
         if (pPort->pDlg)
             pPort->pDlg->StopLink();
-        if (pPort->pSim)
+        if (pPort->pSim) {
             pPort->pSim->Stop(strError);
+            const std::string strState = o.strSimStatePrefix + pPort->strLabel.substr(4) + ".hex";
+            if (!o.strSimStatePrefix.empty() && !pPort->pSim->Simulator().SaveState(strState))
+                std::fprintf(stderr, "zelkor-cli batch: cannot write the simulator state '%s'\n",
+                             strState.c_str());
+        }
         nUnits += pPort->nUnits;
         nPassed += pPort->nPassed;
         nFailed += pPort->nFailed;

@@ -5,6 +5,7 @@
 #include "hex/HexRecord.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <sstream>
@@ -101,7 +102,7 @@ bool SerialBytes(const CSerialSpec& spec, uint64_t nNumber, std::vector<BYTE>& b
         for (int i = 0; i < nBytes; ++i)
             bytes.push_back(static_cast<BYTE>(nNumber >> (8 * i)));
         if (spec.format == ESerialFormat::kBe16 || spec.format == ESerialFormat::kBe32)
-            bytes.assign(bytes.rbegin(), bytes.rend());
+            std::reverse(bytes.begin(), bytes.end());
         return true;
     }
     case ESerialFormat::kAscii:
