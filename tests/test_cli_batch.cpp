@@ -6,6 +6,7 @@
 #include "cli/Sha256.h"
 #include "hex/HexRecord.h"
 #include "sim/Simulator.h"
+#include "support/BatchLogLines.h"
 #include "support/CliRun.h"
 #include "support/HexRecords.h"
 #include "support/TempDir.h"
@@ -27,78 +28,6 @@ std::string ReadFile(const std::string& strPath) {
     std::ifstream in(strPath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-// A strict JSON parser that only says whether the text is one valid object.
-class CJsonCheck {
-public:
-    static bool IsObject(const std::string& str) {
-        CJsonCheck check(str);
-        return check.Peek() == '{' && check.Value() && check.m_n == str.size();
-    }
-
-private:
-    explicit CJsonCheck(const std::string& str) : m_str(str) {}
-    char Peek() const { return m_n < m_str.size() ? m_str[m_n] : '\0'; }
-    bool Eat(char ch) { return Peek() == ch ? (++m_n, true) : false; }
-    bool Word(const char* psz) {
-        const std::string strWord(psz);
-        if (m_str.compare(m_n, strWord.size(), strWord) != 0)
-            return false;
-        m_n += strWord.size();
-        return true;
-    }
-    bool String() {
-        if (!Eat('"'))
-            return false;
-        while (m_n < m_str.size() && m_str[m_n] != '"') {
-            const unsigned char ch = static_cast<unsigned char>(m_str[m_n++]);
-            if (ch < 0x20)
-                return false;
-            if (ch == '\\') {
-                const char esc = Peek();
-                if (std::string("\"\\/bfnrt").find(esc) != std::string::npos && esc)
-                    ++m_n;
-                else if (esc == 'u' && m_n + 5 <= m_str.size())
-                    m_n += 5;
-                else
-                    return false;
-            }
-        }
-        return Eat('"');
-    }
-    bool Number() {
-        const size_t nStart = m_n;
-        Eat('-');
-        while (std::isdigit(static_cast<unsigned char>(Peek())))
-            ++m_n;
-        return m_n > nStart;
-    }
-    bool Value() {
-        switch (Peek()) {
-        case '{':
-            ++m_n;
-            if (Eat('}'))
-                return true;
-            do {
-                if (!String() || !Eat(':') || !Value())
-                    return false;
-            } while (Eat(','));
-            return Eat('}');
-        case '"':
-            return String();
-        case 't':
-            return Word("true");
-        case 'f':
-            return Word("false");
-        case 'n':
-            return Word("null");
-        default:
-            return Number();
-        }
-    }
-    const std::string& m_str;
-    size_t m_n = 0;
-};
 
 TEST(BatchSha256, KnownDigests) {
     const struct {
@@ -330,30 +259,7 @@ protected:
             return -1;
         return sim.CellAt(0x4200) | (sim.CellAt(0x4202) << 8);
     }
-    struct CLine {
-        std::string strPort;
-        long long nSerial;
-        bool bPassed;
-        std::string strOutcome;
-    };
-    // The log's lines, each checked to be one JSON object.
-    std::vector<CLine> LogLines() {
-        std::vector<CLine> lines;
-        for (const std::string& strLine : SplitLines(ReadFile(m_strDir + "/zelkor-batch.log"))) {
-            EXPECT_TRUE(CJsonCheck::IsObject(strLine)) << strLine;
-            auto field = [&](const std::string& strKey) {
-                const size_t n = strLine.find("\"" + strKey + "\":");
-                return n == std::string::npos ? std::string() : strLine.substr(n + strKey.size() + 3);
-            };
-            auto text = [&](const std::string& strKey) {
-                const std::string strValue = field(strKey).substr(1);
-                return strValue.substr(0, strValue.find('"'));
-            };
-            lines.push_back({text("port"), std::atoll(field("serial").c_str()),
-                             field("passed").rfind("true", 0) == 0, text("outcome")});
-        }
-        return lines;
-    }
+    std::vector<CBatchLogLine> LogLines() { return ParseBatchLog(ReadFile(m_strDir + "/zelkor-batch.log")); }
 
     CTempDir m_temp{"zelkor-batch"};
     const std::string m_strDir = m_temp.Path();
@@ -366,9 +272,9 @@ TEST_F(BatchRun, FourSimulatorsProgrammedWithConsecutiveSerials) {
     for (int i = 1; i <= 4; ++i)
         serials.insert(SerialOfUnit(i));
     EXPECT_EQ(serials, (std::set<int>{100, 101, 102, 103})) << "read back from each unit";
-    const std::vector<CLine> lines = LogLines();
+    const std::vector<CBatchLogLine> lines = LogLines();
     ASSERT_EQ(lines.size(), 4u);
-    for (const CLine& line : lines)
+    for (const CBatchLogLine& line : lines)
         EXPECT_TRUE(line.bPassed) << line.strPort;
     EXPECT_EQ(ReadFile(m_strDir + "/zelkor-serial.txt"), "104\n");
     EXPECT_NE(result.strOut.find("batch: 4 units, 4 passed, 0 failed"), std::string::npos) << result.strOut;
@@ -392,7 +298,7 @@ TEST_F(BatchRun, FaultyUnitFailsAloneAndItsNumberIsReused) {
         EXPECT_EQ(result.nExit, 1) << c.pszFault << "\n" << result.strOut << result.strErr;
         std::set<long long> passed;
         int nFailed = 0;
-        for (const CLine& line : LogLines()) {
+        for (const CBatchLogLine& line : LogLines()) {
             if (line.bPassed) {
                 EXPECT_TRUE(passed.insert(line.nSerial).second)
                     << c.pszFault << ": " << line.nSerial << " twice";
