@@ -155,7 +155,21 @@ class CBatchDisplay {
 public:
     CBatchDisplay(size_t nPorts, bool bTerminal) : m_lines(nPorts), m_bTerminal(bTerminal) {}
 
-    void Update(size_t nPort, const std::string& strLine) {
+    void Update(size_t nPort, const std::string& strText) {
+        // One terminal row each, or moving up over them would miss: line breaks become spaces,
+        // and the line is cut to the width of a narrow terminal (UTF-8 counted by characters).
+        std::string strLine;
+        size_t nChars = 0;
+        for (char ch : strText) {
+            if (ch == '\n' || ch == '\r' || ch == '\t')
+                ch = ' ';
+            if (ch == ' ' && !strLine.empty() && strLine.back() == ' ')
+                continue;
+            const bool bStartsChar = (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+            if (bStartsChar && ++nChars > kMaxColumns)
+                break;
+            strLine += ch;
+        }
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_lines[nPort] == strLine)
             return;
@@ -177,6 +191,8 @@ public:
     }
 
 private:
+    static constexpr size_t kMaxColumns = 79;
+
     void Erase() {
         if (m_bTerminal && m_nDrawn > 0) {
             std::fprintf(stderr, "\033[%dA\r\033[J", m_nDrawn);
@@ -450,7 +466,8 @@ public:
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tStart)
                 .count();
         (record.bPassed ? port.nPassed : port.nFailed)++;
-        host.ShowLine(record.bPassed ? "passed" : record.strOutcome);
+        host.ShowLine((record.bPassed ? "passed" : record.strOutcome) +
+                      (record.bSerial ? ", serial " + std::to_string(record.nSerial) : std::string()));
         Record(port, record);
     }
 
