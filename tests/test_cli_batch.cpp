@@ -333,4 +333,45 @@ TEST_F(BatchRun, FaultyUnitFailsAloneAndItsNumberIsReused) {
     }
 }
 
+TEST_F(BatchRun, ContinuousPortsGoOnByThemselves) {
+    const CCliResult result = Batch("sim,sim", {"--continuous", "--repeat", "3"});
+    ASSERT_EQ(result.nExit, 0) << result.strOut << result.strErr;
+    std::set<long long> serials;
+    for (const CBatchLogLine& line : LogLines())
+        if (line.bPassed)
+            serials.insert(line.nSerial);
+    EXPECT_EQ(serials, (std::set<long long>{100, 101, 102, 103, 104, 105}));
+}
+
+TEST(BatchUsage, RefusedBeforeAnyPortOpens) {
+    const struct {
+        std::vector<std::string> args;
+        const char* pszMessage;
+    } cases[] = {
+        {{"-p", "sim", "-c", "PIC16F84A", "-f", "x.hex", "read"}, "'read' is not a batch command"},
+        {{"-p", "sim", "-c", "PIC16F84A", "program"}, "program needs a HEX file"},
+        {{"-p", "sim", "-c", "PIC16F84A", "--serial", "0x4200:1", "blank"},
+         "--serial goes with program only"},
+        {{"-p", "sim", "-c", "PIC18F452", "--continuous", "blank"}, "--continuous needs a chip"},
+        {{"-p", "sim:loud=1", "-c", "PIC16F84A", "blank"}, "'loud=1' is not a simulator fault"},
+        {{"-p", "COM2,COM2", "-c", "PIC16F84A", "blank"}, "port 'COM2' is listed twice"},
+        {{"-p", "sim", "-c", "PIC99", "blank"}, "'PIC99' is not a chip"},
+        {{"-p", "sim", "-c", "PIC16F84A", "-f", "none.hex", "program"},
+         "cannot read the HEX file 'none.hex'"},
+        {{"-p", "sim", "-c", "PIC16F84A", "-f", "end.hex", "--serial", "0x4201:1", "program"},
+         "must be even"},
+    };
+    CTempDir temp("zelkor-batch");
+    ASSERT_TRUE(temp.IsValid());
+    std::ofstream(temp.Path() + "/end.hex") << ":00000001FF\r\n";
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "batch");
+        const CCliResult result = RunZelkorCli(args, temp.Path());
+        EXPECT_EQ(result.nExit, 2) << c.pszMessage;
+        EXPECT_NE(result.strErr.find(c.pszMessage), std::string::npos) << result.strErr;
+        EXPECT_FALSE(std::filesystem::exists(temp.Path() + "/zelkor-batch.log")) << c.pszMessage;
+    }
+}
+
 } // namespace
