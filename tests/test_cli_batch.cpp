@@ -286,10 +286,11 @@ TEST_F(BatchRun, FaultyUnitFailsAloneAndItsNumberIsReused) {
     const struct {
         const char* pszFault;
         const char* pszOutcome;
+        int nErrorCode;
     } cases[] = {
-        {"silent-from=40", "no_response"},
-        {"error-on-chunk=2:error-code=5", "failed"},
-        {"weak-min=0x10", "done_with_exceptions"},
+        {"silent-from=40", "no_response", 0},
+        {"error-on-chunk=2:error-code=5", "failed", 5},
+        {"weak-min=0x10", "done_with_exceptions", 0},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(m_strDir + "/zelkor-batch.log");
@@ -306,6 +307,7 @@ TEST_F(BatchRun, FaultyUnitFailsAloneAndItsNumberIsReused) {
                 ++nFailed;
                 EXPECT_EQ(line.strPort, "sim#3") << c.pszFault;
                 EXPECT_EQ(line.strOutcome, c.pszOutcome) << c.pszFault;
+                EXPECT_EQ(line.nErrorCode, c.nErrorCode) << c.pszFault;
             }
         }
         // Every number below the counter's next one was kept by exactly one unit, or is free

@@ -15,6 +15,7 @@ struct CBatchLogLine {
     long long nSerial = -1; // -1: no serial number
     bool bPassed = false;
     std::string strOutcome;
+    int nErrorCode = 0; // the programmer's error code, 0 for none
 };
 
 inline std::vector<CBatchLogLine> ParseBatchLog(const std::string& strLog) {
@@ -34,7 +35,8 @@ inline std::vector<CBatchLogLine> ParseBatchLog(const std::string& strLog) {
         };
         const std::string strSerial = field("serial");
         lines.push_back({text("port"), strSerial.rfind("null", 0) == 0 ? -1 : std::atoll(strSerial.c_str()),
-                         field("passed").rfind("true", 0) == 0, text("outcome")});
+                         field("passed").rfind("true", 0) == 0, text("outcome"),
+                         std::atoi(field("error_code").c_str())});
     }
     return lines;
 }
