@@ -103,7 +103,7 @@ bool ParsePortSpec(const std::string& strSpec, CBatchPortSpec& spec, std::string
     spec.bSim = true;
     spec.strName = "sim";
     size_t nFrom = 4;
-    while (nFrom <= strSpec.size() && strSpec.size() > 3) {
+    while (nFrom <= strSpec.size()) {
         const size_t nEnd = std::min(strSpec.find(':', nFrom), strSpec.size());
         const std::string strFault = strSpec.substr(nFrom, nEnd - nFrom);
         nFrom = nEnd + 1;
@@ -439,7 +439,14 @@ public:
             PrepareSerial(port);
         port.strHexSha256.clear();
         host.BeginUnit();
-        if (port.strSerialError.empty()) {
+        // The window would ask whether to go on with a chip that may not be seated; a batch does
+        // not program a socket the programmer reports empty (it reports it for PIC12/PIC16 only).
+        const bool bNotSeated = port.strSerialError.empty() && !m_o.bContinuous &&
+                                IsPic16(ChipRow(m_o.nChip).nAlgorithm) && ProbeSeated(port) == 0;
+        if (bNotSeated) {
+            record.strOutcome = "not_seated";
+            record.strText = "no chip seated in the socket";
+        } else if (port.strSerialError.empty()) {
             (dlg.*m_o.pCommand->pfnHandler)();
             record.strOutcome = OutcomeName(dlg.m_nOutcome);
             record.bPassed = dlg.m_nOutcome == EOutcome::kDone;

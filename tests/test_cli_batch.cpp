@@ -291,6 +291,7 @@ TEST_F(BatchRun, FaultyUnitFailsAloneAndItsNumberIsReused) {
         {"silent-from=40", "no_response", 0},
         {"error-on-chunk=2:error-code=5", "failed", 5},
         {"weak-min=0x10", "done_with_exceptions", 0},
+        {"not-seated", "not_seated", 0},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(m_strDir + "/zelkor-batch.log");
