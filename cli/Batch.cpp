@@ -8,6 +8,7 @@
 #include "cli/Options.h"
 #include "cli/Sha256.h"
 #include "cli/SimPort.h"
+#include "hex/HexAddressMap.h"
 #include "platform/Files.h"
 #include "platform/Signals.h"
 #include "platform/Sync.h"
@@ -718,6 +719,27 @@ int RunBatch(const std::vector<std::string>& args) {
         else
             display.Print("zelkor-cli batch: " + strError, stderr);
         run.m_ports.push_back(std::move(pPort));
+    }
+
+    // A number that would land outside the chip's memories would be passed over by the pass.
+    for (auto& pPort : run.m_ports) {
+        if (!o.bSerial || !pPort->bOpen)
+            continue;
+        const CZelkorDlg& dlg = *pPort->pDlg;
+        std::vector<BYTE> bytes;
+        std::map<uint32_t, BYTE> placed;
+        SerialBytes(o.serial, run.m_counter.Next(), bytes, strError);
+        PlaceSerialBytes(dlg.m_nAlgorithm, dlg.m_nProgSize, dlg.m_bByteCells != 0, o.serial.nAddr, bytes,
+                         placed, strError);
+        for (const auto& [nAddr, by] : placed)
+            if (!IsHexAddressInChip(dlg.m_nAlgorithm, dlg.m_nProgSize, dlg.m_nIdCount, dlg.m_nCfgCount,
+                                    dlg.m_nDataSize, nAddr)) {
+                char sz[16];
+                std::snprintf(sz, sizeof sz, "0x%X", static_cast<unsigned>(nAddr));
+                return UsageError(std::string("serial number byte at ") + sz +
+                                  " lies outside the memories of " + ChipRow(o.nChip).pszName);
+            }
+        break;
     }
 
     // Ctrl+C and kill end every port's operation at its next reply wait; the records still follow.

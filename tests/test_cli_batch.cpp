@@ -363,6 +363,9 @@ TEST(BatchUsage, RefusedBeforeAnyPortOpens) {
          "cannot read the HEX file 'none.hex'"},
         {{"-p", "sim", "-c", "PIC16F84A", "-f", "end.hex", "--serial", "0x4201:1", "program"},
          "must be even"},
+        // PIC16F84A: 64 EEPROM bytes, the last at 0x427E.
+        {{"-p", "sim", "-c", "PIC16F84A", "-f", "end.hex", "--serial", "0x427E:1", "program"},
+         "serial number byte at 0x4280 lies outside the memories of PIC16F84A"},
     };
     CTempDir temp("zelkor-batch");
     ASSERT_TRUE(temp.IsValid());
