@@ -347,6 +347,10 @@ public:
         auto pDlg = std::make_unique<CZelkorDlg>(pHost.get());
         CZelkorDlg& dlg = *pDlg;
         pHost->m_pInterrupt = &dlg.m_hInterruptEvent;
+        // COM1..COM4 go where the com keys of Zelkor.ini point them, as in the window; beyond that
+        // the engines neither read nor write the settings file, which they would all share.
+        if (!port.spec.bSim)
+            dlg.m_mapPortDevices[port.spec.strName] = dlg.ResolvePortDevice(port.spec.strName);
         dlg.m_bSettingsOff = true;
         dlg.m_pfnStartEditor = [](const std::string&) { return false; };
         dlg.m_pfnPatchHexText = &CBatchRun::PatchText;

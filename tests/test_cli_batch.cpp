@@ -346,6 +346,19 @@ TEST_F(BatchRun, ContinuousPortsGoOnByThemselves) {
     EXPECT_EQ(serials, (std::set<long long>{100, 101, 102, 103, 104, 105}));
 }
 
+TEST_F(BatchRun, PortThatDoesNotOpenLeavesTheOthersGoing) {
+    const std::string strMissing = m_strDir + "/no-such-tty";
+    const CCliResult result = Batch("sim," + strMissing + ",sim");
+    EXPECT_EQ(result.nExit, 1) << result.strOut << result.strErr;
+    EXPECT_NE(result.strErr.find("port " + strMissing + " (" + strMissing + ") does not open"),
+              std::string::npos)
+        << result.strErr;
+    const std::vector<CBatchLogLine> lines = LogLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].bPassed && lines[1].bPassed);
+    EXPECT_EQ(ReadFile(m_strDir + "/zelkor-serial.txt"), "102\n");
+}
+
 TEST(BatchUsage, RefusedBeforeAnyPortOpens) {
     const struct {
         std::vector<std::string> args;
