@@ -79,7 +79,7 @@ struct CBatchOptions {
     int nRepeat = 0;
     bool bContinuous = false;
     bool bSerial = false;
-    CSerialSpec serial;
+    CSerialNumbering serial;
     std::string strSerialFile = "zelkor-serial.txt";
     std::string strLogPath = "zelkor-batch.log";
     bool bSimPaced = false;
@@ -89,24 +89,24 @@ struct CBatchOptions {
 
 // A port of the list: a device or port name, or "sim" with faults of its own after colons
 // (sim:silent-from=400:error-code=5).
-struct CBatchPortSpec {
+struct CBatchPortEntry {
     std::string strName;
     bool bSim = false;
     CSimFaults faults;
 };
 
-bool ParsePortSpec(const std::string& strSpec, CBatchPortSpec& spec, std::string& strError) {
-    spec = CBatchPortSpec();
-    if (strSpec != "sim" && strSpec.rfind("sim:", 0) != 0) {
-        spec.strName = strSpec;
-        return !strSpec.empty() || (strError = "an empty port in the list", false);
+bool ParsePortEntry(const std::string& strOption, CBatchPortEntry& entry, std::string& strError) {
+    entry = CBatchPortEntry();
+    if (strOption != "sim" && strOption.rfind("sim:", 0) != 0) {
+        entry.strName = strOption;
+        return !strOption.empty() || (strError = "an empty port in the list", false);
     }
-    spec.bSim = true;
-    spec.strName = "sim";
+    entry.bSim = true;
+    entry.strName = "sim";
     size_t nFrom = 4;
-    while (nFrom <= strSpec.size()) {
-        const size_t nEnd = std::min(strSpec.find(':', nFrom), strSpec.size());
-        const std::string strFault = strSpec.substr(nFrom, nEnd - nFrom);
+    while (nFrom <= strOption.size()) {
+        const size_t nEnd = std::min(strOption.find(':', nFrom), strOption.size());
+        const std::string strFault = strOption.substr(nFrom, nEnd - nFrom);
         nFrom = nEnd + 1;
         const size_t nEq = strFault.find('=');
         const std::string strKey = strFault.substr(0, nEq);
@@ -121,25 +121,25 @@ bool ParsePortSpec(const std::string& strSpec, CBatchPortSpec& spec, std::string
             bNumber = false;
         }
         auto bad = [&] {
-            strError = "port '" + strSpec + "': '" + strFault + "' is not a simulator fault";
+            strError = "port '" + strOption + "': '" + strFault + "' is not a simulator fault";
             return false;
         };
         if (strKey == "not-seated" && strValue.empty())
-            spec.faults.bNotSeated = true;
+            entry.faults.bNotSeated = true;
         else if (!bNumber)
             return bad();
         else if (strKey == "silent-from")
-            spec.faults.nSilentFromByte = nValue;
+            entry.faults.nSilentFromByte = nValue;
         else if (strKey == "error-on-chunk")
-            spec.faults.nErrorOnChunk = nValue;
+            entry.faults.nErrorOnChunk = nValue;
         else if (strKey == "error-code" && nValue <= 0xFF)
-            spec.faults.byErrorCode = static_cast<BYTE>(nValue);
+            entry.faults.byErrorCode = static_cast<BYTE>(nValue);
         else if (strKey == "stuck")
-            spec.faults.stuckCells.insert(static_cast<uint32_t>(nValue));
+            entry.faults.stuckCells.insert(static_cast<uint32_t>(nValue));
         else if (strKey == "weak-min")
-            spec.faults.weakAtVddMin.insert(static_cast<uint32_t>(nValue));
+            entry.faults.weakAtVddMin.insert(static_cast<uint32_t>(nValue));
         else if (strKey == "weak-max")
-            spec.faults.weakAtVddMax.insert(static_cast<uint32_t>(nValue));
+            entry.faults.weakAtVddMax.insert(static_cast<uint32_t>(nValue));
         else
             return bad();
     }
@@ -296,7 +296,7 @@ private:
 
 struct CBatchPort {
     size_t nIndex = 0;
-    CBatchPortSpec spec;
+    CBatchPortEntry entry;
     std::string strLabel; // as in the log: the name, "sim#N" for simulators
     std::unique_ptr<CCliSimPort> pSim;
     std::unique_ptr<CBatchHost> pHost;
@@ -335,11 +335,11 @@ public:
 
     bool OpenPort(CBatchPort& port, std::string& strError) {
         auto pHost = std::make_unique<CBatchHost>(m_display, port.nIndex, port.strLabel);
-        if (port.spec.bSim) {
+        if (port.entry.bSim) {
             CCliOptions simOptions;
             simOptions.bSimPaced = m_o.bSimPaced;
             simOptions.nSimProgramMicros = m_o.nSimProgramMicros;
-            simOptions.simFaults = port.spec.faults;
+            simOptions.simFaults = port.entry.faults;
             port.pSim = std::make_unique<CCliSimPort>();
             if (!port.pSim->Start(simOptions, m_o.nChip, strError))
                 return false;
@@ -349,8 +349,8 @@ public:
         pHost->m_pInterrupt = &dlg.m_hInterruptEvent;
         // COM1..COM4 go where the com keys of Zelkor.ini point them, as in the window; beyond that
         // the engines neither read nor write the settings file, which they would all share.
-        if (!port.spec.bSim)
-            dlg.m_mapPortDevices[port.spec.strName] = dlg.ResolvePortDevice(port.spec.strName);
+        if (!port.entry.bSim)
+            dlg.m_mapPortDevices[port.entry.strName] = dlg.ResolvePortDevice(port.entry.strName);
         dlg.m_bSettingsOff = true;
         dlg.m_pfnStartEditor = [](const std::string&) { return false; };
         dlg.m_pfnPatchHexText = &CBatchRun::PatchText;
@@ -358,11 +358,11 @@ public:
         pHost->SetComboSel(IDC_CHIP_COMBO, m_o.nChip);
         dlg.m_nChipIndex = static_cast<WORD>(m_o.nChip);
         if (port.pSim) {
-            dlg.m_mapPortDevices[port.spec.strName] = port.pSim->DevicePath();
+            dlg.m_mapPortDevices[port.entry.strName] = port.pSim->DevicePath();
             if (CCliSimPort::PortFactory fnFactory = port.pSim->InProcessPortFactory())
                 dlg.m_link.SetPortFactory(std::move(fnFactory));
         }
-        dlg.SelectPort(port.spec.strName);
+        dlg.SelectPort(port.entry.strName);
         pHost->SetComboSel(IDC_CHIP_COMBO, m_o.nChip);
         dlg.OnChipCloseUp();
         pHost->SetControlText(IDC_HEX_EDIT, m_o.strHexPath);
@@ -650,7 +650,7 @@ bool ParseBatchOptions(const std::vector<std::string>& args, CBatchOptions& o, s
             strError = "--serial goes with program only";
             return false;
         }
-        if (!ParseSerialSpec(strSerial, o.serial, strError))
+        if (!ParseSerialOption(strSerial, o.serial, strError))
             return false;
         o.bSerial = true;
     }
@@ -672,15 +672,15 @@ int RunBatch(const std::vector<std::string>& args) {
     if (!ParseBatchOptions(args, o, strError, bHelp))
         return bHelp ? kExitDone : UsageError(strError);
 
-    std::vector<CBatchPortSpec> specs;
+    std::vector<CBatchPortEntry> entries;
     for (const std::string& strPort : o.ports) {
-        CBatchPortSpec spec;
-        if (!ParsePortSpec(strPort, spec, strError))
+        CBatchPortEntry entry;
+        if (!ParsePortEntry(strPort, entry, strError))
             return UsageError(strError);
-        for (const CBatchPortSpec& other : specs)
-            if (!spec.bSim && other.strName == spec.strName)
-                return UsageError("port '" + spec.strName + "' is listed twice");
-        specs.push_back(spec);
+        for (const CBatchPortEntry& other : entries)
+            if (!entry.bSim && other.strName == entry.strName)
+                return UsageError("port '" + entry.strName + "' is listed twice");
+        entries.push_back(entry);
     }
     if (!o.strHexPath.empty()) {
         std::string strText;
@@ -689,7 +689,7 @@ int RunBatch(const std::vector<std::string>& args) {
     }
 
     const bool bTerminal = isatty(fileno(stderr)) == 1;
-    CBatchDisplay display(specs.size(), bTerminal);
+    CBatchDisplay display(entries.size(), bTerminal);
     CBatchRun run(o, display);
     if (o.bSerial) {
         std::error_code ec;
@@ -713,11 +713,11 @@ int RunBatch(const std::vector<std::string>& args) {
 
     int nSimIndex = 0;
     size_t nOpen = 0;
-    for (size_t i = 0; i < specs.size(); ++i) {
+    for (size_t i = 0; i < entries.size(); ++i) {
         auto pPort = std::make_unique<CBatchPort>();
         pPort->nIndex = i;
-        pPort->spec = specs[i];
-        pPort->strLabel = specs[i].bSim ? "sim#" + std::to_string(++nSimIndex) : specs[i].strName;
+        pPort->entry = entries[i];
+        pPort->strLabel = entries[i].bSim ? "sim#" + std::to_string(++nSimIndex) : entries[i].strName;
         if (run.OpenPort(*pPort, strError))
             ++nOpen;
         else

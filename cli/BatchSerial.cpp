@@ -42,10 +42,10 @@ char HexDigitChar(int n) {
 
 } // namespace
 
-bool ParseSerialSpec(const std::string& strSpec, CSerialSpec& spec, std::string& strError) {
-    const std::vector<std::string> parts = SplitAt(strSpec, ':');
+bool ParseSerialOption(const std::string& strOption, CSerialNumbering& numbering, std::string& strError) {
+    const std::vector<std::string> parts = SplitAt(strOption, ':');
     auto fail = [&](const std::string& strWhat) {
-        strError = "--serial '" + strSpec + "': " + strWhat;
+        strError = "--serial '" + strOption + "': " + strWhat;
         return false;
     };
     if (parts.size() < 2 || parts.size() > 5)
@@ -53,11 +53,11 @@ bool ParseSerialSpec(const std::string& strSpec, CSerialSpec& spec, std::string&
     uint64_t nAddr = 0;
     if (!ParseNumber(parts[0], nAddr) || nAddr > 0xFFFFFFFFu)
         return fail("'" + parts[0] + "' is not an address");
-    spec = CSerialSpec();
-    spec.nAddr = static_cast<uint32_t>(nAddr);
-    if (!ParseNumber(parts[1], spec.nStart))
+    numbering = CSerialNumbering();
+    numbering.nAddr = static_cast<uint32_t>(nAddr);
+    if (!ParseNumber(parts[1], numbering.nStart))
         return fail("'" + parts[1] + "' is not a start number");
-    if (parts.size() >= 3 && (!ParseNumber(parts[2], spec.nStep) || spec.nStep == 0))
+    if (parts.size() >= 3 && (!ParseNumber(parts[2], numbering.nStep) || numbering.nStep == 0))
         return fail("'" + parts[2] + "' is not a step of 1 or more");
     if (parts.size() >= 4) {
         const std::string& strFormat = parts[3];
@@ -68,15 +68,15 @@ bool ParseSerialSpec(const std::string& strSpec, CSerialSpec& spec, std::string&
         bool bKnown = false;
         for (const auto& [pszName, format] : kFixed)
             if (strFormat == pszName && parts.size() == 4) {
-                spec.format = format;
+                numbering.format = format;
                 bKnown = true;
             }
         if (!bKnown && (strFormat == "ascii" || strFormat == "bcd")) {
             uint64_t nDigits = 0;
             if (parts.size() != 5 || !ParseNumber(parts[4], nDigits) || nDigits < 1 || nDigits > 20)
                 return fail(strFormat + " needs a digit count from 1 to 20 (" + strFormat + ":N)");
-            spec.format = strFormat == "ascii" ? ESerialFormat::kAscii : ESerialFormat::kBcd;
-            spec.nDigits = static_cast<int>(nDigits);
+            numbering.format = strFormat == "ascii" ? ESerialFormat::kAscii : ESerialFormat::kBcd;
+            numbering.nDigits = static_cast<int>(nDigits);
             bKnown = true;
         }
         if (!bKnown)
@@ -85,10 +85,11 @@ bool ParseSerialSpec(const std::string& strSpec, CSerialSpec& spec, std::string&
     return true;
 }
 
-bool SerialBytes(const CSerialSpec& spec, uint64_t nNumber, std::vector<BYTE>& bytes, std::string& strError) {
+bool SerialBytes(const CSerialNumbering& numbering, uint64_t nNumber, std::vector<BYTE>& bytes,
+                 std::string& strError) {
     bytes.clear();
-    const bool bWide = spec.format == ESerialFormat::kLe32 || spec.format == ESerialFormat::kBe32;
-    switch (spec.format) {
+    const bool bWide = numbering.format == ESerialFormat::kLe32 || numbering.format == ESerialFormat::kBe32;
+    switch (numbering.format) {
     case ESerialFormat::kLe16:
     case ESerialFormat::kBe16:
     case ESerialFormat::kLe32:
@@ -101,20 +102,20 @@ bool SerialBytes(const CSerialSpec& spec, uint64_t nNumber, std::vector<BYTE>& b
         }
         for (int i = 0; i < nBytes; ++i)
             bytes.push_back(static_cast<BYTE>(nNumber >> (8 * i)));
-        if (spec.format == ESerialFormat::kBe16 || spec.format == ESerialFormat::kBe32)
+        if (numbering.format == ESerialFormat::kBe16 || numbering.format == ESerialFormat::kBe32)
             std::reverse(bytes.begin(), bytes.end());
         return true;
     }
     case ESerialFormat::kAscii:
     case ESerialFormat::kBcd: {
         std::string strDigits = std::to_string(nNumber);
-        if (static_cast<int>(strDigits.size()) > spec.nDigits) {
-            strError =
-                "serial number " + strDigits + " has more than " + std::to_string(spec.nDigits) + " digits";
+        if (static_cast<int>(strDigits.size()) > numbering.nDigits) {
+            strError = "serial number " + strDigits + " has more than " + std::to_string(numbering.nDigits) +
+                       " digits";
             return false;
         }
-        strDigits.insert(0, static_cast<size_t>(spec.nDigits) - strDigits.size(), '0');
-        if (spec.format == ESerialFormat::kAscii) {
+        strDigits.insert(0, static_cast<size_t>(numbering.nDigits) - strDigits.size(), '0');
+        if (numbering.format == ESerialFormat::kAscii) {
             bytes.assign(strDigits.begin(), strDigits.end());
             return true;
         }

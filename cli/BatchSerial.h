@@ -14,7 +14,7 @@
 enum class ESerialFormat { kLe16, kBe16, kLe32, kBe32, kAscii, kBcd };
 
 // --serial ADDR:START[:STEP[:FORMAT]]; ADDR is a HEX byte address in the file's own address map.
-struct CSerialSpec {
+struct CSerialNumbering {
     uint32_t nAddr = 0;
     uint64_t nStart = 0;
     uint64_t nStep = 1;
@@ -23,12 +23,13 @@ struct CSerialSpec {
 };
 
 // false with a message naming the part that is wrong.
-bool ParseSerialSpec(const std::string& strSpec, CSerialSpec& spec, std::string& strError);
+bool ParseSerialOption(const std::string& strOption, CSerialNumbering& numbering, std::string& strError);
 
 // The number's bytes in the order they go into memory: little- or big-endian binary, N decimal
 // digits as ASCII (most significant first), or N digits packed two to a byte (most significant
 // first, a leading 0 nibble when N is odd). false when the number does not fit the format.
-bool SerialBytes(const CSerialSpec& spec, uint64_t nNumber, std::vector<BYTE>& bytes, std::string& strError);
+bool SerialBytes(const CSerialNumbering& numbering, uint64_t nNumber, std::vector<BYTE>& bytes,
+                 std::string& strError);
 
 // Where the bytes of a number go, by full HEX byte address, for the chosen chip. In PIC program
 // memory each byte becomes one RETLW instruction (0x08nn on 12-bit PICs, 0x34nn on 14-bit PICs,

@@ -47,7 +47,7 @@ TEST(BatchSha256, KnownDigests) {
 
 TEST(BatchSerial, FormatsGiveTheirBytes) {
     const struct {
-        const char* pszSpec;
+        const char* pszOption;
         uint64_t nNumber;
         std::vector<BYTE> bytes;
     } cases[] = {
@@ -60,19 +60,19 @@ TEST(BatchSerial, FormatsGiveTheirBytes) {
         {"0x10:0:1:bcd:3", 421, {0x04, 0x21}},
     };
     for (const auto& c : cases) {
-        CSerialSpec spec;
+        CSerialNumbering numbering;
         std::string strError;
-        ASSERT_TRUE(ParseSerialSpec(c.pszSpec, spec, strError)) << c.pszSpec << ": " << strError;
+        ASSERT_TRUE(ParseSerialOption(c.pszOption, numbering, strError)) << c.pszOption << ": " << strError;
         std::vector<BYTE> bytes;
-        ASSERT_TRUE(SerialBytes(spec, c.nNumber, bytes, strError)) << c.pszSpec;
-        EXPECT_EQ(bytes, c.bytes) << c.pszSpec;
+        ASSERT_TRUE(SerialBytes(numbering, c.nNumber, bytes, strError)) << c.pszOption;
+        EXPECT_EQ(bytes, c.bytes) << c.pszOption;
     }
 }
 
 TEST(BatchSerial, RefusesWhatDoesNotFit) {
     const struct {
-        const char* pszSpec;
-        uint64_t nNumber; // checked when the spec parses
+        const char* pszOption;
+        uint64_t nNumber; // checked when the option parses
     } cases[] = {
         {"0x10", 0},
         {"0x10:x", 0},
@@ -85,13 +85,13 @@ TEST(BatchSerial, RefusesWhatDoesNotFit) {
         {"0x10:0:1:be32", 0x100000000ull},
     };
     for (const auto& c : cases) {
-        CSerialSpec spec;
+        CSerialNumbering numbering;
         std::string strError;
         std::vector<BYTE> bytes;
-        const bool bFits =
-            ParseSerialSpec(c.pszSpec, spec, strError) && SerialBytes(spec, c.nNumber, bytes, strError);
-        EXPECT_FALSE(bFits) << c.pszSpec << " " << c.nNumber;
-        EXPECT_FALSE(strError.empty()) << c.pszSpec;
+        const bool bFits = ParseSerialOption(c.pszOption, numbering, strError) &&
+                           SerialBytes(numbering, c.nNumber, bytes, strError);
+        EXPECT_FALSE(bFits) << c.pszOption << " " << c.nNumber;
+        EXPECT_FALSE(strError.empty()) << c.pszOption;
     }
 }
 
