@@ -2,6 +2,7 @@
 
 void CZelkorDlg::BeginOutcome() {
     m_nOutcome = EOutcome::kNone;
+    m_nProgrammerError = 0;
 }
 
 void CZelkorDlg::RecordOutcome(EOutcome nOutcome) {

@@ -46,6 +46,8 @@ public:
     // Keeps the first failure: a later, more generic one does not replace it.
     void RecordOutcome(EOutcome nOutcome);
     EOutcome m_nOutcome = EOutcome::kNone;
+    // The error code the programmer named in the last handler (0: none), for hosts that record it.
+    int m_nProgrammerError = 0;
 
     // ---- app: status area and progress bar (app/Status.cpp) ----
     void ShowStatus(std::string strText);
@@ -242,6 +244,13 @@ public:
     int NextHexRecordPos(int nRecordPos) const;
     // 1-based number of the text line that holds nPos.
     int HexLineNumber(int nPos) const;
+
+    // When set, the check hands the text it has read to this routine, which may change it; the
+    // operation then streams the changed copy (m_strHexPatched) and the file stays untouched. The
+    // console batch writes each unit's serial number this way.
+    void (*m_pfnPatchHexText)(void* pContext, std::string& strText) = nullptr;
+    void* m_pPatchHexContext = nullptr;
+    std::string m_strHexPatched;
 
     CFileMapping m_hexMapping;
     const char* m_pHexText = nullptr;

@@ -4,6 +4,7 @@
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
 #include "chips/ConfigBits.h"
+#include "cli/Batch.h"
 #include "cli/ChipMatch.h"
 #include "cli/ConsoleHost.h"
 #include "cli/Decode.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #ifdef _WIN32
 #include "platform/win32/Text.h"
 
@@ -280,6 +282,8 @@ int RunCli(const std::vector<std::string>& args) {
         return RunCheck(o);
     if (o.command == ECliCommand::kDecode)
         return RunDecode(o);
+    if (o.command == ECliCommand::kBatch)
+        return RunBatch(o.ownArgs);
 
     std::FILE* pTrace = nullptr;
     if (!o.strTracePath.empty()) {
@@ -358,8 +362,8 @@ int RunCli(const std::vector<std::string>& args) {
         // a port click. "sim" is a port name like the others, mapped to the simulator's terminal.
         if (o.IsSim()) {
             dlg.m_mapPortDevices[o.strPort] = simPort.DevicePath();
-            if (CCliSimPort::PortFactory pfnFactory = simPort.InProcessPortFactory())
-                dlg.m_link.SetPortFactory(pfnFactory);
+            if (CCliSimPort::PortFactory fnFactory = simPort.InProcessPortFactory())
+                dlg.m_link.SetPortFactory(std::move(fnFactory));
         }
         dlg.SelectPort(o.strPort);
         if (o.nVerbosity >= 1)

@@ -482,6 +482,10 @@ const std::vector<CCliCommandDef>& CliCommands() {
         {"decode", ECliCommand::kDecode,
          "the configuration words of the HEX file for the chip, by name; opens no port", false, false,
          nullptr},
+        {"batch", ECliCommand::kBatch,
+         "run one job on several programmers at once, with serial numbers and\n"
+         "an audit log (zelkor-cli batch --help)",
+         false, true, nullptr},
     };
     return commands;
 }

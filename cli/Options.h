@@ -18,7 +18,8 @@ enum class ECliCommand {
     kErasePM,
     kEraseDM,
     kEraseCFG,
-    kDecode
+    kDecode,
+    kBatch
 };
 
 struct CCliOptions {

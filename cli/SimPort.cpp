@@ -17,26 +17,10 @@ struct CCliSimPort::Impl {
     std::string strStatePath;
 };
 
-#ifdef _WIN32
-namespace {
-// The simulator that the link's port factory hands out.
-CCliSimPort::Impl* g_pServed = nullptr;
-
-std::unique_ptr<CSerialPort> CreateServedPort() {
-    if (!g_pServed || !g_pServed->bServing)
-        return nullptr;
-    return std::make_unique<CSimDirectPort>(g_pServed->sim, g_pServed->bPaced);
-}
-} // namespace
-#endif
-
 CCliSimPort::CCliSimPort() : m_pImpl(std::make_unique<Impl>()) {}
 
 CCliSimPort::~CCliSimPort() {
-#ifdef _WIN32
-    if (g_pServed == m_pImpl.get())
-        g_pServed = nullptr;
-#else
+#ifndef _WIN32
     if (m_pImpl->pRunner)
         m_pImpl->pRunner->Stop();
 #endif
@@ -65,7 +49,6 @@ bool CCliSimPort::Start(const CCliOptions& options, int nChip, std::string& strE
 #ifdef _WIN32
     impl.bPaced = options.bSimPaced;
     impl.bServing = true;
-    g_pServed = &impl;
 #else
     impl.pRunner = std::make_unique<CSimPtyRunner>(impl.sim);
     if (!impl.pRunner->Start(options.bSimPaced)) {
@@ -105,8 +88,19 @@ std::string CCliSimPort::DevicePath() const {
 
 CCliSimPort::PortFactory CCliSimPort::InProcessPortFactory() const {
 #ifdef _WIN32
-    return m_pImpl->bServing ? &CreateServedPort : nullptr;
+    if (!m_pImpl->bServing)
+        return {};
+    Impl* pImpl = m_pImpl.get();
+    return [pImpl]() -> std::unique_ptr<CSerialPort> {
+        if (!pImpl->bServing)
+            return nullptr;
+        return std::make_unique<CSimDirectPort>(pImpl->sim, pImpl->bPaced);
+    };
 #else
-    return nullptr;
+    return {};
 #endif
+}
+
+CSimulator& CCliSimPort::Simulator() {
+    return m_pImpl->sim;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli/Options.h"
+#include "link/SerialLink.h"
 #include "platform/SerialPort.h"
 
 #include <memory>
@@ -23,10 +24,13 @@ public:
     bool Stop(std::string& strError);
     // The terminal device for the host's port.
     std::string DevicePath() const;
-    // The port factory the link must use to reach the simulator, nullptr when the host opens
-    // DevicePath() as a serial port. Only one simulator is served in-process at a time.
-    using PortFactory = std::unique_ptr<CSerialPort> (*)();
+    // The port factory the link must use to reach this simulator, empty when the host opens
+    // DevicePath() as a serial port. Each simulator hands out its own ports, so several can be
+    // served in-process at once.
+    using PortFactory = CSerialLink::PortFactory;
     PortFactory InProcessPortFactory() const;
+    // The simulator itself (its m_mutex serialises access while it is served).
+    CSimulator& Simulator();
 
     struct Impl;
 

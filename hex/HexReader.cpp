@@ -60,6 +60,8 @@ int CZelkorDlg::HexLineNumber(int nPos) const {
 
 void CZelkorDlg::ReleaseHexText() {
     m_hexMapping.Unmap();
+    m_strHexPatched.clear();
+    m_strHexPatched.shrink_to_fit();
     m_pHexText = nullptr;
     m_hexText = CHexText();
     m_hexRecord.ForgetText();
@@ -92,7 +94,14 @@ BOOL CZelkorDlg::CheckHexFile() {
         return FALSE;
     }
     m_pHexText = m_hexMapping.Data();
-    m_hexText = CHexText(m_pHexText, m_hexMapping.Size());
+    if (m_pfnPatchHexText) {
+        // The operation streams a patched copy; the file itself stays as it is.
+        m_strHexPatched.assign(m_hexMapping.Data(), m_hexMapping.Size());
+        m_hexMapping.Unmap();
+        m_pfnPatchHexText(m_pPatchHexContext, m_strHexPatched);
+        m_pHexText = m_strHexPatched.data();
+    }
+    m_hexText = CHexText(m_pHexText, m_pfnPatchHexText ? m_strHexPatched.size() : m_hexMapping.Size());
 
     m_nHexRecType = 0;
     StartHexSegment(0);

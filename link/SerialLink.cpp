@@ -1,20 +1,22 @@
 #include "link/SerialLink.h"
 
+#include <utility>
+
 CSerialLink::CSerialLink() = default;
 
 CSerialLink::~CSerialLink() {
     Close();
 }
 
-void CSerialLink::SetPortFactory(std::unique_ptr<CSerialPort> (*pfnFactory)()) {
-    m_pfnPortFactory = pfnFactory;
+void CSerialLink::SetPortFactory(PortFactory fnFactory) {
+    m_fnPortFactory = std::move(fnFactory);
 }
 
 BOOL CSerialLink::Open(const std::string& strDevice) {
     // Called only while no worker thread runs, so the old port object can go.
     Close();
     m_pPort.reset();
-    std::unique_ptr<CSerialPort> pPort = m_pfnPortFactory ? m_pfnPortFactory() : nullptr;
+    std::unique_ptr<CSerialPort> pPort = m_fnPortFactory ? m_fnPortFactory() : nullptr;
     if (!pPort) {
         m_lastFailure = EPortFailure::kOther;
         return FALSE;

@@ -5,6 +5,7 @@
 #include "link/ByteQueue.h"
 #include "platform/SerialPort.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,13 +24,15 @@ public:
     // Why the last Open failed; kNone after one that succeeded.
     EPortFailure LastFailure() const { return m_lastFailure; }
 
-    // Replaces the port implementation used by the next Open (tests use fakes).
-    void SetPortFactory(std::unique_ptr<CSerialPort> (*pfnFactory)());
+    // Replaces the port implementation used by the next Open (tests use fakes). A factory may
+    // carry its own context, so that each link reaches its own in-process simulator.
+    using PortFactory = std::function<std::unique_ptr<CSerialPort>()>;
+    void SetPortFactory(PortFactory fnFactory);
 
     CByteQueue m_txQueue{100, 10};
     CByteQueue m_rxQueue{100, 10};
     std::unique_ptr<CSerialPort> m_pPort;
-    std::unique_ptr<CSerialPort> (*m_pfnPortFactory)() = &CreateSystemSerialPort;
+    PortFactory m_fnPortFactory = [] { return CreateSystemSerialPort(); };
     EPortFailure m_lastFailure = EPortFailure::kNone;
 };
 

@@ -22,3 +22,8 @@ bool WriteFileAtomically(const std::string& strPath, const std::string& strData)
 // where the file system allows it. false when it cannot be created: errno EEXIST when a file of
 // that name is there already.
 bool CreateFileWhole(const std::string& strPath, const std::string& strData);
+
+// Appends strData to the end of the file (created when missing) with one write, and flushes it to
+// the disk before returning, so that a record that was reported written survives a crash. Writers
+// in other processes append after it, never over it. false when any step fails.
+bool AppendFileDurably(const std::string& strPath, const std::string& strData);

@@ -36,6 +36,8 @@ constexpr int kCodeCount = static_cast<int>(sizeof kErrorTexts / sizeof kErrorTe
 
 void CZelkorDlg::ReportProgrammerError(int nCode) {
     const int nByte = nCode & 0xFF;
+    if (m_nProgrammerError == 0)
+        m_nProgrammerError = nByte;
     if (nByte >= kFirstCode && nByte < kFirstCode + kCodeCount)
         m_strLastStatus += Tr(kErrorTexts[nByte - kFirstCode]);
     else

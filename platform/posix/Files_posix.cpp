@@ -247,3 +247,13 @@ bool CreateFileWhole(const std::string& strPath, const std::string& strData) {
     }
     return bOk;
 }
+
+bool AppendFileDurably(const std::string& strPath, const std::string& strData) {
+    // O_APPEND: every write lands at the end as one piece, whoever else appends.
+    int fd = open(strPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool bOk = WriteAll(fd, strData.data(), strData.size());
+    bOk = fsync(fd) == 0 && bOk;
+    return close(fd) == 0 && bOk;
+}

@@ -138,3 +138,15 @@ bool CreateFileWhole(const std::string& strPath, const std::string& strData) {
     }
     return bOk;
 }
+
+bool AppendFileDurably(const std::string& strPath, const std::string& strData) {
+    // FILE_APPEND_DATA alone: every write goes to the current end of the file.
+    HANDLE hFile =
+        CreateFileW(WideFromUtf8(strPath).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return false;
+    bool bOk = WriteAll(hFile, strData);
+    bOk = FlushFileBuffers(hFile) && bOk;
+    return CloseHandle(hFile) && bOk;
+}
