@@ -171,13 +171,15 @@ private:
             for (BYTE byReply : out) {
                 replyAt += byteTime;
                 WaitUntil(replyAt);
-                // Stamped before the byte is visible, so the host never sees it with an older stamp.
-                m_nLastReplyNs = Clock::now().time_since_epoch().count();
+                // Stamped before the byte is visible, so the host never sees it with an older stamp,
+                // and this model's lateness ends where the host's time begins: whatever this thread
+                // does after the Put that wakes the host overlaps the host's turn and is not counted.
+                lastReply = Clock::now();
+                m_nLastReplyNs = lastReply.time_since_epoch().count();
                 m_link.m_rxQueue.Put(byReply);
                 ++m_nRx;
             }
             if (!out.empty()) {
-                lastReply = Clock::now();
                 // The host cannot answer before the reply's last byte is there: this model's
                 // lateness on it delays the whole exchange, and is not the host's.
                 m_dReplyLateSeconds += std::chrono::duration<double>(lastReply - replyAt).count();
