@@ -2,6 +2,15 @@
 
 #include "sim/SimRunners.h"
 
+#include <thread>
+
+namespace {
+
+// Waits for replies this close to their due time are slept out without looking at the events.
+constexpr std::chrono::milliseconds kShortWait{2};
+
+} // namespace
+
 bool CSimDirectPort::Open(const std::string& strDevice) {
     if (strDevice != kDeviceName)
         return false;
@@ -51,16 +60,28 @@ int CSimDirectPort::Write(const BYTE* pData, int nCount) {
 CSerialPort::WaitResult CSimDirectPort::WaitEvent(CEvent& stopEvent) {
     for (;;) {
         DWORD dwWaitMs = INFINITE_WAIT;
+        Clock::time_point due{};
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (!m_bOpen)
                 return kFailed;
             if (!m_replies.empty()) {
-                const auto left = m_replies.front().due - Clock::now();
+                due = m_replies.front().due;
+                const auto left = due - Clock::now();
                 if (left <= Clock::duration::zero())
                     return kReceived;
-                dwWaitMs = static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+                // The waits below count whole milliseconds, a byte time is half of one: the last
+                // stretch is slept to the due time itself (no reply can come before this one).
+                dwWaitMs =
+                    left <= kShortWait
+                        ? 0
+                        : static_cast<DWORD>(
+                              std::chrono::floor<std::chrono::milliseconds>(left - kShortWait / 2).count());
             }
+        }
+        if (due != Clock::time_point{} && dwWaitMs == 0) {
+            std::this_thread::sleep_until(due);
+            continue;
         }
         CEvent* events[2] = {&m_evReply, &stopEvent};
         const int nWhich = WaitForAnyEvent(events, 2, dwWaitMs);

@@ -117,7 +117,8 @@ void CSimPtyRunner::Run() {
                 line.HostByte(buf[i], tSent, replies);
             pending.insert(pending.end(), replies.begin(), replies.end());
         }
-        if ((fds[1].revents & POLLOUT) && !pending.empty()) {
+        // Replies due now go out at once; the master does not block, a full pty waits for POLLOUT.
+        if (!pending.empty() && ((fds[1].revents & POLLOUT) || pending.front().due <= Clock::now())) {
             // Everything due goes in one write; a late wake-up thus catches up with the line.
             const Clock::time_point tNow = Clock::now();
             BYTE buf[512];
@@ -127,6 +128,10 @@ void CSimPtyRunner::Run() {
             ssize_t nWritten = n > 0 ? write(m_fdMaster, buf, n) : 0;
             if (nWritten > 0)
                 pending.erase(pending.begin(), pending.begin() + nWritten);
+            if (nWritten < 0 && errno != EAGAIN && errno != EINTR) {
+                timespec nap{0, 1000000}; // the pty failed: no spinning on it
+                nanosleep(&nap, nullptr);
+            }
         } else if ((fds[1].revents & (POLLHUP | POLLERR)) && !(fds[1].revents & POLLIN)) {
             // Nobody on the other side: wait for the next event instead of spinning.
             timespec nap{0, 1000000};
