@@ -13,6 +13,8 @@
 //
 //   bench_line [--unpaced-only | --paced-only] [CHIP ...]
 //       chips for the paced part; default PIC16F84A, PIC18F452 and SPI 128Kx8
+//   bench_line --image CHIP FILE
+//       writes the full image of the chip that the benchmark programs, and nothing else
 #include "app/SilentHost.h"
 #include "app/ZelkorDlg.h"
 #include "bench/BenchImage.h"
@@ -46,10 +48,11 @@ public:
 struct CStep {
     bool bSent;
     BYTE by;
+    Clock::time_point t;
 };
 
 void TraceStep(void* pContext, int bSent, BYTE by) {
-    static_cast<std::vector<CStep>*>(pContext)->push_back({bSent != 0, by});
+    static_cast<std::vector<CStep>*>(pContext)->push_back({bSent != 0, by, Clock::now()});
 }
 
 // The simulator the link's port factory serves, and whether its line is paced.
@@ -180,6 +183,15 @@ void PrepareSimulator(CSimulator& sim, int nChip, EOp op, const std::string& str
     RunHost(nChip, EOp::kProgram, strHex, strDir, &CreateServedPort, CSimDirectPort::kDeviceName);
 }
 
+// From the host's first byte sent to the last byte it took.
+double ConversationSeconds(const std::vector<CStep>& steps) {
+    Clock::time_point tLast = steps.front().t;
+    for (const CStep& step : steps)
+        if (!step.bSent)
+            tLast = step.t;
+    return std::chrono::duration<double>(tLast - steps.front().t).count();
+}
+
 double LineSeconds(const std::vector<CStep>& steps) {
     return static_cast<double>(steps.size()) * static_cast<double>(kByteTimeNs) * 1e-9;
 }
@@ -187,8 +199,10 @@ double LineSeconds(const std::vector<CStep>& steps) {
 int RunPaced(const std::vector<std::string>& chips, const std::filesystem::path& dir) {
     int nStatus = 0;
     std::printf("Paced, two-way 19 200 baud line, programming time left out\n");
-    std::printf("%-12s %-8s %9s %9s %9s %9s %10s\n", "chip", "op", "bytes", "line s", "host s", "bare s",
-                "host/bare");
+    // "host s" is the whole button handler, "conv s" its conversation (first byte sent to last byte
+    // taken); "bare s" the replay of that conversation.
+    std::printf("%-12s %-8s %9s %9s %9s %9s %9s %10s %10s\n", "chip", "op", "bytes", "line s", "host s",
+                "conv s", "bare s", "host/bare", "conv/bare");
     for (const std::string& strName : chips) {
         const int nChip = FindChipByName(strName.c_str());
         if (nChip < 0) {
@@ -214,9 +228,10 @@ int RunPaced(const std::vector<std::string>& chips, const std::filesystem::path&
                 nStatus = 1;
                 continue;
             }
-            std::printf("%-12s %-8s %9zu %9.2f %9.2f %9.2f %10.4f\n", strName.c_str(), OpName(op),
-                        host.steps.size(), LineSeconds(host.steps), host.dSeconds, dBare,
-                        host.dSeconds / dBare);
+            const double dConversation = ConversationSeconds(host.steps);
+            std::printf("%-12s %-8s %9zu %9.2f %9.2f %9.2f %9.2f %10.4f %10.4f\n", strName.c_str(),
+                        OpName(op), host.steps.size(), LineSeconds(host.steps), host.dSeconds, dConversation,
+                        dBare, host.dSeconds / dBare, dConversation / dBare);
             std::fflush(stdout);
         }
     }
@@ -267,6 +282,14 @@ int RunUnpaced(const std::filesystem::path& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--image") {
+        const int nChip = FindChipByName(argv[2]);
+        if (nChip < 0)
+            return 2;
+        std::ofstream out(argv[3], std::ios::binary);
+        out << FullImage(ChipRow(nChip));
+        return out ? 0 : 1;
+    }
     bool bPaced = true, bUnpaced = true;
     std::vector<std::string> chips;
     for (int i = 1; i < argc; ++i) {
