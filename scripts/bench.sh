@@ -27,8 +27,9 @@ if [ -n "$old_cli" ]; then
     best() { # prints the best wall time of three runs of a zelkor-cli, in seconds
         local cli=$1 best_s="" s
         for _ in 1 2 3; do
-            s=$( { /usr/bin/time -f %e "$cli" --no-settings -q -y -p sim -c PIC18F8720 -f "$dir/image.hex" program \
-                   >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+            /usr/bin/time -f %e -o "$dir/seconds" "$cli" --no-settings -q -y -p sim -c PIC18F8720 \
+                -f "$dir/image.hex" program >/dev/null 2>&1
+            s=$(cat "$dir/seconds")
             if [ -z "$best_s" ] || awk "BEGIN{exit !($s < $best_s)}"; then best_s=$s; fi
         done
         echo "$best_s"
