@@ -20,6 +20,7 @@
 //                                 the largest serial EEPROMs
 #include "app/SilentHost.h"
 #include "app/ZelkorDlg.h"
+#include "bench/BenchImage.h"
 #include "chips/Catalogue.h"
 #include "ops/EraseOptionsDlg.h"
 #include "ops/SpiStatusDlg.h"
@@ -51,48 +52,6 @@ public:
         m_bDialogsOk = true;
     }
 };
-
-std::string HexLine(unsigned nAddr, const BYTE* pData, unsigned nCount, unsigned nType) {
-    char sz[8];
-    unsigned nSum = nCount + (nAddr >> 8) + (nAddr & 0xFF) + nType;
-    std::string strLine;
-    std::snprintf(sz, sizeof sz, ":%02X", nCount);
-    strLine += sz;
-    std::snprintf(sz, sizeof sz, "%04X", nAddr & 0xFFFF);
-    strLine += sz;
-    std::snprintf(sz, sizeof sz, "%02X", nType);
-    strLine += sz;
-    for (unsigned i = 0; i < nCount; ++i) {
-        std::snprintf(sz, sizeof sz, "%02X", pData[i]);
-        strLine += sz;
-        nSum += pData[i];
-    }
-    std::snprintf(sz, sizeof sz, "%02X\r\n", (0x100 - (nSum & 0xFF)) & 0xFF);
-    return strLine + sz;
-}
-
-// A full image of the chip's main memory in 16-byte records, one word per cell for the EEPROMs.
-std::string FullImage(const CChipRow& row) {
-    const unsigned nBytes = row.nProgSize * 2;
-    std::string strText;
-    unsigned nUpper = 0;
-    for (unsigned nAddr = 0; nAddr < nBytes; nAddr += 16) {
-        if ((nAddr >> 16) != nUpper || nAddr == 0) {
-            nUpper = nAddr >> 16;
-            const BYTE abyUpper[2] = {0, static_cast<BYTE>(nUpper)};
-            strText += HexLine(0, abyUpper, 2, 4);
-        }
-        BYTE abyData[16];
-        for (unsigned i = 0; i < 16; i += 2) {
-            const unsigned nCell = (nAddr + i) / 2;
-            abyData[i] = static_cast<BYTE>(nCell * 7 + 3);
-            // Byte cells carry their value in the low byte; PIC words stay within 16 bits.
-            abyData[i + 1] = row.bByteCells ? 0 : static_cast<BYTE>(nCell >> 8);
-        }
-        strText += HexLine(nAddr & 0xFFFF, abyData, 16, 0);
-    }
-    return strText + ":00000001FF\r\n";
-}
 
 // The line model: takes the host's bytes from the transmit queue, hands each to the simulator when
 // it has crossed the line, and puts the replies into the receive queue one byte time apart.
@@ -171,13 +130,15 @@ private:
             for (BYTE byReply : out) {
                 replyAt += byteTime;
                 WaitUntil(replyAt);
-                // Stamped before the byte is visible, so the host never sees it with an older stamp.
-                m_nLastReplyNs = Clock::now().time_since_epoch().count();
+                // Stamped before the byte is visible, so the host never sees it with an older stamp,
+                // and this model's lateness ends where the host's time begins: whatever this thread
+                // does after the Put that wakes the host overlaps the host's turn and is not counted.
+                lastReply = Clock::now();
+                m_nLastReplyNs = lastReply.time_since_epoch().count();
                 m_link.m_rxQueue.Put(byReply);
                 ++m_nRx;
             }
             if (!out.empty()) {
-                lastReply = Clock::now();
                 // The host cannot answer before the reply's last byte is there: this model's
                 // lateness on it delays the whole exchange, and is not the host's.
                 m_dReplyLateSeconds += std::chrono::duration<double>(lastReply - replyAt).count();

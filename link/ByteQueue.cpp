@@ -1,5 +1,6 @@
 #include "link/ByteQueue.h"
 
+#include <algorithm>
 #include <cstring>
 
 CByteQueue::CByteQueue(int nInitialSize, int nGrowBy)
@@ -12,6 +13,20 @@ CByteQueue::~CByteQueue() {
 
 void CByteQueue::Put(BYTE by) {
     CSingleLock lock(m_cs);
+    Store(by);
+    m_evData.SetEvent();
+}
+
+void CByteQueue::Put(const BYTE* pData, int nCount) {
+    if (nCount <= 0)
+        return;
+    CSingleLock lock(m_cs);
+    for (int i = 0; i < nCount; ++i)
+        Store(pData[i]);
+    m_evData.SetEvent();
+}
+
+void CByteQueue::Store(BYTE by) {
     m_pData[m_nIn] = by;
     m_nIn = (m_nIn + 1) % m_nSize;
     if (m_nIn == m_nOut) {
@@ -25,7 +40,6 @@ void CByteQueue::Put(BYTE by) {
         delete[] m_pData;
         m_pData = pNew;
     }
-    m_evData.SetEvent();
 }
 
 BOOL CByteQueue::Get(BYTE& by) {
@@ -38,6 +52,21 @@ BOOL CByteQueue::Get(BYTE& by) {
     if (m_nOut != m_nIn)
         m_evData.SetEvent();
     return TRUE;
+}
+
+int CByteQueue::Get(BYTE* pBuffer, int nMax) {
+    CSingleLock lock(m_cs);
+    int n = 0;
+    // At most two runs: up to the end of the ring, then from its start.
+    while (n < nMax && m_nOut != m_nIn) {
+        const int nRun = std::min(nMax - n, (m_nIn > m_nOut ? m_nIn : m_nSize) - m_nOut);
+        std::memcpy(pBuffer + n, m_pData + m_nOut, static_cast<size_t>(nRun));
+        n += nRun;
+        m_nOut = (m_nOut + nRun) % m_nSize;
+    }
+    if (n > 0 && m_nOut != m_nIn)
+        m_evData.SetEvent();
+    return n;
 }
 
 void CByteQueue::Clear() {

@@ -15,6 +15,12 @@ public:
     void Put(BYTE by);
     BOOL Get(BYTE& by);
     void Clear();
+    // Appends nCount bytes under one lock with one signal, so that a consumer woken by the first
+    // finds all of them.
+    void Put(const BYTE* pData, int nCount);
+    // Takes the oldest bytes, at most nMax, in order; 0 when the queue is empty (the event is then
+    // not touched). Signals again while bytes remain, as Get does.
+    int Get(BYTE* pBuffer, int nMax);
 
     BYTE* m_pData;
     int m_nSize;
@@ -23,4 +29,8 @@ public:
     int m_nOut;
     CCriticalSection m_cs;
     CEvent m_evData{false, false};
+
+private:
+    // Stores one byte under the lock, growing the ring when it fills.
+    void Store(BYTE by);
 };

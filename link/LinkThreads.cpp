@@ -8,13 +8,16 @@ unsigned WriterThreadProc(void* pParam) {
     CSerialPort& port = *link.m_pPort;
     // Data first: every byte queued before the stop still goes out.
     CEvent* waitSet[2] = {&link.m_txQueue.m_evData, &pDlg->m_hStopEvent};
+    // Everything queued goes to the port in one write: the line carries the same bytes, but the
+    // system calls per request no longer grow with its length.
+    BYTE buffer[4096];
     for (;;) {
         if (WaitForAnyEvent(waitSet, 2, INFINITE_WAIT) != 0)
             return 0;
-        BYTE by;
         // A byte that does not go out is lost; the missing reply shows up as a time-out.
-        if (link.m_txQueue.Get(by))
-            port.WriteByte(by);
+        const int nTaken = link.m_txQueue.Get(buffer, static_cast<int>(sizeof buffer));
+        if (nTaken > 0)
+            port.Write(buffer, nTaken);
     }
 }
 
@@ -29,8 +32,9 @@ unsigned ReaderThreadProc(void* pParam) {
             int nRead = port.Read(buffer, static_cast<int>(sizeof buffer));
             if (nRead < 0)
                 break; // the port is gone: sleep on the stop below
-            for (int i = 0; i < nRead; ++i)
-                link.m_rxQueue.Put(buffer[i]);
+            // All of a read at once: the receiver woken by the first byte finds the rest there,
+            // instead of being woken again for each.
+            link.m_rxQueue.Put(buffer, nRead);
             continue;
         }
         case CSerialPort::kBreak:

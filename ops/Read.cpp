@@ -17,8 +17,10 @@ void CZelkorDlg::OnRead() {
     // A read that stopped half-way leaves the PIC18 ID/configuration state behind.
     m_byHexUpper = 0;
     m_bReadingIdCfg = 0;
-    ReleaseReadReport();
+    // The closing step first: flushing the report to the disk takes milliseconds that the
+    // programmer would otherwise wait. It is on the disk before the read counts as done.
     EndOperation();
+    ReleaseReadReport();
     RecordOutcome(bRead ? EOutcome::kDone : EOutcome::kFailed);
 }
 

@@ -41,6 +41,16 @@ public:
     virtual void Close() = 0;
     // Writes one byte and returns once it has been handed to the driver. false: not written.
     virtual bool WriteByte(BYTE by) = 0;
+    // Writes nCount bytes in order and returns once they have been handed to the driver, in as few
+    // system calls as the driver's room allows. A byte that finds no room within the port's wait is
+    // dropped as WriteByte drops it, and the rest still goes on; once the port has failed the rest is
+    // dropped. Returns the count handed over. This one writes byte by byte.
+    virtual int Write(const BYTE* pData, int nCount) {
+        int nWritten = 0;
+        for (int i = 0; i < nCount; ++i)
+            nWritten += WriteByte(pData[i]) ? 1 : 0;
+        return nWritten;
+    }
     // Sleeps until received bytes or a break are there, or the stop event (manual-reset) is
     // signalled; received bytes win over the stop. Does not consume the stop event. Reports
     // kFailed when the port is hung up or gone, or is closed by another thread during the wait.

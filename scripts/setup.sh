@@ -27,6 +27,7 @@ if [ "$bTest" = 1 ]; then
         xvfb xauth xdotool openbox x11-utils locales          # window tests on a virtual X server
         g++-mingw-w64-x86-64-posix wine64                     # the Windows build and its suite
         dpkg-dev file lintian appstream desktop-file-utils shared-mime-info # the package and its checks
+        strace                                                # the system-call count of the link
     )
 fi
 

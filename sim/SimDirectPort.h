@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/SerialPort.h"
+#include "sim/SimLine.h"
 #include "sim/Simulator.h"
 
 #include <chrono>
@@ -11,8 +12,9 @@
 
 class CSimDirectPort : public CSerialPort {
 public:
-    // bPaced: replies leave at the line rate of 19 200 baud, after the simulator's busy time.
-    explicit CSimDirectPort(CSimulator& sim, bool bPaced = false) : m_sim(sim), m_bPaced(bPaced) {}
+    // bPaced: the host's bytes and the replies cross a 19 200 baud line (CSimLine), and the
+    // simulator's busy time passes before the replies that follow it.
+    explicit CSimDirectPort(CSimulator& sim, bool bPaced = false) : m_line(sim, bPaced) {}
 
     // Opens the device kDeviceName only; any other fails as a port that is not there.
     bool Open(const std::string& strDevice) override;
@@ -21,22 +23,18 @@ public:
     void SetBreak() override {}
     void Close() override;
     bool WriteByte(BYTE by) override;
+    int Write(const BYTE* pData, int nCount) override;
     WaitResult WaitEvent(CEvent& stopEvent) override;
     int Read(BYTE* pBuffer, int nMax) override;
 
 private:
-    using Clock = std::chrono::steady_clock;
-    struct CReply {
-        BYTE by;
-        Clock::time_point due;
-    };
+    using Clock = CSimLine::Clock;
 
-    CSimulator& m_sim;
-    const bool m_bPaced;
     mutable std::mutex m_mutex;
     bool m_bOpen = false;
-    std::deque<CReply> m_replies;
-    Clock::time_point m_lastDue{};
+    CSimLine m_line; // used by the writer thread only
+    std::vector<CSimLine::CTimedByte> m_written;
+    std::deque<CSimLine::CTimedByte> m_replies;
     // Signalled when a reply is queued or the port closes.
     CEvent m_evReply{false, false};
 };

@@ -15,14 +15,6 @@
 
 namespace {
 
-constexpr long long kCatchUpBytes = 8;
-
-long long NowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
-
 bool MakeRaw(int fd) {
     termios t;
     if (tcgetattr(fd, &t) != 0)
@@ -83,22 +75,24 @@ void CSimPtyRunner::Stop() {
     CloseFd(m_fdSlave);
 }
 
-// One thread: poll() on the stop eventfd and the master; received bytes go through the simulator
-// at once, replies leave as fast as the pty takes them or, paced, one byte per line time after
-// the simulator's busy time.
+// One thread: poll() on the stop eventfd and the master. Received bytes go through the simulator
+// at once; their replies leave as fast as the pty takes them or, paced, each when the line model
+// has it arrive, all that are due in one write.
 void CSimPtyRunner::Run() {
-    std::deque<BYTE> pending;
-    std::vector<BYTE> out;
-    long long nNextSend = 0;
+    using Clock = CSimLine::Clock;
+    CSimLine line(m_sim, m_bPaced);
+    std::deque<CSimLine::CTimedByte> pending;
+    std::vector<CSimLine::CTimedByte> replies;
     for (;;) {
-        long long nNow = NowNs();
-        bool bReady = !pending.empty() && (!m_bPaced || nNow >= nNextSend);
+        const Clock::time_point now = Clock::now();
+        const bool bReady = !pending.empty() && pending.front().due <= now;
         pollfd fds[2] = {{m_fdStop, POLLIN, 0},
                          {m_fdMaster, static_cast<short>(POLLIN | (bReady ? POLLOUT : 0)), 0}};
         timespec timeout{};
         timespec* pTimeout = nullptr;
         if (!pending.empty() && !bReady) {
-            long long nWait = nNextSend - nNow;
+            const long long nWait =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(pending.front().due - now).count();
             timeout.tv_sec = static_cast<time_t>(nWait / 1000000000LL);
             timeout.tv_nsec = static_cast<long>(nWait % 1000000000LL);
             pTimeout = &timeout;
@@ -116,40 +110,27 @@ void CSimPtyRunner::Run() {
             ssize_t n = read(m_fdMaster, buf, sizeof buf);
             if (n < 0 && errno != EAGAIN && errno != EINTR)
                 break;
-            for (ssize_t i = 0; i < n; ++i) {
-                out.clear();
-                uint64_t nBusy;
-                {
-                    std::lock_guard<std::mutex> lock(m_sim.m_mutex);
-                    m_sim.Receive(buf[i], out);
-                    nBusy = m_sim.TakeBusyMicros();
-                }
-                if (m_bPaced && nBusy) {
-                    long long nBase = pending.empty() ? NowNs() : nNextSend;
-                    nNextSend = std::max(nBase, NowNs()) + static_cast<long long>(nBusy) * 1000;
-                }
-                pending.insert(pending.end(), out.begin(), out.end());
-            }
+            // The host wrote them just now; what one read brings was sent back to back.
+            const Clock::time_point tSent = Clock::now();
+            replies.clear();
+            for (ssize_t i = 0; i < n; ++i)
+                line.HostByte(buf[i], tSent, replies);
+            pending.insert(pending.end(), replies.begin(), replies.end());
         }
-        if ((fds[1].revents & POLLOUT) && !pending.empty()) {
-            if (m_bPaced) {
-                BYTE by = pending.front();
-                if (write(m_fdMaster, &by, 1) == 1) {
-                    pending.pop_front();
-                    long long nNowW = NowNs();
-                    // Keep to the line's schedule: a late wake-up is made up within a few byte
-                    // times; after an idle spell the schedule starts again from now.
-                    nNextSend =
-                        (nNextSend + kCatchUpBytes * kByteTimeNs >= nNowW ? nNextSend : nNowW) + kByteTimeNs;
-                }
-            } else {
-                BYTE buf[512];
-                size_t n = 0;
-                for (auto it = pending.begin(); it != pending.end() && n < sizeof buf; ++it)
-                    buf[n++] = *it;
-                ssize_t nWritten = write(m_fdMaster, buf, n);
-                if (nWritten > 0)
-                    pending.erase(pending.begin(), pending.begin() + nWritten);
+        // Replies due now go out at once; the master does not block, a full pty waits for POLLOUT.
+        if (!pending.empty() && ((fds[1].revents & POLLOUT) || pending.front().due <= Clock::now())) {
+            // Everything due goes in one write; a late wake-up thus catches up with the line.
+            const Clock::time_point tNow = Clock::now();
+            BYTE buf[512];
+            size_t n = 0;
+            for (auto it = pending.begin(); it != pending.end() && n < sizeof buf && it->due <= tNow; ++it)
+                buf[n++] = it->by;
+            ssize_t nWritten = n > 0 ? write(m_fdMaster, buf, n) : 0;
+            if (nWritten > 0)
+                pending.erase(pending.begin(), pending.begin() + nWritten);
+            if (nWritten < 0 && errno != EAGAIN && errno != EINTR) {
+                timespec nap{0, 1000000}; // the pty failed: no spinning on it
+                nanosleep(&nap, nullptr);
             }
         } else if ((fds[1].revents & (POLLHUP | POLLERR)) && !(fds[1].revents & POLLIN)) {
             // Nobody on the other side: wait for the next event instead of spinning.

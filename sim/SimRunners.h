@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Sync.h"
+#include "sim/SimLine.h"
 #include "sim/Simulator.h"
 
 #include <atomic>
@@ -9,9 +10,6 @@
 #include <thread>
 
 class CSerialLink;
-
-// Line time of one byte at 19 200 baud, 8N1 (10 bits), in nanoseconds.
-constexpr long kByteTimeNs = 520833;
 
 #ifndef _WIN32
 // Serves the simulator on the master side of a new pseudo-terminal; the host opens SlavePath().
@@ -24,8 +22,8 @@ public:
     CSimPtyRunner(const CSimPtyRunner&) = delete;
     CSimPtyRunner& operator=(const CSimPtyRunner&) = delete;
 
-    // bPaced: deliver replies at the line rate of 19 200 baud (0.52 ms per byte) and wait the
-    // simulator's busy time (programming, erase) before the replies that follow it.
+    // bPaced: the host's bytes and the replies both cross a 19 200 baud line (CSimLine), and the
+    // simulator's busy time (programming, erase, scan) passes before the replies that follow it.
     // false when no pty could be created (nothing runs then).
     bool Start(bool bPaced = false);
     // Ends the thread and closes the pty; nothing when not started. Replies not yet sent are dropped.

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -151,6 +152,20 @@ TEST_F(SystemPort, PeerThatStopsReadingCostsOneWaitNotOnePerByte) {
     EXPECT_EQ(drained[1000], static_cast<BYTE>(1000));
     EXPECT_TRUE(m_pPort->WriteByte(0x42));
     EXPECT_EQ(m_pty.ReadMaster(1), std::vector<BYTE>{0x42});
+}
+
+// A batch larger than the driver's room: what fits goes at once, the rest as the peer reads, in
+// order and whole.
+TEST_F(SystemPort, BatchLargerThanTheDriversRoomGoesOutWholeInOrder) {
+    ASSERT_TRUE(m_pPort->Open(m_pty.m_strSlavePath));
+    std::vector<BYTE> batch(200000);
+    for (size_t i = 0; i < batch.size(); ++i)
+        batch[i] = static_cast<BYTE>(i * 13 + i / 256);
+    std::vector<BYTE> drained;
+    std::thread peer([&] { drained = m_pty.ReadMaster(batch.size(), 2000); });
+    EXPECT_EQ(m_pPort->Write(batch.data(), static_cast<int>(batch.size())), static_cast<int>(batch.size()));
+    peer.join();
+    EXPECT_EQ(drained, batch);
 }
 
 TEST_F(SystemPort, HangUpIsReportedAsAFailureEveryTime) {

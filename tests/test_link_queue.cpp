@@ -112,6 +112,37 @@ TEST(ByteQueue, RepeatedGrowthInterleavedWithGetsKeepsTheOrder) {
     EXPECT_EQ(taken, expected);
 }
 
+// Taking many at once: the oldest bytes in order across the ring's end, no more than asked for,
+// and the event signalled again only while bytes remain.
+TEST(ByteQueue, TakingManyKeepsTheOrderAndSignalsWhileBytesRemain) {
+    struct Case {
+        int nBefore; // bytes put and taken first, so that the ring wraps
+        int nQueued;
+        int nMax;
+    };
+    for (const Case& c :
+         {Case{0, 5, 16}, Case{0, 20, 8}, Case{95, 10, 64}, Case{95, 10, 7}, Case{60, 150, 200}}) {
+        SCOPED_TRACE(testing::Message() << c.nBefore << "/" << c.nQueued << "/" << c.nMax);
+        CByteQueue queue(100, 10);
+        for (int i = 0; i < c.nBefore; ++i)
+            queue.Put(0xEE);
+        EXPECT_EQ(Drain(queue).size(), static_cast<size_t>(c.nBefore));
+        const std::vector<BYTE> queued = Sequence(1, c.nQueued);
+        queue.Put(queued.data(), c.nQueued);
+        EXPECT_TRUE(Woken(queue));  // one signal for the whole batch...
+        EXPECT_FALSE(Woken(queue)); // ...and only one
+        std::vector<BYTE> taken;
+        BYTE buffer[256];
+        for (int n; (n = queue.Get(buffer, c.nMax)) > 0;) {
+            EXPECT_LE(n, c.nMax);
+            taken.insert(taken.end(), buffer, buffer + n);
+            EXPECT_EQ(Woken(queue), taken.size() < queued.size());
+        }
+        EXPECT_EQ(taken, queued);
+        EXPECT_FALSE(Woken(queue));
+    }
+}
+
 TEST(ByteQueue, ClearDropsBytesAndSignalButKeepsCapacity) {
     CByteQueue queue(100, 10);
     for (int i = 0; i < 120; ++i)

@@ -224,10 +224,12 @@ public:
         }
         m_evInput.SetEvent();
     }
-    bool WriteByte(BYTE by) override {
+    bool WriteByte(BYTE by) override { return Write(&by, 1) == 1; }
+    int Write(const BYTE* pData, int nCount) override {
         std::lock_guard lock(m_mutex);
-        m_written.push_back(by);
-        return true;
+        m_written.insert(m_written.end(), pData, pData + nCount);
+        m_writeSizes.push_back(nCount);
+        return nCount;
     }
     WaitResult WaitEvent(CEvent& stopEvent) override {
         CEvent* waitSet[2] = {&m_evInput, &stopEvent};
@@ -273,12 +275,18 @@ public:
         std::lock_guard lock(m_mutex);
         return m_calls;
     }
+    // The byte count of each write, in order.
+    std::vector<int> WriteSizes() {
+        std::lock_guard lock(m_mutex);
+        return m_writeSizes;
+    }
 
 private:
     mutable std::mutex m_mutex;
     bool m_bOpen = false;
     std::deque<int> m_input;
     std::vector<BYTE> m_written;
+    std::vector<int> m_writeSizes;
     std::vector<std::string> m_calls;
     CEvent m_evInput{false, false};
 };
@@ -316,6 +324,30 @@ TEST_F(LinkOnFakePort, BreakEndsTheReaderWhileTheWriterGoesOn) {
     // The stop still closes the port with a break, after the writer has ended.
     m_dlg.StopThreads();
     EXPECT_EQ(port.Calls(), (std::vector<std::string>{"SetBreak", "Close"}));
+}
+
+// Bytes queued before the writer starts are waiting together: they go to the port in one write,
+// or in writes as large as the writer's buffer, in order.
+TEST_F(LinkOnFakePort, WriterHandsEverythingQueuedToThePortAtOnce) {
+    struct Case {
+        int nQueued;
+        std::vector<int> writeSizes;
+    };
+    for (const Case& c : {Case{10, {10}}, Case{5000, {4096, 904}}}) {
+        SCOPED_TRACE(c.nQueued);
+        std::vector<BYTE> queued;
+        for (int i = 0; i < c.nQueued; ++i)
+            queued.push_back(static_cast<BYTE>(i * 7));
+        for (BYTE by : queued)
+            m_dlg.m_link.m_txQueue.Put(by);
+        ASSERT_TRUE(m_dlg.StartThreads("fake"));
+        CFakePort& port = *g_pFakePort;
+        for (int i = 0; i < 200 && port.Written().size() < queued.size(); ++i)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_EQ(port.Written(), queued);
+        EXPECT_EQ(port.WriteSizes(), c.writeSizes);
+        m_dlg.StopThreads();
+    }
 }
 
 TEST_F(LinkOnFakePort, StopWithoutThreadsOnlyPulsesTheStopEvent) {

@@ -22,7 +22,7 @@
 
 namespace {
 
-// How long WriteByte waits for room in the driver's output buffer. Without flow control a real
+// How long a write waits for room in the driver's output buffer. Without flow control a real
 // line frees a byte every 0.52 ms; only a stalled device or a peer that stopped reading a
 // pseudo-terminal keeps it full. Then the byte is dropped, and so is every later one while the
 // stall lasts, so that the writer can still empty its queue and the stop completes.
@@ -211,6 +211,7 @@ public:
     void SetBreak() override;
     void Close() override;
     bool WriteByte(BYTE by) override;
+    int Write(const BYTE* pData, int nCount) override;
     WaitResult WaitEvent(CEvent& stopEvent) override;
     int Read(BYTE* pBuffer, int nMax) override;
 
@@ -310,29 +311,43 @@ void CPosixSerialPort::Close() {
 }
 
 bool CPosixSerialPort::WriteByte(BYTE by) {
+    return Write(&by, 1) == 1;
+}
+
+int CPosixSerialPort::Write(const BYTE* pData, int nCount) {
     std::shared_lock lock(m_lock);
     int fd = m_fd.load();
     if (fd < 0)
-        return false;
-    for (;;) {
-        ssize_t n = write(fd, &by, 1);
-        if (n == 1) {
+        return 0;
+    int nDone = 0; // handed over or dropped
+    int nWritten = 0;
+    while (nDone < nCount) {
+        // As much as the driver has room for; the rest after it has made room.
+        ssize_t n = write(fd, pData + nDone, static_cast<size_t>(nCount - nDone));
+        if (n > 0) {
             m_bStalled = false;
-            return true; // the byte is in the driver's hands
+            nDone += static_cast<int>(n);
+            nWritten += static_cast<int>(n);
+            continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN)
-            return false; // hung up or gone: the byte is lost
+            return nWritten; // hung up or gone: the rest is lost
         pollfd fds[2] = {{fd, POLLOUT, 0}, {m_evClosing.PollFd(), POLLIN, 0}};
         int rc = poll(fds, 2, m_bStalled ? 0 : kWriteRoomTimeoutMs);
-        if (rc == 0)
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc < 0 || (rc > 0 && (fds[1].revents != 0 || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)))))
+            return nWritten; // closing, or the device failed: the rest is lost
+        if (rc == 0) {
+            // No room in time: this byte is dropped, and each one after it that finds no room at
+            // once, until the driver takes a byte again.
             m_bStalled = true;
-        if (rc == 0 || (rc < 0 && errno != EINTR))
-            return false;
-        if (fds[1].revents != 0 || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)))
-            return false;
+            ++nDone;
+        }
     }
+    return nWritten;
 }
 
 CSerialPort::WaitResult CPosixSerialPort::WaitEvent(CEvent& stopEvent) {

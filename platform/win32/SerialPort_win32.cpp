@@ -11,6 +11,8 @@ namespace {
 
 // A byte that finds no room in the driver for this long is dropped, as on Linux.
 constexpr DWORD kWriteTimeoutMs = 1000;
+// And once more this long per byte of a batch, which the line takes 0.52 ms to send.
+constexpr DWORD kWriteTimeoutPerByteMs = 1;
 // Where the driver cannot report events (Wine on a pseudo-terminal), the reader looks this often.
 constexpr DWORD kPollMs = 4;
 
@@ -60,6 +62,7 @@ public:
         COMMTIMEOUTS timeouts{};
         timeouts.ReadIntervalTimeout = MAXDWORD;
         timeouts.WriteTotalTimeoutConstant = kWriteTimeoutMs;
+        timeouts.WriteTotalTimeoutMultiplier = kWriteTimeoutPerByteMs;
         if (!SetCommState(h, &dcb) || !SetCommTimeouts(h, &timeouts)) {
             CloseHandle(h);
             return false;
@@ -97,22 +100,38 @@ public:
         CloseHandle(h);
     }
 
-    bool WriteByte(BYTE by) override {
+    bool WriteByte(BYTE by) override { return Write(&by, 1) == 1; }
+
+    // One overlapped WriteFile for the whole batch. The port's time-out grows with the batch, so
+    // that a line that moves never runs into it; a write that ends without taking a byte drops
+    // that byte, and the rest is tried again.
+    int Write(const BYTE* pData, int nCount) override {
         HANDLE h = m_hPort.load();
         if (h == INVALID_HANDLE_VALUE)
-            return false;
-        OVERLAPPED ov{};
-        ov.hEvent = m_hWriteDone;
-        ResetEvent(m_hWriteDone);
-        DWORD dwDone = 0;
-        if (!WriteFile(h, &by, 1, &dwDone, &ov)) {
-            if (GetLastError() != ERROR_IO_PENDING)
-                return false;
-            // The time-out of the port ends the write when the byte finds no room.
-            if (!GetOverlappedResult(h, &ov, &dwDone, TRUE))
-                return false;
+            return 0;
+        int nDone = 0; // handed over or dropped
+        int nWritten = 0;
+        while (nDone < nCount) {
+            OVERLAPPED ov{};
+            ov.hEvent = m_hWriteDone;
+            ResetEvent(m_hWriteDone);
+            DWORD dwDone = 0;
+            if (!WriteFile(h, pData + nDone, static_cast<DWORD>(nCount - nDone), &dwDone, &ov)) {
+                if (GetLastError() != ERROR_IO_PENDING)
+                    return nWritten; // the port is gone: the rest is lost
+                // The time-out of the port ends the write when the bytes find no room.
+                if (!GetOverlappedResult(h, &ov, &dwDone, TRUE) && dwDone == 0 &&
+                    GetLastError() != ERROR_TIMEOUT && GetLastError() != ERROR_SEM_TIMEOUT)
+                    return nWritten;
+            }
+            if (dwDone == 0) {
+                ++nDone;
+                continue;
+            }
+            nDone += static_cast<int>(dwDone);
+            nWritten += static_cast<int>(dwDone);
         }
-        return dwDone == 1;
+        return nWritten;
     }
 
     WaitResult WaitEvent(CEvent& stopEvent) override {
