@@ -10,7 +10,7 @@
 #
 # The prefix (default $WINEPREFIX, else ./wineprefix) is created on first use with COM1..COM4
 # pointing at paths that do not exist; a test may point one at its pseudo-terminal. After the run
-# the prefix's dosdevices/com* links onto /dev/tty* are removed. Needs root (unshare, mount).
+# the prefix's dosdevices/com* links onto /dev/tty* and /dev/pts/* are removed. Needs root (unshare, mount).
 #
 # Run under this runner, another wine-run.sh (ctest's emulator under `wine-run.sh ctest ...`)
 # finds every device already covered, checks so itself, and runs in the same namespace and
@@ -73,12 +73,14 @@ unshare --mount --propagation private sh -c '
     *) "$@" ;;
   esac
   rc=$?
+  # A server that no program has used yet would wait for one for ever: give it one that ends.
+  case $1 in *.exe|*.EXE) ;; *) wine cmd /c exit >/dev/null 2>&1 ;; esac
   wineserver -w 2>/dev/null
   exit $rc' wine-run "$mask" "$@"
 rc=$?
 rm -f "$mask"
 for l in "$WINEPREFIX"/dosdevices/com*; do
     [ -L "$l" ] || continue
-    case $(readlink "$l") in /dev/tty*) rm -f "$l" ;; esac
+    case $(readlink "$l") in /dev/tty* | /dev/pts/*) rm -f "$l" ;; esac
 done
 exit $rc
