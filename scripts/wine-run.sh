@@ -68,13 +68,22 @@ unshare --mount --propagation private sh -c '
   export ZELKOR_WINE_NAMESPACE="$WINEPREFIX"
   # A server that ends as soon as its last program has, so that the wait below is short.
   wineserver -p0 2>/dev/null
+  # The session and its services start before the command, from a program that waits for a line
+  # on a pipe: the services then hold none of the command'"'"'s output open (ctest would wait for
+  # them), and the session lasts until the command has ended, whatever it started.
+  hold=$(mktemp -u /tmp/wine-run-hold.XXXXXX) && mkfifo "$hold" || exit 99
+  exec 8<>"$hold"
+  rm -f "$hold"
+  wine cmd /c "set /p x=" <&8 >/dev/null 2>&1 8>&- &
+  wine cmd /c exit </dev/null >/dev/null 2>&1 8>&-
   case $1 in
-    *.exe|*.EXE) wine "$@" ;;
-    *) "$@" ;;
+    *.exe|*.EXE) wine "$@" 8>&- ;;
+    *) "$@" 8>&- ;;
   esac
   rc=$?
-  # A server that no program has used yet would wait for one for ever: give it one that ends.
-  case $1 in *.exe|*.EXE) ;; *) wine cmd /c exit >/dev/null 2>&1 ;; esac
+  echo >&8
+  exec 8>&-
+  wait
   wineserver -w 2>/dev/null
   exit $rc' wine-run "$mask" "$@"
 rc=$?
