@@ -10,7 +10,8 @@
 #
 # The prefix (default $WINEPREFIX, else ./wineprefix) is created on first use with COM1..COM4
 # pointing at paths that do not exist; a test may point one at its pseudo-terminal. After the run
-# the prefix's dosdevices/com* links onto /dev/tty* and /dev/pts/* are removed. Needs root (unshare, mount).
+# the prefix's dosdevices/com* links onto /dev/tty* and /dev/pts/* are removed. Needs root
+# (unshare, mount).
 #
 # Run under this runner, another wine-run.sh (ctest's emulator under `wine-run.sh ctest ...`)
 # finds every device already covered, checks so itself, and runs in the same namespace and
