@@ -3,6 +3,7 @@
 
 #include "platform/Directory.h"
 #include "platform/Files.h"
+#include "platform/SettingsText.h"
 
 #include <cstdio>
 
@@ -102,22 +103,24 @@ int CZelkorDlg::SettingsValue(std::string strKey, std::string& strValue, int bWr
     if (!bWrite) {
         if (nValue == std::string::npos)
             return 0;
-        strValue =
-            strFile.substr(nValue, nValueEnd == std::string::npos ? std::string::npos : nValueEnd - nValue);
+        strValue = Utf8FromSettingsText(
+            strFile.substr(nValue, nValueEnd == std::string::npos ? std::string::npos : nValueEnd - nValue));
         return 1;
     }
 
+    // The value is stored in the file's own text (the code page of Windows installations).
+    const std::string strStored = SettingsTextFromUtf8(strValue);
     std::string strNew;
     if (nValue != std::string::npos) {
         // Replace the old value; everything from its CR on stays as it was.
-        strNew = strFile.substr(0, nValue) + strValue;
+        strNew = strFile.substr(0, nValue) + strStored;
         if (nValueEnd != std::string::npos)
             strNew.append(strFile, nValueEnd, std::string::npos);
     } else {
         strNew = strFile;
         if (!strNew.empty())
             strNew += "\r\n";
-        strNew += strKey + "=" + strValue;
+        strNew += strKey + "=" + strStored;
     }
 
     // The new content replaces the file in one step, so that a failure never leaves it cut short.

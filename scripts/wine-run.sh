@@ -10,7 +10,8 @@
 #
 # The prefix (default $WINEPREFIX, else ./wineprefix) is created on first use with COM1..COM4
 # pointing at paths that do not exist; a test may point one at its pseudo-terminal. After the run
-# the prefix's dosdevices/com* links onto /dev/tty* are removed. Needs root (unshare, mount).
+# the prefix's dosdevices/com* links onto /dev/tty* and /dev/pts/* are removed. Needs root
+# (unshare, mount).
 #
 # Run under this runner, another wine-run.sh (ctest's emulator under `wine-run.sh ctest ...`)
 # finds every device already covered, checks so itself, and runs in the same namespace and
@@ -68,17 +69,28 @@ unshare --mount --propagation private sh -c '
   export ZELKOR_WINE_NAMESPACE="$WINEPREFIX"
   # A server that ends as soon as its last program has, so that the wait below is short.
   wineserver -p0 2>/dev/null
+  # The session and its services start before the command, from a program that waits for a line
+  # on a pipe: the services then hold none of the command'"'"'s output open (ctest would wait for
+  # them), and the session lasts until the command has ended, whatever it started.
+  hold=$(mktemp -u /tmp/wine-run-hold.XXXXXX) && mkfifo "$hold" || exit 99
+  exec 8<>"$hold"
+  rm -f "$hold"
+  wine cmd /c "set /p x=" <&8 >/dev/null 2>&1 8>&- &
+  wine cmd /c exit </dev/null >/dev/null 2>&1 8>&-
   case $1 in
-    *.exe|*.EXE) wine "$@" ;;
-    *) "$@" ;;
+    *.exe|*.EXE) wine "$@" 8>&- ;;
+    *) "$@" 8>&- ;;
   esac
   rc=$?
+  echo >&8
+  exec 8>&-
+  wait
   wineserver -w 2>/dev/null
   exit $rc' wine-run "$mask" "$@"
 rc=$?
 rm -f "$mask"
 for l in "$WINEPREFIX"/dosdevices/com*; do
     [ -L "$l" ] || continue
-    case $(readlink "$l") in /dev/tty*) rm -f "$l" ;; esac
+    case $(readlink "$l") in /dev/tty* | /dev/pts/*) rm -f "$l" ;; esac
 done
 exit $rc

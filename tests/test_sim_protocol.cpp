@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -34,11 +36,15 @@ Bytes SetupReply(const CChipRow& row, BYTE byMode, BYTE bySupply = 0, int nSixth
     return {0x01, 0x81, Sum(Bytes(packet.begin() + 3, packet.end()))};
 }
 
+// Count, address low, address high, the data, the sum of all of them. Built at its full size: GCC 12
+// takes an insert after the three header bytes for a write past them (-Warray-bounds).
 Bytes Chunk(WORD wAddr, const Bytes& data) {
-    Bytes c = {static_cast<BYTE>(data.size()), static_cast<BYTE>(wAddr & 0xFF),
-               static_cast<BYTE>(wAddr >> 8)};
-    c.insert(c.end(), data.begin(), data.end());
-    c.push_back(Sum(c));
+    Bytes c(data.size() + 4);
+    c[0] = static_cast<BYTE>(data.size());
+    c[1] = static_cast<BYTE>(wAddr & 0xFF);
+    c[2] = static_cast<BYTE>(wAddr >> 8);
+    std::copy(data.begin(), data.end(), c.begin() + 3);
+    c.back() = static_cast<BYTE>(c[0] + c[1] + c[2] + Sum(data));
     return c;
 }
 

@@ -13,7 +13,10 @@ namespace {
 constexpr DWORD kWriteTimeoutMs = 1000;
 // And once more this long per byte of a batch, which the line takes 0.52 ms to send.
 constexpr DWORD kWriteTimeoutPerByteMs = 1;
-// Where the driver cannot report events (Wine on a pseudo-terminal), the reader looks this often.
+// Where the driver cannot report events (Wine on a pseudo-terminal), the reader keeps a read
+// waiting for the first byte and issues it anew this often; a driver whose reads return at once
+// with nothing is looked at again after kPollMs.
+constexpr DWORD kWaitingReadMs = 250;
 constexpr DWORD kPollMs = 4;
 
 class CWin32SerialPort : public CSerialPort {
@@ -72,6 +75,7 @@ public:
         ResetEvent(m_hClosed);
         m_bPolled = false;
         m_bStatusSeen = false;
+        m_bEventSeen = false;
         m_nBuffered = 0;
         m_nBufferPos = 0;
         m_hPort.store(h);
@@ -187,14 +191,23 @@ public:
                     return kFailed;
                 }
                 DWORD dwIgnored = 0;
-                if (!GetOverlappedResult(h, &ov, &dwIgnored, FALSE))
-                    return kFailed;
+                if (!GetOverlappedResult(h, &ov, &dwIgnored, FALSE) || dwMask == 0) {
+                    if (WaitForSingleObject(m_hClosed, 0) == WAIT_OBJECT_0)
+                        return kFailed; // the mask was cleared: the port is closing
+                    // Wine on a pseudo-terminal accepts the wait and aborts it at once, every
+                    // time: look instead. A driver that has reported events is gone.
+                    if (m_bEventSeen)
+                        return kFailed;
+                    m_bPolled = true;
+                    continue;
+                }
+                m_bEventSeen = true;
             }
             if (dwMask & EV_BREAK)
                 return kBreak;
             // EV_RXCHAR and EV_ERR: the next round clears the error and counts the bytes.
             if (dwMask == 0)
-                return kFailed; // the mask was cleared: the port is closing
+                return kFailed;
         }
     }
 
@@ -244,22 +257,41 @@ private:
         return static_cast<int>(dwRead);
     }
 
-    // The polled wait: one short read into the buffer, else a nap on the stop event.
+    // The polled wait: a read that ends with the first byte to arrive (Wine) or at once (a
+    // driver that returns what is there), then a nap when it brought nothing. The stop and the
+    // close end it; bytes it brought still win over the stop.
     WaitResult PollOnce(HANDLE h, CEvent& stopEvent) {
-        int n = ReadNow(h, m_buffer, sizeof m_buffer);
-        if (n < 0)
-            return kFailed;
-        if (n > 0) {
-            m_nBuffered = n;
-            m_nBufferPos = 0;
+        m_nBuffered = m_nBufferPos = 0;
+        OVERLAPPED ov{};
+        ov.hEvent = m_hReadDone;
+        ResetEvent(m_hReadDone);
+        DWORD dwRead = 0;
+        DWORD dw = WAIT_OBJECT_0;
+        if (!ReadFile(h, m_buffer, sizeof m_buffer, &dwRead, &ov)) {
+            if (GetLastError() != ERROR_IO_PENDING)
+                return kFailed;
+            HANDLE handles[3] = {m_hReadDone, stopEvent.NativeHandle(), m_hClosed};
+            dw = WaitForMultipleObjects(3, handles, FALSE, kWaitingReadMs);
+            if (dw != WAIT_OBJECT_0)
+                CancelIoEx(h, &ov);
+            if (!GetOverlappedResult(h, &ov, &dwRead, TRUE) && GetLastError() != ERROR_OPERATION_ABORTED)
+                return kFailed;
+        }
+        if (dwRead > 0) {
+            m_nBuffered = static_cast<int>(dwRead);
             return kReceived;
         }
-        m_nBuffered = m_nBufferPos = 0;
-        HANDLE handles[2] = {stopEvent.NativeHandle(), m_hClosed};
-        DWORD dw = WaitForMultipleObjects(2, handles, FALSE, kPollMs);
-        if (dw == WAIT_OBJECT_0)
-            return kStopped;
+        if (dw == WAIT_OBJECT_0) {
+            // An empty read that ended at once: nap before the next look.
+            HANDLE handles[2] = {stopEvent.NativeHandle(), m_hClosed};
+            const DWORD dwNap = WaitForMultipleObjects(2, handles, FALSE, kPollMs);
+            if (dwNap == WAIT_OBJECT_0)
+                return kStopped;
+            return dwNap == WAIT_OBJECT_0 + 1 ? kFailed : kReceived;
+        }
         if (dw == WAIT_OBJECT_0 + 1)
+            return kStopped;
+        if (dw == WAIT_OBJECT_0 + 2)
             return kFailed;
         return kReceived; // nothing yet: the caller looks again
     }
@@ -271,6 +303,7 @@ private:
     HANDLE m_hWriteDone = nullptr;
     bool m_bPolled = false;
     bool m_bStatusSeen = false;
+    bool m_bEventSeen = false; // a waiting WaitCommEvent has completed: the driver reports events
     BYTE m_buffer[4096];
     int m_nBuffered = 0;
     int m_nBufferPos = 0;

@@ -77,3 +77,9 @@ private:
 #endif
     std::string m_strPath;
 };
+
+// A path given in UTF-8, as the system keeps its paths, for the standard library's file calls,
+// which take a narrow name in the ANSI code page on Windows.
+inline std::filesystem::path PathFromUtf8(const std::string& str) {
+    return std::filesystem::path(std::u8string(str.begin(), str.end()));
+}
