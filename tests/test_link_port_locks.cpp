@@ -62,6 +62,17 @@ pid_t DeadPid() {
     return pid;
 }
 
+// A child that has ended and is not reaped yet; the caller reaps it.
+pid_t UnreapedPid() {
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    // Until the child has ended, which waitid sees without reaping it.
+    siginfo_t info{};
+    waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+    return pid;
+}
+
 std::string PidText(long nPid) {
     char sz[16];
     std::snprintf(sz, sizeof sz, "%10ld\n", nPid);
@@ -147,6 +158,7 @@ TEST_F(PortLocks, OpenTakesLockAndExclusiveModeAndCloseGivesThemBack) {
 TEST_F(PortLocks, LockOfALiveProcessRefusesAndALeftOneIsReplaced) {
     CChild live;
     ASSERT_GT(live.m_pid, 0);
+    const pid_t unreaped = UnreapedPid();
     const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     struct Case {
         const char* pszName;
@@ -158,6 +170,7 @@ TEST_F(PortLocks, LockOfALiveProcessRefusesAndALeftOneIsReplaced) {
         {"LiveLeftAligned", std::to_string(live.m_pid) + "\n", false, false},
         {"ThisProcess", PidText(getpid()), false, false},
         {"DeadProcess", PidText(DeadPid()), false, true},
+        {"EndedNotReaped", PidText(unreaped), false, true},
         {"EmptyBeingWritten", "", false, false},
         {"EmptyLeftBehind", "", true, true},
     };
@@ -172,6 +185,7 @@ TEST_F(PortLocks, LockOfALiveProcessRefusesAndALeftOneIsReplaced) {
         EXPECT_EQ(std::filesystem::exists(m_lockPath), !c.bOpens) << c.pszName;
         std::filesystem::remove(m_lockPath);
     }
+    waitpid(unreaped, nullptr, 0);
 }
 
 } // namespace

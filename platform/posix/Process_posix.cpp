@@ -6,10 +6,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <poll.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -184,5 +186,21 @@ bool IsProcessAlive(long nPid) {
     if (nPid <= 0 || nPid > std::numeric_limits<pid_t>::max())
         return false;
     // EPERM: it exists but belongs to somebody we may not signal.
-    return kill(static_cast<pid_t>(nPid), 0) == 0 || errno == EPERM;
+    if (kill(static_cast<pid_t>(nPid), 0) != 0 && errno != EPERM)
+        return false;
+    // A process that has ended but is not yet reaped still answers the signal; it holds nothing
+    // any more (its descriptors are closed), so it does not count.
+    const std::string strStat = "/proc/" + std::to_string(nPid) + "/stat";
+    int fd = open(strStat.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    char szStat[512];
+    const ssize_t n = read(fd, szStat, sizeof szStat - 1);
+    close(fd);
+    if (n <= 0)
+        return true;
+    szStat[n] = '\0';
+    // "pid (name) S ...": the state follows the last ')', as the name may hold one itself.
+    const char* pClose = std::strrchr(szStat, ')');
+    return !(pClose && pClose[1] == ' ' && (pClose[2] == 'Z' || pClose[2] == 'X'));
 }
