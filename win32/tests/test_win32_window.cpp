@@ -1,0 +1,359 @@
+// The Windows window driven through its real controls on the in-process simulator: messages are
+// posted to the controls as the user's clicks would send them, boxes are answered by the test.
+// With ZELKOR_WINDOW_SHOT set, the cycle test waits after its last step (a line on stdout, then one
+// on stdin), so that the runner can take a picture of the screen.
+#include "app/ControlIds.h"
+#include "chips/Catalogue.h"
+#include "ops/EraseOptionsDlg.h"
+#include "platform/win32/Text.h"
+#include "sim/SimDirectPort.h"
+#include "sim/Simulator.h"
+#include "support/TempDir.h"
+#include "win32/Layout.h"
+#include "win32/ZelkorWin.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+CSimulator* g_pSim = nullptr;
+
+std::unique_ptr<CSerialPort> CreateSimPort() {
+    return std::make_unique<CSimDirectPort>(*g_pSim, false);
+}
+
+std::vector<std::string> g_editorPaths;
+bool RecordEditor(const std::string& strPath) {
+    g_editorPaths.push_back(strPath);
+    return true;
+}
+
+std::string TextOf(HWND hWnd) {
+    wchar_t sz[1024] = {};
+    GetWindowTextW(hWnd, sz, 1024);
+    return Utf8FromWide(sz);
+}
+
+struct CBox {
+    std::string strText;
+    unsigned nType;
+};
+
+class Win32Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_temp.IsValid());
+        g_pSim = &m_sim;
+        g_editorPaths.clear();
+        ASSERT_TRUE(m_window.Create());
+        m_window.m_bQuitOnDestroy = false;
+        CZelkorDlg& dlg = m_window.Engine();
+        dlg.m_szAppDir = m_temp.Path();
+        dlg.m_link.SetPortFactory(&CreateSimPort);
+        dlg.m_mapPortDevices["COM1"] = CSimDirectPort::kDeviceName;
+        dlg.m_pfnStartEditor = &RecordEditor;
+        m_window.m_answerBox = [this](const std::string& strText, unsigned nType) {
+            m_boxes.push_back({strText, nType});
+            int nAnswer = kAnswerOk;
+            if (!m_answers.empty()) {
+                nAnswer = m_answers.front();
+                m_answers.pop_front();
+            }
+            return nAnswer;
+        };
+        m_window.StartUp();
+        Pump();
+    }
+
+    void TearDown() override {
+        if (m_window.Window())
+            PostMessageW(m_window.Window(), WM_CLOSE, 0, 0);
+        Pump();
+    }
+
+    // Handles every queued message, as the message loop would.
+    void Pump() {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (m_window.Window() && IsDialogMessageW(m_window.Window(), &msg))
+                continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+
+    void Click(int nId) {
+        PostMessageW(m_window.Control(nId), BM_CLICK, 0, 0);
+        Pump();
+    }
+
+    // Picks a chip as the user does: the list drops, an item is selected, the list closes.
+    void PickChip(const char* pszName) {
+        const int nIndex = FindChipByName(pszName);
+        ASSERT_GE(nIndex, 0) << pszName;
+        HWND hCombo = m_window.Control(IDC_CHIP_COMBO);
+        PostMessageW(hCombo, CB_SHOWDROPDOWN, TRUE, 0);
+        PostMessageW(hCombo, CB_SETCURSEL, static_cast<WPARAM>(nIndex), 0);
+        PostMessageW(hCombo, CB_SHOWDROPDOWN, FALSE, 0);
+        Pump();
+        ASSERT_EQ(m_window.Engine().m_nChipIndex, nIndex);
+    }
+
+    void SetHexPath(const std::string& strPath) {
+        SendMessageW(m_window.Control(IDC_HEX_EDIT), WM_SETTEXT, 0,
+                     reinterpret_cast<LPARAM>(WideFromUtf8(strPath).c_str()));
+    }
+
+    std::string StatusShown() {
+        HWND h = m_window.StatusText();
+        return IsWindowVisible(h) ? TextOf(h) : std::string();
+    }
+
+    CTempDir m_temp{"zelkor-window"};
+    CSimulator m_sim;
+    CZelkorWin m_window;
+    std::vector<CBox> m_boxes;
+    std::deque<int> m_answers;
+};
+
+// The window rectangle of a control in the dialog's client coordinates.
+RECT ClientRectOf(HWND hDlg, HWND hControl) {
+    RECT rc;
+    GetWindowRect(hControl, &rc);
+    MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+
+// Every control of a template stands where the template puts it, with its size (a picture
+// button with its picture's size, a combo box with its own height) and visibility.
+void ExpectTemplateLayout(HWND hDlg, int nTemplateId) {
+    const CTemplateDialog* pTemplate = FindTemplateDialog(nTemplateId);
+    ASSERT_NE(pTemplate, nullptr);
+    RECT rcSize = {0, 0, pTemplate->cx, pTemplate->cy};
+    MapDialogRect(hDlg, &rcSize);
+    RECT rcClient;
+    GetClientRect(hDlg, &rcClient);
+    EXPECT_EQ(rcClient.right, rcSize.right) << "dialog " << nTemplateId;
+    EXPECT_EQ(rcClient.bottom, rcSize.bottom) << "dialog " << nTemplateId;
+    for (const CTemplateControl& c : pTemplate->controls) {
+        if (c.nId == -1)
+            continue;
+        SCOPED_TRACE("dialog " + std::to_string(nTemplateId) + " control " + std::to_string(c.nId));
+        HWND hControl = GetDlgItem(hDlg, c.nId);
+        ASSERT_NE(hControl, nullptr);
+        // Position and size are converted apart, as the dialog manager does.
+        RECT rcWant = {c.x, c.y, c.cx, c.cy};
+        MapDialogRect(hDlg, &rcWant);
+        const RECT rc = ClientRectOf(hDlg, hControl);
+        EXPECT_EQ(rc.left, rcWant.left);
+        EXPECT_EQ(rc.top, rcWant.top);
+        EXPECT_EQ((GetWindowLongW(hControl, GWL_STYLE) & WS_VISIBLE) != 0, c.bVisible);
+        switch (c.kind) {
+        case EControlKind::kPlain:
+            EXPECT_EQ(rc.right - rc.left, rcWant.right);
+            EXPECT_EQ(rc.bottom - rc.top, rcWant.bottom);
+            break;
+        case EControlKind::kCombo:
+            EXPECT_EQ(rc.right - rc.left, rcWant.right);
+            break;
+        case EControlKind::kPicture:
+            // The normal pictures are 64 x 32 pixels.
+            EXPECT_EQ(rc.right - rc.left, 64);
+            EXPECT_EQ(rc.bottom - rc.top, 32);
+            break;
+        case EControlKind::kIcon:
+            break;
+        }
+    }
+}
+
+TEST_F(Win32Window, ComesUpOnTheSimulatorWithItsTitleAndTheTemplateLayout) {
+    EXPECT_EQ(TextOf(m_window.Window()), "Программатор  Зелкор.     Работа через порт -- COM1");
+    EXPECT_TRUE(m_window.Engine().m_bPortOpen);
+    ExpectTemplateLayout(m_window.Window(), IDD_ZELKOR_DIALOG);
+    EXPECT_EQ(IsDlgButtonChecked(m_window.Window(), IDC_COM1), BST_CHECKED);
+    // With no chip chosen the erase buttons are off; the Vdd combo shows "+5V".
+    for (int nId : {IDC_ERSPM, IDC_ERSDM, IDC_ERSCFG})
+        EXPECT_FALSE(IsWindowEnabled(m_window.Control(nId))) << nId;
+    EXPECT_EQ(TextOf(m_window.Control(IDC_VDD_COMBO)), "+5V");
+    EXPECT_EQ(SendMessageW(m_window.Control(IDC_CHIP_COMBO), CB_GETCOUNT, 0, 0), kChipCount);
+    // The status area lies inside its frame.
+    RECT rcFrame = ClientRectOf(m_window.Window(), m_window.Control(IDC_STATUS_FRAME));
+    RECT rcText = ClientRectOf(m_window.Window(), m_window.StatusText());
+    RECT rcBoth;
+    UnionRect(&rcBoth, &rcFrame, &rcText);
+    EXPECT_TRUE(EqualRect(&rcBoth, &rcFrame));
+}
+
+TEST_F(Win32Window, ToolTipsHoldTheTextsOfTheirButtons) {
+    const struct {
+        int nId;
+        const char* pszText;
+    } kTips[] = {
+        {IDC_READ, "Прочесть"},
+        {IDC_ERSCFG, "Стереть конфигурацию и память программ"},
+        {IDC_CHOOSE_HEX, "Открыть HEX файл для сверки или загрузки"},
+    };
+    for (const auto& t : kTips) {
+        wchar_t szText[256] = {};
+        TOOLINFOW info = {};
+        info.cbSize = sizeof(info);
+        info.hwnd = m_window.Window();
+        info.uId = reinterpret_cast<UINT_PTR>(m_window.Control(t.nId));
+        info.lpszText = szText;
+        SendMessageW(m_window.ToolTip(), TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(Utf8FromWide(szText), t.pszText) << t.nId;
+    }
+}
+
+TEST_F(Win32Window, ProgramsVerifiesAndReadsAPic16f84aThroughItsButtons) {
+    PickChip("PIC16F84A");
+    for (int nId : {IDC_ERSPM, IDC_ERSDM, IDC_ERSCFG})
+        EXPECT_TRUE(IsWindowEnabled(m_window.Control(nId))) << nId;
+    SetHexPath(std::string(ZELKOR_FIXTURES) + "/e2e/pic16f84a.hex");
+    CZelkorDlg& dlg = m_window.Engine();
+
+    // A blank chip does not match the file yet: the first mismatch is reported, Cancel stops.
+    m_answers = {kAnswerCancel};
+    Click(IDC_VERIF);
+    EXPECT_EQ(dlg.m_nOutcome, EOutcome::kFailed);
+
+    m_boxes.clear();
+    Click(IDC_LOAD);
+    ASSERT_EQ(dlg.m_nOutcome, EOutcome::kDone) << StatusShown();
+    // The confirmation came first, with Cancel as its default button.
+    ASSERT_FALSE(m_boxes.empty());
+    EXPECT_EQ(m_boxes.front().nType, kBoxOkCancel | kBoxDefButton2);
+    EXPECT_EQ(StatusShown(),
+              "HEX файл успешно загружен\n\nПроверка при Vddmin:      ОК\nПроверка при Vddmax:     ОК");
+
+    Click(IDC_VERIF);
+    EXPECT_EQ(dlg.m_nOutcome, EOutcome::kDone) << StatusShown();
+
+    Click(IDC_READ);
+    EXPECT_EQ(dlg.m_nOutcome, EOutcome::kDone) << StatusShown();
+    ASSERT_EQ(g_editorPaths.size(), 1U);
+    EXPECT_TRUE(std::filesystem::exists(m_temp / "Read.txt"));
+    EXPECT_EQ(StatusShown(), "Чтение завершено.");
+
+    if (std::getenv("ZELKOR_WINDOW_SHOT")) {
+        RedrawWindow(m_window.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Pump();
+        std::cout << "ZELKOR-WINDOW-READY" << std::endl;
+        std::string strLine;
+        std::getline(std::cin, strLine);
+    }
+}
+
+TEST_F(Win32Window, CancelInTheConfirmationSendsNothing) {
+    PickChip("PIC16F84A");
+    SetHexPath(std::string(ZELKOR_FIXTURES) + "/e2e/pic16f84a.hex");
+    m_boxes.clear();
+    m_answers = {kAnswerCancel};
+    Click(IDC_LOAD);
+    EXPECT_EQ(m_window.Engine().m_nOutcome, EOutcome::kCancelled);
+    EXPECT_EQ(m_boxes.size(), 1U);
+}
+
+TEST(Win32MessageBoxes, TheBoxTypesGiveTheirButtons) {
+    const struct {
+        unsigned nType;
+        UINT nButtons;
+    } kCases[] = {
+        {kBoxOk, MB_OK},
+        {kBoxOkCancel, MB_OKCANCEL},
+        {kBoxOkCancel | kBoxDefButton2, MB_OKCANCEL | MB_DEFBUTTON2},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(MessageBoxStyle(c.nType) & (MB_TYPEMASK | MB_DEFMASK), c.nButtons) << c.nType;
+}
+
+TEST_F(Win32Window, TheSystemMenuOpensTheAboutBox) {
+    HMENU hMenu = GetSystemMenu(m_window.Window(), FALSE);
+    ASSERT_NE(hMenu, nullptr);
+    const int nCount = GetMenuItemCount(hMenu);
+    ASSERT_GE(nCount, 2);
+    wchar_t szItem[64] = {};
+    GetMenuStringW(hMenu, static_cast<UINT>(nCount - 1), szItem, 64, MF_BYPOSITION);
+    EXPECT_EQ(Utf8FromWide(szItem), "&About Zelkor...");
+    EXPECT_EQ(GetMenuItemID(hMenu, nCount - 1), static_cast<UINT>(IDM_ABOUTBOX));
+    EXPECT_TRUE(GetMenuState(hMenu, static_cast<UINT>(nCount - 2), MF_BYPOSITION) & MF_SEPARATOR);
+
+    std::vector<int> shown;
+    m_window.m_onDialog = [&](HWND hDlg, int nTemplateId) {
+        shown.push_back(nTemplateId);
+        EXPECT_EQ(TextOf(hDlg), "About Zelkor");
+        ExpectTemplateLayout(hDlg, IDD_ABOUTBOX);
+        PostMessageW(GetDlgItem(hDlg, IDOK), BM_CLICK, 0, 0);
+    };
+    PostMessageW(m_window.Window(), WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+    Pump();
+    EXPECT_EQ(shown, std::vector<int>{IDD_ABOUTBOX});
+}
+
+// The erase options of a PIC18F chip: the ticked boxes reach the engine through OK only.
+TEST_F(Win32Window, TheEraseOptionsOfAPic18fChip) {
+    const struct {
+        const char* pszName;
+        std::vector<int> ticks; // box indexes
+        bool bEscape;
+        std::vector<int> flags; // the nine flags afterwards
+        EOutcome outcome;
+        const char* pszLastBox;
+    } kCases[] = {
+        {"BootblockAndPanel2",
+         {0, 2},
+         false,
+         {1, 0, 1, 0, 0, 0, 0, 0, 0},
+         EOutcome::kDone,
+         "Операция стирания ПП завершена."},
+        // Nothing to erase: no completion box after the confirmation.
+        {"EscapeCancels",
+         {0, 2},
+         true,
+         {0, 0, 0, 0, 0, 0, 0, 0, 0},
+         EOutcome::kCancelled,
+         "При выполнении этой операции содержимое памяти программ будет стерто!"},
+    };
+    PickChip("PIC18F452");
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        m_boxes.clear();
+        int nShown = 0;
+        m_window.m_onDialog = [&](HWND hDlg, int nTemplateId) {
+            ++nShown;
+            EXPECT_EQ(nTemplateId, IDD_ERASE_OPTIONS);
+            EXPECT_EQ(TextOf(hDlg), "Опции стирания ПП");
+            ExpectTemplateLayout(hDlg, IDD_ERASE_OPTIONS);
+            for (int nId : CEraseOptionsDlg::kCheckIds)
+                EXPECT_EQ(IsDlgButtonChecked(hDlg, nId), BST_UNCHECKED) << nId;
+            for (int nIndex : c.ticks)
+                PostMessageW(GetDlgItem(hDlg, CEraseOptionsDlg::kCheckIds[nIndex]), BM_CLICK, 0, 0);
+            if (c.bEscape)
+                PostMessageW(GetDlgItem(hDlg, CEraseOptionsDlg::kCheckIds[0]), WM_KEYDOWN, VK_ESCAPE, 0);
+            else
+                PostMessageW(GetDlgItem(hDlg, IDOK), BM_CLICK, 0, 0);
+        };
+        Click(IDC_ERSPM);
+        EXPECT_EQ(nShown, 1);
+        CZelkorDlg& dlg = m_window.Engine();
+        const int flags[] = {dlg.m_bEraseBoot,   dlg.m_bErasePanel1, dlg.m_bErasePanel2,
+                             dlg.m_bErasePanel3, dlg.m_bErasePanel4, dlg.m_bErasePanel5,
+                             dlg.m_bErasePanel6, dlg.m_bErasePanel7, dlg.m_bErasePanel8};
+        EXPECT_EQ(std::vector<int>(flags, flags + 9), c.flags);
+        EXPECT_EQ(dlg.m_nOutcome, c.outcome);
+        ASSERT_FALSE(m_boxes.empty());
+        EXPECT_EQ(m_boxes.back().strText, c.pszLastBox);
+    }
+}
+
+} // namespace
