@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -252,6 +253,78 @@ TEST_F(Win32Window, ProgramsVerifiesAndReadsAPic16f84aThroughItsButtons) {
         std::string strLine;
         std::getline(std::cin, strLine);
     }
+}
+
+// The picture button under the cursor shows its pushed picture, the others their normal one.
+TEST_F(Win32Window, TheButtonUnderTheCursorStandsOut) {
+    const int kButtons[] = {IDC_READ, IDC_BLCHK, IDC_VERIF, IDC_LOAD, IDC_ERSPM, IDC_ERSDM, IDC_ERSCFG};
+    const struct {
+        int nUnder; // the control under the cursor, 0 for the window itself
+        int nPushed;
+    } kMoves[] = {
+        {IDC_VERIF, IDC_VERIF}, {IDC_LOAD, IDC_LOAD}, {IDC_STATUS_FRAME, 0}, {IDC_READ, IDC_READ}, {0, 0}};
+    for (const auto& move : kMoves) {
+        HWND hUnder = move.nUnder ? m_window.Control(move.nUnder) : m_window.Window();
+        SendMessageW(m_window.Window(), WM_SETCURSOR, reinterpret_cast<WPARAM>(hUnder),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        for (int nId : kButtons)
+            EXPECT_EQ((SendMessageW(m_window.Control(nId), BM_GETSTATE, 0, 0) & BST_PUSHED) != 0,
+                      nId == move.nPushed)
+                << "cursor on " << move.nUnder << ", button " << nId;
+    }
+}
+
+// zelkor.exe itself: it comes up on the simulator, and a WM_CLOSE ends it as the close box does,
+// with the settings and the simulated chip saved.
+TEST(Win32Program, ComesUpOnTheSimulatorAndEndsOnWmClose) {
+    CTempDir temp{"zelkor-program"};
+    ASSERT_TRUE(temp.IsValid());
+    const std::string strState = temp / "chip.sim";
+    // The saved chip: PIC16F84A.
+    std::ofstream(temp / "Zelkor.ini", std::ios::binary) << "ptype=084";
+    std::wstring wstrCommand = L"\"" + WideFromUtf8(ZELKOR_WIN_EXE) + L"\" --simulate --sim-state \"" +
+                               WideFromUtf8(strState) + L"\"";
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, wstrCommand.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               WideFromUtf8(temp.Path()).c_str(), &si, &pi));
+    struct CFind {
+        DWORD dwProcess;
+        HWND hWnd;
+    } find = {pi.dwProcessId, nullptr};
+    auto findWindow = [](HWND hWnd, LPARAM lParam) -> BOOL {
+        auto* pFind = reinterpret_cast<CFind*>(lParam);
+        DWORD dwProcess = 0;
+        GetWindowThreadProcessId(hWnd, &dwProcess);
+        if (dwProcess != pFind->dwProcess || !IsWindowVisible(hWnd) ||
+            GetDlgItem(hWnd, IDC_CHIP_COMBO) == nullptr)
+            return TRUE;
+        pFind->hWnd = hWnd;
+        return FALSE;
+    };
+    // The window shows once its start-up (the link on COM1, the saved chip) is done.
+    const ULONGLONG ullGiveUp = GetTickCount64() + 60000;
+    while (!find.hWnd && GetTickCount64() < ullGiveUp && WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT)
+        EnumWindows(findWindow, reinterpret_cast<LPARAM>(&find));
+    ASSERT_NE(find.hWnd, nullptr);
+    EXPECT_EQ(TextOf(find.hWnd), "Программатор  Зелкор.     Работа через порт -- COM1");
+    // Another process's control gives its text only to WM_GETTEXT.
+    wchar_t szChip[64] = {};
+    SendMessageW(GetDlgItem(find.hWnd, IDC_CHIP_COMBO), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(szChip));
+    EXPECT_EQ(Utf8FromWide(szChip), "PIC16F84A");
+    PostMessageW(find.hWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD dwExit = 1;
+    GetExitCodeProcess(pi.hProcess, &dwExit);
+    EXPECT_EQ(dwExit, 0U);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_TRUE(std::filesystem::exists(strState));
+    std::ifstream settings(temp / "Zelkor.ini", std::ios::binary);
+    const std::string strSettings((std::istreambuf_iterator<char>(settings)),
+                                  std::istreambuf_iterator<char>());
+    EXPECT_EQ(strSettings, "ptype=084");
 }
 
 TEST_F(Win32Window, CancelInTheConfirmationSendsNothing) {
