@@ -274,6 +274,43 @@ TEST_F(Win32Window, TheButtonUnderTheCursorStandsOut) {
     }
 }
 
+// A picture button drawn into a bitmap of its size: the count of pixels that are not the window's
+// grey, and whether its top-left pixel is white (the raised frame of a pushed picture).
+struct CDrawn {
+    int nNotGrey;
+    bool bWhiteCorner;
+};
+CDrawn DrawButton(HWND hButton) {
+    RECT rc;
+    GetClientRect(hButton, &rc);
+    HDC hScreen = GetDC(nullptr);
+    HDC hMem = CreateCompatibleDC(hScreen);
+    HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, rc.right, rc.bottom);
+    HGDIOBJ hOld = SelectObject(hMem, hBitmap);
+    SendMessageW(hButton, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hMem), PRF_CLIENT);
+    CDrawn drawn = {0, GetPixel(hMem, 0, 0) == RGB(255, 255, 255)};
+    for (int y = 0; y < rc.bottom; ++y)
+        for (int x = 0; x < rc.right; ++x)
+            drawn.nNotGrey += GetPixel(hMem, x, y) != RGB(192, 192, 192) ? 1 : 0;
+    SelectObject(hMem, hOld);
+    DeleteObject(hBitmap);
+    DeleteDC(hMem);
+    ReleaseDC(nullptr, hScreen);
+    return drawn;
+}
+
+// A disabled erase button is an empty grey spot; a pushed button shows its framed picture.
+TEST_F(Win32Window, PictureButtonsDrawTheirNormalPushedAndDisabledPictures) {
+    EXPECT_EQ(DrawButton(m_window.Control(IDC_ERSPM)).nNotGrey, 0);
+    const CDrawn read = DrawButton(m_window.Control(IDC_READ));
+    EXPECT_GT(read.nNotGrey, 0);
+    EXPECT_FALSE(read.bWhiteCorner);
+    PickChip("PIC16F84A");
+    EXPECT_GT(DrawButton(m_window.Control(IDC_ERSPM)).nNotGrey, 0);
+    SendMessageW(m_window.Control(IDC_READ), BM_SETSTATE, TRUE, 0);
+    EXPECT_TRUE(DrawButton(m_window.Control(IDC_READ)).bWhiteCorner);
+}
+
 // zelkor.exe itself: it comes up on the simulator, and a WM_CLOSE ends it as the close box does,
 // with the settings and the simulated chip saved.
 TEST(Win32Program, ComesUpOnTheSimulatorAndEndsOnWmClose) {
@@ -326,6 +363,64 @@ TEST(Win32Program, ComesUpOnTheSimulatorAndEndsOnWmClose) {
                                   std::istreambuf_iterator<char>());
     EXPECT_EQ(strSettings, "ptype=084");
 }
+
+// What the user does while an operation runs: clicks and keys given to the window are dropped,
+// not kept for later; the close box ends the window once the operation has ended. The same input
+// given when no operation runs is taken.
+struct CInputCase {
+    const char* pszName;
+    bool bDuringOperation;
+    bool bClose; // WM_CLOSE to the window, else a click on the Read button and a key in the HEX edit
+    bool bTaken; // Read runs and the key reaches the edit
+    bool bWindowEnds;
+};
+const CInputCase kInputCases[] = {
+    {"ClickDuringOperationDropped", true, false, false, false},
+    {"ClickWhenIdleTaken", false, false, true, false},
+    {"CloseDuringOperationAfterIt", true, true, false, true},
+};
+
+class Win32WindowInput : public Win32Window, public ::testing::WithParamInterface<CInputCase> {};
+
+TEST_P(Win32WindowInput, IsHandledAsTheOperationAllows) {
+    const CInputCase& c = GetParam();
+    PickChip("PIC16F84A");
+    SetHexPath(std::string(ZELKOR_FIXTURES) + "/e2e/pic16f84a.hex");
+    auto give = [&] {
+        if (c.bClose) {
+            PostMessageW(m_window.Window(), WM_CLOSE, 0, 0);
+            return;
+        }
+        // The key first: the click starts an operation, which would drop a key given after it.
+        PostMessageW(m_window.Control(IDC_HEX_EDIT), WM_CHAR, L'x', 1);
+        HWND hRead = m_window.Control(IDC_READ);
+        PostMessageW(hRead, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        PostMessageW(hRead, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    };
+    const std::string strPath = TextOf(m_window.Control(IDC_HEX_EDIT));
+    if (c.bDuringOperation) {
+        // The blank chip's first mismatch is reported while the verification runs.
+        m_window.m_answerBox = [&](const std::string&, unsigned) {
+            give();
+            return kAnswerCancel;
+        };
+        Click(IDC_VERIF);
+        EXPECT_EQ(m_window.Engine().m_nOutcome, EOutcome::kFailed);
+    } else {
+        give();
+        Pump();
+    }
+    EXPECT_EQ(g_editorPaths.size(), c.bTaken ? 1U : 0U);
+    if (!c.bWindowEnds) {
+        EXPECT_EQ(TextOf(m_window.Control(IDC_HEX_EDIT)) != strPath, c.bTaken);
+    }
+    EXPECT_EQ(m_window.HasEnded(), c.bWindowEnds);
+}
+
+std::string InputCaseName(const ::testing::TestParamInfo<CInputCase>& param) {
+    return param.param.pszName;
+}
+INSTANTIATE_TEST_SUITE_P(Cases, Win32WindowInput, ::testing::ValuesIn(kInputCases), InputCaseName);
 
 TEST_F(Win32Window, CancelInTheConfirmationSendsNothing) {
     PickChip("PIC16F84A");
