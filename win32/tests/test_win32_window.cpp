@@ -524,4 +524,42 @@ TEST_F(Win32Window, TheEraseOptionsOfAPic18fChip) {
     }
 }
 
+// The STATUS register of an SPI EEPROM after programming: the ticked bits through OK only.
+TEST_F(Win32Window, TheSpiStatusDialogSetsTheBitsOnlyThroughItsButton) {
+    const struct {
+        const char* pszName;
+        std::vector<int> ticks;
+        bool bEscape;
+        int nStatus;
+    } kCases[] = {
+        {"WpenAndBp0", {IDC_WPEN, IDC_BP0}, false, 0x84},
+        {"EscapeWritesNone", {IDC_WPEN, IDC_BP1, IDC_BP0}, true, 0x00},
+    };
+    PickChip("SPI 256x8");
+    SetHexPath(std::string(ZELKOR_FIXTURES) + "/e2e/spi256.hex");
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        int nShown = 0;
+        m_window.m_onDialog = [&](HWND hDlg, int nTemplateId) {
+            ++nShown;
+            EXPECT_EQ(nTemplateId, IDD_SPI_STATUS);
+            EXPECT_EQ(TextOf(hDlg), "Зарузка регистра STATUS");
+            EXPECT_EQ(TextOf(GetDlgItem(hDlg, IDOK)), "Загрузить");
+            ExpectTemplateLayout(hDlg, IDD_SPI_STATUS);
+            for (int nId : {IDC_WPEN, IDC_BP1, IDC_BP0})
+                EXPECT_EQ(IsDlgButtonChecked(hDlg, nId), BST_UNCHECKED) << nId;
+            for (int nId : c.ticks)
+                PostMessageW(GetDlgItem(hDlg, nId), BM_CLICK, 0, 0);
+            if (c.bEscape)
+                PostMessageW(GetDlgItem(hDlg, IDC_WPEN), WM_KEYDOWN, VK_ESCAPE, 0);
+            else
+                PostMessageW(GetDlgItem(hDlg, IDOK), BM_CLICK, 0, 0);
+        };
+        Click(IDC_LOAD);
+        EXPECT_EQ(nShown, 1);
+        EXPECT_EQ(m_window.Engine().m_nOutcome, EOutcome::kDone) << StatusShown();
+        EXPECT_EQ(m_sim.StatusRegister(), c.nStatus);
+    }
+}
+
 } // namespace
