@@ -37,3 +37,23 @@ enum : int {
     kAnswerOk = 1,
     kAnswerCancel = 2,
 };
+
+// Frames of the main window and the check boxes of the erase-options and SPI STATUS dialogs,
+// which only the layouts name.
+enum : int {
+    IDC_VDD_FRAME = 1034,
+    IDC_HEX_FRAME = 1035,
+    IDC_CHIP_FRAME = 1036,
+    IDC_BOOTBLOCK = 1025,
+    IDC_PANEL1 = 1026,
+    IDC_PANEL2 = 1027,
+    IDC_PANEL3 = 1028,
+    IDC_PANEL4 = 1029,
+    IDC_PANEL5 = 1030,
+    IDC_PANEL6 = 1031,
+    IDC_PANEL7 = 1032,
+    IDC_PANEL8 = 1033,
+    IDC_WPEN = 1043,
+    IDC_BP1 = 1044,
+    IDC_BP0 = 1045,
+};

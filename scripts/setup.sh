@@ -25,7 +25,7 @@ if [ "$bTest" = 1 ]; then
         clang libclang-rt-14-dev clang-format                 # fuzzers (libFuzzer, sanitizers), format check
         srecord                                               # HEX fixtures (gpasm is in gputils)
         xvfb xauth xdotool openbox x11-utils locales          # window tests on a virtual X server
-        g++-mingw-w64-x86-64-posix wine64                     # the Windows build and its suite
+        g++-mingw-w64-x86-64-posix wine64 imagemagick         # the Windows build, its suite, the window's screenshot
         dpkg-dev file lintian appstream desktop-file-utils shared-mime-info # the package and its checks
         strace                                                # the system-call count of the link
     )

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# run-window-tests.sh WINE_RUN PREFIX TEST.exe ARTEFACT_DIR
+# Runs the window's tests under Wine on a private X server, and saves a picture of the screen
+# taken while the window shows the end of its program-verify-read cycle.
+# The tests have a Wine prefix of their own: its wineserver and desktop belong to this X server.
+set -euo pipefail
+wineRun=$1 prefix=$2 testExe=$3 artefacts=$4
+mkdir -p "$artefacts"
+shot=$artefacts/zelkor-window.png
+rm -f "$shot"
+# xvfb-run's own wait for the server start; the X server ends with the command.
+exec xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    set -euo pipefail
+    wineRun=$1 prefix=$2 testExe=$3 shot=$4
+    export ZELKOR_WINDOW_SHOT=1
+    # A window manager draws the caption with the title.
+    wmPid=
+    if command -v openbox >/dev/null; then
+        openbox >/dev/null 2>&1 &
+        wmPid=$!
+    fi
+    coproc TESTS { "$wineRun" --prefix "$prefix" "$testExe" 2>&1; }
+    testsPid=$TESTS_PID
+    exec 3<&"${TESTS[0]}" 4>&"${TESTS[1]}"
+    while IFS= read -r line <&3; do
+        printf "%s\n" "$line"
+        if [[ $line == *ZELKOR-WINDOW-READY* ]]; then
+            import -window root "$shot"
+            echo go >&4
+        fi
+    done
+    rc=0
+    wait "$testsPid" || rc=$?
+    [ -z "$wmPid" ] || kill "$wmPid" 2>/dev/null || true
+    [ -s "$shot" ] || { echo "run-window-tests: no picture of the window was taken" >&2; exit 1; }
+    echo "picture of the window: $shot"
+    exit $rc
+' run-window-tests "$wineRun" "$prefix" "$testExe" "$shot"

@@ -1,0 +1,565 @@
+// The Windows window driven through its real controls on the in-process simulator: messages are
+// posted to the controls as the user's clicks would send them, boxes are answered by the test.
+// With ZELKOR_WINDOW_SHOT set, the cycle test waits after its last step (a line on stdout, then one
+// on stdin), so that the runner can take a picture of the screen.
+#include "app/ControlIds.h"
+#include "chips/Catalogue.h"
+#include "ops/EraseOptionsDlg.h"
+#include "platform/win32/Text.h"
+#include "sim/SimDirectPort.h"
+#include "sim/Simulator.h"
+#include "support/TempDir.h"
+#include "win32/Layout.h"
+#include "win32/ZelkorWin.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+CSimulator* g_pSim = nullptr;
+
+std::unique_ptr<CSerialPort> CreateSimPort() {
+    return std::make_unique<CSimDirectPort>(*g_pSim, false);
+}
+
+std::vector<std::string> g_editorPaths;
+bool RecordEditor(const std::string& strPath) {
+    g_editorPaths.push_back(strPath);
+    return true;
+}
+
+std::string TextOf(HWND hWnd) {
+    wchar_t sz[1024] = {};
+    GetWindowTextW(hWnd, sz, 1024);
+    return Utf8FromWide(sz);
+}
+
+struct CBox {
+    std::string strText;
+    unsigned nType;
+};
+
+class Win32Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_temp.IsValid());
+        g_pSim = &m_sim;
+        g_editorPaths.clear();
+        ASSERT_TRUE(m_window.Create());
+        m_window.m_bQuitOnDestroy = false;
+        CZelkorDlg& dlg = m_window.Engine();
+        dlg.m_szAppDir = m_temp.Path();
+        dlg.m_link.SetPortFactory(&CreateSimPort);
+        dlg.m_mapPortDevices["COM1"] = CSimDirectPort::kDeviceName;
+        dlg.m_pfnStartEditor = &RecordEditor;
+        m_window.m_answerBox = [this](const std::string& strText, unsigned nType) {
+            m_boxes.push_back({strText, nType});
+            int nAnswer = kAnswerOk;
+            if (!m_answers.empty()) {
+                nAnswer = m_answers.front();
+                m_answers.pop_front();
+            }
+            return nAnswer;
+        };
+        m_window.StartUp();
+        Pump();
+    }
+
+    void TearDown() override {
+        if (m_window.Window())
+            PostMessageW(m_window.Window(), WM_CLOSE, 0, 0);
+        Pump();
+    }
+
+    // Handles every queued message, as the message loop would.
+    void Pump() {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (m_window.Window() && IsDialogMessageW(m_window.Window(), &msg))
+                continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+
+    void Click(int nId) {
+        PostMessageW(m_window.Control(nId), BM_CLICK, 0, 0);
+        Pump();
+    }
+
+    // Picks a chip as the user does: the list drops, an item is selected, the list closes.
+    void PickChip(const char* pszName) {
+        const int nIndex = FindChipByName(pszName);
+        ASSERT_GE(nIndex, 0) << pszName;
+        HWND hCombo = m_window.Control(IDC_CHIP_COMBO);
+        PostMessageW(hCombo, CB_SHOWDROPDOWN, TRUE, 0);
+        PostMessageW(hCombo, CB_SETCURSEL, static_cast<WPARAM>(nIndex), 0);
+        PostMessageW(hCombo, CB_SHOWDROPDOWN, FALSE, 0);
+        Pump();
+        ASSERT_EQ(m_window.Engine().m_nChipIndex, nIndex);
+    }
+
+    void SetHexPath(const std::string& strPath) {
+        SendMessageW(m_window.Control(IDC_HEX_EDIT), WM_SETTEXT, 0,
+                     reinterpret_cast<LPARAM>(WideFromUtf8(strPath).c_str()));
+    }
+
+    std::string StatusShown() {
+        HWND h = m_window.StatusText();
+        return IsWindowVisible(h) ? TextOf(h) : std::string();
+    }
+
+    CTempDir m_temp{"zelkor-window"};
+    CSimulator m_sim;
+    CZelkorWin m_window;
+    std::vector<CBox> m_boxes;
+    std::deque<int> m_answers;
+};
+
+// The window rectangle of a control in the dialog's client coordinates.
+RECT ClientRectOf(HWND hDlg, HWND hControl) {
+    RECT rc;
+    GetWindowRect(hControl, &rc);
+    MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+
+// Every control of a template stands where the template puts it, with its size (a picture
+// button with its picture's size, a combo box with its own height) and visibility.
+void ExpectTemplateLayout(HWND hDlg, int nTemplateId) {
+    const CTemplateDialog* pTemplate = FindTemplateDialog(nTemplateId);
+    ASSERT_NE(pTemplate, nullptr);
+    RECT rcSize = {0, 0, pTemplate->cx, pTemplate->cy};
+    MapDialogRect(hDlg, &rcSize);
+    RECT rcClient;
+    GetClientRect(hDlg, &rcClient);
+    EXPECT_EQ(rcClient.right, rcSize.right) << "dialog " << nTemplateId;
+    EXPECT_EQ(rcClient.bottom, rcSize.bottom) << "dialog " << nTemplateId;
+    for (const CTemplateControl& c : pTemplate->controls) {
+        if (c.nId == -1)
+            continue;
+        SCOPED_TRACE("dialog " + std::to_string(nTemplateId) + " control " + std::to_string(c.nId));
+        HWND hControl = GetDlgItem(hDlg, c.nId);
+        ASSERT_NE(hControl, nullptr);
+        // Position and size are converted apart, as the dialog manager does.
+        RECT rcWant = {c.x, c.y, c.cx, c.cy};
+        MapDialogRect(hDlg, &rcWant);
+        const RECT rc = ClientRectOf(hDlg, hControl);
+        EXPECT_EQ(rc.left, rcWant.left);
+        EXPECT_EQ(rc.top, rcWant.top);
+        EXPECT_EQ((GetWindowLongW(hControl, GWL_STYLE) & WS_VISIBLE) != 0, c.bVisible);
+        switch (c.kind) {
+        case EControlKind::kPlain:
+            EXPECT_EQ(rc.right - rc.left, rcWant.right);
+            EXPECT_EQ(rc.bottom - rc.top, rcWant.bottom);
+            break;
+        case EControlKind::kCombo:
+            EXPECT_EQ(rc.right - rc.left, rcWant.right);
+            break;
+        case EControlKind::kPicture:
+            // The normal pictures are 64 x 32 pixels.
+            EXPECT_EQ(rc.right - rc.left, 64);
+            EXPECT_EQ(rc.bottom - rc.top, 32);
+            break;
+        case EControlKind::kIcon:
+            break;
+        }
+    }
+}
+
+TEST_F(Win32Window, ComesUpOnTheSimulatorWithItsTitleAndTheTemplateLayout) {
+    EXPECT_EQ(TextOf(m_window.Window()), "Программатор  Зелкор.     Работа через порт -- COM1");
+    EXPECT_TRUE(m_window.Engine().m_bPortOpen);
+    ExpectTemplateLayout(m_window.Window(), IDD_ZELKOR_DIALOG);
+    EXPECT_EQ(IsDlgButtonChecked(m_window.Window(), IDC_COM1), BST_CHECKED);
+    // With no chip chosen the erase buttons are off; the Vdd combo shows "+5V".
+    for (int nId : {IDC_ERSPM, IDC_ERSDM, IDC_ERSCFG})
+        EXPECT_FALSE(IsWindowEnabled(m_window.Control(nId))) << nId;
+    EXPECT_EQ(TextOf(m_window.Control(IDC_VDD_COMBO)), "+5V");
+    EXPECT_EQ(SendMessageW(m_window.Control(IDC_CHIP_COMBO), CB_GETCOUNT, 0, 0), kChipCount);
+    // The status area lies inside its frame.
+    RECT rcFrame = ClientRectOf(m_window.Window(), m_window.Control(IDC_STATUS_FRAME));
+    RECT rcText = ClientRectOf(m_window.Window(), m_window.StatusText());
+    RECT rcBoth;
+    UnionRect(&rcBoth, &rcFrame, &rcText);
+    EXPECT_TRUE(EqualRect(&rcBoth, &rcFrame));
+}
+
+TEST_F(Win32Window, ToolTipsHoldTheTextsOfTheirButtons) {
+    const struct {
+        int nId;
+        const char* pszText;
+    } kTips[] = {
+        {IDC_READ, "Прочесть"},
+        {IDC_ERSCFG, "Стереть конфигурацию и память программ"},
+        {IDC_CHOOSE_HEX, "Открыть HEX файл для сверки или загрузки"},
+    };
+    for (const auto& t : kTips) {
+        wchar_t szText[256] = {};
+        TOOLINFOW info = {};
+        info.cbSize = sizeof(info);
+        info.hwnd = m_window.Window();
+        info.uId = reinterpret_cast<UINT_PTR>(m_window.Control(t.nId));
+        info.lpszText = szText;
+        SendMessageW(m_window.ToolTip(), TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(Utf8FromWide(szText), t.pszText) << t.nId;
+    }
+}
+
+TEST_F(Win32Window, ProgramsVerifiesAndReadsAPic16f84aThroughItsButtons) {
+    PickChip("PIC16F84A");
+    for (int nId : {IDC_ERSPM, IDC_ERSDM, IDC_ERSCFG})
+        EXPECT_TRUE(IsWindowEnabled(m_window.Control(nId))) << nId;
+    SetHexPath(std::string(ZELKOR_FIXTURES) + "/e2e/pic16f84a.hex");
+    CZelkorDlg& dlg = m_window.Engine();
+
+    // A blank chip does not match the file yet: the first mismatch is reported, Cancel stops.
+    m_answers = {kAnswerCancel};
+    Click(IDC_VERIF);
+    EXPECT_EQ(dlg.m_nOutcome, EOutcome::kFailed);
+
+    m_boxes.clear();
+    Click(IDC_LOAD);
+    ASSERT_EQ(dlg.m_nOutcome, EOutcome::kDone) << StatusShown();
+    // The confirmation came first, with Cancel as its default button.
+    ASSERT_FALSE(m_boxes.empty());
+    EXPECT_EQ(m_boxes.front().nType, kBoxOkCancel | kBoxDefButton2);
+    EXPECT_EQ(StatusShown(),
+              "HEX файл успешно загружен\n\nПроверка при Vddmin:      ОК\nПроверка при Vddmax:     ОК");
+
+    Click(IDC_VERIF);
+    EXPECT_EQ(dlg.m_nOutcome, EOutcome::kDone) << StatusShown();
+
+    Click(IDC_READ);
+    EXPECT_EQ(dlg.m_nOutcome, EOutcome::kDone) << StatusShown();
+    ASSERT_EQ(g_editorPaths.size(), 1U);
+    EXPECT_TRUE(std::filesystem::exists(m_temp / "Read.txt"));
+    EXPECT_EQ(StatusShown(), "Чтение завершено.");
+
+    if (std::getenv("ZELKOR_WINDOW_SHOT")) {
+        RedrawWindow(m_window.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Pump();
+        std::cout << "ZELKOR-WINDOW-READY" << std::endl;
+        std::string strLine;
+        std::getline(std::cin, strLine);
+    }
+}
+
+// The picture button under the cursor shows its pushed picture, the others their normal one.
+TEST_F(Win32Window, TheButtonUnderTheCursorStandsOut) {
+    const int kButtons[] = {IDC_READ, IDC_BLCHK, IDC_VERIF, IDC_LOAD, IDC_ERSPM, IDC_ERSDM, IDC_ERSCFG};
+    const struct {
+        int nUnder; // the control under the cursor, 0 for the window itself
+        int nPushed;
+    } kMoves[] = {
+        {IDC_VERIF, IDC_VERIF}, {IDC_LOAD, IDC_LOAD}, {IDC_STATUS_FRAME, 0}, {IDC_READ, IDC_READ}, {0, 0}};
+    for (const auto& move : kMoves) {
+        HWND hUnder = move.nUnder ? m_window.Control(move.nUnder) : m_window.Window();
+        SendMessageW(m_window.Window(), WM_SETCURSOR, reinterpret_cast<WPARAM>(hUnder),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        for (int nId : kButtons)
+            EXPECT_EQ((SendMessageW(m_window.Control(nId), BM_GETSTATE, 0, 0) & BST_PUSHED) != 0,
+                      nId == move.nPushed)
+                << "cursor on " << move.nUnder << ", button " << nId;
+    }
+}
+
+// A picture button drawn into a bitmap of its size: the count of pixels that are not the window's
+// grey, and whether its top-left pixel is white (the raised frame of a pushed picture).
+struct CDrawn {
+    int nNotGrey;
+    bool bWhiteCorner;
+};
+CDrawn DrawButton(HWND hButton) {
+    RECT rc;
+    GetClientRect(hButton, &rc);
+    HDC hScreen = GetDC(nullptr);
+    HDC hMem = CreateCompatibleDC(hScreen);
+    HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, rc.right, rc.bottom);
+    HGDIOBJ hOld = SelectObject(hMem, hBitmap);
+    SendMessageW(hButton, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hMem), PRF_CLIENT);
+    CDrawn drawn = {0, GetPixel(hMem, 0, 0) == RGB(255, 255, 255)};
+    for (int y = 0; y < rc.bottom; ++y)
+        for (int x = 0; x < rc.right; ++x)
+            drawn.nNotGrey += GetPixel(hMem, x, y) != RGB(192, 192, 192) ? 1 : 0;
+    SelectObject(hMem, hOld);
+    DeleteObject(hBitmap);
+    DeleteDC(hMem);
+    ReleaseDC(nullptr, hScreen);
+    return drawn;
+}
+
+// A disabled erase button is an empty grey spot; a pushed button shows its framed picture.
+TEST_F(Win32Window, PictureButtonsDrawTheirNormalPushedAndDisabledPictures) {
+    EXPECT_EQ(DrawButton(m_window.Control(IDC_ERSPM)).nNotGrey, 0);
+    const CDrawn read = DrawButton(m_window.Control(IDC_READ));
+    EXPECT_GT(read.nNotGrey, 0);
+    EXPECT_FALSE(read.bWhiteCorner);
+    PickChip("PIC16F84A");
+    EXPECT_GT(DrawButton(m_window.Control(IDC_ERSPM)).nNotGrey, 0);
+    SendMessageW(m_window.Control(IDC_READ), BM_SETSTATE, TRUE, 0);
+    EXPECT_TRUE(DrawButton(m_window.Control(IDC_READ)).bWhiteCorner);
+}
+
+// zelkor.exe itself: it comes up on the simulator, and a WM_CLOSE ends it as the close box does,
+// with the settings and the simulated chip saved.
+TEST(Win32Program, ComesUpOnTheSimulatorAndEndsOnWmClose) {
+    CTempDir temp{"zelkor-program"};
+    ASSERT_TRUE(temp.IsValid());
+    const std::string strState = temp / "chip.sim";
+    // The saved chip: PIC16F84A.
+    std::ofstream(temp / "Zelkor.ini", std::ios::binary) << "ptype=084";
+    std::wstring wstrCommand = L"\"" + WideFromUtf8(ZELKOR_WIN_EXE) + L"\" --simulate --sim-state \"" +
+                               WideFromUtf8(strState) + L"\"";
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, wstrCommand.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               WideFromUtf8(temp.Path()).c_str(), &si, &pi));
+    struct CFind {
+        DWORD dwProcess;
+        HWND hWnd;
+    } find = {pi.dwProcessId, nullptr};
+    auto findWindow = [](HWND hWnd, LPARAM lParam) -> BOOL {
+        auto* pFind = reinterpret_cast<CFind*>(lParam);
+        DWORD dwProcess = 0;
+        GetWindowThreadProcessId(hWnd, &dwProcess);
+        if (dwProcess != pFind->dwProcess || !IsWindowVisible(hWnd) ||
+            GetDlgItem(hWnd, IDC_CHIP_COMBO) == nullptr)
+            return TRUE;
+        pFind->hWnd = hWnd;
+        return FALSE;
+    };
+    // The window shows once its start-up (the link on COM1, the saved chip) is done.
+    const ULONGLONG ullGiveUp = GetTickCount64() + 60000;
+    while (!find.hWnd && GetTickCount64() < ullGiveUp && WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT)
+        EnumWindows(findWindow, reinterpret_cast<LPARAM>(&find));
+    ASSERT_NE(find.hWnd, nullptr);
+    EXPECT_EQ(TextOf(find.hWnd), "Программатор  Зелкор.     Работа через порт -- COM1");
+    // Another process's control gives its text only to WM_GETTEXT.
+    wchar_t szChip[64] = {};
+    SendMessageW(GetDlgItem(find.hWnd, IDC_CHIP_COMBO), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(szChip));
+    EXPECT_EQ(Utf8FromWide(szChip), "PIC16F84A");
+    PostMessageW(find.hWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD dwExit = 1;
+    GetExitCodeProcess(pi.hProcess, &dwExit);
+    EXPECT_EQ(dwExit, 0U);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_TRUE(std::filesystem::exists(strState));
+    std::ifstream settings(temp / "Zelkor.ini", std::ios::binary);
+    const std::string strSettings((std::istreambuf_iterator<char>(settings)),
+                                  std::istreambuf_iterator<char>());
+    EXPECT_EQ(strSettings, "ptype=084");
+}
+
+// What the user does while an operation runs: clicks and keys given to the window are dropped,
+// not kept for later; the close box ends the window once the operation has ended. The same input
+// given when no operation runs is taken.
+struct CInputCase {
+    const char* pszName;
+    bool bDuringOperation;
+    bool bClose; // WM_CLOSE to the window, else a click on the Read button and a key in the HEX edit
+    bool bTaken; // Read runs and the key reaches the edit
+    bool bWindowEnds;
+};
+const CInputCase kInputCases[] = {
+    {"ClickDuringOperationDropped", true, false, false, false},
+    {"ClickWhenIdleTaken", false, false, true, false},
+    {"CloseDuringOperationAfterIt", true, true, false, true},
+};
+
+class Win32WindowInput : public Win32Window, public ::testing::WithParamInterface<CInputCase> {};
+
+TEST_P(Win32WindowInput, IsHandledAsTheOperationAllows) {
+    const CInputCase& c = GetParam();
+    PickChip("PIC16F84A");
+    SetHexPath(std::string(ZELKOR_FIXTURES) + "/e2e/pic16f84a.hex");
+    auto give = [&] {
+        if (c.bClose) {
+            PostMessageW(m_window.Window(), WM_CLOSE, 0, 0);
+            return;
+        }
+        // The key first: the click starts an operation, which would drop a key given after it.
+        PostMessageW(m_window.Control(IDC_HEX_EDIT), WM_CHAR, L'x', 1);
+        HWND hRead = m_window.Control(IDC_READ);
+        PostMessageW(hRead, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        PostMessageW(hRead, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    };
+    const std::string strPath = TextOf(m_window.Control(IDC_HEX_EDIT));
+    if (c.bDuringOperation) {
+        // The blank chip's first mismatch is reported while the verification runs.
+        m_window.m_answerBox = [&](const std::string&, unsigned) {
+            give();
+            return kAnswerCancel;
+        };
+        Click(IDC_VERIF);
+        EXPECT_EQ(m_window.Engine().m_nOutcome, EOutcome::kFailed);
+    } else {
+        give();
+        Pump();
+    }
+    EXPECT_EQ(g_editorPaths.size(), c.bTaken ? 1U : 0U);
+    if (!c.bWindowEnds) {
+        EXPECT_EQ(TextOf(m_window.Control(IDC_HEX_EDIT)) != strPath, c.bTaken);
+    }
+    EXPECT_EQ(m_window.HasEnded(), c.bWindowEnds);
+}
+
+std::string InputCaseName(const ::testing::TestParamInfo<CInputCase>& param) {
+    return param.param.pszName;
+}
+INSTANTIATE_TEST_SUITE_P(Cases, Win32WindowInput, ::testing::ValuesIn(kInputCases), InputCaseName);
+
+TEST_F(Win32Window, CancelInTheConfirmationSendsNothing) {
+    PickChip("PIC16F84A");
+    SetHexPath(std::string(ZELKOR_FIXTURES) + "/e2e/pic16f84a.hex");
+    m_boxes.clear();
+    m_answers = {kAnswerCancel};
+    Click(IDC_LOAD);
+    EXPECT_EQ(m_window.Engine().m_nOutcome, EOutcome::kCancelled);
+    EXPECT_EQ(m_boxes.size(), 1U);
+}
+
+TEST(Win32MessageBoxes, TheBoxTypesGiveTheirButtons) {
+    const struct {
+        unsigned nType;
+        UINT nButtons;
+    } kCases[] = {
+        {kBoxOk, MB_OK},
+        {kBoxOkCancel, MB_OKCANCEL},
+        {kBoxOkCancel | kBoxDefButton2, MB_OKCANCEL | MB_DEFBUTTON2},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(MessageBoxStyle(c.nType) & (MB_TYPEMASK | MB_DEFMASK), c.nButtons) << c.nType;
+}
+
+TEST_F(Win32Window, TheSystemMenuOpensTheAboutBox) {
+    HMENU hMenu = GetSystemMenu(m_window.Window(), FALSE);
+    ASSERT_NE(hMenu, nullptr);
+    const int nCount = GetMenuItemCount(hMenu);
+    ASSERT_GE(nCount, 2);
+    wchar_t szItem[64] = {};
+    GetMenuStringW(hMenu, static_cast<UINT>(nCount - 1), szItem, 64, MF_BYPOSITION);
+    EXPECT_EQ(Utf8FromWide(szItem), "&About Zelkor...");
+    EXPECT_EQ(GetMenuItemID(hMenu, nCount - 1), static_cast<UINT>(IDM_ABOUTBOX));
+    EXPECT_TRUE(GetMenuState(hMenu, static_cast<UINT>(nCount - 2), MF_BYPOSITION) & MF_SEPARATOR);
+
+    std::vector<int> shown;
+    m_window.m_onDialog = [&](HWND hDlg, int nTemplateId) {
+        shown.push_back(nTemplateId);
+        EXPECT_EQ(TextOf(hDlg), "About Zelkor");
+        ExpectTemplateLayout(hDlg, IDD_ABOUTBOX);
+        PostMessageW(GetDlgItem(hDlg, IDOK), BM_CLICK, 0, 0);
+    };
+    PostMessageW(m_window.Window(), WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+    Pump();
+    EXPECT_EQ(shown, std::vector<int>{IDD_ABOUTBOX});
+}
+
+// The erase options of a PIC18F chip: the ticked boxes reach the engine through OK only.
+TEST_F(Win32Window, TheEraseOptionsOfAPic18fChip) {
+    const struct {
+        const char* pszName;
+        std::vector<int> ticks; // box indexes
+        bool bEscape;
+        std::vector<int> flags; // the nine flags afterwards
+        EOutcome outcome;
+        const char* pszLastBox;
+    } kCases[] = {
+        {"BootblockAndPanel2",
+         {0, 2},
+         false,
+         {1, 0, 1, 0, 0, 0, 0, 0, 0},
+         EOutcome::kDone,
+         "Операция стирания ПП завершена."},
+        // Nothing to erase: no completion box after the confirmation.
+        {"EscapeCancels",
+         {0, 2},
+         true,
+         {0, 0, 0, 0, 0, 0, 0, 0, 0},
+         EOutcome::kCancelled,
+         "При выполнении этой операции содержимое памяти программ будет стерто!"},
+    };
+    PickChip("PIC18F452");
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        m_boxes.clear();
+        int nShown = 0;
+        m_window.m_onDialog = [&](HWND hDlg, int nTemplateId) {
+            ++nShown;
+            EXPECT_EQ(nTemplateId, IDD_ERASE_OPTIONS);
+            EXPECT_EQ(TextOf(hDlg), "Опции стирания ПП");
+            ExpectTemplateLayout(hDlg, IDD_ERASE_OPTIONS);
+            for (int nId : CEraseOptionsDlg::kCheckIds)
+                EXPECT_EQ(IsDlgButtonChecked(hDlg, nId), BST_UNCHECKED) << nId;
+            for (int nIndex : c.ticks)
+                PostMessageW(GetDlgItem(hDlg, CEraseOptionsDlg::kCheckIds[nIndex]), BM_CLICK, 0, 0);
+            if (c.bEscape)
+                PostMessageW(GetDlgItem(hDlg, CEraseOptionsDlg::kCheckIds[0]), WM_KEYDOWN, VK_ESCAPE, 0);
+            else
+                PostMessageW(GetDlgItem(hDlg, IDOK), BM_CLICK, 0, 0);
+        };
+        Click(IDC_ERSPM);
+        EXPECT_EQ(nShown, 1);
+        CZelkorDlg& dlg = m_window.Engine();
+        const int flags[] = {dlg.m_bEraseBoot,   dlg.m_bErasePanel1, dlg.m_bErasePanel2,
+                             dlg.m_bErasePanel3, dlg.m_bErasePanel4, dlg.m_bErasePanel5,
+                             dlg.m_bErasePanel6, dlg.m_bErasePanel7, dlg.m_bErasePanel8};
+        EXPECT_EQ(std::vector<int>(flags, flags + 9), c.flags);
+        EXPECT_EQ(dlg.m_nOutcome, c.outcome);
+        ASSERT_FALSE(m_boxes.empty());
+        EXPECT_EQ(m_boxes.back().strText, c.pszLastBox);
+    }
+}
+
+// The STATUS register of an SPI EEPROM after programming: the ticked bits through OK only.
+TEST_F(Win32Window, TheSpiStatusDialogSetsTheBitsOnlyThroughItsButton) {
+    const struct {
+        const char* pszName;
+        std::vector<int> ticks;
+        bool bEscape;
+        int nStatus;
+    } kCases[] = {
+        {"WpenAndBp0", {IDC_WPEN, IDC_BP0}, false, 0x84},
+        {"EscapeWritesNone", {IDC_WPEN, IDC_BP1, IDC_BP0}, true, 0x00},
+    };
+    PickChip("SPI 256x8");
+    SetHexPath(std::string(ZELKOR_FIXTURES) + "/e2e/spi256.hex");
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        int nShown = 0;
+        m_window.m_onDialog = [&](HWND hDlg, int nTemplateId) {
+            ++nShown;
+            EXPECT_EQ(nTemplateId, IDD_SPI_STATUS);
+            EXPECT_EQ(TextOf(hDlg), "Зарузка регистра STATUS");
+            EXPECT_EQ(TextOf(GetDlgItem(hDlg, IDOK)), "Загрузить");
+            ExpectTemplateLayout(hDlg, IDD_SPI_STATUS);
+            for (int nId : {IDC_WPEN, IDC_BP1, IDC_BP0})
+                EXPECT_EQ(IsDlgButtonChecked(hDlg, nId), BST_UNCHECKED) << nId;
+            for (int nId : c.ticks)
+                PostMessageW(GetDlgItem(hDlg, nId), BM_CLICK, 0, 0);
+            if (c.bEscape)
+                PostMessageW(GetDlgItem(hDlg, IDC_WPEN), WM_KEYDOWN, VK_ESCAPE, 0);
+            else
+                PostMessageW(GetDlgItem(hDlg, IDOK), BM_CLICK, 0, 0);
+        };
+        Click(IDC_LOAD);
+        EXPECT_EQ(nShown, 1);
+        EXPECT_EQ(m_window.Engine().m_nOutcome, EOutcome::kDone) << StatusShown();
+        EXPECT_EQ(m_sim.StatusRegister(), c.nStatus);
+    }
+}
+
+} // namespace
