@@ -86,10 +86,11 @@ protected:
     }
     // Runs zelkor-cli on the simulator under strace; returns its exit status.
     int RunTraced(const std::string& strArgs) {
-        const std::string strCommand = "cd '" + m_strDir + "' && strace -f -qq -o trace.txt " +
-                                       "-e trace=openat,close,read,write,fsync,fdatasync,msync '" +
-                                       ZELKOR_CLI_PATH + "' -p sim -y -q " + strArgs +
-                                       " </dev/null >out.txt 2>&1";
+        // The leak checker of a sanitizer build cannot run under ptrace and would fail the run.
+        const std::string strCommand =
+            "cd '" + m_strDir + "' && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
+            "strace -f -qq -o trace.txt " + "-e trace=openat,close,read,write,fsync,fdatasync,msync '" +
+            ZELKOR_CLI_PATH + "' -p sim -y -q " + strArgs + " </dev/null >out.txt 2>&1";
         const int nStatus = std::system(strCommand.c_str());
         return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
     }
