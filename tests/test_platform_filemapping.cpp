@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,6 +32,24 @@ TEST_F(FileMapping, ReadOnlyViewShowsTheFileAndEmptyFilesMapEmpty) {
     ASSERT_TRUE(view.OpenReadOnly(Path("empty.hex")));
     EXPECT_TRUE(view.IsMapped());
     EXPECT_EQ(view.Size(), 0u);
+}
+
+TEST_F(FileMapping, LargeFilesAreCopiedWholeAndInOrder) {
+    // Sizes on both sides of reading in one piece, in two parts and in four, with short last parts.
+    const size_t sizes[] = {(size_t{16} << 20) - 1, (size_t{16} << 20) + 12345, (size_t{40} << 20) + 1};
+    // The bytes follow no short period, so a part read from or to the wrong place shows.
+    std::string strText(sizes[2], '\0');
+    for (size_t i = 0; i < strText.size(); ++i)
+        strText[i] = static_cast<char>((i * 0x9E3779B97F4A7C15u) >> 56);
+    for (size_t nSize : sizes) {
+        SCOPED_TRACE(nSize);
+        std::ofstream(Path("big.hex"), std::ios::binary)
+            .write(strText.data(), static_cast<std::streamsize>(nSize));
+        CFileMapping view;
+        ASSERT_TRUE(view.OpenReadOnly(Path("big.hex")));
+        ASSERT_EQ(view.Size(), nSize);
+        EXPECT_EQ(std::memcmp(view.Data(), strText.data(), nSize), 0);
+    }
 }
 
 TEST_F(FileMapping, WhatIsNotARegularFileIsRefusedWithoutWaiting) {

@@ -1,16 +1,84 @@
 #include "platform/FileMapping.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+
+namespace {
+
+// A large file is read in up to kPartsMax parts of at least kPartMin bytes each.
+constexpr size_t kPartMin = size_t{8} << 20;
+constexpr size_t kPartsMax = 4;
+
+// Reads up to nSize bytes from nOffset into pData. The number of bytes read (fewer at the end of
+// the file), or -1 on a read error.
+ssize_t ReadAt(int fd, char* pData, size_t nSize, off_t nOffset) {
+    size_t nRead = 0;
+    while (nRead < nSize) {
+        ssize_t n = pread(fd, pData + nRead, nSize - nRead, nOffset + static_cast<off_t>(nRead));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        nRead += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(nRead);
+}
+
+// Reads nSize bytes of the file into pData. Most of the time of a large copy goes to the kernel
+// handing the fresh buffer its pages one by one, so a large file is read in a few parts side by
+// side, each by its own thread. The result is the bytes up to the first part that came back
+// short (the file shrank meanwhile), or -1 on a read error.
+ssize_t ReadFile(int fd, char* pData, size_t nSize) {
+    const size_t nParts = std::clamp<size_t>(nSize / kPartMin, 1, kPartsMax);
+    // Parts start on page boundaries, so that no page is shared between two threads.
+    const size_t nPart = ((nSize + nParts - 1) / nParts + 0xFFFF) & ~size_t{0xFFFF};
+    ssize_t results[kPartsMax] = {};
+    std::thread threads[kPartsMax];
+    for (size_t i = 1; i < nParts; ++i) {
+        const size_t nStart = i * nPart;
+        const size_t nLength = nStart < nSize ? std::min(nPart, nSize - nStart) : 0;
+        try {
+            threads[i] = std::thread([fd, pData, nStart, nLength, &result = results[i]] {
+                result = ReadAt(fd, pData + nStart, nLength, static_cast<off_t>(nStart));
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: this thread reads the part itself.
+            results[i] = ReadAt(fd, pData + nStart, nLength, static_cast<off_t>(nStart));
+        }
+    }
+    results[0] = ReadAt(fd, pData, std::min(nPart, nSize), 0);
+    for (size_t i = 1; i < nParts; ++i)
+        if (threads[i].joinable())
+            threads[i].join();
+
+    size_t nRead = 0;
+    for (size_t i = 0; i < nParts; ++i) {
+        if (results[i] < 0)
+            return -1;
+        const size_t nStart = i * nPart;
+        const size_t nLength = nStart < nSize ? std::min(nPart, nSize - nStart) : 0;
+        nRead += static_cast<size_t>(results[i]);
+        if (static_cast<size_t>(results[i]) < nLength)
+            break;
+    }
+    return static_cast<ssize_t>(nRead);
+}
+
+} // namespace
 
 // The read-only view is a private snapshot of the file taken when it is opened. A shared or
 // private mapping would still follow the file: a build that truncates or rewrites its output in
 // place while an operation streams it would make the process die of SIGBUS, or mix two versions
-// of the text. HEX files are small, so reading them whole costs nothing worth keeping a mapping for.
+// of the text.
 bool CFileMapping::OpenReadOnly(const std::string& strPath) {
     Unmap();
     // O_NONBLOCK: a FIFO or a device given as the path must not block the open; it is refused below.
@@ -33,19 +101,13 @@ bool CFileMapping::OpenReadOnly(const std::string& strPath) {
         }
         // A file that shrinks meanwhile gives what it still holds; one that grows gives the size
         // it had at the open.
-        while (nRead < nSize) {
-            ssize_t n = read(fd, pData + nRead, nSize - nRead);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                std::free(pData);
-                close(fd);
-                return false;
-            }
-            if (n == 0)
-                break;
-            nRead += static_cast<size_t>(n);
+        const ssize_t n = ReadFile(fd, pData, nSize);
+        if (n < 0) {
+            std::free(pData);
+            close(fd);
+            return false;
         }
+        nRead = static_cast<size_t>(n);
     }
     close(fd);
     m_pData = pData;
