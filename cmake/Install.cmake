@@ -56,28 +56,30 @@ install(FILES ${CMAKE_BINARY_DIR}/install-data/changelog.gz DESTINATION ${CMAKE_
 # Documented, not enabled: the dialout group is the usual way to the serial adapters.
 install(FILES ${ZELKOR_RES}/udev/60-zelkor.rules DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
-# The Debian package.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME zelkor)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "The Zelkor host developers")
-set(CPACK_PACKAGE_CONTACT "Zelkor host maintainers <maintainers@users.noreply.c-seed-4b005d30.example>"
-    CACHE STRING "Maintainer of the Debian package")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "host for the Zelkor PIC and serial EEPROM programmer")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "The Zelkor programmer is a small box on a serial port that programs PIC
+# The Debian package; the Windows build makes its zip in win32/.
+if(NOT WIN32)
+    set(CPACK_GENERATOR DEB)
+    set(CPACK_PACKAGE_NAME zelkor)
+    set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+    set(CPACK_PACKAGE_VENDOR "The Zelkor host developers")
+    set(CPACK_PACKAGE_CONTACT "Zelkor host maintainers <maintainers@users.noreply.c-seed-4b005d30.example>"
+        CACHE STRING "Maintainer of the Debian package")
+    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "host for the Zelkor PIC and serial EEPROM programmer")
+    set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+        "The Zelkor programmer is a small box on a serial port that programs PIC
 microcontrollers (PIC12, PIC14, PIC16, PIC18) and I2C, SPI and Microwire
 serial EEPROMs. This package holds its host: the window zelkor, in which the
 chip, the port and an Intel HEX file are chosen and the chip is read,
 verified, programmed, blank-checked or erased; zelkor-cli, which runs the same
 operations from the command line; and zelkor-sim, a simulator of the box on a
 pseudo-terminal, with which every operation can be tried without the hardware.")
-set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-include(CPack)
+    set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+    set(CPACK_STRIP_FILES ON)
+    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+    set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+    include(CPack)
+endif()
