@@ -326,8 +326,21 @@ int main(int argc, char** argv) {
     }
     if (chips.empty())
         chips = {"PIC16F84A", "PIC18F452", "SPI 128Kx8"};
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zelkor-bench-line";
-    std::filesystem::create_directories(dir);
+    // A directory of this run's own: a second run at the same time removes only its own at the end.
+    std::filesystem::path dir;
+    for (unsigned nTry = 0;; ++nTry) {
+        const auto nStamp = static_cast<unsigned long long>(Clock::now().time_since_epoch().count());
+        dir = std::filesystem::temp_directory_path() /
+              ("zelkor-bench-line-" + std::to_string(nStamp) + "-" + std::to_string(nTry));
+        std::error_code ec;
+        if (std::filesystem::create_directory(dir, ec))
+            break;
+        if (ec || nTry > 100) {
+            std::fprintf(stderr, "bench_line: no directory of its own under %s\n",
+                         std::filesystem::temp_directory_path().string().c_str());
+            return 1;
+        }
+    }
     int nStatus = 0;
     if (bUnpaced)
         nStatus = RunUnpaced(dir);
