@@ -9,7 +9,9 @@
 //
 // Unpaced: programming PIC18F8720 through the pseudo-terminal simulator as "-p sim" does, bytes
 // exchanged (both ways) per second, with the writer as it is and with one write() per byte as a
-// port that writes byte by byte makes it, in turns.
+// port that writes byte by byte makes it, in turns; then a bare client replaying the same
+// conversation on a fresh pseudo-terminal simulator, from one thread with no queues: the floor that
+// the pseudo-terminal and the simulator's thread alone set.
 //
 //   bench_line [--unpaced-only | --paced-only] [CHIP ...]
 //       chips for the paced part; default PIC16F84A, PIC18F452 and SPI 128Kx8
@@ -135,12 +137,9 @@ CHostRun RunHost(int nChip, EOp op, const std::string& strHex, const std::string
     return run;
 }
 
-// The same conversation without the host: each run of bytes sent goes out in one write once the
-// replies before it are in. false when the simulator answered otherwise.
-bool ReplayBare(CSimulator& sim, const std::vector<CStep>& steps, double& dSeconds) {
-    CSimDirectPort port(sim, true);
-    if (!port.Open(CSimDirectPort::kDeviceName))
-        return false;
+// The same conversation without the host, on an open port: each run of bytes sent goes out in one
+// write once the replies before it are in. false when the peer answered otherwise.
+bool ReplayOn(CSerialPort& port, const std::vector<CStep>& steps, double& dSeconds) {
     CEvent stop(false, true);
     std::vector<BYTE> batch, received;
     size_t nTaken = 0;
@@ -170,6 +169,12 @@ bool ReplayBare(CSimulator& sim, const std::vector<CStep>& steps, double& dSecon
     dSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
     port.Close();
     return bSame;
+}
+
+// The replay on the two-way line model of the in-process port.
+bool ReplayBare(CSimulator& sim, const std::vector<CStep>& steps, double& dSeconds) {
+    CSimDirectPort port(sim, true);
+    return port.Open(CSimDirectPort::kDeviceName) && ReplayOn(port, steps, dSeconds);
 }
 
 // A simulator with the chip in its socket, holding the image when the operation verifies it.
@@ -250,6 +255,8 @@ int RunUnpaced(const std::filesystem::path& dir) {
     };
     CWay ways[2] = {{"one write() per byte", &CreateOneByteWritesPort}, {"batched writes", &CreatePlainPort}};
     size_t nBytes = 0;
+    std::vector<CStep> steps; // the batched way's conversation, for the bare replay
+    double bareBest = 0;
     // In turns, so that a busy spell of the machine does not fall on one way only; the best of three.
     for (int nRound = 0; nRound < 3; ++nRound) {
         for (CWay& way : ways) {
@@ -269,13 +276,29 @@ int RunUnpaced(const std::filesystem::path& dir) {
             }
             nBytes = run.steps.size();
             way.dBest = std::max(way.dBest, static_cast<double>(nBytes) / 1000.0 / run.dSeconds);
+            if (&way == &ways[1])
+                steps = run.steps;
         }
+        CSimulator sim;
+        sim.SetSocketChip(nChip);
+        CSimPtyRunner runner(sim);
+        std::unique_ptr<CSerialPort> pPort = CreatePlainPort();
+        double dBare = 0;
+        if (!runner.Start(false) || !pPort->Open(runner.SlavePath()) || !ReplayOn(*pPort, steps, dBare)) {
+            std::fprintf(stderr, "bench_line: the bare replay on the pseudo-terminal failed\n");
+            return 1;
+        }
+        runner.Stop();
+        bareBest = std::max(bareBest, static_cast<double>(steps.size()) / 1000.0 / dBare);
     }
     std::printf("\nUnpaced, program %s on the pseudo-terminal simulator (%zu bytes exchanged), best of 3\n",
                 pszChip, nBytes);
     for (const CWay& way : ways)
         std::printf("%-22s %9.1f kB/s\n", way.pszName, way.dBest);
     std::printf("%-22s %9.2f\n", "ratio", ways[1].dBest / ways[0].dBest);
+    if (bareBest > 0)
+        std::printf("%-22s %9.1f kB/s\n%-22s %9.2f\n", "bare client", bareBest, "batched / bare",
+                    ways[1].dBest / bareBest);
     return 0;
 }
 
@@ -303,8 +326,21 @@ int main(int argc, char** argv) {
     }
     if (chips.empty())
         chips = {"PIC16F84A", "PIC18F452", "SPI 128Kx8"};
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zelkor-bench-line";
-    std::filesystem::create_directories(dir);
+    // A directory of this run's own: a second run at the same time removes only its own at the end.
+    std::filesystem::path dir;
+    for (unsigned nTry = 0;; ++nTry) {
+        const auto nStamp = static_cast<unsigned long long>(Clock::now().time_since_epoch().count());
+        dir = std::filesystem::temp_directory_path() /
+              ("zelkor-bench-line-" + std::to_string(nStamp) + "-" + std::to_string(nTry));
+        std::error_code ec;
+        if (std::filesystem::create_directory(dir, ec))
+            break;
+        if (ec || nTry > 100) {
+            std::fprintf(stderr, "bench_line: no directory of its own under %s\n",
+                         std::filesystem::temp_directory_path().string().c_str());
+            return 1;
+        }
+    }
     int nStatus = 0;
     if (bUnpaced)
         nStatus = RunUnpaced(dir);

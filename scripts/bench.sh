@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the release preset and prints the link's benchmark table:
 #   - bench_line: unpaced request throughput (program PIC18F8720 on the pty simulator, batched
-#     writes against one write() per byte), then host against a bare replay of the same
-#     conversation on the two-way 19 200 baud line model, for read, verify and program;
+#     writes against one write() per byte, and a bare one-thread client replaying the same
+#     conversation on the same kind of pseudo-terminal: the floor), then host against a bare
+#     replay of the same conversation on the two-way 19 200 baud line model, for read, verify and
+#     program;
 #   - bench_program: the paced line's excess split into the model's lateness and the host's share.
 # With an older zelkor-cli as argument, both programs also program PIC18F8720 on "-p sim" in turns
 # (best of three each), for a comparison with that build in the same run.
@@ -24,22 +26,22 @@ if [ -n "$old_cli" ]; then
     dir=$(mktemp -d)
     trap 'rm -rf "$dir"' EXIT
     "$bin/bench/bench_line" --image PIC18F8720 "$dir/image.hex"
-    best() { # prints the best wall time of three runs of a zelkor-cli, in seconds
-        local cli=$1 best_s="" s
-        for _ in 1 2 3; do
-            /usr/bin/time -f %e -o "$dir/seconds" "$cli" --no-settings -q -y -p sim -c PIC18F8720 \
-                -f "$dir/image.hex" program >/dev/null 2>&1
-            s=$(cat "$dir/seconds")
-            if [ -z "$best_s" ] || awk "BEGIN{exit !($s < $best_s)}"; then best_s=$s; fi
-        done
-        echo "$best_s"
+    once() { # prints the wall time of one run of a zelkor-cli, in seconds
+        /usr/bin/time -f %e -o "$dir/seconds" "$1" --no-settings -q -y -p sim -c PIC18F8720 \
+            -f "$dir/image.hex" program >/dev/null 2>&1
+        cat "$dir/seconds"
     }
+    lower() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
     # The bytes exchanged, counted once from a trace (one line per byte).
     "$bin/zelkor-cli" --no-settings -q -y -p sim -c PIC18F8720 -f "$dir/image.hex" --trace "$dir/trace.txt" program \
         >/dev/null 2>&1
     bytes=$(wc -l <"$dir/trace.txt")
-    old_s=$(best "$old_cli")
-    new_s=$(best "$bin/zelkor-cli")
+    # In turns, so that a busy spell of the machine does not fall on one of the two only.
+    old_s="" new_s=""
+    for _ in 1 2 3; do
+        old_s=$(lower "$old_s" "$(once "$old_cli")")
+        new_s=$(lower "$new_s" "$(once "$bin/zelkor-cli")")
+    done
     echo "zelkor-cli program PIC18F8720 -p sim, best of 3 ($bytes bytes exchanged)"
     awk -v o="$old_s" -v n="$new_s" -v b="$bytes" 'BEGIN {
         printf "%-22s %7.2f s %9.1f kB/s\n", "given zelkor-cli", o, b / 1000 / o

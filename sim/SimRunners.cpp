@@ -165,20 +165,23 @@ void CSimQueuePeer::Stop() {
 void CSimQueuePeer::Run() {
     CEvent* events[2] = {&m_link.m_txQueue.m_evData, &m_evStop};
     std::vector<BYTE> out;
+    BYTE buffer[4096];
     for (;;) {
         int nWhich = WaitForAnyEvent(events, 2, INFINITE_WAIT);
         if (nWhich != 0)
             break;
-        BYTE by;
-        while (m_link.m_txQueue.Get(by)) {
-            out.clear();
-            {
-                std::lock_guard<std::mutex> lock(m_sim.m_mutex);
-                m_sim.Receive(by, out);
-                m_sim.TakeBusyMicros();
-            }
-            for (BYTE b : out)
-                m_link.m_rxQueue.Put(b);
+        // Everything queued at once, and its replies in one hand-off: one wake-up on each side per
+        // request, however long it is.
+        const int nTaken = m_link.m_txQueue.Get(buffer, static_cast<int>(sizeof buffer));
+        if (nTaken <= 0)
+            continue;
+        out.clear();
+        {
+            std::lock_guard<std::mutex> lock(m_sim.m_mutex);
+            for (int i = 0; i < nTaken; ++i)
+                m_sim.Receive(buffer[i], out);
+            m_sim.TakeBusyMicros();
         }
+        m_link.m_rxQueue.Put(out.data(), static_cast<int>(out.size()));
     }
 }
