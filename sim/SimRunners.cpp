@@ -3,6 +3,7 @@
 #include "link/SerialLink.h"
 
 #ifndef _WIN32
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
@@ -182,6 +183,10 @@ void CSimQueuePeer::Run() {
                 m_sim.Receive(buffer[i], out);
             m_sim.TakeBusyMicros();
         }
-        m_link.m_rxQueue.Put(out.data(), static_cast<int>(out.size()));
+        // In slices: a long reply (a whole memory read) is taken by the host while the rest is
+        // still being queued, as from a line, instead of after one long hold of the queue's lock.
+        constexpr size_t kSlice = 4096;
+        for (size_t nAt = 0; nAt < out.size(); nAt += kSlice)
+            m_link.m_rxQueue.Put(out.data() + nAt, static_cast<int>(std::min(kSlice, out.size() - nAt)));
     }
 }
