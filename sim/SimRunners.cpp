@@ -2,8 +2,9 @@
 
 #include "link/SerialLink.h"
 
-#ifndef _WIN32
 #include <algorithm>
+
+#ifndef _WIN32
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
