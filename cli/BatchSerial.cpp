@@ -301,8 +301,10 @@ bool CSerialCounter::Save() {
     std::string strData = std::to_string(m_nNext) + "\n";
     if (!m_free.empty()) {
         strData += "free";
-        for (uint64_t n : m_free)
-            strData += " " + std::to_string(n);
+        for (uint64_t n : m_free) {
+            strData += ' ';
+            strData += std::to_string(n);
+        }
         strData += "\n";
     }
     return WriteFileAtomically(m_strPath, strData);
