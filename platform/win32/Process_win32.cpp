@@ -6,29 +6,6 @@
 
 namespace {
 
-// One argument as the C runtime's command-line parser reads it back.
-std::wstring QuoteArgument(const std::wstring& wstrArg) {
-    if (!wstrArg.empty() && wstrArg.find_first_of(L" \t\n\v\"") == std::wstring::npos)
-        return wstrArg;
-    std::wstring wstrOut = L"\"";
-    size_t nBackslashes = 0;
-    for (wchar_t ch : wstrArg) {
-        if (ch == L'\\') {
-            ++nBackslashes;
-            continue;
-        }
-        if (ch == L'"')
-            wstrOut.append(nBackslashes * 2 + 1, L'\\');
-        else
-            wstrOut.append(nBackslashes, L'\\');
-        nBackslashes = 0;
-        wstrOut += ch;
-    }
-    wstrOut.append(nBackslashes * 2, L'\\');
-    wstrOut += L'"';
-    return wstrOut;
-}
-
 // Starts the command line without waiting; nothing of ours is inherited.
 bool StartCommandLine(std::wstring wstrCommand) {
     STARTUPINFOW si{};
@@ -50,7 +27,7 @@ bool StartDetached(const std::vector<std::string>& argv) {
     for (const std::string& strArg : argv) {
         if (!wstrCommand.empty())
             wstrCommand += L' ';
-        wstrCommand += QuoteArgument(WideFromUtf8(strArg));
+        wstrCommand += QuoteCommandLineArgument(WideFromUtf8(strArg));
     }
     return StartCommandLine(wstrCommand);
 }

@@ -21,3 +21,26 @@ std::string Utf8FromWide(const std::wstring& wstr) {
     WideCharToMultiByte(CP_UTF8, 0, wstr.data(), nLen, str.data(), nBytes, nullptr, nullptr);
     return str;
 }
+
+// One argument as the C runtime's command-line parser reads it back.
+std::wstring QuoteCommandLineArgument(const std::wstring& wstrArg) {
+    if (!wstrArg.empty() && wstrArg.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+        return wstrArg;
+    std::wstring wstrOut = L"\"";
+    size_t nBackslashes = 0;
+    for (wchar_t ch : wstrArg) {
+        if (ch == L'\\') {
+            ++nBackslashes;
+            continue;
+        }
+        if (ch == L'"')
+            wstrOut.append(nBackslashes * 2 + 1, L'\\');
+        else
+            wstrOut.append(nBackslashes, L'\\');
+        nBackslashes = 0;
+        wstrOut += ch;
+    }
+    wstrOut.append(nBackslashes * 2, L'\\');
+    wstrOut += L'"';
+    return wstrOut;
+}

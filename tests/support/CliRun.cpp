@@ -22,25 +22,6 @@ std::string ReadFile(const std::string& strPath) {
 }
 
 #ifdef _WIN32
-// One argument as the C runtime of the child splits its command line.
-std::wstring QuoteArgument(const std::wstring& wstrArg) {
-    if (!wstrArg.empty() && wstrArg.find_first_of(L" \t\"") == std::wstring::npos)
-        return wstrArg;
-    std::wstring wstrOut = L"\"";
-    size_t nBackslashes = 0;
-    for (wchar_t ch : wstrArg) {
-        if (ch == L'\\') {
-            ++nBackslashes;
-            continue;
-        }
-        wstrOut.append(ch == L'"' ? nBackslashes * 2 + 1 : nBackslashes, L'\\');
-        nBackslashes = 0;
-        wstrOut += ch;
-    }
-    wstrOut.append(nBackslashes * 2, L'\\');
-    return wstrOut + L"\"";
-}
-
 HANDLE OpenInherited(const std::string& strPath, bool bWrite) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     return CreateFileW(WideFromUtf8(strPath).c_str(), bWrite ? GENERIC_WRITE : GENERIC_READ,
@@ -53,7 +34,7 @@ int RunAndWait(const std::vector<std::string>& argv, const std::string& strDir, 
                const std::string& strErrPath) {
     std::wstring wstrCommand;
     for (const std::string& strArg : argv)
-        wstrCommand += (wstrCommand.empty() ? L"" : L" ") + QuoteArgument(WideFromUtf8(strArg));
+        wstrCommand += (wstrCommand.empty() ? L"" : L" ") + QuoteCommandLineArgument(WideFromUtf8(strArg));
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
