@@ -235,15 +235,13 @@ bool ParseHexImage(const std::string& strText, std::map<uint32_t, BYTE>& bytes) 
         if (!record.IsRecord())
             return false;
         const int nEnd = record.ChecksumEnd();
-        for (int i = nPos + 1; i < nEnd; ++i)
-            if (CHexText::HexDigit(text.CharAt(i)) > 15)
-                return false; // not a hex digit, or the text ends inside the record
-        unsigned nSum = 0;
-        for (int i = nPos + 1; i < nEnd; i += 2)
-            nSum += static_cast<unsigned>(text.FieldAt(i, 2));
+        // Digits checked and summed in one pass; a record cut off by the end of the text fails.
+        BYTE bySum = 0;
+        if (!record.ScanDigits(bySum))
+            return false;
         // The last line may end with the text.
         const int nLineEnd = text.LineEndLength(nEnd);
-        if ((nSum & 0xFF) != 0 ||
+        if (bySum != 0 ||
             (nLineEnd == 0 && nEnd != nSize && !(nEnd + 1 == nSize && text.CharAt(nEnd) == '\r')))
             return false;
         switch (record.Type()) {

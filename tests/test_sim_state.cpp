@@ -107,6 +107,7 @@ TEST_F(SimState, BrokenFilesAreRefusedAndChangeNothing) {
         ":020000000528D0\r\n:00000001FF\r\n", // checksum
         ":0200000005G8D1\r\n:00000001FF\r\n", // not a hex digit
         ":020000000528D1\r\n",                // no end record
+        ":020000000528D1\r\n:00000001F",      // ends inside the end record
     };
     for (const char* pszText : texts) {
         std::ofstream(Path("bad.hex"), std::ios::binary) << pszText;
