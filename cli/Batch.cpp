@@ -601,7 +601,9 @@ bool ParseBatchOptions(const std::vector<std::string>& args, CBatchOptions& o, s
     app.add_option("--serial-file", o.strSerialFile,
                    "the counter of serial numbers (default zelkor-serial.txt)");
     app.add_option("--log", o.strLogPath, "the audit log, one JSON line per unit (default zelkor-batch.log)");
-    app.add_flag("--sim-paced", o.bSimPaced, "the simulators answer at the line rate of 19 200 baud");
+    app.add_flag(
+        "--sim-paced", o.bSimPaced,
+        "both directions cross a 19 200 baud line, and programming, erase and scans take their time");
     app.add_option("--sim-state", o.strSimStatePrefix,
                    "PREFIX: at the end each simulator's chip memory goes to PREFIX<N>.hex (N from 1)");
     app.add_option("--sim-program-us", o.nSimProgramMicros, "programming time per word of a paced simulator")

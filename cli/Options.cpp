@@ -211,8 +211,13 @@ void AddOptions(CLI::App& app, CCliOptions& o) {
                  o.bSimOptionSeen = true;
                  o.strSimState = str;
              });
-    AddFlag(app, "--sim-paced", "the simulator answers at the line rate of 19 200 baud",
+    AddFlag(app, "--sim-paced",
+            "both directions cross a 19 200 baud line, and programming, erase and scans take their time",
             sim([&o] { o.bSimPaced = true; }));
+#ifndef _WIN32
+    AddFlag(app, "--sim-pty", "serve the simulator on a pseudo-terminal: the host opens it as a serial port",
+            sim([&o] { o.bSimPty = true; }));
+#endif
     AddNumber(app, "--sim-program-us", "programming time per word of the paced simulator (default 2000)",
               100000000ull, [&o](unsigned long long n) {
                   o.bSimOptionSeen = true;

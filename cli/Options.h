@@ -51,6 +51,7 @@ struct CCliOptions {
     // Simulator (--port sim only).
     std::string strSimState;
     bool bSimPaced = false;
+    bool bSimPty = false;       // served on a pseudo-terminal, through the system's serial port (POSIX)
     int nSimProgramMicros = -1; // programming time per word when paced; -1: the simulator's default
     bool bSimOptionSeen = false;
     CSimFaults simFaults;

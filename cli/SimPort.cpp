@@ -8,10 +8,12 @@
 
 struct CCliSimPort::Impl {
     CSimulator sim;
-#ifdef _WIN32
+    // In-process: the link's writer hands the bytes to the simulator and its reader takes the
+    // replies, with no terminal in between.
     bool bPaced = false;
     bool bServing = false;
-#else
+#ifndef _WIN32
+    // On a pseudo-terminal instead (--sim-pty): the host goes through the system's serial port.
     std::unique_ptr<CSimPtyRunner> pRunner;
 #endif
     std::string strStatePath;
@@ -46,26 +48,27 @@ bool CCliSimPort::Start(const CCliOptions& options, int nChip, std::string& strE
                                                : kDefaultProgramMicrosPerWord;
         impl.sim.m_nScanMicrosPerCell = kDefaultScanMicrosPerCell;
     }
-#ifdef _WIN32
-    impl.bPaced = options.bSimPaced;
-    impl.bServing = true;
-#else
-    impl.pRunner = std::make_unique<CSimPtyRunner>(impl.sim);
-    if (!impl.pRunner->Start(options.bSimPaced)) {
-        impl.pRunner.reset();
-        strError = "cannot start the simulator on a pseudo-terminal";
-        return false;
+#ifndef _WIN32
+    if (options.bSimPty) {
+        impl.pRunner = std::make_unique<CSimPtyRunner>(impl.sim);
+        if (!impl.pRunner->Start(options.bSimPaced)) {
+            impl.pRunner.reset();
+            strError = "cannot start the simulator on a pseudo-terminal";
+            return false;
+        }
+        return true;
     }
 #endif
+    impl.bPaced = options.bSimPaced;
+    impl.bServing = true;
     return true;
 }
 
 bool CCliSimPort::Stop(std::string& strError) {
     Impl& impl = *m_pImpl;
-#ifdef _WIN32
     // The link has closed its port by now.
     impl.bServing = false;
-#else
+#ifndef _WIN32
     if (impl.pRunner) {
         impl.pRunner->Stop();
         impl.pRunner.reset();
@@ -79,15 +82,14 @@ bool CCliSimPort::Stop(std::string& strError) {
 }
 
 std::string CCliSimPort::DevicePath() const {
-#ifdef _WIN32
-    return m_pImpl->bServing ? CSimDirectPort::kDeviceName : "";
-#else
-    return m_pImpl->pRunner ? m_pImpl->pRunner->SlavePath() : "";
+#ifndef _WIN32
+    if (m_pImpl->pRunner)
+        return m_pImpl->pRunner->SlavePath();
 #endif
+    return m_pImpl->bServing ? CSimDirectPort::kDeviceName : "";
 }
 
 CCliSimPort::PortFactory CCliSimPort::InProcessPortFactory() const {
-#ifdef _WIN32
     if (!m_pImpl->bServing)
         return {};
     Impl* pImpl = m_pImpl.get();
@@ -96,9 +98,6 @@ CCliSimPort::PortFactory CCliSimPort::InProcessPortFactory() const {
             return nullptr;
         return std::make_unique<CSimDirectPort>(pImpl->sim, pImpl->bPaced);
     };
-#else
-    return {};
-#endif
 }
 
 CSimulator& CCliSimPort::Simulator() {

@@ -1,5 +1,6 @@
-// The built-in simulator behind "--port sim": a CSimulator served on a pseudo-terminal, or on
-// Windows, which has none, behind a port object that the link opens in-process.
+// The built-in simulator behind "--port sim": a CSimulator behind a port object that the link
+// opens in-process, or (--sim-pty, POSIX only) served on a pseudo-terminal that the link opens as
+// a serial port.
 #pragma once
 
 #include "cli/Options.h"
@@ -22,7 +23,7 @@ public:
     // Stops serving and saves the state file, if one was named. false with a message when the
     // state could not be saved.
     bool Stop(std::string& strError);
-    // The terminal device for the host's port.
+    // The device for the host's port: the pseudo-terminal, or the in-process port's name.
     std::string DevicePath() const;
     // The port factory the link must use to reach this simulator, empty when the host opens
     // DevicePath() as a serial port. Each simulator hands out its own ports, so several can be

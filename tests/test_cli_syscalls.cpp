@@ -1,6 +1,6 @@
-// zelkor-cli on the built-in simulator seen through strace: how many write() calls the bytes to
-// the programmer cost, and that no flush to the disk (fsync, fdatasync, msync) falls inside the
-// conversation with the programmer. Skipped where strace cannot trace.
+// zelkor-cli on the built-in simulator served on a pseudo-terminal, seen through strace: how many
+// write() calls the bytes to the programmer cost, and that no flush to the disk (fsync, fdatasync,
+// msync) falls inside the conversation with the programmer. Skipped where strace cannot trace.
 #include "support/HexFiles.h"
 #include "support/TempDir.h"
 
@@ -84,13 +84,14 @@ protected:
         if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "strace is not there or may not trace here";
     }
-    // Runs zelkor-cli on the simulator under strace; returns its exit status.
+    // Runs zelkor-cli on the simulator's pseudo-terminal under strace, so that every byte to the
+    // programmer passes a system call; returns its exit status.
     int RunTraced(const std::string& strArgs) {
         // The leak checker of a sanitizer build cannot run under ptrace and would fail the run.
         const std::string strCommand =
             "cd '" + m_strDir + "' && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
             "strace -f -qq -o trace.txt " + "-e trace=openat,close,read,write,fsync,fdatasync,msync '" +
-            ZELKOR_CLI_PATH + "' -p sim -y -q " + strArgs + " </dev/null >out.txt 2>&1";
+            ZELKOR_CLI_PATH + "' -p sim --sim-pty -y -q " + strArgs + " </dev/null >out.txt 2>&1";
         const int nStatus = std::system(strCommand.c_str());
         return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
     }

@@ -12,7 +12,7 @@ _zelkor_cli() {
     local commands="chips ports check read verify blank program erase-pm erase-dm erase-cfg decode batch"
     local options="-p --port -c --chip -f --hex --vdd -y --yes -n --no -o --output --format --skip-blank --decode
         -q --quiet -v --verbose -vv --erase-options --spi-status --open --trace --settings --no-settings --lang
-        --sim-state --sim-paced --sim-program-us -h --help --version"
+        --sim-state --sim-paced --sim-pty --sim-program-us -h --help --version"
     case "$prev" in
     -p | --port)
         local devices
