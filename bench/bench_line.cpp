@@ -7,11 +7,11 @@
 // the chip's programming time is left out (the line alone), which is where the host's own time
 // shows most. Host and bare run one after the other on a simulator in the same state.
 //
-// Unpaced: programming PIC18F8720 through the pseudo-terminal simulator as "-p sim" does, bytes
-// exchanged (both ways) per second, with the writer as it is and with one write() per byte as a
-// port that writes byte by byte makes it, in turns; then a bare client replaying the same
-// conversation on a fresh pseudo-terminal simulator, from one thread with no queues: the floor that
-// the pseudo-terminal and the simulator's thread alone set.
+// Unpaced: programming PIC18F8720, bytes exchanged (both ways) per second, in turns: through the
+// pseudo-terminal simulator ("-p sim --sim-pty") with the writer as it is and with one write() per
+// byte as a port that writes byte by byte makes it, and in-process as "-p sim" runs; after each
+// batched way a bare client replays the same conversation on a fresh simulator the same way, from
+// one thread with no queues: the floor that the way alone sets.
 //
 //   bench_line [--unpaced-only | --paced-only] [CHIP ...]
 //       chips for the paced part; default PIC16F84A, PIC18F452 and SPI 128Kx8
@@ -248,27 +248,35 @@ int RunUnpaced(const std::filesystem::path& dir) {
     const int nChip = FindChipByName(pszChip);
     const std::string strHex = (dir / "image.hex").string();
     std::ofstream(strHex, std::ios::binary) << FullImage(ChipRow(nChip));
+    // The host's ways to the simulator: through the pseudo-terminal with one write() per byte as
+    // the writer used to, with its writes batched ("--sim-pty"), and in-process as "-p sim" runs.
     struct CWay {
         const char* pszName;
         std::unique_ptr<CSerialPort> (*pfnFactory)();
+        bool bPty;
         double dBest = 0;
+        double dBareBest = 0;
     };
-    CWay ways[2] = {{"one write() per byte", &CreateOneByteWritesPort}, {"batched writes", &CreatePlainPort}};
+    CWay ways[3] = {{"pty, one write()/byte", &CreateOneByteWritesPort, true},
+                    {"pty, batched writes", &CreatePlainPort, true},
+                    {"in-process (-p sim)", &CreateServedPort, false}};
     size_t nBytes = 0;
-    std::vector<CStep> steps; // the batched way's conversation, for the bare replay
-    double bareBest = 0;
     // In turns, so that a busy spell of the machine does not fall on one way only; the best of three.
+    // After each batched way, a bare client replays its conversation on a fresh simulator the same
+    // way, from one thread with no queues: the floor that the way alone sets.
     for (int nRound = 0; nRound < 3; ++nRound) {
         for (CWay& way : ways) {
             CSimulator sim;
             sim.SetSocketChip(nChip);
             CSimPtyRunner runner(sim);
-            if (!runner.Start(false)) {
+            if (way.bPty && !runner.Start(false)) {
                 std::fprintf(stderr, "bench_line: no pseudo-terminal\n");
                 return 1;
             }
-            const CHostRun run =
-                RunHost(nChip, EOp::kProgram, strHex, dir.string(), way.pfnFactory, runner.SlavePath());
+            g_pServed = &sim;
+            g_bPaced = false;
+            const CHostRun run = RunHost(nChip, EOp::kProgram, strHex, dir.string(), way.pfnFactory,
+                                         way.bPty ? runner.SlavePath() : CSimDirectPort::kDeviceName);
             runner.Stop();
             if (!run.bOk) {
                 std::fprintf(stderr, "bench_line: unpaced %s failed: %s\n", pszChip, run.strNote.c_str());
@@ -276,29 +284,34 @@ int RunUnpaced(const std::filesystem::path& dir) {
             }
             nBytes = run.steps.size();
             way.dBest = std::max(way.dBest, static_cast<double>(nBytes) / 1000.0 / run.dSeconds);
-            if (&way == &ways[1])
-                steps = run.steps;
+            if (way.pfnFactory == &CreateOneByteWritesPort)
+                continue;
+            CSimulator simBare;
+            simBare.SetSocketChip(nChip);
+            CSimPtyRunner runnerBare(simBare);
+            std::unique_ptr<CSerialPort> pPort =
+                way.bPty ? CreatePlainPort() : std::make_unique<CSimDirectPort>(simBare, false);
+            double dBare = 0;
+            if ((way.bPty && !runnerBare.Start(false)) ||
+                !pPort->Open(way.bPty ? runnerBare.SlavePath() : CSimDirectPort::kDeviceName) ||
+                !ReplayOn(*pPort, run.steps, dBare)) {
+                std::fprintf(stderr, "bench_line: the bare replay (%s) failed\n", way.pszName);
+                return 1;
+            }
+            runnerBare.Stop();
+            way.dBareBest = std::max(way.dBareBest, static_cast<double>(run.steps.size()) / 1000.0 / dBare);
         }
-        CSimulator sim;
-        sim.SetSocketChip(nChip);
-        CSimPtyRunner runner(sim);
-        std::unique_ptr<CSerialPort> pPort = CreatePlainPort();
-        double dBare = 0;
-        if (!runner.Start(false) || !pPort->Open(runner.SlavePath()) || !ReplayOn(*pPort, steps, dBare)) {
-            std::fprintf(stderr, "bench_line: the bare replay on the pseudo-terminal failed\n");
-            return 1;
-        }
-        runner.Stop();
-        bareBest = std::max(bareBest, static_cast<double>(steps.size()) / 1000.0 / dBare);
     }
-    std::printf("\nUnpaced, program %s on the pseudo-terminal simulator (%zu bytes exchanged), best of 3\n",
-                pszChip, nBytes);
-    for (const CWay& way : ways)
-        std::printf("%-22s %9.1f kB/s\n", way.pszName, way.dBest);
-    std::printf("%-22s %9.2f\n", "ratio", ways[1].dBest / ways[0].dBest);
-    if (bareBest > 0)
-        std::printf("%-22s %9.1f kB/s\n%-22s %9.2f\n", "bare client", bareBest, "batched / bare",
-                    ways[1].dBest / bareBest);
+    std::printf("\nUnpaced, program %s on the simulator (%zu bytes exchanged), best of 3\n", pszChip, nBytes);
+    std::printf("%-24s %12s %12s %11s\n", "way", "host kB/s", "bare kB/s", "host/bare");
+    for (const CWay& way : ways) {
+        if (way.dBareBest > 0)
+            std::printf("%-24s %12.1f %12.1f %11.2f\n", way.pszName, way.dBest, way.dBareBest,
+                        way.dBest / way.dBareBest);
+        else
+            std::printf("%-24s %12.1f %12s %11s\n", way.pszName, way.dBest, "", "");
+    }
+    std::printf("%-24s %12.2f\n", "batched / one per byte", ways[1].dBest / ways[0].dBest);
     return 0;
 }
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the release preset and prints the link's benchmark table:
-#   - bench_line: unpaced request throughput (program PIC18F8720 on the pty simulator, batched
-#     writes against one write() per byte, and a bare one-thread client replaying the same
-#     conversation on the same kind of pseudo-terminal: the floor), then host against a bare
-#     replay of the same conversation on the two-way 19 200 baud line model, for read, verify and
-#     program;
+#   - bench_line: unpaced request throughput (program PIC18F8720 on the simulator: on a
+#     pseudo-terminal with one write() per byte and batched, and in-process as "-p sim" runs; each
+#     batched way beside a bare one-thread client replaying the same conversation the same way: the
+#     floor), then host against a bare replay of the same conversation on the two-way 19 200 baud
+#     line model, for read, verify and program;
 #   - bench_program: the paced line's excess split into the model's lateness and the host's share.
 # With an older zelkor-cli as argument, both programs also program PIC18F8720 on "-p sim" in turns
 # (best of three each), for a comparison with that build in the same run.
