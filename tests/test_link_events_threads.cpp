@@ -8,6 +8,7 @@
 #include <chrono>
 #include <poll.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -77,6 +78,70 @@ TEST(EventsThreads, ManualResetEventReleasesEveryWaiter) {
     for (auto& waiter : waiters)
         waiter.join();
     EXPECT_EQ(nWoken.load(), 3);
+}
+
+TEST(Events, SignalSetBeforeTheFirstPollIsOnTheDescriptor) {
+    // Nobody polled these when they were set: the descriptor carries the signal from the first
+    // look on, and a reset quiets it again.
+    CEvent stop(false, true);
+    stop.SetEvent();
+    EXPECT_TRUE(Readable(stop));
+    stop.ResetEvent();
+    EXPECT_FALSE(Readable(stop));
+    CEvent initiallySet(true, false);
+    EXPECT_TRUE(Readable(initiallySet));
+}
+
+TEST(EventsThreads, AutoResetSignalsAreNeitherLostNorTakenTwice) {
+    // Ping-pong: each signal comes as the consumer goes back to sleep, where a wake-up is lost
+    // if the wait looks at its events only before it registers. A second consumer takes its share
+    // of the signals; none is taken twice. A lost wake-up stalls the run until its deadline.
+    CEvent data(false, false);
+    CEvent stop(false, true);
+    std::atomic<int> nPending{0}, nTaken{0}, nWakes{0};
+    std::vector<std::thread> consumers;
+    for (int i = 0; i < 2; ++i)
+        consumers.emplace_back([&] {
+            CEvent* waitSet[2] = {&data, &stop};
+            while (WaitForAnyEvent(waitSet, 2, INFINITE_WAIT) == 0) {
+                ++nWakes;
+                nTaken += nPending.exchange(0);
+            }
+        });
+    constexpr int kItems = 20000;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    int nPut = 0;
+    for (; nPut < kItems && std::chrono::steady_clock::now() < deadline; ++nPut) {
+        ++nPending;
+        data.SetEvent();
+        while (nTaken.load() <= nPut && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    }
+    stop.SetEvent();
+    for (auto& consumer : consumers)
+        consumer.join();
+    EXPECT_EQ(nPut, kItems) << "a signal was lost: the consumers slept through it";
+    EXPECT_EQ(nTaken.load(), nPut);
+    EXPECT_LE(nWakes.load(), kItems);
+}
+
+TEST(EventsThreads, EventOfASignalHandlerWakesAWaitThatHoldsOtherEventsToo) {
+    // The handler can only write the descriptor: a wait that holds such an event polls, and the
+    // other events of the wait still wake it.
+    CEvent interrupt(false, true);
+    interrupt.AllowSignalHandler();
+    CEvent data(false, false);
+    CEvent* waitSet[2] = {&interrupt, &data};
+    std::thread setter([&] {
+        std::this_thread::sleep_for(30ms);
+        data.SetEvent();
+        std::this_thread::sleep_for(30ms);
+        interrupt.SetEventFromSignalHandler();
+    });
+    EXPECT_EQ(WaitForAnyEvent(waitSet, 2, 5000), 1);
+    EXPECT_EQ(WaitForAnyEvent(waitSet, 2, 5000), 0);
+    setter.join();
+    EXPECT_TRUE(interrupt.IsSet());
 }
 
 } // namespace

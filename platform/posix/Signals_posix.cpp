@@ -21,8 +21,10 @@ extern "C" void OnStopSignal(int nSignal) {
 
 void RouteStopSignals(CEvent* pEvent) {
     static_assert(std::atomic<CEvent*>::is_always_lock_free);
-    if (pEvent)
+    if (pEvent) {
         g_nCaughtSignal = 0;
+        pEvent->AllowSignalHandler();
+    }
     g_pStopEvent.store(pEvent);
     struct sigaction action = {};
     sigemptyset(&action.sa_mask);

@@ -26,6 +26,9 @@ void CEvent::SetEventFromSignalHandler() {
     ::SetEvent(m_hEvent);
 }
 
+// A Win32 event is set from the control handler's thread like from any other.
+void CEvent::AllowSignalHandler() {}
+
 bool CEvent::IsSet() {
     if (WaitForSingleObject(m_hEvent, 0) != WAIT_OBJECT_0)
         return false;
