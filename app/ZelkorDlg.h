@@ -119,6 +119,9 @@ public:
     CSerialLink m_link;
     CWorkerThread* m_pWriterThread = nullptr;
     CWorkerThread* m_pReaderThread = nullptr;
+    // The thread that starts the link and its two threads share one processor while the link
+    // runs: every request and reply passes from one of them to the next.
+    CProcessorBinding m_linkProcessor;
     CEvent m_hStopEvent{false, true};
     int m_bPortOpen = 0;
 

@@ -56,6 +56,7 @@ BOOL CZelkorDlg::StartThreads(const std::string& strDevice) {
         StopThreads();
     if (!m_link.Open(strDevice))
         return FALSE;
+    m_linkProcessor.Bind();
     m_pWriterThread = CWorkerThread::Begin(&WriterThreadProc, this);
     if (m_pWriterThread)
         m_pReaderThread = CWorkerThread::Begin(&ReaderThreadProc, this);
@@ -81,5 +82,6 @@ void CZelkorDlg::StopThreads() {
         delete m_pReaderThread;
         m_pReaderThread = nullptr;
     }
+    m_linkProcessor.Release();
     m_hStopEvent.ResetEvent();
 }

@@ -11,7 +11,9 @@ CWorkerThread* CWorkerThread::Begin(ThreadProc pfnProc, void* pParam) {
     auto* pThread = new CWorkerThread;
     ++g_nRunning;
     try {
-        pThread->m_thread = std::thread([pThread, pfnProc, pParam] {
+        const uintptr_t nMask = CProcessorBinding::BeginningThreadsMask();
+        pThread->m_thread = std::thread([pThread, pfnProc, pParam, nMask] {
+            CProcessorBinding::ApplyToThisThread(nMask);
             pThread->m_nExitCode = pfnProc(pParam);
             --g_nRunning;
         });

@@ -2,6 +2,7 @@
 // the thread to end and deletes the object itself (no automatic deletion).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <thread>
 
@@ -27,4 +28,33 @@ private:
     CWorkerThread() = default;
     std::thread m_thread;
     unsigned m_nExitCode = 0;
+};
+
+// Keeps the calling thread, and the worker threads it begins while bound, on the processor it
+// runs on now. Threads that hand each other every byte (the engine and its link's writer and
+// reader) wake each other within one processor at a fraction of what a wake-up of another,
+// idle processor costs. Bind does nothing when bound already or when the system refuses.
+class CProcessorBinding {
+public:
+    CProcessorBinding() = default;
+    ~CProcessorBinding() { Release(); }
+    CProcessorBinding(const CProcessorBinding&) = delete;
+    CProcessorBinding& operator=(const CProcessorBinding&) = delete;
+
+    void Bind();
+    // Gives the thread that bound back the processors it had; nothing when not bound, or when
+    // called from another thread. Threads begun while bound stay where they are (a link's end
+    // before it releases).
+    void Release();
+    bool IsBound() const { return m_bBound; }
+
+    // For CWorkerThread::Begin: what a thread begun now must do to share its starter's processor
+    // (0: nothing, it inherits it), and doing it, from the new thread.
+    static uintptr_t BeginningThreadsMask();
+    static void ApplyToThisThread(uintptr_t nMask);
+
+private:
+    bool m_bBound = false;
+    std::thread::id m_binder;
+    std::unique_ptr<unsigned char[]> m_pOldSet; // the thread's processors before Bind
 };
