@@ -5,7 +5,9 @@
 #     batched way beside a bare one-thread client replaying the same conversation the same way: the
 #     floor), then host against a bare replay of the same conversation on the two-way 19 200 baud
 #     line model, for read, verify and program;
-#   - bench_program: the paced line's excess split into the model's lateness and the host's share.
+#   - bench_program: the paced line's excess split into the model's lateness and the host's share;
+#   - bench_hex: the HEX check and read of a generated 16 MiB file (regular and random data)
+#     against srec_cat on the same file.
 # With an older zelkor-cli as argument, both programs also program PIC18F8720 on "-p sim" in turns
 # (best of three each), for a comparison with that build in the same run.
 #
@@ -19,7 +21,7 @@ if [ $# -gt 0 ] && [ "$1" != "--" ]; then
 fi
 [ "${1:-}" = "--" ] && shift
 cmake --preset release >/dev/null
-cmake --build --preset release -j4 --target bench_line bench_program zelkor-cli >/dev/null
+cmake --build --preset release -j4 --target bench_line bench_program bench_hex zelkor-cli >/dev/null
 bin=build/release
 
 if [ -n "$old_cli" ]; then
@@ -52,3 +54,5 @@ fi
 "$bin/bench/bench_line" "$@"
 echo
 "$bin/bench/bench_program" PIC18F452 PIC16F84A
+echo
+"$bin/bench/bench_hex"
