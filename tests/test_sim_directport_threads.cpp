@@ -1,8 +1,9 @@
-// The simulator behind a port object (how zelkor-cli serves "-p sim" on Windows): the link's
+// The simulator behind a port object (how zelkor-cli serves "-p sim"): the link's
 // threads write and read it as a COM port, with no terminal in between.
 #include "app/ControlIds.h"
 #include "app/ZelkorDlg.h"
 #include "sim/SimDirectPort.h"
+#include "support/Processors.h"
 #include "support/ScriptedHost.h"
 #include "support/SimHarness.h"
 #include "support/TempDir.h"
@@ -38,8 +39,12 @@ TEST(SimDirectPort, LinkThreadsProgramAndReadTheChip) {
     host.m_comboSel[IDC_CHIP_COMBO] = 84;
     dlg.OnChipCloseUp();
     dlg.m_link.SetPortFactory(&CreatePort);
+    const std::string strProcessors = ThisThreadsProcessors();
     ASSERT_TRUE(dlg.StartThreads("sim"));
     dlg.m_bPortOpen = 1;
+    // The engine shares one processor with the link's threads while they run.
+    const std::string strBound = ThisThreadsProcessors();
+    EXPECT_EQ(strBound.find(' '), strBound.size() - 1) << strBound;
 
     std::ofstream(temp / "a.hex", std::ios::binary)
         << CSimHarness::HexFromWords({{0x0000, 0x2805}, {0x0002, 0x3FFF}, {0x0004, 0x0123}});
@@ -54,6 +59,7 @@ TEST(SimDirectPort, LinkThreadsProgramAndReadTheChip) {
     EXPECT_EQ(dlg.m_nOutcome, EOutcome::kDone) << dlg.m_strLastStatus;
     dlg.StopThreads();
     dlg.m_bPortOpen = 0;
+    EXPECT_EQ(ThisThreadsProcessors(), strProcessors) << "the engine stayed bound after the stop";
     EXPECT_TRUE(sim.m_protocolErrors.empty());
     g_pSim = nullptr;
 }
