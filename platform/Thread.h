@@ -56,5 +56,7 @@ public:
 private:
     bool m_bBound = false;
     std::thread::id m_binder;
-    std::unique_ptr<unsigned char[]> m_pOldSet; // the thread's processors before Bind
+    // The thread's processors before Bind, as the system keeps them (a cpu_set_t, a mask).
+    static constexpr size_t kOldSetSize = 128;
+    alignas(8) unsigned char m_oldSet[kOldSetSize] = {};
 };

@@ -28,15 +28,14 @@ std::string WorkerProcessors() {
 
 TEST(ProcessorBindingThreads, BinderAndItsWorkersShareOneProcessorUntilTheRelease) {
     const std::string strAll = ThisThreadsProcessors();
-    if (strAll.find(' ') == strAll.size() - 1)
+    if (IsOneProcessor(strAll))
         GTEST_SKIP() << "this process runs on one processor only";
-    std::string strBound;
     {
         CProcessorBinding binding;
         binding.Bind();
         ASSERT_TRUE(binding.IsBound());
-        strBound = ThisThreadsProcessors();
-        EXPECT_EQ(strBound.find(' '), strBound.size() - 1) << "bound to " << strBound;
+        const std::string strBound = ThisThreadsProcessors();
+        EXPECT_TRUE(IsOneProcessor(strBound)) << "bound to " << strBound;
         EXPECT_NE(strAll.find(strBound), std::string::npos) << strBound << " is not one of " << strAll;
         EXPECT_EQ(WorkerProcessors(), strBound);
         binding.Bind(); // bound already: nothing changes, the release still restores the first set
@@ -49,7 +48,7 @@ TEST(ProcessorBindingThreads, BinderAndItsWorkersShareOneProcessorUntilTheReleas
 
 TEST(ProcessorBindingThreads, ReleaseFromAnotherThreadChangesNoThread) {
     const std::string strAll = ThisThreadsProcessors();
-    if (strAll.find(' ') == strAll.size() - 1)
+    if (IsOneProcessor(strAll))
         GTEST_SKIP() << "this process runs on one processor only";
     // A thread of its own binds, so that no test thread stays bound.
     CProcessorBinding binding;
@@ -67,7 +66,7 @@ TEST(ProcessorBindingThreads, ReleaseFromAnotherThreadChangesNoThread) {
     binder.join();
     EXPECT_FALSE(binding.IsBound());
     EXPECT_EQ(strReleaserAfter, strReleaserBefore);
-    EXPECT_EQ(strBinderAfter.find(' '), strBinderAfter.size() - 1) << strBinderAfter;
+    EXPECT_TRUE(IsOneProcessor(strBinderAfter)) << strBinderAfter;
 }
 
 } // namespace

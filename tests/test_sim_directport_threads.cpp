@@ -44,7 +44,7 @@ TEST(SimDirectPort, LinkThreadsProgramAndReadTheChip) {
     dlg.m_bPortOpen = 1;
     // The engine shares one processor with the link's threads while they run.
     const std::string strBound = ThisThreadsProcessors();
-    EXPECT_EQ(strBound.find(' '), strBound.size() - 1) << strBound;
+    EXPECT_TRUE(IsOneProcessor(strBound)) << strBound;
 
     std::ofstream(temp / "a.hex", std::ios::binary)
         << CSimHarness::HexFromWords({{0x0000, 0x2805}, {0x0002, 0x3FFF}, {0x0004, 0x0123}});

@@ -5,6 +5,7 @@
 #include <sched.h>
 
 void CProcessorBinding::Bind() {
+    static_assert(sizeof(cpu_set_t) <= kOldSetSize);
     if (m_bBound)
         return;
     cpu_set_t oldSet;
@@ -17,8 +18,7 @@ void CProcessorBinding::Bind() {
     CPU_SET(nCpu, &set);
     if (pthread_setaffinity_np(pthread_self(), sizeof set, &set) != 0)
         return;
-    m_pOldSet = std::make_unique<unsigned char[]>(sizeof oldSet);
-    std::memcpy(m_pOldSet.get(), &oldSet, sizeof oldSet);
+    std::memcpy(m_oldSet, &oldSet, sizeof oldSet);
     m_binder = std::this_thread::get_id();
     m_bBound = true;
 }
@@ -28,10 +28,9 @@ void CProcessorBinding::Release() {
         return;
     if (m_binder == std::this_thread::get_id()) {
         cpu_set_t oldSet;
-        std::memcpy(&oldSet, m_pOldSet.get(), sizeof oldSet);
+        std::memcpy(&oldSet, m_oldSet, sizeof oldSet);
         pthread_setaffinity_np(pthread_self(), sizeof oldSet, &oldSet);
     }
-    m_pOldSet.reset();
     m_bBound = false;
 }
 

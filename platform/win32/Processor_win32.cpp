@@ -12,6 +12,7 @@ thread_local DWORD_PTR t_nBoundMask = 0;
 } // namespace
 
 void CProcessorBinding::Bind() {
+    static_assert(sizeof(DWORD_PTR) <= kOldSetSize);
     if (m_bBound)
         return;
     const DWORD nCpu = GetCurrentProcessorNumber();
@@ -21,8 +22,7 @@ void CProcessorBinding::Bind() {
     const DWORD_PTR nOld = SetThreadAffinityMask(GetCurrentThread(), nMask);
     if (nOld == 0)
         return;
-    m_pOldSet = std::make_unique<unsigned char[]>(sizeof nOld);
-    std::memcpy(m_pOldSet.get(), &nOld, sizeof nOld);
+    std::memcpy(m_oldSet, &nOld, sizeof nOld);
     m_binder = std::this_thread::get_id();
     t_nBoundMask = nMask;
     m_bBound = true;
@@ -33,11 +33,10 @@ void CProcessorBinding::Release() {
         return;
     if (m_binder == std::this_thread::get_id()) {
         DWORD_PTR nOld = 0;
-        std::memcpy(&nOld, m_pOldSet.get(), sizeof nOld);
+        std::memcpy(&nOld, m_oldSet, sizeof nOld);
         SetThreadAffinityMask(GetCurrentThread(), nOld);
         t_nBoundMask = 0;
     }
-    m_pOldSet.reset();
     m_bBound = false;
 }
 

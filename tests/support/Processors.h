@@ -5,3 +5,7 @@
 
 // The calling thread's processor numbers, each followed by a space ("0 1 2 3 ").
 std::string ThisThreadsProcessors();
+// Whether such a set names a single processor.
+inline bool IsOneProcessor(const std::string& strSet) {
+    return strSet.find(' ') == strSet.size() - 1;
+}
