@@ -37,6 +37,24 @@ if [ "${ZELKOR_WINE_NAMESPACE:-}" = "$WINEPREFIX" ]; then
         [ -e "$d" ] || continue
         if [ -c "$d" ] || [ ! -f "$d" ]; then echo "wine-run: $d is not covered here" >&2; exit 99; fi
     done
+    case " $* " in
+    *" --gtest_list_tests "*)
+        # ctest lists a test program's tests before the run, where --repeat does not reach: a
+        # listing that Wine failed to start (no output, a failed exit) is taken again. A listing
+        # runs no test, so a second one changes nothing.
+        out=$(mktemp /tmp/wine-run-list.XXXXXX) || exit 99
+        err=$(mktemp /tmp/wine-run-list.XXXXXX) || exit 99
+        for _ in 1 2 3; do
+            wine "$@" >"$out" 2>"$err"
+            rc=$?
+            [ $rc -eq 0 ] || [ -s "$out" ] || [ -s "$err" ] && break
+        done
+        cat "$out"
+        cat "$err" >&2
+        rm -f "$out" "$err"
+        exit $rc
+        ;;
+    esac
     case $1 in
         *.exe|*.EXE) exec wine "$@" ;;
         *) exec "$@" ;;
