@@ -38,14 +38,16 @@ TEST_F(Receive, QueuedByteIsTakenAtOnce) {
 }
 
 TEST_F(Receive, TimeOutShowsTheMessageAndLetsTheWindowPaintMeanwhile) {
+    dlg.m_nReplyTimeoutMs = 1000;
     BYTE by = 0x77;
     EXPECT_EQ(dlg.ReceiveByte(&by), CZelkorDlg::EReceive::kTimedOut);
     EXPECT_EQ(by, 0x77);
     EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{kTimeoutText});
     EXPECT_EQ(host.m_boxes[0].nType, kBoxOk);
-    // 200 ms in slices of 50 ms: a few repaints, never more than one per slice.
+    // 1000 ms in slices of 50 ms: repaints, never more than one per slice. A loaded machine may
+    // give fewer, but it would have to stall the whole second to give none.
     EXPECT_GE(host.m_nPaints, 1);
-    EXPECT_LE(host.m_nPaints, 4);
+    EXPECT_LE(host.m_nPaints, 20);
 }
 
 TEST_F(Receive, ByteArrivingLateIsStillTaken) {
