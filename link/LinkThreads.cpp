@@ -14,6 +14,7 @@ unsigned WriterThreadProc(void* pParam) {
     for (;;) {
         if (WaitForAnyEvent(waitSet, 2, INFINITE_WAIT) != 0)
             return 0;
+        link.m_nWriterWakeups.fetch_add(1, std::memory_order_relaxed);
         // A byte that does not go out is lost; the missing reply shows up as a time-out.
         const int nTaken = link.m_txQueue.Get(buffer, static_cast<int>(sizeof buffer));
         if (nTaken > 0)

@@ -5,6 +5,7 @@
 #include "link/ByteQueue.h"
 #include "platform/SerialPort.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,9 @@ public:
     std::unique_ptr<CSerialPort> m_pPort;
     PortFactory m_fnPortFactory = [] { return CreateSystemSerialPort(); };
     EPortFailure m_lastFailure = EPortFailure::kNone;
+    // Wake-ups of the writer thread: one per byte batch it takes, none while the queue is idle.
+    // Tests read it (with the port's WaitRounds for the reader) to see that the link sleeps.
+    std::atomic<unsigned long> m_nWriterWakeups{0};
 };
 
 // Worker threads; the argument is the CZelkorDlg that owns the link and the stop event.

@@ -6,6 +6,7 @@
 #include "platform/Sync.h"
 #include "platform/Types.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -58,6 +59,22 @@ public:
     // Reads what is waiting, at most nMax bytes; line errors are cleared and ignored.
     // Returns the count read (0 when nothing was waiting), -1 when the port failed.
     virtual int Read(BYTE* pBuffer, int nMax) = 0;
+
+    // How often WaitEvent has woken or looked at the line again: a port with nothing to give is
+    // slept on, so the count stands still (or moves at the pace of a driver that must be looked
+    // at). Tests read it to tell a sleeping reader from a spinning one.
+    unsigned long WaitRounds() const { return m_nWaitRounds.load(std::memory_order_relaxed); }
+    // How often Write has waited for room in the driver (a wait that may last the port's write
+    // time-out): once per stall, not once per byte dropped in it.
+    unsigned long RoomWaits() const { return m_nRoomWaits.load(std::memory_order_relaxed); }
+
+protected:
+    void CountWaitRound() { m_nWaitRounds.fetch_add(1, std::memory_order_relaxed); }
+    void CountRoomWait() { m_nRoomWaits.fetch_add(1, std::memory_order_relaxed); }
+
+private:
+    std::atomic<unsigned long> m_nWaitRounds{0};
+    std::atomic<unsigned long> m_nRoomWaits{0};
 };
 
 // The serial port of this operating system. It takes the conventional UUCP lock file of the device

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,18 +41,6 @@ std::vector<BYTE> TakeBytes(CByteQueue& queue, size_t nCount, DWORD dwTimeoutMs)
             bytes.push_back(by);
     }
     return bytes;
-}
-
-// CPU time of the whole process in milliseconds.
-double ProcessCpuMs() {
-    FILETIME created, exited, kernel, user;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    auto ms = [](const FILETIME& ft) {
-        return static_cast<double>((static_cast<unsigned long long>(ft.dwHighDateTime) << 32) |
-                                   ft.dwLowDateTime) /
-               1e4;
-    };
-    return ms(kernel) + ms(user);
 }
 
 class ComPortLink : public ::testing::Test {
@@ -110,11 +96,16 @@ TEST_F(ComPortVanish, DeviceGoneEndsInTimeOutsWithoutSpinningAndTheStopStillEnds
     Send({4}); // the peer removes its pseudo-terminal when this byte comes
     EXPECT_TRUE(TakeBytes(m_dlg.m_link.m_rxQueue, 1, 1000).empty());
 
-    // Neither thread spins on the dead port: the process sleeps while bytes find no line.
-    const double dCpuBefore = ProcessCpuMs();
+    // Neither thread spins on the dead port: they sleep while bytes find no line. The writer wakes
+    // once a byte at most; the reader has ended its waits with the device, and even a live line
+    // that Wine must be looked at renews its waiting read only every 250 ms.
+    CSerialLink& link = m_dlg.m_link;
+    const unsigned long nWriterBefore = link.m_nWriterWakeups.load();
+    const unsigned long nReaderBefore = link.m_pPort->WaitRounds();
     Send({5, 6, 7});
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_LT(ProcessCpuMs() - dCpuBefore, 500.0);
+    EXPECT_LE(link.m_nWriterWakeups.load() - nWriterBefore, 3u);
+    EXPECT_LE(link.m_pPort->WaitRounds() - nReaderBefore, 10u);
     EXPECT_TRUE(TakeBytes(m_dlg.m_link.m_rxQueue, 1, 200).empty());
 
     m_dlg.StopThreads();

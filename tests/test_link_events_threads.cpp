@@ -1,6 +1,7 @@
 // Events and the wait for any of several: first object wins, auto- and manual-reset behaviour,
 // time-outs, and wake-ups across threads.
 #include "platform/Sync.h"
+#include "support/ThreadSleep.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Long enough for any loaded machine, short of the test's own time limit: a lost wake-up fails
+// the test instead of hanging it.
+constexpr DWORD kLongWaitMs = 60000;
 
 bool Readable(const CEvent& event) {
     pollfd pfd{event.PollFd(), POLLIN, 0};
@@ -52,10 +57,12 @@ TEST(Events, TimeOutNeverEndsEarly) {
 TEST(EventsThreads, SignalFromAnotherThreadWakesASleeper) {
     CEvent data(false, false);
     CEvent* pData = &data;
+    std::atomic<long> nWaiter{0};
     std::thread setter([&] {
-        std::this_thread::sleep_for(30ms);
+        WaitUntilThreadSleeps(nWaiter);
         data.SetEvent();
     });
+    nWaiter = ThisThreadId();
     EXPECT_EQ(WaitForAnyEvent(&pData, 1, INFINITE_WAIT), 0);
     setter.join();
     // Taken by the wait: the descriptor goes quiet before the next sleep.
@@ -66,14 +73,17 @@ TEST(EventsThreads, SignalFromAnotherThreadWakesASleeper) {
 TEST(EventsThreads, ManualResetEventReleasesEveryWaiter) {
     CEvent stop(false, true);
     std::atomic<int> nWoken{0};
+    std::atomic<long> waiterIds[3] = {};
     std::vector<std::thread> waiters;
-    for (int i = 0; i < 3; ++i)
+    for (std::atomic<long>& nId : waiterIds)
         waiters.emplace_back([&] {
             CEvent* pStop = &stop;
-            if (WaitForAnyEvent(&pStop, 1, 5000) == 0)
+            nId = ThisThreadId();
+            if (WaitForAnyEvent(&pStop, 1, kLongWaitMs) == 0)
                 ++nWoken;
         });
-    std::this_thread::sleep_for(20ms);
+    for (const std::atomic<long>& nId : waiterIds)
+        WaitUntilThreadSleeps(nId);
     stop.SetEvent();
     for (auto& waiter : waiters)
         waiter.join();
@@ -132,14 +142,19 @@ TEST(EventsThreads, EventOfASignalHandlerWakesAWaitThatHoldsOtherEventsToo) {
     interrupt.AllowSignalHandler();
     CEvent data(false, false);
     CEvent* waitSet[2] = {&interrupt, &data};
+    // Each signal comes while the waiter sleeps in its wait: the data in the first, the handler's
+    // in the second, which begins only after the first has returned.
+    std::atomic<long> nFirstWait{0}, nSecondWait{0};
     std::thread setter([&] {
-        std::this_thread::sleep_for(30ms);
+        WaitUntilThreadSleeps(nFirstWait);
         data.SetEvent();
-        std::this_thread::sleep_for(30ms);
+        WaitUntilThreadSleeps(nSecondWait);
         interrupt.SetEventFromSignalHandler();
     });
-    EXPECT_EQ(WaitForAnyEvent(waitSet, 2, 5000), 1);
-    EXPECT_EQ(WaitForAnyEvent(waitSet, 2, 5000), 0);
+    nFirstWait = ThisThreadId();
+    EXPECT_EQ(WaitForAnyEvent(waitSet, 2, kLongWaitMs), 1);
+    nSecondWait = ThisThreadId();
+    EXPECT_EQ(WaitForAnyEvent(waitSet, 2, kLongWaitMs), 0);
     setter.join();
     EXPECT_TRUE(interrupt.IsSet());
 }

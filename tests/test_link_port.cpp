@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -140,11 +139,11 @@ TEST_F(SystemPort, PeerThatStopsReadingCostsOneWaitNotOnePerByte) {
     while (m_pPort->WriteByte(static_cast<BYTE>(nWritten)))
         ASSERT_LT(++nWritten, 10000000) << "the pty never filled";
     // Stalled: later bytes are dropped at once instead of waiting again.
-    auto start = std::chrono::steady_clock::now();
+    const unsigned long nWaits = m_pPort->RoomWaits();
+    EXPECT_GE(nWaits, 1u) << "the full pty was not waited on";
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(m_pPort->WriteByte(0x00));
-    EXPECT_LT(std::chrono::steady_clock::now() - start,
-              std::chrono::milliseconds(900)); // one wait would take 1000 ms
+    EXPECT_EQ(m_pPort->RoomWaits(), nWaits);
 
     // Once the peer reads again, bytes go out again.
     std::vector<BYTE> drained = m_pty.ReadMaster(static_cast<size_t>(nWritten), 2000);

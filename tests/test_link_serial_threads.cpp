@@ -4,6 +4,7 @@
 #include "support/PtyPair.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
+#include "support/ThreadSleep.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
-#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -29,11 +29,10 @@ bool RunningThreadsBecome(int nExpected) {
     return CWorkerThread::RunningCount() == nExpected;
 }
 
-// CPU time of the whole process in milliseconds.
-double ProcessCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+// The number of bytes a queue holds.
+int QueuedCount(CByteQueue& queue) {
+    CSingleLock lock(queue.m_cs);
+    return (queue.m_nIn - queue.m_nOut + queue.m_nSize) % queue.m_nSize;
 }
 
 // Takes bytes from a queue the way the protocol layer does: one wait, one Get.
@@ -96,16 +95,30 @@ TEST_F(LinkOverPty, CarriesEveryByteValueBothWaysInOrder) {
 TEST_F(LinkOverPty, RepliesThatArriveUnaskedWaitInTheQueue) {
     ASSERT_TRUE(m_dlg.StartThreads(m_pty.m_strSlavePath));
     ASSERT_TRUE(m_pty.WriteMaster({0x85, 0xAA}));
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(TakeBytes(m_dlg.m_link.m_rxQueue, 2), (std::vector<BYTE>{0x85, 0xAA}));
+    // Nobody takes them: the reader puts them into the queue, where they wait.
+    CByteQueue& queue = m_dlg.m_link.m_rxQueue;
+    for (int i = 0; i < 1000 && QueuedCount(queue) < 2; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(QueuedCount(queue), 2);
+    EXPECT_EQ(TakeBytes(queue, 2), (std::vector<BYTE>{0x85, 0xAA}));
 }
 
 TEST_F(LinkOverPty, IdleLinkSleeps) {
     ASSERT_TRUE(m_dlg.StartThreads(m_pty.m_strSlavePath));
-    const double dCpuBefore = ProcessCpuMs();
+    CSerialLink& link = m_dlg.m_link;
+    // A byte each way first: both workers have been round their loops and are back in their waits.
+    link.m_txQueue.Put(0x11);
+    ASSERT_EQ(m_pty.ReadMaster(1), std::vector<BYTE>{0x11});
+    ASSERT_TRUE(m_pty.WriteMaster({0x22}));
+    ASSERT_EQ(TakeBytes(link.m_rxQueue, 1), std::vector<BYTE>{0x22});
+    EXPECT_EQ(link.m_nWriterWakeups.load(), 1u);
+    const unsigned long nReaderRounds = link.m_pPort->WaitRounds();
+    EXPECT_GE(nReaderRounds, 1u);
+
+    // Both workers sleep in waits: a polling loop, however slow, would count on meanwhile.
     std::this_thread::sleep_for(300ms);
-    // Both workers sleep in waits; a polling loop would show here.
-    EXPECT_LT(ProcessCpuMs() - dCpuBefore, 30.0);
+    EXPECT_EQ(link.m_nWriterWakeups.load(), 1u);
+    EXPECT_EQ(link.m_pPort->WaitRounds(), nReaderRounds);
 }
 
 TEST_F(LinkOverPty, BytesQueuedRightBeforeTheStopAllGoOut) {
@@ -149,13 +162,17 @@ TEST_F(LinkOverPty, OtherEndClosingMidRunNeitherSpinsNorBlocksTheStop) {
     ASSERT_TRUE(m_pty.WriteMaster({0x41}));
     ASSERT_EQ(TakeBytes(m_dlg.m_link.m_rxQueue, 1), std::vector<BYTE>{0x41});
 
+    CSerialLink& link = m_dlg.m_link;
+    const unsigned long nWriterBefore = link.m_nWriterWakeups.load();
+    const unsigned long nReaderBefore = link.m_pPort->WaitRounds();
     m_pty.CloseMaster();
-    const double dCpuBefore = ProcessCpuMs();
     for (int i = 0; i < 20; ++i)
-        m_dlg.m_link.m_txQueue.Put(static_cast<BYTE>(i)); // lost: nobody is there
-    EXPECT_TRUE(TakeBytes(m_dlg.m_link.m_rxQueue, 1, 300).empty());
-    // A thread spinning on the hung-up port would burn the whole 300 ms.
-    EXPECT_LT(ProcessCpuMs() - dCpuBefore, 100.0);
+        link.m_txQueue.Put(static_cast<BYTE>(i)); // lost: nobody is there
+    EXPECT_TRUE(TakeBytes(link.m_rxQueue, 1, 300).empty());
+    // The reader sees the hang-up once or twice and then sleeps on the stop; the writer wakes at
+    // most once for each byte. A thread spinning on the hung-up port counts on all the 300 ms.
+    EXPECT_LE(link.m_pPort->WaitRounds() - nReaderBefore, 2u);
+    EXPECT_LE(link.m_nWriterWakeups.load() - nWriterBefore, 20u);
 
     m_dlg.StopThreads();
     EXPECT_EQ(m_dlg.m_pReaderThread, nullptr);
@@ -167,8 +184,13 @@ TEST_F(LinkOverPty, ClosingThePortWakesAReaderWaitingWithoutAStop) {
     ASSERT_TRUE(pPort->Open(m_pty.m_strSlavePath));
     CEvent neverStop(false, true);
     CSerialPort::WaitResult result = CSerialPort::kReceived;
-    std::thread reader([&] { result = pPort->WaitEvent(neverStop); });
-    std::this_thread::sleep_for(50ms);
+    std::atomic<long> nReader{0};
+    std::thread reader([&] {
+        nReader = ThisThreadId();
+        result = pPort->WaitEvent(neverStop);
+    });
+    WaitUntilThreadSleeps(nReader);
+    EXPECT_EQ(pPort->WaitRounds(), 0u) << "the wait has not slept";
     pPort->Close();
     reader.join();
     EXPECT_EQ(result, CSerialPort::kFailed);

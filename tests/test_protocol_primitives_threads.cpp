@@ -3,6 +3,7 @@
 #include "support/PeerFixture.h"
 
 #include "platform/Signals.h"
+#include "support/ThreadSleep.h"
 
 #include <atomic>
 #include <csignal>
@@ -37,22 +38,27 @@ TEST_F(Receive, QueuedByteIsTakenAtOnce) {
 }
 
 TEST_F(Receive, TimeOutShowsTheMessageAndLetsTheWindowPaintMeanwhile) {
+    dlg.m_nReplyTimeoutMs = 1000;
     BYTE by = 0x77;
     EXPECT_EQ(dlg.ReceiveByte(&by), CZelkorDlg::EReceive::kTimedOut);
     EXPECT_EQ(by, 0x77);
     EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{kTimeoutText});
     EXPECT_EQ(host.m_boxes[0].nType, kBoxOk);
-    // 200 ms in slices of 50 ms: a few repaints, never more than one per slice.
+    // 1000 ms in slices of 50 ms: repaints, never more than one per slice. A loaded machine may
+    // give fewer, but it would have to stall the whole second to give none.
     EXPECT_GE(host.m_nPaints, 1);
-    EXPECT_LE(host.m_nPaints, 4);
+    EXPECT_LE(host.m_nPaints, 20);
 }
 
 TEST_F(Receive, ByteArrivingLateIsStillTaken) {
-    std::thread peer([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    dlg.m_nReplyTimeoutMs = 60000;
+    std::atomic<long> nReceiver{0};
+    std::thread peer([&] {
+        WaitUntilThreadSleeps(nReceiver);
         dlg.m_link.m_rxQueue.Put(0x42);
     });
     BYTE by = 0;
+    nReceiver = ThisThreadId();
     EXPECT_EQ(dlg.ReceiveByte(&by), CZelkorDlg::EReceive::kReceived);
     peer.join();
     EXPECT_EQ(by, 0x42);
@@ -60,16 +66,17 @@ TEST_F(Receive, ByteArrivingLateIsStillTaken) {
 }
 
 TEST_F(Receive, StopEventEndsTheWaitAsAFailureWithoutAMessage) {
-    dlg.m_nReplyTimeoutMs = 10000;
-    std::thread stopper([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    dlg.m_nReplyTimeoutMs = 60000;
+    std::atomic<long> nReceiver{0};
+    std::thread stopper([&] {
+        WaitUntilThreadSleeps(nReceiver);
         dlg.m_hStopEvent.SetEvent();
     });
     BYTE by = 0x77;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_NE(dlg.ReceiveByte(&by), CZelkorDlg::EReceive::kReceived);
+    nReceiver = ThisThreadId();
+    // Nothing received, and no time-out (that would be kTimedOut with its message).
+    EXPECT_EQ(dlg.ReceiveByte(&by), CZelkorDlg::EReceive::kNothing);
     stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(by, 0x77);
     EXPECT_TRUE(host.m_boxes.empty());
     dlg.m_hStopEvent.ResetEvent();
@@ -86,17 +93,17 @@ TEST_F(Receive, QueuedByteWinsOverTheStopEvent) {
 }
 
 TEST_F(Receive, StopSignalEndsTheWaitWithoutAMessageAndWinsOverQueuedBytes) {
-    dlg.m_nReplyTimeoutMs = 10000;
+    dlg.m_nReplyTimeoutMs = 60000;
     RouteStopSignals(&dlg.m_hInterruptEvent);
-    std::thread sender([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::atomic<long> nReceiver{0};
+    std::thread sender([&] {
+        WaitUntilThreadSleeps(nReceiver);
         kill(getpid(), SIGINT);
     });
     BYTE by = 0x77;
-    const auto start = std::chrono::steady_clock::now();
+    nReceiver = ThisThreadId();
     EXPECT_EQ(dlg.ReceiveByte(&by), CZelkorDlg::EReceive::kNothing);
     sender.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(CaughtStopSignal(), SIGINT);
     // Every later wait ends at once too, even with a reply queued.
     dlg.m_link.m_rxQueue.Put(0x11);

@@ -335,6 +335,8 @@ int CPosixSerialPort::Write(const BYTE* pData, int nCount) {
         if (n < 0 && errno != EAGAIN)
             return nWritten; // hung up or gone: the rest is lost
         pollfd fds[2] = {{fd, POLLOUT, 0}, {m_evClosing.PollFd(), POLLIN, 0}};
+        if (!m_bStalled)
+            CountRoomWait();
         int rc = poll(fds, 2, m_bStalled ? 0 : kWriteRoomTimeoutMs);
         if (rc < 0 && errno == EINTR)
             continue;
@@ -360,6 +362,7 @@ CSerialPort::WaitResult CPosixSerialPort::WaitEvent(CEvent& stopEvent) {
     pollfd fds[3] = {{fd, POLLIN, 0}, {stopEvent.PollFd(), POLLIN, 0}, {m_evClosing.PollFd(), POLLIN, 0}};
     for (;;) {
         int rc = poll(fds, 3, -1);
+        CountWaitRound();
         if (rc < 0) {
             if (errno == EINTR)
                 continue;

@@ -140,6 +140,7 @@ public:
 
     WaitResult WaitEvent(CEvent& stopEvent) override {
         for (;;) {
+            CountWaitRound();
             HANDLE h = m_hPort.load();
             if (h == INVALID_HANDLE_VALUE || WaitForSingleObject(m_hClosed, 0) == WAIT_OBJECT_0)
                 return kFailed;

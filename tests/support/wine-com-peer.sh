@@ -20,7 +20,7 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
 done
 [ $# -ge 2 ] || { echo "wine-com-peer: no program after --" >&2; exit 2; }
 shift
-[ -x "${peer[0]}" ] || { echo "wine-com-peer: ${peer[0]} is missing: build the Linux debug preset first" >&2; exit 99; }
+[ -x "${peer[0]}" ] || { echo "wine-com-peer: ${peer[0]} is missing: build the Windows tree first (it builds the Linux peers, or takes those of ZELKOR_LINUX_BUILD_DIR)" >&2; exit 99; }
 
 work=$(mktemp -d /tmp/wine-com-peer.XXXXXX) || exit 99
 "${peer[@]}" >"$work/peer.out" 2>"$work/peer.err" &
