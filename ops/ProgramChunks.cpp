@@ -37,7 +37,7 @@ void CZelkorDlg::IndexBlockGroups() {
             nBase = record.BaseValue();
             continue;
         }
-        if (nType != 0)
+        if (!record.IsData())
             continue; // start addresses hold no data
         const DWORD nFull = nBase + record.AddrField();
         const BYTE byUpper = static_cast<BYTE>(nFull >> 16);

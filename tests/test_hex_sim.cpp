@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,28 @@ TEST(HexAfterTheEeprom, ProgramMemoryAfterTheEepromIsProgrammedAsProgramMemory) 
         EXPECT_EQ(h.m_host.m_strStatus, kMatch);
         h.Stop();
         EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
+    }
+}
+
+TEST(HexRecordTypes, ATypeIntelHexDoesNotDefineStopsLoadAndVerifyBeforeAnyByte) {
+    CSimHarness h(84); // for its temp directory
+    const std::string strHex =
+        h.WriteHexFile(HexRecord(0x0000, {0x05, 0x28}) + HexRecord(0x0002, {0x09, 0x00}, 6) +
+                       HexRecord(0x0004, {0x11, 0x22}) + HexEnd());
+    const std::string strTrace = h.PathOf("trace.txt");
+    for (const char* pszCommand : {"program", "verify", "check"}) {
+        SCOPED_TRACE(pszCommand);
+        const CCliResult r = RunZelkorCli(
+            {"--port", "sim", "-c", "PIC16F84A", "-f", strHex, "--trace", strTrace, "-y", pszCommand},
+            h.m_strDir);
+        EXPECT_EQ(r.nExit, 1) << r.strOut << r.strErr;
+        EXPECT_NE(r.strOut.find("В строке 2 HEX файла запись неизвестного типа 06.\n"), std::string::npos)
+            << r.strOut;
+        // At most the closing step: no set-up exchange, no chunk.
+        std::ifstream trace(strTrace, std::ios::binary);
+        const std::string strTraced((std::istreambuf_iterator<char>(trace)),
+                                    std::istreambuf_iterator<char>());
+        EXPECT_TRUE(strTraced.empty() || strTraced == "> 01\n< 01\n") << strTraced;
     }
 }
 
