@@ -8,6 +8,12 @@
 // process (a few milliseconds). The figures are CPU-bound: the file is in the page cache after the
 // first run.
 //
+// Then the largest regular file goes through zelkor-cli on the built-in simulator as a user runs
+// it: verify on a blank PIC18F8720, then program (which verifies twice). The file fills every
+// segment of the 24-bit space, so most of it lies outside the chip (the question is answered with
+// -y) and segments follow the data EEPROM's; each run must end "done with exceptions", never with
+// a failure or a programmer that does not answer. The bench fails otherwise.
+//
 //   bench_hex [KIB ...]          default: 16384 (the whole 24-bit address space)
 #include "app/SilentHost.h"
 #include "app/ZelkorDlg.h"
@@ -20,6 +26,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -52,6 +59,28 @@ std::string MakeFile(unsigned nKiB, bool bRandom) {
         strText += FormatHexRecord(0, nOffset, data);
     }
     return strText + FormatHexRecord(1, 0, {});
+}
+
+// One zelkor-cli run on the built-in simulator with every box answered OK: its wall time, and
+// whether its outcome line is the expected one (standard error, one line per outcome with -q).
+bool RunCliOnSim(const std::filesystem::path& dir, const std::string& strHex, const char* pszCommand,
+                 double& dSeconds) {
+    const std::string strErr = (dir / "cli.err").string();
+    const std::string strCommand = std::string("'") + ZELKOR_CLI_PATH +
+                                   "' --no-settings -q -y -p sim -c PIC18F8720 --sim-state '" +
+                                   (dir / "chip.hex").string() + "' -f '" + strHex + "' " + pszCommand +
+                                   " >/dev/null 2>'" + strErr + "'";
+    const auto t0 = Clock::now();
+    const int nStatus = std::system(strCommand.c_str());
+    dSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    std::ifstream err(strErr);
+    std::string strLine;
+    std::getline(err, strLine);
+    const std::string strExpected = std::string("zelkor-cli: ") + pszCommand + " done with exceptions";
+    if (nStatus != 0 && WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 1 && strLine.rfind(strExpected, 0) == 0)
+        return true;
+    std::fprintf(stderr, "zelkor-cli %s: status %d: %s\n", pszCommand, nStatus, strLine.c_str());
+    return false;
 }
 
 double Seconds(Clock::time_point t0, Clock::time_point t1) {
@@ -124,6 +153,23 @@ int main(int argc, char** argv) {
             else
                 std::printf("%-7s %9u %9.2f %9.2f %9.2f %9.2f %11s %8s\n", bRandom ? "random" : "regular",
                             nKiB, dMiB, dCheck * 1e3, dRead * 1e3, dTotal * 1e3, "-", "-");
+        }
+    }
+
+    // The largest regular file, verified and programmed on the simulator.
+    const unsigned nKiB = *std::max_element(sizes.begin(), sizes.end());
+    const std::string strText = MakeFile(nKiB, false);
+    std::ofstream(host.m_strEdit, std::ios::binary) << strText;
+    std::printf("\nzelkor-cli -p sim -c PIC18F8720, %.2f MiB file (%u KiB of data)\n",
+                static_cast<double>(strText.size()) / (1024.0 * 1024.0), nKiB);
+    std::filesystem::remove(dir / "chip.hex"); // a blank chip
+    for (const char* pszCommand : {"verify", "program"}) {
+        double dSeconds = 0;
+        const bool bOk = RunCliOnSim(dir, host.m_strEdit, pszCommand, dSeconds);
+        std::printf("%-8s %8.2f s  %s\n", pszCommand, dSeconds, bOk ? "done with exceptions" : "FAILED");
+        if (!bOk) {
+            std::filesystem::remove_all(dir);
+            return 1;
         }
     }
     std::filesystem::remove_all(dir);

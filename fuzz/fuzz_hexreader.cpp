@@ -90,6 +90,11 @@ Verdict ReferenceCheck(const std::string& s, const Profile& profile) {
             nSum += static_cast<unsigned>(Field(i, 2));
         if (nSum % 256 != 0)
             return {false, "Ошибка контрольной суммы в строке " + strLine + " HEX файла."};
+        if (nType > 5) {
+            char szType[4];
+            std::snprintf(szType, sizeof szType, "%02X", static_cast<unsigned>(nType));
+            return {false, "В строке " + strLine + " HEX файла запись неизвестного типа " + szType + "."};
+        }
         if (nType == 4 && nCount != 2)
             return {false,
                     "В строке " + strLine + " HEX файла запись типа 04 должна содержать 2 байта данных."};
@@ -100,7 +105,7 @@ Verdict ReferenceCheck(const std::string& s, const Profile& profile) {
             nBase = static_cast<DWORD>(Field(nPos + 11, 2)) << 16;
         if (nType == 2)
             nBase = static_cast<DWORD>(Field(nPos + 9, 4)) << 4;
-        if (nType == 0 || nType > 5) {
+        if (nType == 0) {
             const DWORD nFull = nBase + nField;
             const DWORD nCountBytes = static_cast<DWORD>(nCount);
             if (nBase % 0x10000 != 0 && nCount > 0 &&
@@ -150,7 +155,7 @@ std::vector<std::pair<DWORD, BYTE>> DecodeAccepted(const std::string& s) {
             nBase = static_cast<DWORD>(Byte(s, nPos + 11)) << 16;
         } else if (nType == 2) {
             nBase = static_cast<DWORD>(Byte(s, nPos + 9) * 256 + Byte(s, nPos + 11)) << 4;
-        } else if (nType != 3 && nType != 5) {
+        } else if (nType == 0) {
             // A record keeps the upper bits of its first byte (the check rejects one that would
             // pass 64 KB under a segment base).
             const DWORD nFull = nBase + nAddr;

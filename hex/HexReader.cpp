@@ -2,6 +2,8 @@
 #include "app/ZelkorDlg.h"
 #include "hex/HexAddressMap.h"
 
+#include <cstdio>
+
 namespace {
 
 const char kMsgNoName[] = TR_NOOP("Задайте полное имя HEX файла. ");
@@ -20,6 +22,7 @@ const char kMsgChecksum2[] = TR_NOOP(" HEX файла.");
 const char kMsgUpperCount1[] = TR_NOOP("В строке ");
 const char kMsgUpperCount2[] = TR_NOOP(" HEX файла запись типа 04 должна содержать 2 байта данных.");
 const char kMsgSegmentCount2[] = TR_NOOP(" HEX файла запись типа 02 должна содержать 2 байта данных.");
+const char kMsgUnknownType2[] = TR_NOOP(" HEX файла запись неизвестного типа ");
 const char kMsgSegmentCross2[] =
     TR_NOOP(" HEX файла данные записи выходят за границу 64-килобайтного сегмента.");
 const char kMsgOutside1[] = TR_NOOP("В строке ");
@@ -138,6 +141,15 @@ BOOL CZelkorDlg::CheckHexFile() {
         }
         if (bySum != 0) {
             ShowStatusNumber(Tr(kMsgChecksum1), nLine, Tr(kMsgChecksum2));
+            ReleaseHexText();
+            return FALSE;
+        }
+        // Intel HEX defines the types 00 to 05. Another type cannot be told to be memory data or not:
+        // refused, rather than programmed or dropped on a guess.
+        if (!record.IsKnownType()) {
+            char szType[4];
+            std::snprintf(szType, sizeof szType, "%02X", static_cast<unsigned>(m_nHexRecType & 0xFF));
+            ShowStatusNumber(Tr(kMsgUpperCount1), nLine, std::string(Tr(kMsgUnknownType2)) + szType + ".");
             ReleaseHexText();
             return FALSE;
         }

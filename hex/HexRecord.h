@@ -91,8 +91,11 @@ public:
     int Count() const { return m_nCount; } // count field (up to 0x110 when it holds non-digits)
     WORD AddrField() const { return m_wAddrField; }
     int Type() const { return m_nType; }
-    // Every type but end of file, the address bases and the start addresses carries data.
-    bool IsData() const { return m_nType != 1 && (m_nType < 2 || m_nType > 5); }
+    // Intel HEX defines the types 00 to 05; the HEX check refuses any other.
+    bool IsKnownType() const { return m_nType >= 0 && m_nType <= 5; }
+    // Only type 00 carries memory data: 01 ends the file, 02 and 04 set address bases, 03 and 05
+    // hold start addresses. The reader and the block index both go by this.
+    bool IsData() const { return m_nType == 0; }
     // The base a type-02 (value x 16) or type-04 (bits 16-23) record sets.
     DWORD BaseValue() const;
     // Data byte nIndex, 0xFF outside the record.

@@ -37,7 +37,7 @@ void CZelkorDlg::IndexBlockGroups() {
             nBase = record.BaseValue();
             continue;
         }
-        if (nType != 0)
+        if (!record.IsData())
             continue; // start addresses hold no data
         const DWORD nFull = nBase + record.AddrField();
         const BYTE byUpper = static_cast<BYTE>(nFull >> 16);
@@ -132,14 +132,19 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
         if (!m_blockSentWords.empty() && m_blockSentWords.count(BlockCellKey(m_byHexUpper, nHexAddr)))
             continue;
 
-        if (!m_bProgDataMem && ((nFamily == kFamilyPic14Flash && nHexAddr >= 0x4200) ||
-                                (nFamily == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom))) {
-            m_bProgDataMem = 1;
+        // In data-EEPROM mode the programmer takes every chunk for EEPROM cells: a record that
+        // belongs elsewhere (program memory after the EEPROM, a segment above it) is sent in the
+        // chip's own mode again.
+        const int bDataWord = (nFamily == kFamilyPic14Flash && nHexAddr >= 0x4200) ||
+                              (nFamily == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom);
+        if (bDataWord != m_bProgDataMem) {
+            m_bProgDataMem = bDataWord;
             SendByte(kCmdEndStream);
             const BYTE byChipCode = m_byChipCode;
-            if (nFamily == kFamilyPic14Flash)
+            if (bDataWord && nFamily == kFamilyPic14Flash)
                 m_byChipCode = static_cast<BYTE>(m_byChipCode & ~kChipCodeBlock);
-            const BOOL bSetup = SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | kModeDataEeprom));
+            const BOOL bSetup = SetupChip(
+                m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | (bDataWord ? kModeDataEeprom : 0)));
             m_byChipCode = byChipCode;
             if (!bSetup || !SendProgOverrides())
                 return FALSE;
@@ -345,6 +350,8 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
         else if (IsPic14Bit(nFamily)) {
             ShowStatusWithNumbers(Tr(kHexReadErrorText), static_cast<int>(nFail), Tr(kHexReadErrorTail), 0, 0,
                                   "", 0, 0);
+            // The programmer waits for its decision: stop, so that the closing step is answered.
+            SendByte(kDecisionStop);
             return FALSE;
         } else {
             // A cell outside the chip's areas (a 12-bit PIC beyond its IDs, an EEPROM beyond its

@@ -107,28 +107,31 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
     if (m_nAlgorithm == kFamilySpi)
         nAddr += static_cast<DWORD>(m_byHexUpper) << 16;
 
-    // The file's word at the failing cell; a distance that points outside the chunk just sent
-    // cannot name a cell of the file. The chunk may end before its record does.
-    if (byDistance < 2 || byDistance > nChunkCount ||
-        !ReadHexWordBack(byDistance + m_nHexBytesLeft, &m_wExpectedWord)) {
-        ShowStatusWithNumbers(Tr("Ошибка чтения HEX файла по адресу 0x"), static_cast<int>(nAddr),
-                              Tr("\nЕсли ошибка будет повторяться, обратитесь к разработчику."), 0, 0, "", 0,
-                              0);
-        return kMismatchFailed;
-    }
-
     BYTE byLow, byHigh;
     if (ReceiveByte(&byLow) != EReceive::kReceived || ReceiveByte(&byHigh) != EReceive::kReceived)
         return kMismatchFailed;
 
-    std::string strTitle;
-    const int nClass = ClassifyMismatch(nAddr, strTitle);
-    if (nClass == kMismatchNoRegion) {
-        ShowStatusWithNumbers(Tr("Ошибка чтения HEX файла по адресу 0x"), static_cast<int>(nAddr),
+    // A report that names no cell of the file, or a cell in no memory of the chip: the pass ends
+    // there. The programmer waits for its decision, so it is told to stop, and the closing step
+    // that follows gets its answer.
+    auto HexReadError = [&] {
+        const DWORD nFull = IsPic18(m_nAlgorithm) ? nAddr + (static_cast<DWORD>(m_byHexUpper) << 16) : nAddr;
+        ShowStatusWithNumbers(Tr("Ошибка чтения HEX файла по адресу 0x"), static_cast<int>(nFull),
                               Tr("\nЕсли ошибка будет повторяться, обратитесь к разработчику."), 0, 0, "", 0,
                               0);
+        SendByte(kDecisionStop);
         return kMismatchFailed;
-    }
+    };
+    // The file's word at the failing cell; a distance that points outside the chunk just sent
+    // cannot name a cell of the file. The chunk may end before its record does.
+    if (byDistance < 2 || byDistance > nChunkCount ||
+        !ReadHexWordBack(byDistance + m_nHexBytesLeft, &m_wExpectedWord))
+        return HexReadError();
+
+    std::string strTitle;
+    const int nClass = ClassifyMismatch(nAddr, strTitle);
+    if (nClass == kMismatchNoRegion)
+        return HexReadError();
     if (nClass == kMismatchPlain)
         strTitle = LevelLine(m_nVddIndex) + (Tr(kAddressText) + 1);
 
@@ -289,10 +292,13 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
         const bool bEepromWord =
             (m_nAlgorithm == kFamilyPic14Flash && static_cast<WORD>(m_nHexAddr - 2) >= 0x4200) ||
             (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom);
-        if (!bDataEepromMode && bEepromWord) {
-            bDataEepromMode = 1;
+        // In data-EEPROM mode the programmer compares every chunk with EEPROM cells: a record
+        // that belongs elsewhere goes in the chip's own mode again.
+        if (bEepromWord != (bDataEepromMode != 0)) {
+            bDataEepromMode = bEepromWord ? 1 : 0;
             SendByte(kCmdEndStream);
-            if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | kModeDataEeprom)))
+            if (!SetupChip(m_nVddIndex, 0,
+                           static_cast<BYTE>(m_byBusParam | (bEepromWord ? kModeDataEeprom : 0))))
                 return FALSE;
             SendByte(kCmdVerify);
         }

@@ -7,7 +7,9 @@
 #     line model, for read, verify and program;
 #   - bench_program: the paced line's excess split into the model's lateness and the host's share;
 #   - bench_hex: the HEX check and read of a generated 16 MiB file (regular and random data)
-#     against srec_cat on the same file.
+#     against srec_cat on the same file; then zelkor-cli verify and program of that file (45 MiB
+#     of text, every segment of the 24-bit space) on "-p sim -c PIC18F8720", which must end "done
+#     with exceptions".
 # With an older zelkor-cli as argument, both programs also program PIC18F8720 on "-p sim" in turns
 # (best of three each), for a comparison with that build in the same run.
 #

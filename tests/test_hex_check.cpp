@@ -127,6 +127,34 @@ TEST_F(HexCheck, AddressAndStartRecordsKeepTheRecordRules) {
     EXPECT_TRUE(m_host.m_boxes.empty());
 }
 
+TEST_F(HexCheck, TypesBeyond05AreRefusedWithTheirLine) {
+    const std::string strData = HexRecord(0, 0, {0x01, 0x02}) + "\r\n";
+    struct Case {
+        std::string strText;
+        const char* pszStatus;
+    } const cases[] = {
+        {HexRecord(0x10, 6, {0x12, 0x34}), "В строке 2 HEX файла запись неизвестного типа 06."},
+        {HexRecord(0, 0x10, {}), "В строке 2 HEX файла запись неизвестного типа 10."},
+        {HexRecord(0x20, 0xFF, {0xAB}), "В строке 2 HEX файла запись неизвестного типа FF."},
+        // The syntax rules come first.
+        {HexRecord(0x10, 6, {0x12, 0x34}) + "0", "Неверное окончание строки 2 HEX файла."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszStatus);
+        SetFamily(5, 16384);
+        EXPECT_FALSE(CheckText(strData + c.strText + "\r\n" + kEof + "\r\n"));
+        EXPECT_EQ(m_dlg.m_strLastStatus, c.pszStatus);
+        EXPECT_TRUE(m_host.m_boxes.empty());
+        EXPECT_EQ(m_dlg.m_pHexText, nullptr);
+    }
+    // Every type Intel HEX defines passes.
+    SetFamily(5, 16384);
+    EXPECT_TRUE(CheckText(strData + HexRecord(0, 2, {0x00, 0x00}) + "\r\n" + HexRecord(0, 3, {0, 0, 0, 0}) +
+                          "\r\n" + HexRecord(0, 4, {0x00, 0x00}) + "\r\n" + HexRecord(0, 5, {0, 0, 0, 0}) +
+                          "\r\n" + kEof + "\r\n"))
+        << m_host.m_strStatus;
+}
+
 TEST_F(HexCheck, LineNumbersBeyondFourDigitsAreWrittenWhole) {
     std::string strText;
     for (unsigned i = 0; i < 10001; ++i)

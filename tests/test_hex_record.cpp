@@ -42,7 +42,7 @@ TEST_P(HexRecordValue, FieldsBytesAndNextRecord) {
         {2, 0, 2, false, {0x12, 0x34}},
         {2, 0, 4, false, {0x00, 0x30}},
         {4, 0, 5, false, {0, 0, 0, 0}},
-        {1, 0x0010, 6, true, {7}},
+        {1, 0x0010, 6, false, {7}}, // not Intel HEX: the check refuses it
         {0, 0, 1, false, {}},
     };
     CHexFileRecord record(Text(), 0);

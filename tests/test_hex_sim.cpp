@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,108 @@ TEST(HexRecordTypes, SegmentBasesPlaceDataAndStartAddressesWriteNothing) {
         EXPECT_EQ(h.m_host.m_strStatus, kMatch);
         h.Stop();
         EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
+    }
+}
+
+// The PIC18 data EEPROM is its own programming mode. A record that follows the EEPROM's records
+// but belongs elsewhere (a segment above 0xF0, or program memory in a file not in address order)
+// must not be taken for EEPROM cells.
+TEST(HexAfterTheEeprom, EverySegmentOfAPic18FileGoesWhereItBelongs) {
+    // One record in each of the 256 segments, the address pattern of a file that fills the whole
+    // 24-bit space: the chip has program memory in 0x00-0x01, ID in 0x20, configuration in 0x30
+    // and its EEPROM in 0xF0.
+    std::string strHex;
+    for (unsigned nUpper = 0; nUpper < 0x100; ++nUpper)
+        strHex += HexUpper(static_cast<BYTE>(nUpper)) +
+                  HexRecord(0x0000, {static_cast<BYTE>(nUpper), 0x00, static_cast<BYTE>(~nUpper), 0x00});
+    strHex += HexEnd();
+    CSimHarness h(125); // PIC18F8720
+    h.WriteHexFile(strHex);
+
+    // A blank chip differs everywhere the file has data for it; every report is answered with OK
+    // and the pass runs to the end of the file.
+    h.m_host.m_boxAnswers = {kAnswerOk};
+    h.m_dlg.OnVerify();
+    EXPECT_EQ(h.m_host.m_strStatus, kMatchExcept);
+    for (const auto& box : h.m_host.m_boxes)
+        EXPECT_EQ(box.strText.find("Ошибка чтения HEX файла"), std::string::npos) << box.strText;
+    EXPECT_NE(h.m_host.m_boxes.back().strText.find("Адрес (в HEX файле):  0xF00002"), std::string::npos)
+        << h.m_host.m_boxes.back().strText;
+
+    h.m_host.m_boxes.clear();
+    h.m_host.m_boxAnswers = {kAnswerOk, kAnswerOk};
+    h.m_dlg.OnLoad();
+    EXPECT_EQ(h.m_host.m_strStatus.rfind("HEX файл загружен\n", 0), 0u) << h.m_host.m_strStatus;
+    EXPECT_EQ(h.m_host.m_boxes.size(), 2u) << h.m_host.m_boxes.back().strText;
+    for (uint32_t nUpper : {0x00u, 0x01u, 0x20u}) {
+        EXPECT_EQ(h.m_sim.CellAt(nUpper << 16), nUpper) << std::hex << nUpper;
+        EXPECT_EQ(h.m_sim.CellAt((nUpper << 16) + 2), static_cast<BYTE>(~nUpper)) << std::hex << nUpper;
+    }
+    // The EEPROM holds the segment-0xF0 record, not the one of segment 0xF1 or 0xFF.
+    EXPECT_EQ(h.m_sim.CellAt(0xF00000), 0xF0);
+    EXPECT_EQ(h.m_sim.CellAt(0xF00002), 0x0F);
+    EXPECT_EQ(h.m_sim.CellAt(0xF00004), 0xFF);
+
+    h.m_host.m_boxes.clear();
+    h.m_host.m_boxAnswers = {kAnswerOk};
+    h.m_dlg.OnVerify();
+    EXPECT_EQ(h.m_host.m_strStatus, kMatchExcept);
+    EXPECT_EQ(h.m_host.m_boxes.size(), 1u) << h.m_host.m_boxes.back().strText;
+    h.Stop();
+    EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
+}
+
+TEST(HexAfterTheEeprom, ProgramMemoryAfterTheEepromIsProgrammedAsProgramMemory) {
+    struct Case {
+        int nChip;
+        std::string strHex;
+        uint32_t nEeprom; // HEX address of EEPROM byte 0
+    } const cases[] = {
+        {84,
+         HexRecord(0x4200, {0x11, 0x00, 0x22, 0x00}) + HexRecord(0x0000, {0x05, 0x28, 0x09, 0x00}) + HexEnd(),
+         0x4200},
+        {125,
+         HexUpper(0xF0) + HexRecord(0x0000, {0x11, 0x00, 0x22, 0x00}) + HexUpper(0x00) +
+             HexRecord(0x0000, {0x05, 0x28, 0x09, 0x00}) + HexEnd(),
+         0xF00000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nChip);
+        CSimHarness h(c.nChip);
+        h.WriteHexFile(c.strHex);
+        h.m_host.m_boxAnswers = {kAnswerOk};
+        h.m_dlg.OnLoad();
+        EXPECT_EQ(h.m_host.m_strStatus.rfind("HEX файл успешно загружен", 0), 0u) << h.m_host.m_strStatus;
+        EXPECT_EQ(h.m_sim.CellAt(0x0000), 0x2805);
+        EXPECT_EQ(h.m_sim.CellAt(0x0002), 0x0009);
+        EXPECT_EQ(h.m_sim.CellAt(c.nEeprom), 0x11);
+        EXPECT_EQ(h.m_sim.CellAt(c.nEeprom + 2), 0x22);
+        h.m_dlg.OnVerify();
+        EXPECT_EQ(h.m_host.m_strStatus, kMatch);
+        h.Stop();
+        EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
+    }
+}
+
+TEST(HexRecordTypes, ATypeIntelHexDoesNotDefineStopsLoadAndVerifyBeforeAnyByte) {
+    CSimHarness h(84); // for its temp directory
+    const std::string strHex =
+        h.WriteHexFile(HexRecord(0x0000, {0x05, 0x28}) + HexRecord(0x0002, {0x09, 0x00}, 6) +
+                       HexRecord(0x0004, {0x11, 0x22}) + HexEnd());
+    const std::string strTrace = h.PathOf("trace.txt");
+    for (const char* pszCommand : {"program", "verify", "check"}) {
+        SCOPED_TRACE(pszCommand);
+        const CCliResult r = RunZelkorCli(
+            {"--port", "sim", "-c", "PIC16F84A", "-f", strHex, "--trace", strTrace, "-y", pszCommand},
+            h.m_strDir);
+        EXPECT_EQ(r.nExit, 1) << r.strOut << r.strErr;
+        EXPECT_NE(r.strOut.find("В строке 2 HEX файла запись неизвестного типа 06.\n"), std::string::npos)
+            << r.strOut;
+        // At most the closing step: no set-up exchange, no chunk.
+        std::ifstream trace(strTrace, std::ios::binary);
+        const std::string strTraced((std::istreambuf_iterator<char>(trace)),
+                                    std::istreambuf_iterator<char>());
+        EXPECT_TRUE(strTraced.empty() || strTraced == "> 01\n< 01\n") << strTraced;
     }
 }
 

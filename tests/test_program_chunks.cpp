@@ -494,8 +494,8 @@ TEST_F(ProgramPass, CellOutsideEveryAreaOfA14BitPicEndsWithTheHexReadError) {
     UseChip(dlg, kPIC16C61);
     UseHex(HexRecord(0x4000, HexBytes(8)) + HexEnd());
     ExpectStart(0x00);
-    // 0x4008 - 0x0A = 0x3FFE: neither program memory nor an ID word. No decision byte follows.
-    peer.Expect({0x04}).Expect(Chunk(0x00, 0x40, HexBytes(8))).Reply({0x0A, 0x00, 0x00});
+    // 0x4008 - 0x0A = 0x3FFE: neither program memory nor an ID word. The programmer is told to stop.
+    peer.Expect({0x04}).Expect(Chunk(0x00, 0x40, HexBytes(8))).Reply({0x0A, 0x00, 0x00}).Expect({0x01});
     peer.Start();
     EXPECT_FALSE(dlg.ProgramHex(FALSE));
     peer.Finish();

@@ -75,11 +75,13 @@ TEST_F(VerifyFailure, SilenceAfterAChunkShowsNoEarlierText) {
     EXPECT_EQ(host.m_strStatus, "");
 }
 
-TEST_F(VerifyFailure, CellOutsideEveryRegionIsAReaderErrorWithoutAnAnswer) {
+TEST_F(VerifyFailure, CellOutsideEveryRegionIsAReaderErrorThatStopsTheProgrammer) {
     Choose(kPIC16C61); // 1024 words: a record at 0x0800 passes the HEX check but lies in no region
     UseHex({{0x0800, 0, kTwoWords}});
     host.m_boxAnswers = {kAnswerOk}; // go on with data outside the chip
     peer.ExpectSetup(Packet(0x00)).Expect({5}).Expect(Chunk(0x00, 0x08, kTwoWords)).Reply({4, 0x00, 0x00});
+    // The programmer waits for its decision: stop, then the closing step is answered.
+    peer.Expect({1});
     ExpectEnd();
     peer.Start();
     dlg.OnVerify();
@@ -97,6 +99,7 @@ TEST_F(VerifyFailure, DistanceBeyondTheRecordIsNotFollowedIntoTheText) {
     UseHex({{0x0010, 0, kTwoWords}});
     // 0x30 bytes back from the end of a 4-byte record: no cell of the file.
     peer.ExpectSetup(Packet(0x00)).Expect({5}).Expect(Chunk(0x10, 0x00, kTwoWords)).Reply({0x30, 0x00, 0x00});
+    peer.Expect({1});
     ExpectEnd();
     peer.Start();
     dlg.OnVerify();
@@ -111,12 +114,13 @@ TEST_F(VerifyFailure, Pic18cDataSegmentIsNoRegion) {
     UseHex({UpperRecord(0xF0), {0x0000, 0, kTwoWords}});
     host.m_boxAnswers = {kAnswerOk}; // go on with data outside the chip
     peer.ExpectSetup(Packet(0x00)).Expect({5}).Expect({0xFF}).ExpectParam(25, 0xF0).Expect({5});
-    peer.Expect(Chunk(0x00, 0x00, kTwoWords)).Reply({2, 0x00, 0x00});
+    peer.Expect(Chunk(0x00, 0x00, kTwoWords)).Reply({2, 0x00, 0x00}).Expect({1});
     ExpectEnd();
     peer.Start();
     dlg.OnVerify();
     peer.Finish();
-    EXPECT_EQ(host.m_strStatus.rfind("Ошибка чтения HEX файла по адресу 0x2\n", 0), 0u);
+    // The whole address, as every PIC18 report names it.
+    EXPECT_EQ(host.m_strStatus.rfind("Ошибка чтения HEX файла по адресу 0xF00002\n", 0), 0u);
 }
 
 TEST_F(VerifyFailure, CellBeyondAnEepromGetsAPlainTitleNotThePreviousOne) {
