@@ -11,6 +11,10 @@ namespace {
 
 const char kSettingsOpenFailed[] = TR_NOOP("Не могу открыть файл Zelkor.ini для чтения");
 
+// The file holds a few short lines. Anything far larger is not a settings file, and is neither
+// read nor grown; one that is not a regular file (a FIFO, a device) is refused as well.
+constexpr size_t kSettingsMaxBytes = size_t{1} << 20;
+
 // One forward pass over the file with a match counter. The key counts as found wherever its
 // bytes stand directly before an "=", line starts or not; a byte that breaks a partial match is
 // not tried again as the key's first byte. Returns the position just after the "=", or npos.
@@ -91,7 +95,7 @@ int CZelkorDlg::SettingsValue(std::string strKey, std::string& strValue, int bWr
 
     // A missing file is created empty, by a read as well.
     std::string strFile;
-    if (!ReadOrCreateFile(strPath, strFile)) {
+    if (!ReadOrCreateFile(strPath, strFile, kSettingsMaxBytes)) {
         m_pHost->ShowMessageBox(Tr(kSettingsOpenFailed), kBoxOk);
         return 0;
     }
@@ -124,7 +128,7 @@ int CZelkorDlg::SettingsValue(std::string strKey, std::string& strValue, int bWr
     }
 
     // The new content replaces the file in one step, so that a failure never leaves it cut short.
-    if (strNew != strFile && !WriteFileAtomically(strPath, strNew)) {
+    if (strNew != strFile && (strNew.size() > kSettingsMaxBytes || !WriteFileAtomically(strPath, strNew))) {
         m_pHost->ShowMessageBox(Tr(kSettingsOpenFailed), kBoxOk);
         return 0;
     }
@@ -150,7 +154,7 @@ int CZelkorDlg::ReadPortSetting(const std::string& strKey, std::string& strValue
                                 std::string* pstrRaw) const {
     // Only read: looking a port up neither creates the file nor asks anything.
     std::string strFile;
-    if (m_bSettingsOff || !ReadWholeFile(SettingsPath(), strFile))
+    if (m_bSettingsOff || !ReadRegularFile(SettingsPath(), strFile, kSettingsMaxBytes))
         return 0;
     size_t nValue = 0, nValueEnd = 0;
     if (!FindPortKeyLine(strFile, strKey, nValue, nValueEnd))
@@ -167,7 +171,7 @@ int CZelkorDlg::WritePortSetting(const std::string& strKey, const std::string& s
         return 1;
     const std::string strPath = SettingsPath();
     std::string strFile;
-    if (!ReadOrCreateFile(strPath, strFile)) {
+    if (!ReadOrCreateFile(strPath, strFile, kSettingsMaxBytes)) {
         m_pHost->ShowMessageBox(Tr(kSettingsOpenFailed), kBoxOk);
         return 0;
     }
@@ -183,7 +187,7 @@ int CZelkorDlg::WritePortSetting(const std::string& strKey, const std::string& s
             strNew += "\r\n";
         strNew += strKey + "=" + strValue;
     }
-    if (strNew != strFile && !WriteFileAtomically(strPath, strNew)) {
+    if (strNew != strFile && (strNew.size() > kSettingsMaxBytes || !WriteFileAtomically(strPath, strNew))) {
         m_pHost->ShowMessageBox(Tr(kSettingsOpenFailed), kBoxOk);
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "support/AppFixture.h"
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -133,6 +134,66 @@ TEST_F(Settings, ReadNeverRewritesFile) {
     ASSERT_EQ(stat(IniPath().c_str(), &stAfter), 0);
     EXPECT_EQ(stAfter.st_ino, stBefore.st_ino);
     EXPECT_EQ(ReadIni(), "ptype=001\r\nhex_pass=a");
+}
+
+// Only a regular file of at most 1 MiB is a settings file: a FIFO would wait for a writer for
+// good and /dev/zero never ends. Each gets the settings box, in both modes, and is left alone;
+// a port key is not found there, without a box.
+TEST_F(Settings, RefusesWhatIsNotASmallRegularFile) {
+    const std::string strBig(size_t{2} << 20, 'x');
+    const struct {
+        const char* pszName;
+        std::function<void(const std::filesystem::path&)> fnMake;
+    } cases[] = {
+        {"fifo", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"link to /dev/zero",
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"2 MiB",
+         [&](const std::filesystem::path& p) {
+             std::ofstream(p, std::ios::binary) << "ptype=001\r\n" << strBig;
+         }},
+        {"1 MiB and a byte",
+         [](const std::filesystem::path& p) {
+             std::ofstream(p, std::ios::binary) << "ptype=001" << std::string((size_t{1} << 20) - 8, 'x');
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        std::filesystem::remove(IniPath());
+        c.fnMake(IniPath());
+        struct stat stBefore;
+        ASSERT_EQ(lstat(IniPath().c_str(), &stBefore), 0);
+        m_host.m_boxes.clear();
+        std::string strValue = "keep";
+        EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 0), 0);
+        EXPECT_EQ(strValue, "keep");
+        strValue = "002";
+        EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 1), 0);
+        EXPECT_EQ(m_host.BoxTexts(), (std::vector<std::string>{kOpenFailed, kOpenFailed}));
+        EXPECT_EQ(m_dlg.ReadPortSetting("com1", strValue), 0);
+        EXPECT_EQ(m_dlg.WritePortSetting("com1", "/dev/x"), 0);
+        struct stat stAfter;
+        ASSERT_EQ(lstat(IniPath().c_str(), &stAfter), 0);
+        EXPECT_EQ(stAfter.st_ino, stBefore.st_ino);
+        EXPECT_EQ(stAfter.st_size, stBefore.st_size);
+    }
+}
+
+TEST_F(Settings, FileOfExactly1MiBIsReadButNotGrown) {
+    const std::string strFile = "ptype=001\r\nx=" + std::string((size_t{1} << 20) - 13, 'x');
+    ASSERT_EQ(strFile.size(), size_t{1} << 20);
+    WriteIni(strFile);
+    std::string strValue;
+    EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 0), 1);
+    EXPECT_EQ(strValue, "001");
+    strValue = "002";
+    EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 1), 1);
+    EXPECT_TRUE(m_host.m_boxes.empty());
+    // A longer value would take the file past the limit, and the next run could not read it.
+    strValue = "0003";
+    EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 1), 0);
+    EXPECT_EQ(m_host.BoxTexts(), std::vector<std::string>{kOpenFailed});
+    EXPECT_EQ(ReadIni().substr(0, 11), "ptype=002\r\n");
 }
 
 TEST_F(Settings, SaveWritesChipAndPath) {

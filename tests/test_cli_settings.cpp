@@ -7,7 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -84,6 +88,38 @@ TEST_F(CliSettings, HexPathThatCannotBeReadIsNotSaved) {
     Write("b.hex", ":00000001FF\r\n");
     EXPECT_EQ(Erase({"-f", m_temp / "b.hex"}).nExit, 0);
     EXPECT_EQ(Read("Zelkor.ini"), "ptype=084\r\nhex_pass=" + (m_temp / "b.hex"));
+}
+
+// What is not a settings file of a few lines gets the settings box and is left as it is; the
+// operation goes on without settings. A FIFO must not hold the run up, /dev/zero must not fill
+// the memory: each run has a time limit.
+TEST_F(CliSettings, NotASmallRegularFileIsRefusedAndLeftAlone) {
+    const std::string strBox = "Не могу открыть файл Zelkor.ini для чтения";
+    const std::string strIni = m_temp / "Zelkor.ini";
+    const std::string strBig = "ptype=084\r\n" + std::string(size_t{2} << 20, 'x');
+    const struct {
+        const char* pszName;
+        std::function<void()> fnMake;
+        std::function<bool()> fnUnchanged;
+    } cases[] = {
+#ifndef _WIN32
+        {"fifo", [&] { ASSERT_EQ(mkfifo(strIni.c_str(), 0600), 0); },
+         [&] { return std::filesystem::is_fifo(strIni); }},
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", strIni); },
+         [&] { return std::filesystem::read_symlink(strIni) == "/dev/zero"; }},
+#endif
+        {"2 MiB", [&] { Write("Zelkor.ini", strBig); }, [&] { return Read("Zelkor.ini") == strBig; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        std::filesystem::remove(strIni);
+        c.fnMake();
+        const CCliResult r = RunZelkorCli(
+            {"erase-pm", "-y", "-p", "sim", "-c", "16F84A", "-f", m_temp / "a.hex"}, m_temp.Path(), {}, 30);
+        EXPECT_EQ(r.nExit, 0) << r.strErr;
+        EXPECT_NE(r.strOut.find(strBox), std::string::npos) << r.strOut;
+        EXPECT_TRUE(c.fnUnchanged());
+    }
 }
 
 } // namespace
