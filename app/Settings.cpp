@@ -101,8 +101,9 @@ int CZelkorDlg::SettingsValue(std::string strKey, std::string& strValue, int bWr
     }
 
     const size_t nValue = FindValueStart(strFile, strKey);
-    // A value ends at the first CR or at the end of the file; an LF alone does not end it.
-    const size_t nValueEnd = nValue == std::string::npos ? nValue : strFile.find('\r', nValue);
+    // A value ends at the first CR or LF, or at the end of the file: a line that an editor ended
+    // with an LF alone does not run on into the entries after it.
+    const size_t nValueEnd = nValue == std::string::npos ? nValue : strFile.find_first_of("\r\n", nValue);
 
     if (!bWrite) {
         if (nValue == std::string::npos)
@@ -116,9 +117,12 @@ int CZelkorDlg::SettingsValue(std::string strKey, std::string& strValue, int bWr
     const std::string strStored = SettingsTextFromUtf8(strValue);
     std::string strNew;
     if (nValue != std::string::npos) {
-        // Replace the old value; everything from its CR on stays as it was.
+        // Replace the old value; everything from its CR on stays as it was. An LF alone after it
+        // becomes CR LF, the line end that every reader of the file knows.
         strNew = strFile.substr(0, nValue) + strStored;
-        if (nValueEnd != std::string::npos)
+        if (nValueEnd != std::string::npos && strFile[nValueEnd] == '\n')
+            strNew.append("\r\n").append(strFile, nValueEnd + 1, std::string::npos);
+        else if (nValueEnd != std::string::npos)
             strNew.append(strFile, nValueEnd, std::string::npos);
     } else {
         strNew = strFile;

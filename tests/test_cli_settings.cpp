@@ -122,4 +122,26 @@ TEST_F(CliSettings, NotASmallRegularFileIsRefusedAndLeftAlone) {
     }
 }
 
+TEST_F(CliSettings, LfOnlyFileKeepsEveryEntry) {
+    // As an editor leaves it: each line ended by an LF alone, the port key too.
+    Write("Zelkor.ini", "ptype=084\nhex_pass=" + (m_temp / "a.hex") + "\ncom2=/nonexistent/zelkor-usb\n");
+    const CCliResult first = Erase({"-v"});
+    EXPECT_EQ(first.nExit, 0) << first.strErr;
+    EXPECT_NE(first.strErr.find("chip 084 (PIC16F84A)\n"), std::string::npos) << first.strErr;
+    EXPECT_NE(first.strErr.find("HEX file " + (m_temp / "a.hex") + "\n"), std::string::npos) << first.strErr;
+    // The two entries the program wrote end in CR LF now; the port key stays as it was.
+    const std::string strAfter =
+        "ptype=084\r\nhex_pass=" + (m_temp / "a.hex") + "\r\ncom2=/nonexistent/zelkor-usb\n";
+    EXPECT_EQ(Read("Zelkor.ini"), strAfter);
+
+    // Another chip and the same again: nothing else changes, nothing is lost.
+    EXPECT_EQ(Erase({"-c", "PIC16F628"}).nExit, 0);
+    const std::string strOther = strAfter.substr(0, 6) + "067" + strAfter.substr(9);
+    EXPECT_EQ(Read("Zelkor.ini"), strOther);
+    const CCliResult port = Erase({"-p", "COM2", "-c", "PIC16F628"});
+    EXPECT_EQ(port.nExit, 3) << port.strErr;
+    EXPECT_NE(port.strErr.find("/nonexistent/zelkor-usb"), std::string::npos) << port.strErr;
+    EXPECT_EQ(Read("Zelkor.ini"), strOther);
+}
+
 } // namespace
