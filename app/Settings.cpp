@@ -147,9 +147,10 @@ void CZelkorDlg::SaveSettings() {
         SettingsValue("ptype", strIndex, 1);
     }
 
-    // An empty edit leaves the stored path as it was.
+    // An empty edit leaves the stored path as it was, and so does a path with a line break, which
+    // the file cannot hold as one value.
     std::string strPath = m_pHost->GetControlText(IDC_HEX_EDIT);
-    if (strPath.empty())
+    if (strPath.empty() || HasLineBreak(strPath))
         return;
     SettingsValue("hex_pass", strPath, 1);
 }

@@ -207,6 +207,17 @@ TEST_F(Settings, FileOfExactly1MiBIsReadButNotGrown) {
     EXPECT_EQ(ReadIni().substr(0, 11), "ptype=002\r\n");
 }
 
+TEST_F(Settings, PathWithLineBreakIsNotSaved) {
+    WriteIni("ptype=001\r\nhex_pass=old.hex");
+    m_dlg.m_nChipIndex = 2;
+    for (const char* pszPath : {"new\nline.hex", "new\rline.hex", "a.hex\r\n"}) {
+        m_host.m_texts[IDC_HEX_EDIT] = pszPath;
+        m_dlg.SaveSettings();
+        EXPECT_EQ(ReadIni(), "ptype=002\r\nhex_pass=old.hex");
+    }
+    EXPECT_TRUE(m_host.m_boxes.empty());
+}
+
 TEST_F(Settings, SaveWritesChipAndPath) {
     m_dlg.m_nChipIndex = 7;
     m_host.m_texts[IDC_HEX_EDIT] = "/home/u/my files/a.hex";

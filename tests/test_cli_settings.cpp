@@ -122,6 +122,25 @@ TEST_F(CliSettings, NotASmallRegularFileIsRefusedAndLeftAlone) {
     }
 }
 
+TEST_F(CliSettings, HexPathWithLineBreakIsAUsageError) {
+    // The part before the break names a file that would do: it must not be taken instead.
+    Write("new", ":00000001FF\r\n");
+    Write("Zelkor.ini", "ptype=084\r\nhex_pass=" + (m_temp / "a.hex"));
+    for (const std::string& strPath :
+         {std::string("new\nline.hex"), std::string("new\r"), std::string("new\r\n")}) {
+        const CCliResult r = Erase({"-c", "16F84A", "-f", strPath});
+        EXPECT_EQ(r.nExit, 2) << r.strErr;
+        EXPECT_NE(r.strErr.find("line break"), std::string::npos) << r.strErr;
+        const CCliResult check = RunZelkorCli({"check", "-c", "16F84A", "-f", strPath}, m_temp.Path());
+        EXPECT_EQ(check.nExit, 2) << check.strErr;
+        const CCliResult batch =
+            RunZelkorCli({"batch", "verify", "-p", "sim", "-c", "16F84A", "-f", strPath}, m_temp.Path());
+        EXPECT_EQ(batch.nExit, 2) << batch.strErr;
+        EXPECT_NE(batch.strErr.find("line break"), std::string::npos) << batch.strErr;
+    }
+    EXPECT_EQ(Read("Zelkor.ini"), "ptype=084\r\nhex_pass=" + (m_temp / "a.hex"));
+}
+
 TEST_F(CliSettings, LfOnlyFileKeepsEveryEntry) {
     // As an editor leaves it: each line ended by an LF alone, the port key too.
     Write("Zelkor.ini", "ptype=084\nhex_pass=" + (m_temp / "a.hex") + "\ncom2=/nonexistent/zelkor-usb\n");
