@@ -122,6 +122,24 @@ TEST_F(CliSettings, NotASmallRegularFileIsRefusedAndLeftAlone) {
     }
 }
 
+#ifdef _WIN32
+TEST_F(CliSettings, DeviceNameAsSettingsFileIsRefused) {
+    // NUL opens as a character device, the console would wait for input.
+    const std::string kBox = "Не могу открыть файл Zelkor.ini для чтения";
+    for (const char* pszDevice : {"NUL", "CONIN$"}) {
+        const CCliResult r = RunZelkorCli(
+            {"erase-pm", "-y", "-p", "sim", "-c", "16F84A", "--settings", pszDevice}, m_temp.Path(), {}, 30);
+        EXPECT_EQ(r.nExit, 0) << pszDevice << r.strErr;
+        // The box for each of the two saves and for the two reads of the port selection: the
+        // device is neither written nor read.
+        size_t nBoxes = 0;
+        for (size_t nAt = r.strOut.find(kBox); nAt != std::string::npos; nAt = r.strOut.find(kBox, nAt + 1))
+            ++nBoxes;
+        EXPECT_EQ(nBoxes, 4u) << pszDevice << r.strOut;
+    }
+}
+#endif
+
 TEST_F(CliSettings, HexPathWithLineBreakIsAUsageError) {
     // The part before the break names a file that would do: it must not be taken instead.
     Write("new", ":00000001FF\r\n");
