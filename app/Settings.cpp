@@ -11,6 +11,10 @@ namespace {
 
 const char kSettingsOpenFailed[] = TR_NOOP("Не могу открыть файл Zelkor.ini для чтения");
 
+// The file holds a few short lines. Anything far larger is not a settings file, and is neither
+// read nor grown; one that is not a regular file (a FIFO, a device) is refused as well.
+constexpr size_t kSettingsMaxBytes = size_t{1} << 20;
+
 // One forward pass over the file with a match counter. The key counts as found wherever its
 // bytes stand directly before an "=", line starts or not; a byte that breaks a partial match is
 // not tried again as the key's first byte. Returns the position just after the "=", or npos.
@@ -91,14 +95,15 @@ int CZelkorDlg::SettingsValue(std::string strKey, std::string& strValue, int bWr
 
     // A missing file is created empty, by a read as well.
     std::string strFile;
-    if (!ReadOrCreateFile(strPath, strFile)) {
+    if (!ReadOrCreateFile(strPath, strFile, kSettingsMaxBytes)) {
         m_pHost->ShowMessageBox(Tr(kSettingsOpenFailed), kBoxOk);
         return 0;
     }
 
     const size_t nValue = FindValueStart(strFile, strKey);
-    // A value ends at the first CR or at the end of the file; an LF alone does not end it.
-    const size_t nValueEnd = nValue == std::string::npos ? nValue : strFile.find('\r', nValue);
+    // A value ends at the first CR or LF, or at the end of the file: a line that an editor ended
+    // with an LF alone does not run on into the entries after it.
+    const size_t nValueEnd = nValue == std::string::npos ? nValue : strFile.find_first_of("\r\n", nValue);
 
     if (!bWrite) {
         if (nValue == std::string::npos)
@@ -112,9 +117,12 @@ int CZelkorDlg::SettingsValue(std::string strKey, std::string& strValue, int bWr
     const std::string strStored = SettingsTextFromUtf8(strValue);
     std::string strNew;
     if (nValue != std::string::npos) {
-        // Replace the old value; everything from its CR on stays as it was.
+        // Replace the old value; everything from its CR on stays as it was. An LF alone after it
+        // becomes CR LF, the line end that every reader of the file knows.
         strNew = strFile.substr(0, nValue) + strStored;
-        if (nValueEnd != std::string::npos)
+        if (nValueEnd != std::string::npos && strFile[nValueEnd] == '\n')
+            strNew.append("\r\n").append(strFile, nValueEnd + 1, std::string::npos);
+        else if (nValueEnd != std::string::npos)
             strNew.append(strFile, nValueEnd, std::string::npos);
     } else {
         strNew = strFile;
@@ -124,7 +132,7 @@ int CZelkorDlg::SettingsValue(std::string strKey, std::string& strValue, int bWr
     }
 
     // The new content replaces the file in one step, so that a failure never leaves it cut short.
-    if (strNew != strFile && !WriteFileAtomically(strPath, strNew)) {
+    if (strNew != strFile && (strNew.size() > kSettingsMaxBytes || !WriteFileAtomically(strPath, strNew))) {
         m_pHost->ShowMessageBox(Tr(kSettingsOpenFailed), kBoxOk);
         return 0;
     }
@@ -139,9 +147,10 @@ void CZelkorDlg::SaveSettings() {
         SettingsValue("ptype", strIndex, 1);
     }
 
-    // An empty edit leaves the stored path as it was.
+    // An empty edit leaves the stored path as it was, and so does a path with a line break, which
+    // the file cannot hold as one value.
     std::string strPath = m_pHost->GetControlText(IDC_HEX_EDIT);
-    if (strPath.empty())
+    if (strPath.empty() || HasLineBreak(strPath))
         return;
     SettingsValue("hex_pass", strPath, 1);
 }
@@ -150,7 +159,7 @@ int CZelkorDlg::ReadPortSetting(const std::string& strKey, std::string& strValue
                                 std::string* pstrRaw) const {
     // Only read: looking a port up neither creates the file nor asks anything.
     std::string strFile;
-    if (m_bSettingsOff || !ReadWholeFile(SettingsPath(), strFile))
+    if (m_bSettingsOff || !ReadRegularFile(SettingsPath(), strFile, kSettingsMaxBytes))
         return 0;
     size_t nValue = 0, nValueEnd = 0;
     if (!FindPortKeyLine(strFile, strKey, nValue, nValueEnd))
@@ -167,7 +176,7 @@ int CZelkorDlg::WritePortSetting(const std::string& strKey, const std::string& s
         return 1;
     const std::string strPath = SettingsPath();
     std::string strFile;
-    if (!ReadOrCreateFile(strPath, strFile)) {
+    if (!ReadOrCreateFile(strPath, strFile, kSettingsMaxBytes)) {
         m_pHost->ShowMessageBox(Tr(kSettingsOpenFailed), kBoxOk);
         return 0;
     }
@@ -183,7 +192,7 @@ int CZelkorDlg::WritePortSetting(const std::string& strKey, const std::string& s
             strNew += "\r\n";
         strNew += strKey + "=" + strValue;
     }
-    if (strNew != strFile && !WriteFileAtomically(strPath, strNew)) {
+    if (strNew != strFile && (strNew.size() > kSettingsMaxBytes || !WriteFileAtomically(strPath, strNew))) {
         m_pHost->ShowMessageBox(Tr(kSettingsOpenFailed), kBoxOk);
         return 0;
     }

@@ -105,6 +105,11 @@ public:
 
     // ---- app: HEX file choice and viewing (app/HexChoice.cpp) ----
     void OnChooseHex();
+    // A HEX file name with a CR or LF in it is never used: the edit holds one line and the settings
+    // file one value per line, so either would give the name of another file.
+    static bool HasLineBreak(const std::string& strPath);
+    // For such a name: the status text that says so, and true.
+    bool RefuseLineBreakInHexPath(const std::string& strPath);
     void OnOpenHex();
     // Starts the text editor on a file without waiting; tests replace it.
     bool (*m_pfnStartEditor)(const std::string& strPath);

@@ -642,6 +642,10 @@ bool ParseBatchOptions(const std::vector<std::string>& args, CBatchOptions& o, s
             break;
         nFrom = nComma + 1;
     }
+    if (CZelkorDlg::HasLineBreak(o.strHexPath)) {
+        strError = "--hex: a HEX file name with a line break cannot be used";
+        return false;
+    }
     const bool bNeedsHex = o.strCommand == "program" || o.strCommand == "verify";
     if (bNeedsHex && o.strHexPath.empty()) {
         strError = o.strCommand + " needs a HEX file (--hex FILE)";

@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 
+#include "app/ZelkorDlg.h"
 #include "cli/ChipMatch.h"
 
 #include <CLI/CLI.hpp>
@@ -121,7 +122,14 @@ void AddOptions(CLI::App& app, CCliOptions& o) {
                      Refuse(strError);
                  }
              });
-    AddText(app, "-f,--hex", "FILE", "the HEX file", o.strHexPath, "a HEX file name");
+    AddValue(app, "-f,--hex", "FILE", "the HEX file", [&o](const std::string& str) {
+        if (str.empty())
+            Refuse("option '--hex' needs a HEX file name");
+        // Cut at the line break, it would name another file; the settings cannot keep it either.
+        if (CZelkorDlg::HasLineBreak(str))
+            Refuse("option '--hex': a HEX file name with a line break cannot be used");
+        o.strHexPath = str;
+    });
     AddValue(app, "--vdd", "LEVEL", "max, +5V or min (any case)", [&o](const std::string& str) {
         const char* const levels[] = {"max", "+5V", "min"};
         o.nVddIndex = -1;

@@ -1,5 +1,7 @@
 #include "gui/CommandLine.h"
 
+#include "app/ZelkorDlg.h"
+
 namespace {
 
 // An option with a value, as "--name VALUE" or "--name=VALUE": true when args[i] is the option,
@@ -37,6 +39,10 @@ bool ParseGuiCommandLine(const std::vector<std::string>& args, CGuiOptions& o, s
             }
             if (strArg.empty()) {
                 strError = "an empty HEX file name";
+                return false;
+            }
+            if (CZelkorDlg::HasLineBreak(strArg)) {
+                strError = "a HEX file name with a line break cannot be used";
                 return false;
             }
             o.strHexFile = strArg;

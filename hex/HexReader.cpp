@@ -77,13 +77,15 @@ void CZelkorDlg::StartHexSegment(BYTE byUpper) {
 
 BOOL CZelkorDlg::CheckHexFile() {
     m_bHexOutsideAccepted = 0;
-    // The edit holds one line; a pasted line break ends the name.
-    std::string strPath = m_pHost->GetControlText(IDC_HEX_EDIT);
-    strPath = strPath.substr(0, strPath.find_first_of("\r\n"));
-    if (strPath.empty()) {
+    // The edit holds one line: with nothing on its first line there is no name. A name with a line
+    // break after it is refused rather than cut there, which would name another file.
+    const std::string strPath = m_pHost->GetControlText(IDC_HEX_EDIT);
+    if (strPath.find_first_of("\r\n") == 0 || strPath.empty()) {
         m_pHost->ShowMessageBox(Tr(kMsgNoName), kBoxOk);
         return FALSE;
     }
+    if (RefuseLineBreakInHexPath(strPath))
+        return FALSE;
 
     ReleaseHexText();
     if (!m_hexMapping.OpenReadOnly(strPath)) {

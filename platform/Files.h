@@ -1,11 +1,16 @@
 // Small whole-file operations for the settings file and the port's lock file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Opens the file for reading and writing, creating it empty when it does not exist and never
-// truncating it, and reads all of it into strContent. false when it cannot be opened or read.
-bool ReadOrCreateFile(const std::string& strPath, std::string& strContent);
+// truncating it, and reads all of it into strContent. false when it cannot be opened or read, when
+// it is not a regular file (a FIFO, a device, a directory: refused before any byte is read, so
+// that nothing can hold the program up), or when it holds more than nMaxBytes.
+bool ReadOrCreateFile(const std::string& strPath, std::string& strContent, size_t nMaxBytes);
+// The same without creating or changing anything: false also when the file is not there.
+bool ReadRegularFile(const std::string& strPath, std::string& strContent, size_t nMaxBytes);
 
 // Reads the whole file into strContent without creating or changing it. false when it cannot be
 // opened or read (strContent is then empty).

@@ -53,6 +53,19 @@ TEST_F(HexChoice, CancelledDialogChangesNothing) {
     EXPECT_EQ(m_host.m_texts[IDC_HEX_EDIT], "old.hex");
 }
 
+TEST_F(HexChoice, ChosenPathWithLineBreakIsRefusedInTheStatusArea) {
+    m_host.m_texts[IDC_HEX_EDIT] = "old.hex";
+    for (const char* pszPath : {"/tmp/new\nline.hex", "/tmp/cr\r.hex"}) {
+        m_host.m_statusTexts.clear();
+        m_host.m_strChooseFileAnswer = pszPath;
+        m_dlg.OnChooseHex();
+        EXPECT_EQ(m_host.m_texts[IDC_HEX_EDIT], "old.hex");
+        EXPECT_EQ(m_host.m_statusTexts,
+                  std::vector<std::string>{"В имени HEX файла есть перевод строки. Переименуйте файл."});
+        EXPECT_TRUE(m_host.m_boxes.empty());
+    }
+}
+
 TEST_F(HexChoice, OpenWithEmptyEditAsksForName) {
     m_host.m_texts[IDC_HEX_EDIT] = "";
     m_dlg.OnOpenHex();

@@ -101,9 +101,10 @@ TEST_F(Ports, SettingsKeysStayByteWise) {
     WriteIni("PTYPE=005\r\nptype = 006\r\ncom1=/dev/x");
     std::string strValue;
     EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 0), 0);
+    // An LF ends a value as a CR does: the next entry is not taken into it.
     WriteIni("ptype=005\nhex_pass=/a.hex");
     EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 0), 1);
-    EXPECT_EQ(strValue, "005\nhex_pass=/a.hex");
+    EXPECT_EQ(strValue, "005");
 }
 
 // Why a selection failed, and that a selection that opens clears it.

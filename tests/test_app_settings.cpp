@@ -1,6 +1,7 @@
 #include "support/AppFixture.h"
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -44,8 +45,19 @@ const SettingsCase kCases[] = {
     {"ReplaceWithEmpty", "ptype=012\r\nhex_pass=x", "ptype", "", 1, 1, "ptype=\r\nhex_pass=x"},
     {"ReadStopsAtCr", "ptype=012\r\n", "ptype", "012", 0, 1, "ptype=012\r\n"},
     {"AppendAfterTrailingCrLf", "ptype=012\r\n", "hex_pass", "p", 1, 1, "ptype=012\r\n\r\nhex_pass=p"},
-    {"LfAloneDoesNotEndValue", "ptype=012\nhex_pass=x\n", "ptype", "012\nhex_pass=x\n", 0, 1,
-     "ptype=012\nhex_pass=x\n"},
+    // Lines an editor ended with an LF alone: each value ends there, and a value replaced before
+    // such an LF gets a CR LF instead; everything else stays as it was.
+    {"LfEndsValue", "ptype=012\nhex_pass=x\n", "ptype", "012", 0, 1, "ptype=012\nhex_pass=x\n"},
+    {"ReadAfterLfLine", "ptype=012\nhex_pass=x\n", "hex_pass", "x", 0, 1, "ptype=012\nhex_pass=x\n"},
+    {"ReplaceBeforeLfKeepsNextEntry", "ptype=012\nhex_pass=/a/b.hex", "ptype", "084", 1, 1,
+     "ptype=084\r\nhex_pass=/a/b.hex"},
+    {"ReplaceLastBeforeLf", "ptype=012\nhex_pass=x\n", "hex_pass", "n.hex", 1, 1,
+     "ptype=012\nhex_pass=n.hex\r\n"},
+    {"ReplaceBetweenLfLines", "com1=/dev/a\nhex_pass=x\ncom2=/dev/b\n", "hex_pass", "y", 1, 1,
+     "com1=/dev/a\nhex_pass=y\r\ncom2=/dev/b\n"},
+    {"ReplaceBeforeCrLfKeepsLfLines", "ptype=012\r\nhex_pass=x\ncom1=/dev/a", "ptype", "7", 1, 1,
+     "ptype=7\r\nhex_pass=x\ncom1=/dev/a"},
+    {"AppendAfterLfLine", "com1=/dev/a\n", "ptype", "001", 1, 1, "com1=/dev/a\n\r\nptype=001"},
     {"BlanksAroundEqualsNotFound", "ptype = 5", "ptype", "", 0, 0, "ptype = 5"},
     {"BlanksAroundEqualsAppends", "ptype = 5", "ptype", "7", 1, 1, "ptype = 5\r\nptype=7"},
     {"MatchInsideLongerKey", "xptype=3\r\nptype=7", "ptype", "3", 0, 1, "xptype=3\r\nptype=7"},
@@ -133,6 +145,77 @@ TEST_F(Settings, ReadNeverRewritesFile) {
     ASSERT_EQ(stat(IniPath().c_str(), &stAfter), 0);
     EXPECT_EQ(stAfter.st_ino, stBefore.st_ino);
     EXPECT_EQ(ReadIni(), "ptype=001\r\nhex_pass=a");
+}
+
+// Only a regular file of at most 1 MiB is a settings file: a FIFO would wait for a writer for
+// good and /dev/zero never ends. Each gets the settings box, in both modes, and is left alone;
+// a port key is not found there, without a box.
+TEST_F(Settings, RefusesWhatIsNotASmallRegularFile) {
+    const std::string strBig(size_t{2} << 20, 'x');
+    const struct {
+        const char* pszName;
+        std::function<void(const std::filesystem::path&)> fnMake;
+    } cases[] = {
+        {"fifo", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"link to /dev/zero",
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"2 MiB",
+         [&](const std::filesystem::path& p) {
+             std::ofstream(p, std::ios::binary) << "ptype=001\r\n" << strBig;
+         }},
+        {"1 MiB and a byte",
+         [](const std::filesystem::path& p) {
+             std::ofstream(p, std::ios::binary) << "ptype=001" << std::string((size_t{1} << 20) - 8, 'x');
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        std::filesystem::remove(IniPath());
+        c.fnMake(IniPath());
+        struct stat stBefore;
+        ASSERT_EQ(lstat(IniPath().c_str(), &stBefore), 0);
+        m_host.m_boxes.clear();
+        std::string strValue = "keep";
+        EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 0), 0);
+        EXPECT_EQ(strValue, "keep");
+        strValue = "002";
+        EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 1), 0);
+        EXPECT_EQ(m_host.BoxTexts(), (std::vector<std::string>{kOpenFailed, kOpenFailed}));
+        EXPECT_EQ(m_dlg.ReadPortSetting("com1", strValue), 0);
+        EXPECT_EQ(m_dlg.WritePortSetting("com1", "/dev/x"), 0);
+        struct stat stAfter;
+        ASSERT_EQ(lstat(IniPath().c_str(), &stAfter), 0);
+        EXPECT_EQ(stAfter.st_ino, stBefore.st_ino);
+        EXPECT_EQ(stAfter.st_size, stBefore.st_size);
+    }
+}
+
+TEST_F(Settings, FileOfExactly1MiBIsReadButNotGrown) {
+    const std::string strFile = "ptype=001\r\nx=" + std::string((size_t{1} << 20) - 13, 'x');
+    ASSERT_EQ(strFile.size(), size_t{1} << 20);
+    WriteIni(strFile);
+    std::string strValue;
+    EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 0), 1);
+    EXPECT_EQ(strValue, "001");
+    strValue = "002";
+    EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 1), 1);
+    EXPECT_TRUE(m_host.m_boxes.empty());
+    // A longer value would take the file past the limit, and the next run could not read it.
+    strValue = "0003";
+    EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 1), 0);
+    EXPECT_EQ(m_host.BoxTexts(), std::vector<std::string>{kOpenFailed});
+    EXPECT_EQ(ReadIni().substr(0, 11), "ptype=002\r\n");
+}
+
+TEST_F(Settings, PathWithLineBreakIsNotSaved) {
+    WriteIni("ptype=001\r\nhex_pass=old.hex");
+    m_dlg.m_nChipIndex = 2;
+    for (const char* pszPath : {"new\nline.hex", "new\rline.hex", "a.hex\r\n"}) {
+        m_host.m_texts[IDC_HEX_EDIT] = pszPath;
+        m_dlg.SaveSettings();
+        EXPECT_EQ(ReadIni(), "ptype=002\r\nhex_pass=old.hex");
+    }
+    EXPECT_TRUE(m_host.m_boxes.empty());
 }
 
 TEST_F(Settings, SaveWritesChipAndPath) {

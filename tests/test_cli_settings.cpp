@@ -7,7 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -84,6 +88,97 @@ TEST_F(CliSettings, HexPathThatCannotBeReadIsNotSaved) {
     Write("b.hex", ":00000001FF\r\n");
     EXPECT_EQ(Erase({"-f", m_temp / "b.hex"}).nExit, 0);
     EXPECT_EQ(Read("Zelkor.ini"), "ptype=084\r\nhex_pass=" + (m_temp / "b.hex"));
+}
+
+// What is not a settings file of a few lines gets the settings box and is left as it is; the
+// operation goes on without settings. A FIFO must not hold the run up, /dev/zero must not fill
+// the memory: each run has a time limit.
+TEST_F(CliSettings, NotASmallRegularFileIsRefusedAndLeftAlone) {
+    const std::string strBox = "Не могу открыть файл Zelkor.ini для чтения";
+    const std::string strIni = m_temp / "Zelkor.ini";
+    const std::string strBig = "ptype=084\r\n" + std::string(size_t{2} << 20, 'x');
+    const struct {
+        const char* pszName;
+        std::function<void()> fnMake;
+        std::function<bool()> fnUnchanged;
+    } cases[] = {
+#ifndef _WIN32
+        {"fifo", [&] { ASSERT_EQ(mkfifo(strIni.c_str(), 0600), 0); },
+         [&] { return std::filesystem::is_fifo(strIni); }},
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", strIni); },
+         [&] { return std::filesystem::read_symlink(strIni) == "/dev/zero"; }},
+#endif
+        {"2 MiB", [&] { Write("Zelkor.ini", strBig); }, [&] { return Read("Zelkor.ini") == strBig; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        std::filesystem::remove(strIni);
+        c.fnMake();
+        const CCliResult r = RunZelkorCli(
+            {"erase-pm", "-y", "-p", "sim", "-c", "16F84A", "-f", m_temp / "a.hex"}, m_temp.Path(), {}, 30);
+        EXPECT_EQ(r.nExit, 0) << r.strErr;
+        EXPECT_NE(r.strOut.find(strBox), std::string::npos) << r.strOut;
+        EXPECT_TRUE(c.fnUnchanged());
+    }
+}
+
+#ifdef _WIN32
+TEST_F(CliSettings, DeviceNameAsSettingsFileIsRefused) {
+    // NUL opens as a character device, the console would wait for input.
+    const std::string kBox = "Не могу открыть файл Zelkor.ini для чтения";
+    for (const char* pszDevice : {"NUL", "CONIN$"}) {
+        const CCliResult r = RunZelkorCli(
+            {"erase-pm", "-y", "-p", "sim", "-c", "16F84A", "--settings", pszDevice}, m_temp.Path(), {}, 30);
+        EXPECT_EQ(r.nExit, 0) << pszDevice << r.strErr;
+        // The box for each of the two saves and for the two reads of the port selection: the
+        // device is neither written nor read.
+        size_t nBoxes = 0;
+        for (size_t nAt = r.strOut.find(kBox); nAt != std::string::npos; nAt = r.strOut.find(kBox, nAt + 1))
+            ++nBoxes;
+        EXPECT_EQ(nBoxes, 4u) << pszDevice << r.strOut;
+    }
+}
+#endif
+
+TEST_F(CliSettings, HexPathWithLineBreakIsAUsageError) {
+    // The part before the break names a file that would do: it must not be taken instead.
+    Write("new", ":00000001FF\r\n");
+    Write("Zelkor.ini", "ptype=084\r\nhex_pass=" + (m_temp / "a.hex"));
+    for (const std::string& strPath :
+         {std::string("new\nline.hex"), std::string("new\r"), std::string("new\r\n")}) {
+        const CCliResult r = Erase({"-c", "16F84A", "-f", strPath});
+        EXPECT_EQ(r.nExit, 2) << r.strErr;
+        EXPECT_NE(r.strErr.find("line break"), std::string::npos) << r.strErr;
+        const CCliResult check = RunZelkorCli({"check", "-c", "16F84A", "-f", strPath}, m_temp.Path());
+        EXPECT_EQ(check.nExit, 2) << check.strErr;
+        const CCliResult batch =
+            RunZelkorCli({"batch", "verify", "-p", "sim", "-c", "16F84A", "-f", strPath}, m_temp.Path());
+        EXPECT_EQ(batch.nExit, 2) << batch.strErr;
+        EXPECT_NE(batch.strErr.find("line break"), std::string::npos) << batch.strErr;
+    }
+    EXPECT_EQ(Read("Zelkor.ini"), "ptype=084\r\nhex_pass=" + (m_temp / "a.hex"));
+}
+
+TEST_F(CliSettings, LfOnlyFileKeepsEveryEntry) {
+    // As an editor leaves it: each line ended by an LF alone, the port key too.
+    Write("Zelkor.ini", "ptype=084\nhex_pass=" + (m_temp / "a.hex") + "\ncom2=/nonexistent/zelkor-usb\n");
+    const CCliResult first = Erase({"-v"});
+    EXPECT_EQ(first.nExit, 0) << first.strErr;
+    EXPECT_NE(first.strErr.find("chip 084 (PIC16F84A)\n"), std::string::npos) << first.strErr;
+    EXPECT_NE(first.strErr.find("HEX file " + (m_temp / "a.hex") + "\n"), std::string::npos) << first.strErr;
+    // The two entries the program wrote end in CR LF now; the port key stays as it was.
+    const std::string strAfter =
+        "ptype=084\r\nhex_pass=" + (m_temp / "a.hex") + "\r\ncom2=/nonexistent/zelkor-usb\n";
+    EXPECT_EQ(Read("Zelkor.ini"), strAfter);
+
+    // Another chip and the same again: nothing else changes, nothing is lost.
+    EXPECT_EQ(Erase({"-c", "PIC16F628"}).nExit, 0);
+    const std::string strOther = strAfter.substr(0, 6) + "067" + strAfter.substr(9);
+    EXPECT_EQ(Read("Zelkor.ini"), strOther);
+    const CCliResult port = Erase({"-p", "COM2", "-c", "PIC16F628"});
+    EXPECT_EQ(port.nExit, 3) << port.strErr;
+    EXPECT_NE(port.strErr.find("/nonexistent/zelkor-usb"), std::string::npos) << port.strErr;
+    EXPECT_EQ(Read("Zelkor.ini"), strOther);
 }
 
 } // namespace

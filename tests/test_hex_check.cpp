@@ -220,11 +220,22 @@ TEST_F(HexCheck, ProblemsWithTheFileItselfAreShownInBoxes) {
     }
 }
 
-TEST_F(HexCheck, TakesTheFirstLineOfTheEditAsThePath) {
-    std::string strPath = WriteFile("first.hex", kEof + "\r\n");
-    m_host.m_texts[IDC_HEX_EDIT] = strPath + "\r\n/nonexistent/second.hex";
+TEST_F(HexCheck, RefusesANameWithALineBreakInsteadOfCuttingIt) {
+    // The part before the break names a good file: taking it would check and program another file.
+    const std::string strPath = WriteFile("first.hex", kEof + "\r\n");
+    const char kRefused[] = "В имени HEX файла есть перевод строки. Переименуйте файл.";
+    for (const char* pszTail : {"\r\n/nonexistent/second.hex", "\nline.hex", "\r", "\n"}) {
+        SCOPED_TRACE(pszTail);
+        m_host.m_statusTexts.clear();
+        m_host.m_texts[IDC_HEX_EDIT] = strPath + pszTail;
+        EXPECT_FALSE(m_dlg.CheckHexFile());
+        EXPECT_EQ(m_host.m_statusTexts, std::vector<std::string>{kRefused});
+        EXPECT_EQ(m_dlg.m_strLastStatus, kRefused);
+        EXPECT_TRUE(m_host.m_boxes.empty());
+        EXPECT_EQ(m_dlg.m_pHexText, nullptr);
+    }
+    m_host.m_texts[IDC_HEX_EDIT] = strPath;
     EXPECT_TRUE(m_dlg.CheckHexFile());
-    EXPECT_EQ(m_host.m_nProgressMax, 1);
 }
 
 TEST_F(HexCheck, ASecondCheckReplacesTheMappedText) {

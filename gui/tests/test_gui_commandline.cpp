@@ -41,6 +41,8 @@ const CommandLineCase kCases[] = {
      {false, true, false, "s", "", ""},
      ""},
     {"TwoFiles", {"a.hex", "b.hex"}, false, {}, "'b.hex'"},
+    {"FileWithLineFeed", {"new\nline.hex"}, false, {}, "line break"},
+    {"FileWithCarriageReturn", {"--", "a.hex\r"}, false, {}, "line break"},
     {"UnknownOption", {"--simulat"}, false, {}, "'--simulat'"},
     {"StateWithoutSimulate", {"--sim-state", "s.hex"}, false, {}, "--sim-state needs --simulate"},
     {"StateWithoutFile", {"--simulate", "--sim-state"}, false, {}, "needs a file name"},

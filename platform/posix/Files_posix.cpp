@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -165,29 +166,49 @@ TempResult WriteNamedTemporary(const std::string& strPath, const std::string& st
     return kTempWritten;
 }
 
-} // namespace
-
-bool ReadOrCreateFile(const std::string& strPath, std::string& strContent) {
-    int fd = open(strPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+// Reads a regular file whole, opened with nFlags, up to nMaxBytes. What stands under the name is
+// looked at before it is opened, so that no device is opened at all, and again once it is open;
+// O_NONBLOCK keeps the open of a FIFO put there meanwhile from waiting for a writer.
+bool ReadRegular(const std::string& strPath, int nFlags, size_t nMaxBytes, std::string& strContent) {
+    struct stat st;
+    if (stat(strPath.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return false;
+    } else if (errno != ENOENT || !(nFlags & O_CREAT)) {
+        return false;
+    }
+    const int fd = open(strPath.c_str(), nFlags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     std::string strData;
+    bool bOk = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uintmax_t>(st.st_size) <= nMaxBytes;
     char buf[4096];
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            close(fd);
-            return false;
-        }
-        if (n == 0)
+    while (bOk) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            bOk = n == 0;
             break;
+        }
+        // A file that grows while it is read is held to the same limit.
+        bOk = strData.size() + static_cast<size_t>(n) <= nMaxBytes;
         strData.append(buf, static_cast<size_t>(n));
     }
     close(fd);
-    strContent.swap(strData);
-    return true;
+    if (bOk)
+        strContent.swap(strData);
+    return bOk;
+}
+
+} // namespace
+
+bool ReadOrCreateFile(const std::string& strPath, std::string& strContent, size_t nMaxBytes) {
+    return ReadRegular(strPath, O_RDWR | O_CREAT, nMaxBytes, strContent);
+}
+
+bool ReadRegularFile(const std::string& strPath, std::string& strContent, size_t nMaxBytes) {
+    return ReadRegular(strPath, O_RDONLY, nMaxBytes, strContent);
 }
 
 bool WriteFileAtomically(const std::string& strPathGiven, const std::string& strData) {

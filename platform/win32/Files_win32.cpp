@@ -65,29 +65,45 @@ void RemoveStaleTemporaries(const std::wstring& wstrPath) {
     FindClose(hFind);
 }
 
-} // namespace
-
-bool ReadOrCreateFile(const std::string& strPath, std::string& strContent) {
-    HANDLE hFile =
-        CreateFileW(WideFromUtf8(strPath).c_str(), GENERIC_READ | GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+// Reads a file on a disk whole, up to nMaxBytes. A name that opens a pipe, the console or another
+// device is refused before a byte is read, so that nothing can hold the program up.
+bool ReadRegular(const std::string& strPath, DWORD dwAccess, DWORD dwDisposition, size_t nMaxBytes,
+                 std::string& strContent) {
+    HANDLE hFile = CreateFileW(WideFromUtf8(strPath).c_str(), dwAccess, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, dwDisposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE)
         return false;
+    LARGE_INTEGER size{};
+    bool bOk = GetFileType(hFile) == FILE_TYPE_DISK && GetFileSizeEx(hFile, &size) && size.QuadPart >= 0 &&
+               static_cast<unsigned long long>(size.QuadPart) <= nMaxBytes;
     std::string strData;
     char buf[4096];
-    for (;;) {
+    while (bOk) {
         DWORD dwRead = 0;
         if (!ReadFile(hFile, buf, sizeof buf, &dwRead, nullptr)) {
-            CloseHandle(hFile);
-            return false;
+            bOk = false;
+            break;
         }
         if (dwRead == 0)
             break;
+        // A file that grows while it is read is held to the same limit.
+        bOk = strData.size() + dwRead <= nMaxBytes;
         strData.append(buf, dwRead);
     }
     CloseHandle(hFile);
-    strContent.swap(strData);
-    return true;
+    if (bOk)
+        strContent.swap(strData);
+    return bOk;
+}
+
+} // namespace
+
+bool ReadOrCreateFile(const std::string& strPath, std::string& strContent, size_t nMaxBytes) {
+    return ReadRegular(strPath, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, nMaxBytes, strContent);
+}
+
+bool ReadRegularFile(const std::string& strPath, std::string& strContent, size_t nMaxBytes) {
+    return ReadRegular(strPath, GENERIC_READ, OPEN_EXISTING, nMaxBytes, strContent);
 }
 
 bool WriteFileAtomically(const std::string& strPath, const std::string& strData) {

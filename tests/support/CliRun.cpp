@@ -31,7 +31,7 @@ HANDLE OpenInherited(const std::string& strPath, bool bWrite) {
 
 // Starts the program with its output in the two files and waits for it; its exit code or -1.
 int RunAndWait(const std::vector<std::string>& argv, const std::string& strDir, const std::string& strOutPath,
-               const std::string& strErrPath) {
+               const std::string& strErrPath, unsigned nTimeLimitSeconds) {
     std::wstring wstrCommand;
     for (const std::string& strArg : argv)
         wstrCommand += (wstrCommand.empty() ? L"" : L" ") + QuoteCommandLineArgument(WideFromUtf8(strArg));
@@ -48,10 +48,14 @@ int RunAndWait(const std::vector<std::string>& argv, const std::string& strDir, 
         si.hStdError != INVALID_HANDLE_VALUE &&
         CreateProcessW(wstrProgram.c_str(), wstrCommand.data(), nullptr, nullptr, TRUE, 0, nullptr,
                        WideFromUtf8(strDir).c_str(), &si, &pi)) {
-        WaitForSingleObject(pi.hProcess, INFINITE);
+        const DWORD dwLimit = nTimeLimitSeconds ? nTimeLimitSeconds * 1000 : INFINITE;
         DWORD dwCode = 0;
-        if (GetExitCodeProcess(pi.hProcess, &dwCode))
+        if (WaitForSingleObject(pi.hProcess, dwLimit) != WAIT_OBJECT_0) {
+            TerminateProcess(pi.hProcess, 1);
+            WaitForSingleObject(pi.hProcess, INFINITE);
+        } else if (GetExitCodeProcess(pi.hProcess, &dwCode)) {
             nExit = static_cast<int>(dwCode);
+        }
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
     }
@@ -81,7 +85,7 @@ LanguageVariables(const std::vector<std::string>& languageEnv, std::vector<std::
 } // namespace
 
 CCliResult RunZelkorCli(const std::vector<std::string>& args, const std::string& strDir,
-                        const std::vector<std::string>& languageEnv) {
+                        const std::vector<std::string>& languageEnv, unsigned nTimeLimitSeconds) {
     std::vector<std::string> values;
     const auto vars = LanguageVariables(languageEnv, values);
     CCliResult result;
@@ -99,7 +103,7 @@ CCliResult RunZelkorCli(const std::vector<std::string>& args, const std::string&
         saved.emplace_back(wstrName, dwLen > 0 && dwLen < 512 ? std::wstring(sz, dwLen) : std::wstring());
         SetEnvironmentVariableW(wstrName.c_str(), var.second ? WideFromUtf8(var.second).c_str() : nullptr);
     }
-    result.nExit = RunAndWait(argv, strDir, strOutPath, strErrPath);
+    result.nExit = RunAndWait(argv, strDir, strOutPath, strErrPath, nTimeLimitSeconds);
     for (const auto& var : saved)
         SetEnvironmentVariableW(var.first.c_str(), var.second.empty() ? nullptr : var.second.c_str());
 #else
@@ -137,6 +141,9 @@ CCliResult RunZelkorCli(const std::vector<std::string>& args, const std::string&
         dup2(fdIn, 0);
         dup2(fdOut, 1);
         dup2(fdErr, 2);
+        // The alarm outlives execve; the program does not catch SIGALRM, so it ends it.
+        if (nTimeLimitSeconds > 0)
+            alarm(nTimeLimitSeconds);
         execve(pointers[0], pointers.data(), envPointers.data());
         _exit(127);
     }

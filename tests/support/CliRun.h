@@ -1,6 +1,7 @@
 // Runs the built zelkor-cli in a directory, with standard input from /dev/null (no terminal), and
 // collects its exit status and output. The program sees no desktop language (LANG=C.UTF-8, no
-// LANGUAGE, LC_ALL or LC_MESSAGES) unless languageEnv sets some of those, as "NAME=value".
+// LANGUAGE, LC_ALL or LC_MESSAGES) unless languageEnv sets some of those, as "NAME=value". With a
+// time limit, a program still running after that many seconds is killed (nExit -1).
 #pragma once
 
 #include <string>
@@ -13,7 +14,7 @@ struct CCliResult {
 };
 
 CCliResult RunZelkorCli(const std::vector<std::string>& args, const std::string& strDir,
-                        const std::vector<std::string>& languageEnv = {});
+                        const std::vector<std::string>& languageEnv = {}, unsigned nTimeLimitSeconds = 0);
 
 // The lines of a text, without their line ends.
 std::vector<std::string> SplitLines(const std::string& strText);
