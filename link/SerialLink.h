@@ -23,6 +23,8 @@ public:
     bool IsOpen() const { return m_pPort && m_pPort->IsOpen(); }
     // Why the last Open failed; kNone after one that succeeded.
     EPortFailure LastFailure() const { return m_lastFailure; }
+    // After a kBusy failure: what holds the port, as far as the port could tell.
+    const CPortBusyCause& LastBusyCause() const { return m_lastBusyCause; }
 
     // Replaces the port implementation used by the next Open (tests use fakes). A factory may
     // carry its own context, so that each link reaches its own in-process simulator.
@@ -34,6 +36,7 @@ public:
     std::unique_ptr<CSerialPort> m_pPort;
     PortFactory m_fnPortFactory = [] { return CreateSystemSerialPort(); };
     EPortFailure m_lastFailure = EPortFailure::kNone;
+    CPortBusyCause m_lastBusyCause;
 };
 
 // Worker threads; the argument is the CZelkorDlg that owns the link and the stop event.
