@@ -320,8 +320,9 @@ int RunCli(const std::vector<std::string>& args) {
     if (o.IsSim() && !simPort.Start(o, o.nChip, strError)) {
         if (pTrace)
             std::fclose(pTrace);
-        std::fprintf(stderr, "zelkor-cli: %s\n", strError.c_str());
-        return kExitFailed;
+        // The built-in simulator is the port: one that does not start is a port that does not open.
+        std::fprintf(stderr, "zelkor-cli: %s: %s\n", o.strPort.c_str(), strError.c_str());
+        return kExitNoPort;
     }
 
     int nExit = kExitFailed;
