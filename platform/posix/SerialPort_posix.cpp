@@ -171,10 +171,9 @@ bool CPosixSerialPort::Open(const std::string& strDevice) {
         if (claim == EClaim::kHeldByOther && m_lockFile.ReplacedStalePid() > 0)
             m_busyCause = {CPortBusyCause::kStaleExclusive, m_lockFile.LockPath(),
                            m_lockFile.ReplacedStalePid()};
-    } else if (!ConfigureLine(fd))
+    } else if (!ConfigureLine(fd)) {
         failure = EPortFailure::kOther;
-    else if (!ConfigureLine(fd))
-        failure = EPortFailure::kOther;
+    }
     if (failure != EPortFailure::kNone) {
         if (bOwnExclusive)
             ioctl(fd, TIOCNXCL);
