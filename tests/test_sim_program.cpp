@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <poll.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -49,6 +50,15 @@ TEST(SimProgram, UsageErrorsNameTheProblem) {
     for (const std::string& strArgs : cmds) {
         int nStatus = std::system((SimPath() + strArgs + " 2>/dev/null").c_str());
         EXPECT_EQ(WEXITSTATUS(nStatus), 2) << strArgs;
+    }
+    // A state file that cannot serve (a folder, a FIFO that would hang the load) ends it at once.
+    CTempDir dir("zelkor-simprog");
+    ASSERT_TRUE(dir.IsValid());
+    const std::string strFifo = dir / "fifo.hex";
+    ASSERT_EQ(mkfifo(strFifo.c_str(), 0644), 0);
+    for (const std::string& strState : {dir.Path(), strFifo}) {
+        int nStatus = std::system((SimPath() + " --state '" + strState + "' 2>/dev/null").c_str());
+        EXPECT_EQ(WEXITSTATUS(nStatus), 1) << strState;
     }
 }
 
