@@ -118,27 +118,33 @@ void CSimPtyRunner::Run() {
         }
         if (fds[0].revents)
             break;
+        const bool bHadHost = m_nHostOpens > 0;
         if (m_fdWatch >= 0 && (fds[2].revents & POLLIN))
             OnSlaveEvents();
         // Bytes sent on a line whose port nobody has open are lost, as on a serial line: replies to
-        // a host that has gone never reach the next one, which finds an idle line.
+        // a host that has gone never reach the next one, which finds an idle line and a box that
+        // waits for a new command.
         const bool bNoHost = m_fdWatch >= 0 && !m_bCountLost && m_nHostOpens == 0;
         if (bNoHost) {
             pending.clear();
             line.Reset();
+            if (bHadHost) {
+                std::lock_guard<std::mutex> lock(m_sim.m_mutex);
+                m_sim.LineClosed();
+            }
         }
         if (fds[1].revents & POLLIN) {
             BYTE buf[256];
             ssize_t n = read(m_fdMaster, buf, sizeof buf);
             if (n < 0 && errno != EAGAIN && errno != EINTR)
                 break;
-            // The host wrote them just now; what one read brings was sent back to back.
+            // The host wrote them just now; what one read brings was sent back to back. What arrives
+            // after the last host has gone is the rest of what it wrote as it went: dropped with it.
             const Clock::time_point tSent = Clock::now();
             replies.clear();
-            for (ssize_t i = 0; i < n; ++i)
+            for (ssize_t i = 0; i < n && !bNoHost; ++i)
                 line.HostByte(buf[i], tSent, replies);
-            if (!bNoHost)
-                pending.insert(pending.end(), replies.begin(), replies.end());
+            pending.insert(pending.end(), replies.begin(), replies.end());
         }
         // Replies due now go out at once; the master does not block, a full pty waits for POLLOUT.
         if (!pending.empty() && ((fds[1].revents & POLLOUT) || pending.front().due <= Clock::now())) {
