@@ -67,6 +67,7 @@ bool CSimPtyRunner::Start(bool bPaced) {
     // runner serves all the same.
     m_nHostOpens = 0;
     m_bCountLost = false;
+    m_bLineClosed = false;
     m_fdWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_fdWatch >= 0 && inotify_add_watch(m_fdWatch, szName, IN_OPEN | IN_CLOSE) < 0)
         CloseFd(m_fdWatch);
@@ -118,20 +119,20 @@ void CSimPtyRunner::Run() {
         }
         if (fds[0].revents)
             break;
-        const bool bHadHost = m_nHostOpens > 0;
         if (m_fdWatch >= 0 && (fds[2].revents & POLLIN))
             OnSlaveEvents();
         // Bytes sent on a line whose port nobody has open are lost, as on a serial line: replies to
         // a host that has gone never reach the next one, which finds an idle line and a box that
         // waits for a new command.
         const bool bNoHost = m_fdWatch >= 0 && !m_bCountLost && m_nHostOpens == 0;
-        if (bNoHost) {
+        if (bNoHost || m_bLineClosed) {
             pending.clear();
             line.Reset();
-            if (bHadHost) {
-                std::lock_guard<std::mutex> lock(m_sim.m_mutex);
-                m_sim.LineClosed();
-            }
+        }
+        if (m_bLineClosed) {
+            m_bLineClosed = false;
+            std::lock_guard<std::mutex> lock(m_sim.m_mutex);
+            m_sim.LineClosed();
         }
         if (fds[1].revents & POLLIN) {
             BYTE buf[256];
@@ -181,8 +182,8 @@ bool CSimPtyRunner::TakeSlaveEvents() {
                 m_bCountLost = true;
             if (pEvent->mask & IN_OPEN)
                 ++m_nHostOpens;
-            if (pEvent->mask & IN_CLOSE)
-                m_nHostOpens = m_nHostOpens > 0 ? m_nHostOpens - 1 : 0;
+            if ((pEvent->mask & IN_CLOSE) && m_nHostOpens > 0 && --m_nHostOpens == 0)
+                m_bLineClosed = true;
             nAt += static_cast<ssize_t>(sizeof(inotify_event) + pEvent->len);
         }
     }
@@ -198,7 +199,7 @@ void CSimPtyRunner::OnSlaveEvents() {
     const int nBefore = m_nHostOpens;
     if (!TakeSlaveEvents())
         return;
-    if (m_nHostOpens == 0 || nBefore == 0)
+    if (m_nHostOpens == 0 || nBefore == 0 || m_bLineClosed)
         tcflush(m_fdSlave, TCIFLUSH);
     if (m_nHostOpens > 0)
         return;

@@ -45,6 +45,7 @@ private:
     int m_fdWatch = -1;   // inotify on the slave's path, -1 when it cannot be watched
     int m_nHostOpens = 0; // the slave's opens by hosts, less their closes
     bool m_bCountLost = false;
+    bool m_bLineClosed = false; // the last host went since the flag was last taken
     int m_fdMaster = -1;
     int m_fdSlave = -1;
     int m_fdStop = -1;
