@@ -20,6 +20,7 @@ void CZelkorDlg::SelectPort(std::string strPortName) {
     const std::string strDevice = ResolvePortDevice(strPortName, &strBadKey);
     m_strPortFailurePort = strPortName;
     m_portFailure = EPortFailure::kNone;
+    m_portBusyCause = CPortBusyCause();
     m_strPortFailureDevice.clear();
     if (strDevice.empty()) {
         // A key without a usable path is reported as it stands, not replaced by another device.
@@ -27,6 +28,7 @@ void CZelkorDlg::SelectPort(std::string strPortName) {
         m_strPortFailureDevice = strBadKey;
     } else if (!StartThreads(strDevice)) {
         m_portFailure = m_link.LastFailure();
+        m_portBusyCause = m_link.LastBusyCause();
         if (m_portFailure == EPortFailure::kNone) // opened, but the threads did not start
             m_portFailure = EPortFailure::kOther;
         m_strPortFailureDevice = strDevice;
@@ -136,4 +138,42 @@ void CZelkorDlg::AssignPortDevice(int nPort, const std::string& strDevice) {
     for (int i = 1; i <= 4; ++i)
         m_pHost->SetCheck(IDC_COM1 + i - 1, i == nPort);
     SelectPort("COM" + strNumber);
+}
+
+std::string CZelkorDlg::PortFailureText() const {
+    switch (m_portFailure) {
+    case EPortFailure::kNone:
+        return "";
+    case EPortFailure::kNotFound:
+        return Tr("нет такого устройства");
+    case EPortFailure::kPermission:
+        return Tr("нет прав доступа (нужна группа dialout)");
+    case EPortFailure::kNotSerial:
+        return Tr("это не последовательный порт");
+    case EPortFailure::kOther:
+        return Tr("не открывается");
+    case EPortFailure::kBusy:
+        break;
+    }
+    const CPortBusyCause& cause = m_portBusyCause;
+    const std::string strPid = std::to_string(cause.nPid);
+    switch (cause.what) {
+    case CPortBusyCause::kLockOfProcess:
+        return Tr("занят другой программой") + std::string(" (") + Tr("файл блокировки ") +
+               cause.strLockFile + ", " + Tr("процесс ") + strPid + ")";
+    case CPortBusyCause::kLockBeingWritten:
+        return Tr("занят другой программой") + std::string(" (") + Tr("файл блокировки ") +
+               cause.strLockFile + Tr(", номер процесса в нём ещё не записан") + ")";
+    case CPortBusyCause::kLockNotAFile:
+        return Tr("занят: ") + cause.strLockFile + Tr(" не обычный файл и не удаляется; удалите его");
+    case CPortBusyCause::kStaleExclusive:
+        return Tr("в монопольном режиме; его оставил процесс ") + strPid + Tr(", который уже завершён (") +
+               Tr("файл блокировки ") + cause.strLockFile +
+               Tr(" устарел). Режим снимется, когда порт закроют все программы, открывшие его (см. fuser "
+                  "-v ") +
+               m_strPortFailureDevice + ")";
+    case CPortBusyCause::kUnknown:
+        break;
+    }
+    return Tr("занят другой программой");
 }

@@ -79,8 +79,12 @@ public:
     // Why the last port selection failed (kNone after one that opened), the device path it tried
     // (or the raw value of a key without a usable path), and the port name that was selected.
     EPortFailure m_portFailure = EPortFailure::kNone;
+    CPortBusyCause m_portBusyCause; // what holds the port, after a kBusy failure
     std::string m_strPortFailureDevice;
     std::string m_strPortFailurePort;
+    // Why the last selection failed, in the user's language, for the port's tool tip: the cause,
+    // and for a busy port the lock file and its process, or how to clear a stale exclusive mode.
+    std::string PortFailureText() const;
     // Points port nPort (1..4) at strDevice: writes the "comN" key and selects that port again,
     // with the radio button marked. A host's own mapping of that port gives way to the key.
     void AssignPortDevice(int nPort, const std::string& strDevice);

@@ -91,13 +91,15 @@ void ListPorts() {
     }
 }
 
-// Why the port did not open, in the words of the line on standard error.
-std::string PortFailureWords(EPortFailure failure) {
+// Why the port did not open, in the words of the line on standard error; for a busy port the lock
+// file and its process, or how to clear an exclusive mode left behind.
+std::string PortFailureWords(EPortFailure failure, const CPortBusyCause& cause,
+                             const std::string& strDevice) {
     switch (failure) {
     case EPortFailure::kNotFound:
         return "not found";
     case EPortFailure::kBusy:
-        return "in use by another program";
+        break;
     case EPortFailure::kPermission:
         return "permission denied (sudo usermod -aG dialout $USER, then log in again)";
     case EPortFailure::kNotSerial:
@@ -105,6 +107,23 @@ std::string PortFailureWords(EPortFailure failure) {
     default:
         return "cannot be opened";
     }
+    const std::string strPid = std::to_string(cause.nPid);
+    switch (cause.what) {
+    case CPortBusyCause::kLockOfProcess:
+        return "in use by another program (lock file " + cause.strLockFile + " of process " + strPid + ")";
+    case CPortBusyCause::kLockBeingWritten:
+        return "in use by another program (lock file " + cause.strLockFile + ", no process in it yet)";
+    case CPortBusyCause::kLockNotAFile:
+        return "blocked by " + cause.strLockFile +
+               ", which is not a regular file and cannot be removed: remove it";
+    case CPortBusyCause::kStaleExclusive:
+        return "in exclusive mode, left by process " + strPid + ", which has ended (its lock file " +
+               cause.strLockFile + " was stale); the mode ends when every program that has the port open " +
+               "closes it (fuser -v " + strDevice + " names them)";
+    case CPortBusyCause::kUnknown:
+        break;
+    }
+    return "in use by another program";
 }
 
 // The device and the cause of a port that did not open; the window's box follows on stdout.
@@ -122,7 +141,7 @@ void ReportPortFailure(const CZelkorDlg& dlg) {
         return;
     }
     std::fprintf(stderr, "zelkor-cli: %s: %s\n", strDevice.c_str(),
-                 PortFailureWords(dlg.m_portFailure).c_str());
+                 PortFailureWords(dlg.m_portFailure, dlg.m_portBusyCause, strDevice).c_str());
 }
 
 // -v: what the port selection took from the settings file, before the options override it.
@@ -301,8 +320,9 @@ int RunCli(const std::vector<std::string>& args) {
     if (o.IsSim() && !simPort.Start(o, o.nChip, strError)) {
         if (pTrace)
             std::fclose(pTrace);
-        std::fprintf(stderr, "zelkor-cli: %s\n", strError.c_str());
-        return kExitFailed;
+        // The built-in simulator is the port: one that does not start is a port that does not open.
+        std::fprintf(stderr, "zelkor-cli: %s: %s\n", o.strPort.c_str(), strError.c_str());
+        return kExitNoPort;
     }
 
     int nExit = kExitFailed;

@@ -661,11 +661,11 @@ std::string CliUsage() {
            "and the answer taken.\n"
            "\n"
            "Exit status:\n"
-           "  0        done\n"
-           "  1        failed on the chip or the file, or done with exceptions\n"
-           "  2        usage error, or refused (no chip chosen, a button the chip does not have)\n"
-           "  3        the port could not be opened\n"
-           "  4        the programmer does not respond\n"
-           "  5        cancelled\n"
-           "  130/143  interrupted by SIGINT / SIGTERM\n";
+           "  0            done\n"
+           "  1            failed on the chip or the file, or done with exceptions\n"
+           "  2            usage error, or refused (no chip chosen, a button the chip does not have)\n"
+           "  3            the port could not be opened\n"
+           "  4            the programmer does not respond\n"
+           "  5            cancelled\n"
+           "  129/130/143  interrupted by SIGHUP / SIGINT / SIGTERM\n";
 }

@@ -2,6 +2,7 @@
 
 #include "sim/SimDirectPort.h"
 #include "sim/SimRunners.h"
+#include "sim/SimStateFile.h"
 #include "sim/Simulator.h"
 
 #include <filesystem>
@@ -32,9 +33,14 @@ bool CCliSimPort::Start(const CCliOptions& options, int nChip, std::string& strE
     Impl& impl = *m_pImpl;
     impl.strStatePath = options.strSimState;
     std::error_code ec;
+    std::string strWhy;
+    if (!impl.strStatePath.empty() && !CanUseStateFile(impl.strStatePath, strWhy)) {
+        strError = "cannot use the simulator state '" + impl.strStatePath + "': " + strWhy;
+        return false;
+    }
     if (!impl.strStatePath.empty() && std::filesystem::exists(impl.strStatePath, ec)) {
         if (!impl.sim.LoadState(impl.strStatePath)) {
-            strError = "cannot read the simulator state '" + impl.strStatePath + "'";
+            strError = "cannot read the simulator state '" + impl.strStatePath + "': not a state file";
             return false;
         }
     } else {

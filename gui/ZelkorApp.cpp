@@ -4,6 +4,7 @@
 #include "gui/CommandLine.h"
 #include "gui/ZelkorWindow.h"
 #include "sim/SimRunners.h"
+#include "sim/SimStateFile.h"
 #include "sim/Simulator.h"
 
 #include <wx/filefn.h>
@@ -112,6 +113,13 @@ int CZelkorApp::OnExit() {
 
 bool CZelkorApp::StartSimulator() {
     m_pSim = std::make_unique<CSimulator>();
+    // Refused at the start rather than losing the simulated chip at the end.
+    std::string strWhy;
+    if (!m_strSimState.empty() && !CanUseStateFile(m_strSimState, strWhy)) {
+        std::fprintf(stderr, "zelkor: cannot use the simulator state %s: %s\n", m_strSimState.c_str(),
+                     strWhy.c_str());
+        return false;
+    }
     if (!m_strSimState.empty() && wxFileExists(wxString::FromUTF8(m_strSimState)) &&
         !m_pSim->LoadState(m_strSimState)) {
         std::fprintf(stderr, "zelkor: cannot read the simulator state %s\n", m_strSimState.c_str());

@@ -94,25 +94,6 @@ const int kIdHexConfig = 17;
 // Menu items "assign a device to COMn": kIdAssignPort + n.
 const int kIdAssignPort = 100;
 
-// Why the port did not open, for the radio button's tool tip.
-const char* PortFailureText(EPortFailure failure) {
-    switch (failure) {
-    case EPortFailure::kNone:
-        return "";
-    case EPortFailure::kNotFound:
-        return Tr("нет такого устройства");
-    case EPortFailure::kBusy:
-        return Tr("занят другой программой");
-    case EPortFailure::kPermission:
-        return Tr("нет прав доступа (нужна группа dialout)");
-    case EPortFailure::kNotSerial:
-        return Tr("это не последовательный порт");
-    case EPortFailure::kOther:
-        break;
-    }
-    return Tr("не открывается");
-}
-
 wxString FromUtf8(const std::string& str) {
     return wxString::FromUTF8(str.data(), str.size());
 }
@@ -399,7 +380,7 @@ void CZelkorWindow::RefreshPortToolTips() {
         const CZelkorDlg& engine = *m_pEngine;
         if (engine.m_portFailure != EPortFailure::kNone && engine.m_strPortFailurePort == strPort) {
             strTip += Tr("\nНе открылся: ");
-            strTip += PortFailureText(engine.m_portFailure);
+            strTip += engine.PortFailureText();
         }
         pRadio->SetToolTip(FromUtf8(strTip));
     }

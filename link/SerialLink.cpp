@@ -16,6 +16,7 @@ BOOL CSerialLink::Open(const std::string& strDevice) {
     // Called only while no worker thread runs, so the old port object can go.
     Close();
     m_pPort.reset();
+    m_lastBusyCause = CPortBusyCause();
     std::unique_ptr<CSerialPort> pPort = m_fnPortFactory ? m_fnPortFactory() : nullptr;
     if (!pPort) {
         m_lastFailure = EPortFailure::kOther;
@@ -25,6 +26,8 @@ BOOL CSerialLink::Open(const std::string& strDevice) {
         m_lastFailure = pPort->LastFailure();
         if (m_lastFailure == EPortFailure::kNone)
             m_lastFailure = EPortFailure::kOther;
+        if (m_lastFailure == EPortFailure::kBusy)
+            m_lastBusyCause = pPort->LastBusyCause();
         return FALSE;
     }
     m_lastFailure = EPortFailure::kNone;

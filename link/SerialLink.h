@@ -24,6 +24,8 @@ public:
     bool IsOpen() const { return m_pPort && m_pPort->IsOpen(); }
     // Why the last Open failed; kNone after one that succeeded.
     EPortFailure LastFailure() const { return m_lastFailure; }
+    // After a kBusy failure: what holds the port, as far as the port could tell.
+    const CPortBusyCause& LastBusyCause() const { return m_lastBusyCause; }
 
     // Replaces the port implementation used by the next Open (tests use fakes). A factory may
     // carry its own context, so that each link reaches its own in-process simulator.
@@ -38,6 +40,7 @@ public:
     // Wake-ups of the writer thread: one per byte batch it takes, none while the queue is idle.
     // Tests read it (with the port's WaitRounds for the reader) to see that the link sleeps.
     std::atomic<unsigned long> m_nWriterWakeups{0};
+    CPortBusyCause m_lastBusyCause;
 };
 
 // Worker threads; the argument is the CZelkorDlg that owns the link and the stop event.

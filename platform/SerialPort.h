@@ -20,6 +20,22 @@ enum class EPortFailure {
     kOther,      // any other failure
 };
 
+// What was found holding a busy port, where the port can tell (kBusy only).
+struct CPortBusyCause {
+    enum EWhat {
+        kUnknown,          // exclusive mode or flock of another program, or nothing more known
+        kLockOfProcess,    // the lock file of a live process, nPid
+        kLockBeingWritten, // a fresh lock file without a pid in it yet
+        kLockNotAFile,     // something that is not a regular file (a FIFO, a directory) under the
+                           // lock file's name, which could not be removed
+        kStaleExclusive,   // exclusive mode on the terminal, and the lock file was left by nPid,
+                           // which has ended
+    };
+    EWhat what = kUnknown;
+    std::string strLockFile; // the lock file's path, for every kind but kUnknown
+    long nPid = 0;
+};
+
 class CSerialPort {
 public:
     enum WaitResult {
@@ -37,6 +53,8 @@ public:
     virtual bool IsOpen() const = 0;
     // Why the last Open failed; kNone after one that succeeded. Ports that cannot tell give kOther.
     virtual EPortFailure LastFailure() const { return IsOpen() ? EPortFailure::kNone : EPortFailure::kOther; }
+    // After a kBusy failure: what holds the port, as far as it is known.
+    virtual CPortBusyCause LastBusyCause() const { return {}; }
     // Puts the transmit line into the break state (the line stays there until the port closes).
     virtual void SetBreak() = 0;
     virtual void Close() = 0;

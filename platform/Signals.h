@@ -1,12 +1,13 @@
-// The requests to end a program that come as signals: SIGINT (Ctrl+C) and SIGTERM (kill).
+// The requests to end a program that come as signals: SIGINT (Ctrl+C), SIGTERM (kill) and SIGHUP
+// (the terminal closed, an SSH session lost).
 #pragma once
 
 #include "platform/Sync.h"
 
-// From now on the first SIGINT or SIGTERM signals pEvent instead of ending the process, so that
+// From now on the first SIGINT, SIGTERM or SIGHUP signals pEvent instead of ending the process, so that
 // the program can end its work itself; a second one ends the process at once. nullptr puts the
 // default action back. The event must outlive the routing.
 void RouteStopSignals(CEvent* pEvent);
 
-// The signal that came since the routing last started (SIGINT or SIGTERM), 0 for none.
+// The signal that came since the routing last started (SIGINT, SIGTERM or SIGHUP), 0 for none.
 int CaughtStopSignal();

@@ -11,6 +11,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -61,6 +63,14 @@ bool CSimPtyRunner::Start(bool bPaced) {
     fcntl(m_fdSlave, F_SETFD, FD_CLOEXEC);
     m_strSlavePath = szName;
     m_bPaced = bPaced;
+    // Watched before the path is handed out, so that every host's open is seen. Without inotify the
+    // runner serves all the same.
+    m_nHostOpens = 0;
+    m_bCountLost = false;
+    m_bLineClosed = false;
+    m_fdWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_fdWatch >= 0 && inotify_add_watch(m_fdWatch, szName, IN_OPEN | IN_CLOSE) < 0)
+        CloseFd(m_fdWatch);
     m_thread = std::thread([this] { Run(); });
     return true;
 }
@@ -73,6 +83,7 @@ void CSimPtyRunner::Stop() {
     (void)nWritten;
     m_thread.join();
     CloseFd(m_fdStop);
+    CloseFd(m_fdWatch);
     CloseFd(m_fdMaster);
     CloseFd(m_fdSlave);
 }
@@ -88,8 +99,9 @@ void CSimPtyRunner::Run() {
     for (;;) {
         const Clock::time_point now = Clock::now();
         const bool bReady = !pending.empty() && pending.front().due <= now;
-        pollfd fds[2] = {{m_fdStop, POLLIN, 0},
-                         {m_fdMaster, static_cast<short>(POLLIN | (bReady ? POLLOUT : 0)), 0}};
+        pollfd fds[3] = {{m_fdStop, POLLIN, 0},
+                         {m_fdMaster, static_cast<short>(POLLIN | (bReady ? POLLOUT : 0)), 0},
+                         {m_fdWatch, POLLIN, 0}};
         timespec timeout{};
         timespec* pTimeout = nullptr;
         if (!pending.empty() && !bReady) {
@@ -99,7 +111,7 @@ void CSimPtyRunner::Run() {
             timeout.tv_nsec = static_cast<long>(nWait % 1000000000LL);
             pTimeout = &timeout;
         }
-        int nReady = ppoll(fds, 2, pTimeout, nullptr);
+        int nReady = ppoll(fds, m_fdWatch >= 0 ? 3 : 2, pTimeout, nullptr);
         if (nReady < 0) {
             if (errno == EINTR)
                 continue;
@@ -107,15 +119,31 @@ void CSimPtyRunner::Run() {
         }
         if (fds[0].revents)
             break;
+        if (m_fdWatch >= 0 && (fds[2].revents & POLLIN))
+            OnSlaveEvents();
+        // Bytes sent on a line whose port nobody has open are lost, as on a serial line: replies to
+        // a host that has gone never reach the next one, which finds an idle line and a box that
+        // waits for a new command.
+        const bool bNoHost = m_fdWatch >= 0 && !m_bCountLost && m_nHostOpens == 0;
+        if (bNoHost || m_bLineClosed) {
+            pending.clear();
+            line.Reset();
+        }
+        if (m_bLineClosed) {
+            m_bLineClosed = false;
+            std::lock_guard<std::mutex> lock(m_sim.m_mutex);
+            m_sim.LineClosed();
+        }
         if (fds[1].revents & POLLIN) {
             BYTE buf[256];
             ssize_t n = read(m_fdMaster, buf, sizeof buf);
             if (n < 0 && errno != EAGAIN && errno != EINTR)
                 break;
-            // The host wrote them just now; what one read brings was sent back to back.
+            // The host wrote them just now; what one read brings was sent back to back. What arrives
+            // after the last host has gone is the rest of what it wrote as it went: dropped with it.
             const Clock::time_point tSent = Clock::now();
             replies.clear();
-            for (ssize_t i = 0; i < n; ++i)
+            for (ssize_t i = 0; i < n && !bNoHost; ++i)
                 line.HostByte(buf[i], tSent, replies);
             pending.insert(pending.end(), replies.begin(), replies.end());
         }
@@ -140,6 +168,48 @@ void CSimPtyRunner::Run() {
             nanosleep(&nap, nullptr);
         }
     }
+}
+
+bool CSimPtyRunner::TakeSlaveEvents() {
+    alignas(inotify_event) char buf[4096];
+    for (;;) {
+        const ssize_t n = read(m_fdWatch, buf, sizeof buf);
+        if (n <= 0)
+            return !m_bCountLost; // EAGAIN: nothing more queued
+        for (ssize_t nAt = 0; nAt < n;) {
+            const auto* pEvent = reinterpret_cast<const inotify_event*>(buf + nAt);
+            if (pEvent->mask & IN_Q_OVERFLOW)
+                m_bCountLost = true;
+            if (pEvent->mask & IN_OPEN)
+                ++m_nHostOpens;
+            if ((pEvent->mask & IN_CLOSE) && m_nHostOpens > 0 && --m_nHostOpens == 0)
+                m_bLineClosed = true;
+            nAt += static_cast<ssize_t>(sizeof(inotify_event) + pEvent->len);
+        }
+    }
+}
+
+// A host holds the slave in exclusive mode while it has the port open, and clears the mode at its
+// close; one that was killed cannot, and the mode would then stay on the slave, which the runner's
+// own descriptor keeps alive: every later host would find the port busy. Once no host has the
+// slave open, the mode protects nothing and goes. Opens that fail (the mode refuses them) give no
+// events, so they do not count. What the slave has received and no host read is dropped when the
+// last host goes and when the next one comes.
+void CSimPtyRunner::OnSlaveEvents() {
+    const int nBefore = m_nHostOpens;
+    if (!TakeSlaveEvents())
+        return;
+    if (m_nHostOpens == 0 || nBefore == 0 || m_bLineClosed)
+        tcflush(m_fdSlave, TCIFLUSH);
+    if (m_nHostOpens > 0)
+        return;
+    int nExclusive = 0;
+    if (ioctl(m_fdSlave, TIOCGEXCL, &nExclusive) != 0 || nExclusive == 0)
+        return;
+    // A host that opened meanwhile and set the mode itself has its open queued by now.
+    if (!TakeSlaveEvents() || m_nHostOpens > 0)
+        return;
+    ioctl(m_fdSlave, TIOCNXCL);
 }
 
 #endif

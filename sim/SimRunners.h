@@ -14,7 +14,9 @@ class CSerialLink;
 #ifndef _WIN32
 // Serves the simulator on the master side of a new pseudo-terminal; the host opens SlavePath().
 // Both sides are raw. The runner keeps a descriptor of the slave open itself, so that the host may
-// close and reopen the port without the master seeing a hang-up.
+// close and reopen the port without the master seeing a hang-up. That descriptor also keeps the
+// slave's exclusive mode alive after a host that was killed: the runner watches the slave's opens
+// and closes, and clears the mode once no host has the slave open any more.
 class CSimPtyRunner {
 public:
     explicit CSimPtyRunner(CSimulator& sim);
@@ -33,9 +35,17 @@ public:
 
 private:
     void Run();
+    // Takes the slave's open and close events; clears the exclusive mode when none is left open.
+    void OnSlaveEvents();
+    // Reads what is queued of the slave's events into m_nHostOpens; false after a lost event.
+    bool TakeSlaveEvents();
 
     CSimulator& m_sim;
     std::string m_strSlavePath;
+    int m_fdWatch = -1;   // inotify on the slave's path, -1 when it cannot be watched
+    int m_nHostOpens = 0; // the slave's opens by hosts, less their closes
+    bool m_bCountLost = false;
+    bool m_bLineClosed = false; // the last host went since the flag was last taken
     int m_fdMaster = -1;
     int m_fdSlave = -1;
     int m_fdStop = -1;

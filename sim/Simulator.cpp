@@ -88,6 +88,16 @@ void CSimulator::Receive(BYTE by, std::vector<BYTE>& out) {
     Garble(out, nFrom);
 }
 
+void CSimulator::LineClosed() {
+    m_state = kIdle;
+    m_collected.clear();
+    m_chunk.clear();
+    m_reports.clear();
+    m_byChunkCount = 0;
+    m_nScanNext = m_nScanCells = m_nScanSpan = 0;
+    m_nBusyMicros = 0;
+}
+
 void CSimulator::Garble(std::vector<BYTE>& out, size_t nFrom) {
     if (m_faults.dGarbageRate <= 0.0)
         return;

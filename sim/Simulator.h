@@ -67,6 +67,9 @@ public:
     void Receive(BYTE by, std::vector<BYTE>& out);
     // Feeds several bytes; returns every reply.
     std::vector<BYTE> ReceiveAll(const std::vector<BYTE>& bytes);
+    // No host has the line open any more (a host that was killed never finished its command): a
+    // command under way is dropped, and the next byte starts a new one. The set-up stays.
+    void LineClosed();
 
     // Programming time per word (µs) that a paced runner adds after each programmed word, and
     // scanning time per cell of a blank scan (the host allows 5 s per 8192 cells).

@@ -3,6 +3,7 @@
 // stopped with SIGINT or SIGTERM; the chip's memories can be kept in a state file between runs.
 #include "chips/Catalogue.h"
 #include "sim/SimRunners.h"
+#include "sim/SimStateFile.h"
 
 #include <csignal>
 #include <cstdio>
@@ -167,6 +168,13 @@ int main(int argc, char** argv) {
         if (nChip < 0)
             return Usage("unknown chip " + strChip);
         sim.SetSocketChip(nChip);
+    }
+    // A state file that cannot serve is refused now, not found out at the end with the chip lost.
+    std::string strWhy;
+    if (!strState.empty() && !CanUseStateFile(strState, strWhy)) {
+        std::fprintf(stderr, "zelkor-sim: cannot use the state file %s: %s\n", strState.c_str(),
+                     strWhy.c_str());
+        return 1;
     }
     struct stat st;
     if (!strState.empty() && stat(strState.c_str(), &st) == 0) {

@@ -108,6 +108,57 @@ TEST_F(Ports, SettingsKeysStayByteWise) {
 }
 
 // Why a selection failed, and that a selection that opens clears it.
+// A port that another program holds, as the system's port reports it.
+class CBusyPort final : public CSerialPort {
+public:
+    explicit CBusyPort(CPortBusyCause cause) : m_cause(std::move(cause)) {}
+    bool Open(const std::string&) override { return false; }
+    bool IsOpen() const override { return false; }
+    EPortFailure LastFailure() const override { return EPortFailure::kBusy; }
+    CPortBusyCause LastBusyCause() const override { return m_cause; }
+    void SetBreak() override {}
+    void Close() override {}
+    bool WriteByte(BYTE) override { return false; }
+    WaitResult WaitEvent(CEvent&) override { return kFailed; }
+    int Read(BYTE*, int) override { return -1; }
+
+private:
+    CPortBusyCause m_cause;
+};
+
+// The tool tip's reason names what holds a busy port: the lock file and its process, or the
+// exclusive mode left by a process that has ended and how to find who keeps it.
+TEST_F(Ports, BusyPortNamesWhatHoldsIt) {
+    const std::string strLock = "/var/lock/LCK..ttyUSB0";
+    const struct {
+        CPortBusyCause cause;
+        std::string strText;
+    } cases[] = {
+        {{CPortBusyCause::kUnknown, "", 0}, "занят другой программой"},
+        {{CPortBusyCause::kLockOfProcess, strLock, 4321},
+         "занят другой программой (файл блокировки " + strLock + ", процесс 4321)"},
+        {{CPortBusyCause::kLockBeingWritten, strLock, 0},
+         "занят другой программой (файл блокировки " + strLock + ", номер процесса в нём ещё не записан)"},
+        {{CPortBusyCause::kLockNotAFile, strLock, 0},
+         "занят: " + strLock + " не обычный файл и не удаляется; удалите его"},
+        {{CPortBusyCause::kStaleExclusive, strLock, 4321},
+         "в монопольном режиме; его оставил процесс 4321, который уже завершён (файл блокировки " + strLock +
+             " устарел). Режим снимется, когда порт закроют все программы, открывшие его (см. fuser -v "
+             "/dev/ttyUSB0)"},
+    };
+    m_dlg.m_mapPortDevices["COM1"] = "/dev/ttyUSB0";
+    for (const auto& c : cases) {
+        m_dlg.m_link.SetPortFactory([&c] { return std::make_unique<CBusyPort>(c.cause); });
+        m_dlg.OnCom1();
+        EXPECT_EQ(m_dlg.m_portFailure, EPortFailure::kBusy);
+        EXPECT_EQ(m_dlg.PortFailureText(), c.strText);
+    }
+    // The next selection that fails otherwise says nothing of the last one's holder.
+    m_dlg.m_link.SetPortFactory([] { return nullptr; });
+    m_dlg.OnCom1();
+    EXPECT_EQ(m_dlg.PortFailureText(), "не открывается");
+}
+
 #ifndef _WIN32 // pseudo-terminals
 TEST_F(Ports, SelectionRecordsWhyThePortFailed) {
     CPtyPair pty;

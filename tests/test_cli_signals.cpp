@@ -1,5 +1,5 @@
-// zelkor-cli ended by SIGINT and SIGTERM on the paced simulator: the usual end runs and the exit
-// status is the shell's one for the signal.
+// zelkor-cli ended by SIGINT, SIGTERM and SIGHUP on the paced simulator: the usual end runs and the
+// exit status is the shell's one for the signal.
 #include "chips/Catalogue.h"
 #include "support/PtyPair.h"
 #include "support/TempDir.h"
@@ -41,8 +41,9 @@ protected:
         }
     }
     // Starts zelkor-cli with standard output in a file and the progress bar on the terminal;
-    // standard input is the terminal too when bAsk, else /dev/null.
-    void Start(std::vector<std::string> args, bool bAsk) {
+    // standard input is the terminal too when bAsk, else /dev/null. bNoHup: started with SIGHUP
+    // ignored, as nohup starts it.
+    void Start(std::vector<std::string> args, bool bAsk, bool bNoHup = false) {
         args.insert(args.begin(), ZELKOR_CLI_PATH);
         std::vector<char*> argv;
         for (std::string& str : args)
@@ -58,6 +59,8 @@ protected:
             dup2(fdIn, 0);
             dup2(fdOut, 1);
             dup2(m_terminal.m_nSlaveFd, 2);
+            if (bNoHup)
+                signal(SIGHUP, SIG_IGN);
             execv(argv[0], argv.data());
             _exit(127);
         }
@@ -116,7 +119,7 @@ TEST_F(CliSignals, SignalDuringAPacedReadEndsItAsUsual) {
     ASSERT_GE(nChip, 0);
     char szIni[16];
     std::snprintf(szIni, sizeof szIni, "ptype=%03d", nChip);
-    for (int nSignal : {SIGINT, SIGTERM}) {
+    for (int nSignal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(nSignal);
         std::filesystem::remove(m_dir / "Zelkor.ini");
         std::filesystem::remove(m_dir / "state.hex");
@@ -148,6 +151,16 @@ TEST_F(CliSignals, SignalWhileABoxWaitsOnTheTerminalTakesCancelAndAsksNothingMor
     EXPECT_EQ(strOut.substr(strOut.find("ok/cancel? ")), "ok/cancel? [OK] [Cancel*] -> Cancel\n") << strOut;
     EXPECT_TRUE(StateSaved());
     EXPECT_EQ(Settings(), "ptype=084");
+}
+
+// Started with SIGHUP ignored (nohup), the program keeps it ignored and goes on; SIGTERM still ends it.
+TEST_F(CliSignals, HangUpIgnoredAtTheStartStaysIgnored) {
+    Start({"-p", "sim", "--sim-state", (m_dir / "state.hex").string(), "-c", "PIC16F84A", "erase-pm"}, true,
+          true);
+    ASSERT_TRUE(WaitForOutput("ok/cancel? ")) << Output();
+    kill(m_pid, SIGHUP);
+    EXPECT_EQ(SignalAndWait(SIGTERM), 128 + SIGTERM);
+    EXPECT_TRUE(StateSaved());
 }
 
 } // namespace

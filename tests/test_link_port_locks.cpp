@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,25 +161,36 @@ TEST_F(PortLocks, LockOfALiveProcessRefusesAndALeftOneIsReplaced) {
     ASSERT_GT(live.m_pid, 0);
     const pid_t unreaped = UnreapedPid();
     const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    using Cause = CPortBusyCause;
     struct Case {
         const char* pszName;
         std::string strLock;
         bool bOld;
         bool bOpens;
+        Cause::EWhat busy; // why it did not open
+        long nPid;         // the holder named
     } cases[] = {
-        {"LiveOtherProcess", PidText(live.m_pid), false, false},
-        {"LiveLeftAligned", std::to_string(live.m_pid) + "\n", false, false},
-        {"ThisProcess", PidText(getpid()), false, false},
-        {"DeadProcess", PidText(DeadPid()), false, true},
-        {"EndedNotReaped", PidText(unreaped), false, true},
-        {"EmptyBeingWritten", "", false, false},
-        {"EmptyLeftBehind", "", true, true},
+        {"LiveOtherProcess", PidText(live.m_pid), false, false, Cause::kLockOfProcess, live.m_pid},
+        {"LiveLeftAligned", std::to_string(live.m_pid) + "\n", false, false, Cause::kLockOfProcess,
+         live.m_pid},
+        {"ThisProcess", PidText(getpid()), false, false, Cause::kLockOfProcess, getpid()},
+        {"DeadProcess", PidText(DeadPid()), false, true, Cause::kUnknown, 0},
+        {"EndedNotReaped", PidText(unreaped), false, true, Cause::kUnknown, 0},
+        {"EmptyBeingWritten", "", false, false, Cause::kLockBeingWritten, 0},
+        {"EmptyLeftBehind", "", true, true, Cause::kUnknown, 0},
     };
     for (const Case& c : cases) {
         WriteLock(c.strLock);
         if (c.bOld)
             std::filesystem::last_write_time(m_lockPath, old);
         EXPECT_EQ(m_pPort->Open(m_pty.m_strSlavePath), c.bOpens) << c.pszName;
+        if (!c.bOpens) {
+            EXPECT_EQ(m_pPort->LastFailure(), EPortFailure::kBusy) << c.pszName;
+            const CPortBusyCause cause = m_pPort->LastBusyCause();
+            EXPECT_EQ(cause.what, c.busy) << c.pszName;
+            EXPECT_EQ(cause.strLockFile, m_lockPath.string()) << c.pszName;
+            EXPECT_EQ(cause.nPid, c.nPid) << c.pszName;
+        }
         EXPECT_EQ(ReadLock(), c.bOpens ? PidText(getpid()) : c.strLock) << c.pszName;
         EXPECT_EQ(ExclusiveMode(m_pty.m_nSlaveFd), c.bOpens ? 1 : 0) << c.pszName;
         m_pPort->Close();
@@ -186,6 +198,64 @@ TEST_F(PortLocks, LockOfALiveProcessRefusesAndALeftOneIsReplaced) {
         std::filesystem::remove(m_lockPath);
     }
     waitpid(unreaped, nullptr, 0);
+}
+
+// Nothing but a regular file is a lock: a FIFO (whose open would wait for a writer), a directory
+// or a link under the lock's name is removed as a left-over lock, without being opened.
+TEST_F(PortLocks, WhatIsNotARegularFileIsNoLockAndGoes) {
+    const std::string strLock = m_lockPath.string();
+    const struct {
+        const char* pszName;
+        int (*pfnMake)(const std::string&);
+    } cases[] = {
+        {"Fifo", [](const std::string& str) { return mkfifo(str.c_str(), 0644); }},
+        {"EmptyDirectory", [](const std::string& str) { return mkdir(str.c_str(), 0755); }},
+        {"DanglingLink",
+         [](const std::string& str) { return symlink("/nonexistent/zelkor-lock", str.c_str()); }},
+        {"LinkToALiveLock",
+         [](const std::string& str) {
+             std::ofstream(str + ".real") << PidText(getppid());
+             return symlink((str + ".real").c_str(), str.c_str());
+         }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.pfnMake(strLock), 0) << c.pszName;
+        EXPECT_TRUE(m_pPort->Open(m_pty.m_strSlavePath)) << c.pszName;
+        EXPECT_EQ(ReadLock(), PidText(getpid())) << c.pszName;
+        m_pPort->Close();
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(m_lockPath))) << c.pszName;
+        std::filesystem::remove(strLock + ".real");
+    }
+
+    // A directory with something in it is not removed: the port is blocked, and the line says by what.
+    std::filesystem::create_directories(m_lockPath / "inside");
+    EXPECT_FALSE(m_pPort->Open(m_pty.m_strSlavePath));
+    EXPECT_EQ(m_pPort->LastFailure(), EPortFailure::kBusy);
+    EXPECT_EQ(m_pPort->LastBusyCause().what, CPortBusyCause::kLockNotAFile);
+    EXPECT_EQ(m_pPort->LastBusyCause().strLockFile, strLock);
+    EXPECT_TRUE(std::filesystem::is_directory(m_lockPath / "inside"));
+    EXPECT_EQ(ExclusiveMode(m_pty.m_nSlaveFd), 0);
+}
+
+// An exclusive mode on the terminal whose owner's lock file was left by a process that has ended:
+// reported as that, not as an ordinary busy port, and the mode is left alone.
+TEST_F(PortLocks, ExclusiveModeLeftByAProcessThatEndedIsNamed) {
+    ASSERT_EQ(ioctl(m_pty.m_nSlaveFd, TIOCEXCL), 0);
+    const pid_t dead = DeadPid();
+    WriteLock(PidText(dead));
+    EXPECT_FALSE(m_pPort->Open(m_pty.m_strSlavePath));
+    EXPECT_EQ(m_pPort->LastFailure(), EPortFailure::kBusy);
+    const CPortBusyCause cause = m_pPort->LastBusyCause();
+    EXPECT_EQ(cause.what, CPortBusyCause::kStaleExclusive);
+    EXPECT_EQ(cause.nPid, dead);
+    EXPECT_EQ(cause.strLockFile, m_lockPath.string());
+    EXPECT_EQ(ExclusiveMode(m_pty.m_nSlaveFd), 1);
+    EXPECT_TRUE(LockDirEmpty());
+
+    // Without a lock file left behind, nothing more is known.
+    EXPECT_FALSE(m_pPort->Open(m_pty.m_strSlavePath));
+    EXPECT_EQ(m_pPort->LastBusyCause().what, CPortBusyCause::kUnknown);
+    ASSERT_EQ(ioctl(m_pty.m_nSlaveFd, TIOCNXCL), 0);
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -72,6 +74,47 @@ TEST_P(SimRunners, PtyServesARawExchange) {
     std::lock_guard<std::mutex> lock(sim.m_mutex);
     EXPECT_EQ(sim.CellAt(0), 0x2805);
     EXPECT_TRUE(sim.m_protocolErrors.empty());
+}
+
+// A host that goes in the middle of a command (killed, or it just closed the port): the next host
+// finds a box that waits for a command.
+TEST_P(SimRunners, HostThatWentLeavesTheBoxWaitingForACommand) {
+    CSimulator sim;
+    sim.SetSocketRow(simrows::kPic16F84A);
+    sim.m_nProgramMicrosPerWord = 100;
+    CSimPtyRunner runner(sim);
+    ASSERT_TRUE(runner.Start(GetParam()));
+    const Bytes setup = {0x01, 0x00, 0x02, 0x00, 0x30, 0x00, 0x00, 0x00};
+    const Bytes setupReply = {0x01, 0x81, 0x30};
+    // The box has taken every byte sent so far.
+    auto takenAll = [&sim](uint64_t nSent) {
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+             std::chrono::steady_clock::now() < until;
+             std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+            std::lock_guard<std::mutex> lock(sim.m_mutex);
+            if (sim.m_nBytesReceived >= nSent)
+                return true;
+        }
+        return false;
+    };
+    uint64_t nSent = 0;
+    for (int nHost = 0; nHost < 2; ++nHost) {
+        int fd = OpenRaw(runner.SlavePath());
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, setup.data(), setup.size()), static_cast<ssize_t>(setup.size()));
+        EXPECT_EQ(ReadBytes(fd, 3), setupReply) << nHost;
+        // A program stream whose second chunk stops after its address.
+        const Bytes program = {0x04, 0x02, 0x00, 0x00, 0x05, 0x28, 0x2F, 0x02, 0x02, 0x00};
+        ASSERT_EQ(write(fd, program.data(), program.size()), static_cast<ssize_t>(program.size()));
+        EXPECT_EQ(ReadBytes(fd, 1), Bytes{0x85}) << nHost;
+        nSent += setup.size() + program.size();
+        ASSERT_TRUE(takenAll(nSent));
+        close(fd);
+    }
+    runner.Stop();
+    std::lock_guard<std::mutex> lock(sim.m_mutex);
+    EXPECT_EQ(sim.CellAt(0), 0x2805);
+    EXPECT_TRUE(sim.m_protocolErrors.empty()) << sim.m_protocolErrors.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(PacedAndNot, SimRunners, ::testing::Bool(),

@@ -2,6 +2,7 @@
 //   zelkor.exe [--simulate [--sim-state FILE]]
 #include "platform/win32/Text.h"
 #include "sim/SimDirectPort.h"
+#include "sim/SimStateFile.h"
 #include "sim/Simulator.h"
 #include "win32/ZelkorWin.h"
 
@@ -73,6 +74,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     CSimulator sim;
     if (bSimulate) {
         std::error_code ec;
+        // Refused at the start rather than losing the simulated chip at the end.
+        std::string strWhy;
+        if (!strSimState.empty() && !CanUseStateFile(strSimState, strWhy)) {
+            ReportError("cannot use the simulator state " + strSimState + ": " + strWhy);
+            return 1;
+        }
         if (!strSimState.empty() && std::filesystem::exists(std::filesystem::u8path(strSimState), ec) &&
             !sim.LoadState(strSimState)) {
             ReportError("cannot read the simulator state " + strSimState);

@@ -1,22 +1,16 @@
 #include "platform/SerialPort.h"
 
-#include "platform/Files.h"
-#include "platform/Process.h"
 #include "platform/posix/ParityMarks.h"
+#include "platform/posix/UucpLock.h"
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <shared_mutex>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -67,116 +61,21 @@ void RequestLowLatency(int fd) {
     [[maybe_unused]] int rc = ioctl(fd, TIOCSSERIAL, &ss);
 }
 
-// How old a lock file without a pid in it must be before it counts as left behind: a program that
-// creates its lock before writing the pid shows an empty one for a moment.
-constexpr time_t kUnreadableLockAgeS = 10;
-
-// The UUCP lock file name of a device: LCK.. and the device's path under /dev with '/' as '_'
-// (LCK..ttyUSB0, LCK..pts_5). Symbolic links are resolved first, so that every name of one device
-// (/dev/serial/by-id/..., a link to a pty elsewhere) gives the same lock; a device that is not
-// under /dev gets none.
-std::string LockFileNameOf(const std::string& strDevice) {
-    char* pszReal = realpath(strDevice.c_str(), nullptr);
-    if (!pszReal)
-        return "";
-    std::string strReal = pszReal;
-    free(pszReal);
-    const std::string strDev = "/dev/";
-    if (strReal.size() <= strDev.size() || strReal.compare(0, strDev.size(), strDev) != 0)
-        return "";
-    std::string strName = strReal.substr(strDev.size());
-    for (char& ch : strName)
-        if (ch == '/')
-            ch = '_';
-    return "LCK.." + strName;
-}
-
-// The pid in a lock file, written in ASCII (ten characters, right-aligned, and a newline, though
-// any blanks are accepted). -1: the file is gone; 0: no pid in it.
-long ReadLockPid(const std::string& strPath, time_t& tModified) {
-    int fd = open(strPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? -1 : 0;
-    struct stat st;
-    tModified = fstat(fd, &st) == 0 ? st.st_mtime : 0;
-    char szText[32] = {};
-    ssize_t n = read(fd, szText, sizeof szText - 1);
-    close(fd);
-    if (n <= 0)
-        return 0;
-    char* pEnd = nullptr;
-    errno = 0;
-    long nPid = std::strtol(szText, &pEnd, 10);
-    if (errno != 0 || pEnd == szText || nPid <= 0 || nPid > INT_MAX)
-        return 0;
-    return nPid;
-}
-
-// The device's lock file, so that terminal programs and this host do not fight over a port.
-class CUucpLock {
-public:
-    ~CUucpLock() { Release(); }
-
-    // true when we hold the lock now, or no lock applies (no lock directory, or one we may not
-    // write, or a device outside /dev); false when another live process holds it.
-    bool Acquire(const std::string& strLockDir, const std::string& strDevice) {
-        Release();
-        if (strLockDir.empty() || access(strLockDir.c_str(), W_OK | X_OK) != 0)
-            return true;
-        const std::string strName = LockFileNameOf(strDevice);
-        if (strName.empty())
-            return true;
-        const std::string strPath = strLockDir + "/" + strName;
-        char szPid[16];
-        std::snprintf(szPid, sizeof szPid, "%10ld\n", static_cast<long>(getpid()));
-        // A few rounds: a stale lock is removed and the creation tried again.
-        for (int nTry = 0; nTry < 3; ++nTry) {
-            if (CreateFileWhole(strPath, szPid)) {
-                m_strPath = strPath;
-                return true;
-            }
-            if (errno != EEXIST)
-                return true; // the directory does not take our file after all: go without
-            time_t tModified = 0;
-            const long nPid = ReadLockPid(strPath, tModified);
-            if (nPid > 0 && IsProcessAlive(nPid))
-                return false; // held, by another program or by another port of ours
-            if (nPid == 0 && time(nullptr) - tModified < kUnreadableLockAgeS)
-                return false; // being written, most likely
-            if (nPid != -1)
-                unlink(strPath.c_str()); // left by a process that is gone
-        }
-        return false;
-    }
-
-    // Removes our lock file, unless somebody has replaced it with their own meanwhile.
-    void Release() {
-        if (m_strPath.empty())
-            return;
-        time_t tModified = 0;
-        if (ReadLockPid(m_strPath, tModified) == getpid())
-            unlink(m_strPath.c_str());
-        m_strPath.clear();
-    }
-
-private:
-    std::string m_strPath;
-};
-
 // Takes the terminal's exclusive mode. A terminal that is in it already belongs to another program:
 // root may open it all the same, so the mode is asked for and such a port counts as busy. bOwn
 // tells whether the mode is ours to clear at the close.
-bool ClaimExclusiveMode(int fd, bool& bOwn) {
+enum class EClaim { kClaimed, kHeldByOther, kFailed };
+EClaim ClaimExclusiveMode(int fd, bool& bOwn) {
     bOwn = false;
     int nExclusive = 0;
     const bool bKnown = ioctl(fd, TIOCGEXCL, &nExclusive) == 0;
     if (bKnown && nExclusive != 0)
-        return false;
+        return EClaim::kHeldByOther;
     if (ioctl(fd, TIOCEXCL) != 0)
-        return false;
+        return EClaim::kFailed;
     // Kernels before 3.8 cannot be asked; there only an open without root proves the mode was off.
     bOwn = bKnown || geteuid() != 0;
-    return true;
+    return EClaim::kClaimed;
 }
 
 // The reason an open(2) of the device failed, by its errno.
@@ -208,6 +107,7 @@ public:
     bool Open(const std::string& strDevice) override;
     bool IsOpen() const override { return m_fd.load() >= 0; }
     EPortFailure LastFailure() const override { return m_lastFailure; }
+    CPortBusyCause LastBusyCause() const override { return m_busyCause; }
     void SetBreak() override;
     void Close() override;
     bool WriteByte(BYTE by) override;
@@ -228,6 +128,7 @@ private:
     CUucpLock m_lockFile;
     bool m_bOwnExclusive = false;
     EPortFailure m_lastFailure = EPortFailure::kNone;
+    CPortBusyCause m_busyCause;
 
     // Used only by the reader thread.
     CParityMarkDecoder m_decoder;
@@ -237,10 +138,12 @@ private:
 
 bool CPosixSerialPort::Open(const std::string& strDevice) {
     Close();
+    m_busyCause = CPortBusyCause();
     // The lock file comes first, so that a port a terminal program holds is not even opened (an
     // open may raise the modem lines).
     if (!m_lockFile.Acquire(m_strLockDir, strDevice)) {
         m_lastFailure = EPortFailure::kBusy;
+        m_busyCause = m_lockFile.BusyCause();
         return false;
     }
     int fd = open(strDevice.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -260,10 +163,17 @@ bool CPosixSerialPort::Open(const std::string& strDevice) {
         failure = EPortFailure::kNotSerial;
     else if (flock(fd, LOCK_EX | LOCK_NB) != 0)
         failure = errno == EWOULDBLOCK ? EPortFailure::kBusy : EPortFailure::kOther;
-    else if (!ClaimExclusiveMode(fd, bOwnExclusive))
+    else if (EClaim claim = ClaimExclusiveMode(fd, bOwnExclusive); claim != EClaim::kClaimed) {
         failure = EPortFailure::kBusy;
-    else if (!ConfigureLine(fd))
+        // The mode outlives its owner where something else keeps the terminal open (the program
+        // serving a pty, another holder of the port); a lock file just replaced because its
+        // process had ended names the likely owner.
+        if (claim == EClaim::kHeldByOther && m_lockFile.ReplacedStalePid() > 0)
+            m_busyCause = {CPortBusyCause::kStaleExclusive, m_lockFile.LockPath(),
+                           m_lockFile.ReplacedStalePid()};
+    } else if (!ConfigureLine(fd)) {
         failure = EPortFailure::kOther;
+    }
     if (failure != EPortFailure::kNone) {
         if (bOwnExclusive)
             ioctl(fd, TIOCNXCL);
