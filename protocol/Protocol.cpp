@@ -42,13 +42,14 @@ void CZelkorDlg::SendByte(BYTE by) {
 CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
     using Clock = std::chrono::steady_clock;
     CEvent* events[3] = {&m_hInterruptEvent, &m_link.m_rxQueue.m_evData, &m_hStopEvent};
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_nReplyTimeoutMs);
-    Clock::time_point nextPaint = Clock::now() + std::chrono::milliseconds(kPaintSliceMs);
+    // Where the last round of the loop began: a stop anywhere in it counts.
+    Clock::time_point roundStart = Clock::now();
+    Clock::time_point deadline = roundStart + std::chrono::milliseconds(m_nReplyTimeoutMs);
+    Clock::time_point nextPaint = roundStart + std::chrono::milliseconds(kPaintSliceMs);
     bool bDrained = false;
     for (;;) {
-        const Clock::time_point sliceStart = Clock::now();
         // Rounded up, so that the last slice does not spin on a wait of 0 ms.
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - sliceStart).count();
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         DWORD dwSlice = static_cast<DWORD>(std::clamp<long long>(left, 0, kPaintSliceMs));
         // An end request comes first; then the data event, so queued bytes are taken before a stop.
         int nWait = WaitForAnyEvent(events, 3, dwSlice);
@@ -67,10 +68,11 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
         if (nWait == 2 || nWait == WAIT_RESULT_FAILED)
             return EReceive::kNothing;
         const Clock::time_point now = Clock::now();
-        // A slice that took far longer than it asked for: this process was stopped (SIGSTOP, a
-        // debugger) or the machine slept. The programmer's time runs only while the host listens,
-        // so the time it was away is given back.
-        const Clock::duration away = now - sliceStart - std::chrono::milliseconds(dwSlice);
+        // A round that took far longer than its slice: this process was stopped (SIGSTOP, a
+        // debugger) or the machine slept, where the clock counts that. The programmer's time runs
+        // only while the host listens, so the time it was away is given back.
+        const Clock::duration away = now - roundStart - std::chrono::milliseconds(dwSlice);
+        roundStart = now;
         if (away > kHostAwayMs) {
             deadline += away;
             bDrained = false;
@@ -83,6 +85,9 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
             CEvent* ends[2] = {&m_hInterruptEvent, &m_hStopEvent};
             m_link.m_drain.Request(ends, 2, kDrainAnswerMs);
             bDrained = true;
+            // The handshake's own time is no absence: a reader slow to answer must not
+            // postpone the time-out again.
+            roundStart = Clock::now();
             continue;
         }
         if (now >= nextPaint) {
