@@ -157,6 +157,12 @@ public:
     // front end's --trace sets it.
     void (*m_pfnTraceByte)(void* pContext, int bSent, BYTE by) = nullptr;
     void* m_pTraceContext = nullptr;
+    // Drops the bytes waiting in the receive queue, as stale, and hands them to m_pfnLeftOver.
+    void DropLeftOver();
+    // Called with the bytes that came beyond the replies taken, when the set-up or the closing
+    // step drops them; the console front end's --trace and -v set it. The window sets none.
+    void (*m_pfnLeftOver)(void* pContext, const BYTE* pBytes, int nCount) = nullptr;
+    void* m_pLeftOverContext = nullptr;
 
     // ---- protocol: error codes (protocol/ErrorCodes.cpp) ----
     void ReportProgrammerError(int nCode);

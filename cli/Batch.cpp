@@ -132,6 +132,10 @@ bool ParsePortEntry(const std::string& strOption, CBatchPortEntry& entry, std::s
             entry.faults.nSilentFromByte = nValue;
         else if (strKey == "error-on-chunk")
             entry.faults.nErrorOnChunk = nValue;
+        else if (strKey == "double-sum")
+            entry.faults.nDoubleSumAt = nValue;
+        else if (strKey == "double-done")
+            entry.faults.nDoubleDoneAt = nValue;
         else if (strKey == "error-code" && nValue <= 0xFF)
             entry.faults.byErrorCode = static_cast<BYTE>(nValue);
         else if (strKey == "stuck")
@@ -587,7 +591,8 @@ bool ParseBatchOptions(const std::vector<std::string>& args, CBatchOptions& o, s
     app.add_option(
            "-p,--port", strPorts,
            "PORT[,PORT...]: COM1..COM4, device paths, or sim (sim:FAULT=N:... for a simulator "
-           "with faults: silent-from, error-on-chunk, error-code, stuck, weak-min, weak-max, not-seated)")
+           "with faults: silent-from, error-on-chunk, error-code, stuck, weak-min, weak-max, not-seated, "
+           "double-sum, double-done)")
         ->required();
     app.add_option("-c,--chip", strChip, "chip name or catalogue index")->required();
     app.add_option("-f,--hex", o.strHexPath, "Intel HEX file (program, verify)");

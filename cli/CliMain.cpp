@@ -54,6 +54,30 @@ void TraceByte(void* pContext, int bSent, BYTE by) {
     std::fprintf(static_cast<std::FILE*>(pContext), "%c %02X\n", bSent ? '>' : '<', by);
 }
 
+// Where bytes that came from the programmer but no exchange took are reported: the trace shows
+// each, and -v names them all on one line.
+struct CLeftOverSink {
+    std::FILE* pTrace = nullptr;
+    bool bName = false;
+};
+
+void ReportLeftOver(void* pContext, const BYTE* pBytes, int nCount) {
+    const auto* pSink = static_cast<const CLeftOverSink*>(pContext);
+    if (pSink->pTrace)
+        for (int i = 0; i < nCount; ++i)
+            std::fprintf(pSink->pTrace, "! %02X\n", pBytes[i]);
+    if (!pSink->bName)
+        return;
+    std::string strBytes;
+    for (int i = 0; i < nCount; ++i) {
+        char szByte[4];
+        std::snprintf(szByte, sizeof szByte, " %02X", pBytes[i]);
+        strBytes += szByte;
+    }
+    std::fprintf(stderr, "zelkor-cli: %d byte%s from the programmer left over, dropped unread:%s\n", nCount,
+                 nCount == 1 ? "" : "s", strBytes.c_str());
+}
+
 bool StartNoEditor(const std::string&) {
     return false;
 }
@@ -353,6 +377,12 @@ int RunCli(const std::vector<std::string>& args) {
         if (pTrace || o.nVerbosity >= 2) {
             dlg.m_pfnTraceByte = &TraceByte;
             dlg.m_pTraceContext = pTrace ? pTrace : stderr;
+        }
+        // A line that doubles replies shows as bytes that no exchange took.
+        CLeftOverSink leftOver{pTrace ? pTrace : o.nVerbosity >= 2 ? stderr : nullptr, o.nVerbosity >= 1};
+        if (leftOver.pTrace || leftOver.bName) {
+            dlg.m_pfnLeftOver = &ReportLeftOver;
+            dlg.m_pLeftOverContext = &leftOver;
         }
         // read -o: the report is built beside the file and renamed over it once complete; the
         // editor, if asked for, opens the finished file.

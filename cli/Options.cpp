@@ -204,7 +204,9 @@ void AddOptions(CLI::App& app, CCliOptions& o) {
                      Refuse("option '--lang': '" + str + "' is not en or ru");
                  o.strLang = str;
              });
-    AddText(app, "--trace", "FILE", "write every byte exchanged, '> XX' sent and '< XX' received",
+    AddText(app, "--trace", "FILE",
+            "write every byte exchanged, '> XX' sent, '< XX' received and '! XX' received but "
+            "left over (dropped unread by the set-up or the closing step)",
             o.strTracePath, "");
 
     // The simulator's options; every one of them needs --port sim.
@@ -241,6 +243,16 @@ void AddOptions(CLI::App& app, CCliOptions& o) {
               });
     AddFlag(app, "--sim-wrong-sum", "fault: a wrong sum in reply to the set-up",
             sim([&o] { o.simFaults.bWrongSetupSum = true; }));
+    AddNumber(app, "--sim-double-sum", "fault: the sum in reply to the N-th set-up packet is sent twice",
+              ~0ull, [&o](unsigned long long n) {
+                  o.bSimOptionSeen = true;
+                  o.simFaults.nDoubleSumAt = n;
+              });
+    AddNumber(app, "--sim-double-done", "fault: the reply 0x85 to the N-th chunk is sent twice", ~0ull,
+              [&o](unsigned long long n) {
+                  o.bSimOptionSeen = true;
+                  o.simFaults.nDoubleDoneAt = n;
+              });
     AddNumber(app, "--sim-silent-from", "fault: no answer from the N-th byte received on", ~0ull,
               [&o](unsigned long long n) {
                   o.bSimOptionSeen = true;

@@ -75,3 +75,13 @@ void CByteQueue::Clear() {
     m_nOut = 0;
     m_evData.ResetEvent();
 }
+
+void CByteQueue::Clear(std::vector<BYTE>& dropped) {
+    CSingleLock lock(m_cs);
+    dropped.clear();
+    for (int i = m_nOut; i != m_nIn; i = (i + 1) % m_nSize)
+        dropped.push_back(m_pData[i]);
+    m_nIn = 0;
+    m_nOut = 0;
+    m_evData.ResetEvent();
+}

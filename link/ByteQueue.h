@@ -5,6 +5,8 @@
 #include "platform/Sync.h"
 #include "platform/Types.h"
 
+#include <vector>
+
 class CByteQueue {
 public:
     CByteQueue(int nInitialSize, int nGrowBy);
@@ -15,6 +17,8 @@ public:
     void Put(BYTE by);
     BOOL Get(BYTE& by);
     void Clear();
+    // Clear, handing the dropped bytes (oldest first) to the caller under the same lock.
+    void Clear(std::vector<BYTE>& dropped);
     // Appends nCount bytes under one lock with one signal, so that a consumer woken by the first
     // finds all of them.
     void Put(const BYTE* pData, int nCount);

@@ -26,29 +26,45 @@ unsigned ReaderThreadProc(void* pParam) {
     auto* pDlg = static_cast<CZelkorDlg*>(pParam);
     CSerialLink& link = pDlg->m_link;
     CSerialPort& port = *link.m_pPort;
+    CReaderDrain& drain = link.m_drain;
     BYTE buffer[4096];
     for (;;) {
-        switch (port.WaitEvent(pDlg->m_hStopEvent)) {
-        case CSerialPort::kReceived: {
-            int nRead = port.Read(buffer, static_cast<int>(sizeof buffer));
-            if (nRead < 0)
-                break; // the port is gone: sleep on the stop below
-            // All of a read at once: the receiver woken by the first byte finds the rest there,
-            // instead of being woken again for each.
-            link.m_rxQueue.Put(buffer, nRead);
-            continue;
+        // The wake event carries the stop as well as the engine's drain requests.
+        CSerialPort::WaitResult result = port.WaitEvent(drain.m_evWake);
+        if (result == CSerialPort::kStopped) {
+            if (pDlg->m_hStopEvent.IsSet())
+                break;
+            // A drain request: read what the port holds, if anything. The stop sets the wake
+            // event after the stop event, so a stop that comes with this reset is seen below or
+            // by the next wait.
+            drain.m_evWake.ResetEvent();
+            if (pDlg->m_hStopEvent.IsSet())
+                break;
+            result = CSerialPort::kReceived;
         }
-        case CSerialPort::kBreak:
-        case CSerialPort::kStopped:
-            return 0;
-        case CSerialPort::kFailed:
+        if (result == CSerialPort::kReceived) {
+            // Requests asked before this read are answered by it.
+            const unsigned nAsked = drain.Asked();
+            int nRead = port.Read(buffer, static_cast<int>(sizeof buffer));
+            if (nRead >= 0) {
+                // All of a read at once: the receiver woken by the first byte finds the rest
+                // there, instead of being woken again for each.
+                link.m_rxQueue.Put(buffer, nRead);
+                drain.Answer(nAsked);
+                continue;
+            }
+            // The port is gone: sleep on the stop below.
+        } else if (result == CSerialPort::kBreak) {
             break;
         }
         // A hung-up port reports itself again at once: wait for the stop instead of spinning.
+        drain.ReaderEnded();
         CEvent* pStop = &pDlg->m_hStopEvent;
         WaitForAnyEvent(&pStop, 1, INFINITE_WAIT);
         return 0;
     }
+    drain.ReaderEnded();
+    return 0;
 }
 
 BOOL CZelkorDlg::StartThreads(const std::string& strDevice) {
@@ -59,8 +75,12 @@ BOOL CZelkorDlg::StartThreads(const std::string& strDevice) {
         return FALSE;
     m_linkProcessor.Bind();
     m_pWriterThread = CWorkerThread::Begin(&WriterThreadProc, this);
-    if (m_pWriterThread)
+    if (m_pWriterThread) {
+        m_link.m_drain.ReaderStarting();
         m_pReaderThread = CWorkerThread::Begin(&ReaderThreadProc, this);
+        if (!m_pReaderThread)
+            m_link.m_drain.ReaderEnded();
+    }
     if (!m_pWriterThread || !m_pReaderThread) {
         // Half a link is no link: stop what started and report the port as not opened.
         StopThreads();
@@ -72,6 +92,8 @@ BOOL CZelkorDlg::StartThreads(const std::string& strDevice) {
 
 void CZelkorDlg::StopThreads() {
     m_hStopEvent.SetEvent();
+    // The reader's port wait watches the wake event; it finds the stop event set when it wakes.
+    m_link.m_drain.m_evWake.SetEvent();
     if (m_pWriterThread) {
         m_pWriterThread->Wait();
         delete m_pWriterThread;
@@ -84,5 +106,6 @@ void CZelkorDlg::StopThreads() {
         m_pReaderThread = nullptr;
     }
     m_linkProcessor.Release();
+    m_link.m_drain.m_evWake.ResetEvent();
     m_hStopEvent.ResetEvent();
 }

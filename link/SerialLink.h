@@ -3,6 +3,7 @@
 #pragma once
 
 #include "link/ByteQueue.h"
+#include "link/ReaderDrain.h"
 #include "platform/SerialPort.h"
 
 #include <atomic>
@@ -34,6 +35,8 @@ public:
 
     CByteQueue m_txQueue{100, 10};
     CByteQueue m_rxQueue{100, 10};
+    // The engine's question to the reader thread before it declares a reply time-out.
+    CReaderDrain m_drain;
     std::unique_ptr<CSerialPort> m_pPort;
     PortFactory m_fnPortFactory = [] { return CreateSystemSerialPort(); };
     EPortFailure m_lastFailure = EPortFailure::kNone;

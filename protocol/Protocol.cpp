@@ -2,12 +2,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace {
 
 // A window that does not run its message loop during an operation still gets a chance to repaint
 // this often while the host waits for the programmer.
 constexpr DWORD kPaintSliceMs = 50;
+
+// A slice of the reply wait that comes back this much later than it asked for means the host was
+// not running (stopped, or the machine asleep), not that the programmer was slow.
+constexpr std::chrono::milliseconds kHostAwayMs{500};
+
+// How long the reader thread may take to answer a drain request. It answers within one read of
+// the port; the limit only keeps a reader that can no longer answer from holding the time-out.
+constexpr DWORD kDrainAnswerMs = 1000;
 
 // Supply code of the set-up packet for a Vdd index: "max" 3, "+5V" 0, "min" 1. A combo without a
 // selection (-1) or any other index gets the code of "+5V".
@@ -33,8 +42,11 @@ void CZelkorDlg::SendByte(BYTE by) {
 CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
     using Clock = std::chrono::steady_clock;
     CEvent* events[3] = {&m_hInterruptEvent, &m_link.m_rxQueue.m_evData, &m_hStopEvent};
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_nReplyTimeoutMs);
-    Clock::time_point nextPaint = Clock::now() + std::chrono::milliseconds(kPaintSliceMs);
+    // Where the last round of the loop began: a stop anywhere in it counts.
+    Clock::time_point roundStart = Clock::now();
+    Clock::time_point deadline = roundStart + std::chrono::milliseconds(m_nReplyTimeoutMs);
+    Clock::time_point nextPaint = roundStart + std::chrono::milliseconds(kPaintSliceMs);
+    bool bDrained = false;
     for (;;) {
         // Rounded up, so that the last slice does not spin on a wait of 0 ms.
         auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -56,8 +68,28 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
         if (nWait == 2 || nWait == WAIT_RESULT_FAILED)
             return EReceive::kNothing;
         const Clock::time_point now = Clock::now();
-        if (now >= deadline)
-            break;
+        // A round that took far longer than its slice: this process was stopped (SIGSTOP, a
+        // debugger) or the machine slept, where the clock counts that. The programmer's time runs
+        // only while the host listens, so the time it was away is given back.
+        const Clock::duration away = now - roundStart - std::chrono::milliseconds(dwSlice);
+        roundStart = now;
+        if (away > kHostAwayMs) {
+            deadline += away;
+            bDrained = false;
+        }
+        if (now >= deadline) {
+            if (bDrained)
+                break;
+            // Before the programmer counts as silent, whatever it sent in time is taken: the
+            // reader moves what the port holds into the queue, and a wait of 0 ms looks at it.
+            CEvent* ends[2] = {&m_hInterruptEvent, &m_hStopEvent};
+            m_link.m_drain.Request(ends, 2, kDrainAnswerMs);
+            bDrained = true;
+            // The handshake's own time is no absence: a reader slow to answer must not
+            // postpone the time-out again.
+            roundStart = Clock::now();
+            continue;
+        }
         if (now >= nextPaint) {
             m_pHost->KeepPainting();
             nextPaint = now + std::chrono::milliseconds(kPaintSliceMs);
@@ -70,7 +102,18 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
 }
 
 void CZelkorDlg::ResetReceive() {
-    m_link.m_rxQueue.Clear();
+    DropLeftOver();
+}
+
+void CZelkorDlg::DropLeftOver() {
+    if (!m_pfnLeftOver) {
+        m_link.m_rxQueue.Clear();
+        return;
+    }
+    std::vector<BYTE> dropped;
+    m_link.m_rxQueue.Clear(dropped);
+    if (!dropped.empty())
+        m_pfnLeftOver(m_pLeftOverContext, dropped.data(), static_cast<int>(dropped.size()));
 }
 
 BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
@@ -164,6 +207,9 @@ BOOL CZelkorDlg::CheckReady() {
 }
 
 void CZelkorDlg::EndOperation() {
+    // Nothing is owed once the streams are over: bytes waiting now are left over (a line that
+    // doubles replies), and the reset's reply must not be taken from them.
+    DropLeftOver();
     SendByte(kCmdReset);
     BYTE byReply;
     if (ReceiveByte(&byReply) == EReceive::kReceived)

@@ -138,6 +138,9 @@ void CSimulator::Step(BYTE by, std::vector<BYTE>& out) {
                 bySum = static_cast<BYTE>(bySum + b);
             ApplySetup();
             out.push_back(m_faults.bWrongSetupSum ? static_cast<BYTE>(bySum + 1) : bySum);
+            ++m_nSetups;
+            if (m_faults.nDoubleSumAt != 0 && m_nSetups == m_faults.nDoubleSumAt)
+                out.push_back(out.back());
             m_state = kIdle;
         }
         break;
@@ -432,6 +435,8 @@ void CSimulator::EndChunk(std::vector<BYTE>& out) {
 void CSimulator::SendNextReport(std::vector<BYTE>& out) {
     if (m_reports.empty()) {
         out.push_back(kReplyDone);
+        if (m_faults.nDoubleDoneAt != 0 && m_nChunks == m_faults.nDoubleDoneAt)
+            out.push_back(kReplyDone);
         m_state = kChunkCount;
         return;
     }

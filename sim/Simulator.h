@@ -20,12 +20,15 @@
 #include <vector>
 
 // Faults the simulator can inject. Every counter is 1-based; 0 (or empty) switches the fault off.
-// Bytes and chunks count from the simulator's start (m_nBytesReceived, m_nChunks); cells count
+// Bytes, chunks and set-up packets count from the simulator's start (m_nBytesReceived, m_nChunks,
+// m_nSetups); cells count
 // within each read stream.
 struct CSimFaults {
     bool bNotSeated = false;         // status reply without bit 7 (chip not seated)
     BYTE byFirmwareCode = 1;         // bits 0-6 of the status reply; 2 = old firmware
     bool bWrongSetupSum = false;     // answer the set-up packet with a wrong sum
+    uint64_t nDoubleSumAt = 0;       // send the sum in reply to the n-th set-up packet twice
+    uint64_t nDoubleDoneAt = 0;      // send the reply 0x85 to the n-th chunk twice
     uint64_t nSilentFromByte = 0;    // stop answering from the n-th byte received on
     uint64_t nErrorOnChunk = 0;      // answer the n-th chunk of program/verify streams with 0xAA + code
     uint64_t nErrorInReadAt = 0;     // in a read stream, instead of cell n: 0xAA, code, one byte, silence
@@ -97,6 +100,7 @@ public:
     std::vector<std::string> m_protocolErrors;
     uint64_t m_nBytesReceived = 0;
     uint64_t m_nChunks = 0;
+    uint64_t m_nSetups = 0;
 
     // State of the last set-up exchange.
     BYTE m_bySetupSub = 0, m_bySetupCode = 0, m_bySetupMode = 0, m_bySetupFifth = 0, m_bySetupSixth = 0;

@@ -28,6 +28,8 @@ const char kUsage[] =
     "      --not-seated        the status reply says the chip is not seated\n"
     "      --firmware N        firmware code of the status reply (2 = old firmware)\n"
     "      --wrong-sum         answer the set-up packet with a wrong sum\n"
+    "      --double-sum N      send the sum in reply to the N-th set-up packet twice\n"
+    "      --double-done N     send the reply 0x85 to the N-th chunk twice\n"
     "      --silent-from N     fall silent from the N-th byte received on\n"
     "      --error-on-chunk N  answer the N-th chunk with 0xAA and the error code\n"
     "      --error-in-read N   inside read streams, send 0xAA, code, one byte instead of cell N\n"
@@ -118,6 +120,14 @@ int main(int argc, char** argv) {
             sim.m_faults.byFirmwareCode = static_cast<BYTE>(n);
         } else if (strArg == "--wrong-sum") {
             sim.m_faults.bWrongSetupSum = true;
+        } else if (strArg == "--double-sum") {
+            if (!number(n, ~0ull) || n == 0)
+                return Usage("--double-sum needs a set-up number from 1");
+            sim.m_faults.nDoubleSumAt = n;
+        } else if (strArg == "--double-done") {
+            if (!number(n, ~0ull) || n == 0)
+                return Usage("--double-done needs a chunk number from 1");
+            sim.m_faults.nDoubleDoneAt = n;
         } else if (strArg == "--silent-from") {
             if (!number(n, ~0ull) || n == 0)
                 return Usage("--silent-from needs a byte number from 1");

@@ -2,6 +2,7 @@
 #include "support/CliRun.h"
 #include "support/PtyPair.h"
 #include "support/ScriptedPeer.h"
+#include "support/SimProcess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,22 @@ TEST_F(CliRun, SilentProgrammerAfterTheEraseCommandFails) {
     EXPECT_EQ(r.nExit, 4);
     EXPECT_NE(r.strOut.find("Программатор не отвечает.\n[OK*] -> OK\n"), std::string::npos) << r.strOut;
     EXPECT_EQ(r.strOut.find("завершена"), std::string::npos);
+}
+
+// zelkor-sim doubling the reply to the program stream's chunk, over its pseudo-terminal: the run
+// ends "done" and the byte that the verification's set-up dropped is in the trace and named by -v.
+TEST_F(CliRun, DoublingPeerShowsTheLeftOverByte) {
+    CSimProcess sim({"--chip", "SPI 256x8", "--double-done", "1"});
+    ASSERT_NE(sim.m_strSlave.find("/dev/"), std::string::npos);
+    std::ofstream(Path("e.hex"), std::ios::binary) << ":0400000011002200C9\r\n:00000001FF\r\n";
+    const CCliResult r = RunZelkorCli({"-p", sim.m_strSlave, "--no-settings", "-c", "SPI 256x8", "-y", "-v",
+                                       "-f", Path("e.hex"), "--trace", Path("trace.txt"), "program"},
+                                      m_strDir);
+    EXPECT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+    EXPECT_NE(r.strErr.find("zelkor-cli: 1 byte from the programmer left over, dropped unread: 85\n"),
+              std::string::npos)
+        << r.strErr;
+    EXPECT_NE(ReadText("trace.txt").find("> FF\n! 85\n> 01\n"), std::string::npos) << ReadText("trace.txt");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // exit status is the shell's one for the signal.
 #include "chips/Catalogue.h"
 #include "support/PtyPair.h"
+#include "support/SimProcess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,12 @@ protected:
     // by itself within 5 s.
     int SignalAndWait(int nSignal) {
         kill(m_pid, nSignal);
-        for (auto until = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < until;) {
+        return WaitForExit(5s);
+    }
+    // The exit status, -1 when the program did not exit by itself in time.
+    int WaitForExit(std::chrono::seconds limit) {
+        for (auto until = std::chrono::steady_clock::now() + limit;
+             std::chrono::steady_clock::now() < until;) {
             DrainTerminal();
             int nStatus = 0;
             if (waitpid(m_pid, &nStatus, WNOHANG) == m_pid) {
@@ -161,6 +167,45 @@ TEST_F(CliSignals, HangUpIgnoredAtTheStartStaysIgnored) {
     kill(m_pid, SIGHUP);
     EXPECT_EQ(SignalAndWait(SIGTERM), 128 + SIGTERM);
     EXPECT_TRUE(StateSaved());
+}
+
+// A stop longer than the reply time-out (SIGSTOP and SIGCONT, as a debugger's pause or a laptop's
+// suspension) in the middle of a paced read: the programmer had answered, or answers once the
+// line runs again, so the read goes on to its end. The simulator runs in the stopped process
+// itself, and as zelkor-sim, whose replies wait in the pseudo-terminal meanwhile.
+TEST_F(CliSignals, StopLongerThanTheReplyTimeOutIsNoSilence) {
+    CSimProcess external({"--paced", "--chip", "PIC16F628A"});
+    ASSERT_NE(external.m_strSlave.find("/dev/"), std::string::npos);
+    const std::vector<std::string> ports[] = {{"-p", "sim", "--sim-paced"}, {"-p", external.m_strSlave}};
+    for (std::vector<std::string> args : ports) {
+        SCOPED_TRACE(args[1]);
+        m_strTerminal.clear();
+        args.insert(args.end(), {"--no-settings", "-c", "PIC16F628A", "read"});
+        Start(args, false);
+        ASSERT_TRUE(WaitForOutput("Чтение.\n")) << Output();
+        // The progress bar moves: the read stream is under way.
+        for (auto until = std::chrono::steady_clock::now() + 5s;
+             m_strTerminal.find('%') == std::string::npos && std::chrono::steady_clock::now() < until;)
+            DrainTerminal();
+        ASSERT_NE(m_strTerminal.find('%'), std::string::npos) << "no progress bar drawn";
+        ASSERT_EQ(kill(m_pid, SIGSTOP), 0);
+        std::this_thread::sleep_for(3500ms); // the stop itself, longer than the 3 s time-out
+        ASSERT_EQ(kill(m_pid, SIGCONT), 0);
+        EXPECT_EQ(WaitForExit(60s), 0) << Output();
+        EXPECT_EQ(Output().find(kTimeoutText), std::string::npos) << Output();
+        EXPECT_NE(Output().find("Чтение завершено."), std::string::npos) << Output();
+    }
+}
+
+// A programmer that is really silent still times out, stopped host or not.
+TEST_F(CliSignals, SilentProgrammerStillTimesOutAcrossAStop) {
+    Start({"-p", "sim", "--sim-silent-from", "1", "--no-settings", "-c", "PIC16F84A", "read"}, false);
+    ASSERT_TRUE(WaitForOutput("Чтение.\n")) << Output();
+    ASSERT_EQ(kill(m_pid, SIGSTOP), 0);
+    std::this_thread::sleep_for(3500ms);
+    ASSERT_EQ(kill(m_pid, SIGCONT), 0);
+    EXPECT_EQ(WaitForExit(60s), 4) << Output();
+    EXPECT_NE(Output().find(kTimeoutText), std::string::npos) << Output();
 }
 
 } // namespace

@@ -246,4 +246,43 @@ TEST_F(CliSim, EepromSilentInTheVerificationShowsNoMatch) {
     EXPECT_EQ(r.strOut.find("совпадают"), std::string::npos) << r.strOut;
 }
 
+// A line that doubles one chunk reply: the run still ends "done", with the same texts, and the byte
+// that no exchange took is in the trace where it was dropped and named with -v.
+TEST_F(CliSim, DoubledChunkReplyIsReportedWhereItIsDropped) {
+    std::ofstream(Path("e.hex"), std::ios::binary) << ":0400000011002200C9\r\n:00000001FF\r\n";
+    const std::vector<std::string> args = {"-c",      "SPI 256x8",      "-y", "-f", Path("e.hex"),
+                                           "--trace", Path("trace.txt")};
+    std::vector<std::string> plain = args;
+    plain.push_back("program");
+    const CCliResult clean = Run(plain);
+    ASSERT_EQ(clean.nExit, 0) << clean.strOut << clean.strErr;
+    EXPECT_EQ(ReadText("trace.txt").find('!'), std::string::npos);
+    // Chunk 1 is the program stream's, dropped by the set-up of the verification; chunk 2 the
+    // verification's, dropped by the closing step before its reset.
+    for (int nChunk : {1, 2}) {
+        SCOPED_TRACE(nChunk);
+        std::vector<std::string> faulty = args;
+        faulty.insert(faulty.end(), {"--sim-double-done", std::to_string(nChunk), "program"});
+        CCliResult r = Run(faulty);
+        EXPECT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+        EXPECT_EQ(r.strOut, clean.strOut);
+        EXPECT_EQ(r.strErr.find("left over"), std::string::npos) << r.strErr;
+        const std::vector<std::string> trace = SplitLines(ReadText("trace.txt"));
+        const auto it = std::find(trace.begin(), trace.end(), "! 85");
+        ASSERT_NE(it, trace.end()) << ReadText("trace.txt");
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), "! 85"), 1);
+        ASSERT_TRUE(it != trace.begin() && it + 1 != trace.end());
+        EXPECT_EQ(*(it - 1), "> FF");
+        EXPECT_EQ(*(it + 1), "> 01");
+        EXPECT_EQ(trace.back(), "< 01"); // the closing step's reply is its own
+
+        faulty.insert(faulty.begin(), "-v");
+        r = Run(faulty);
+        EXPECT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+        EXPECT_NE(r.strErr.find("zelkor-cli: 1 byte from the programmer left over, dropped unread: 85\n"),
+                  std::string::npos)
+            << r.strErr;
+    }
+}
+
 } // namespace

@@ -1,5 +1,5 @@
 // The byte queue on one thread: ring growth with its exact indexes, order across wrap-around and
-// growth, the auto-reset data event, Clear.
+// growth, the auto-reset data event, Clear and the Clear that hands over what it drops.
 #include "link/ByteQueue.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +160,27 @@ TEST(ByteQueue, ClearDropsBytesAndSignalButKeepsCapacity) {
     EXPECT_TRUE(Woken(queue));
     EXPECT_TRUE(queue.Get(by));
     EXPECT_EQ(by, 0x42);
+}
+
+TEST(ByteQueue, ClearHandsOverTheDroppedBytesInOrderAcrossTheWrap) {
+    for (int nTaken : {0, 60}) {
+        SCOPED_TRACE(nTaken);
+        CByteQueue queue(100, 10);
+        for (int i = 0; i < nTaken; ++i)
+            queue.Put(0xEE);
+        ASSERT_EQ(Drain(queue).size(), static_cast<size_t>(nTaken));
+        // 60 taken: the 70 bytes wrap around the end of the ring.
+        for (BYTE by : Sequence(1, 70))
+            queue.Put(by);
+        std::vector<BYTE> dropped = {0x99};
+        queue.Clear(dropped);
+        EXPECT_EQ(dropped, Sequence(1, 70));
+        BYTE by;
+        EXPECT_FALSE(queue.Get(by));
+        EXPECT_FALSE(Woken(queue));
+        queue.Clear(dropped);
+        EXPECT_TRUE(dropped.empty());
+    }
 }
 
 } // namespace

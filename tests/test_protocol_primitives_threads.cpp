@@ -65,6 +65,41 @@ TEST_F(Receive, ByteArrivingLateIsStillTaken) {
     EXPECT_TRUE(host.m_boxes.empty());
 }
 
+// The engine's thread away for longer than the time-out (the process stopped, a debugger): the
+// time it was away does not count against the programmer, whose reply comes after it.
+TEST(ReceiveAway, TimeTheHostWasAwayIsGivenBack) {
+    class CAwayHost : public CScriptedHost {
+    public:
+        void KeepPainting() override {
+            if (++m_nPaints == 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1000)); // the absence itself
+            else if (m_nPaints == 2 && m_pQueue)
+                m_pQueue->Put(0x85);
+        }
+        int m_nPaints = 0;
+        CByteQueue* m_pQueue = nullptr;
+    };
+    for (bool bReply : {true, false}) {
+        SCOPED_TRACE(bReply);
+        CAwayHost host;
+        CZelkorDlg dlg{&host};
+        dlg.m_nReplyTimeoutMs = 300;
+        host.m_pQueue = bReply ? &dlg.m_link.m_rxQueue : nullptr;
+        BYTE by = 0;
+        if (bReply) {
+            EXPECT_EQ(dlg.ReceiveByte(&by), CZelkorDlg::EReceive::kReceived);
+            EXPECT_EQ(by, 0x85);
+            EXPECT_TRUE(host.m_boxes.empty());
+        } else {
+            // A programmer that stays silent still times out, once the time-out has run while
+            // the host listened.
+            EXPECT_EQ(dlg.ReceiveByte(&by), CZelkorDlg::EReceive::kTimedOut);
+            EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{kTimeoutText});
+            EXPECT_GE(host.m_nPaints, 2);
+        }
+    }
+}
+
 TEST_F(Receive, StopEventEndsTheWaitAsAFailureWithoutAMessage) {
     dlg.m_nReplyTimeoutMs = 60000;
     std::atomic<long> nReceiver{0};

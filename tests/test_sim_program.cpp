@@ -19,7 +19,11 @@
 
 namespace {
 
-using Bytes = CSimProcess::Bytes;
+using Bytes = std::vector<BYTE>;
+
+std::string SimPath() {
+    return ZELKOR_SIM_PATH;
+}
 
 TEST(SimProgram, ServesAPtyAndKeepsTheChipInItsStateFile) {
     CTempDir dir("zelkor-simprog");

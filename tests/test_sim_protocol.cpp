@@ -314,6 +314,22 @@ TEST_F(SimProtocol, InjectedFaultsGiveTheirBytes) {
         EXPECT_NE(read.back(), Sum(Bytes(read.begin(), read.end() - 1)));
     }
     {
+        // One reply doubled: the sum of the second set-up, the 0x85 of the third chunk; the
+        // others stay single.
+        CSimulator s;
+        s.SetSocketRow(row);
+        s.m_faults.nDoubleSumAt = 2;
+        s.m_faults.nDoubleDoneAt = 3;
+        const Bytes sum = SetupReply(row, 0);
+        EXPECT_EQ(s.ReceiveAll(SetupBytes(row, 0)), sum);
+        EXPECT_EQ(s.ReceiveAll(SetupBytes(row, 0)), Cat({sum, {sum.back()}}));
+        const Bytes stream =
+            Cat({{0x04}, Chunk(0, {1, 0}), Chunk(2, {2, 0}), Chunk(4, {3, 0}), Chunk(6, {4, 0})});
+        EXPECT_EQ(s.ReceiveAll(stream), (Bytes{0x85, 0x85, 0x85, 0x85, 0x85}));
+        s.ReceiveAll({0xFF});
+        EXPECT_EQ(s.ReceiveAll(SetupBytes(row, 0)), sum);
+    }
+    {
         // Garbage: the same seed gives the same bytes, and they are not the clean replies.
         CSimulator clean, a, b;
         for (CSimulator* p : {&clean, &a, &b})
