@@ -194,7 +194,9 @@ BOOL CZelkorDlg::ReadChip() {
             return FALSE;
     }
 
-    // The editor runs on its own; whether it starts is not the read's concern.
+    // The editor opens the file: the whole report is in it first. The editor runs on its own;
+    // whether it starts is not the read's concern.
+    StoreReadReport();
     m_pfnStartEditor(m_strReportPath);
     return TRUE;
 }
