@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr long long kLineLength = 49;   // 5 address digits, 3 spaces, 8 groups of 4 digits, CR LF
-constexpr long long kEntryLength = 10;  // CR LF, 3-character name, '=', 4 digits
-constexpr long long kDmLabelLength = 5; // "DM:" CR LF
-constexpr long long kStatusLength = 10; // "STATUS  " and 2 digits
+constexpr long long kLineLength = 49;     // 5 address digits, 3 spaces, 8 groups of 4 digits, CR LF
+constexpr long long kEntryLength = 10;    // CR LF, 3-character name, '=', 4 digits
+constexpr long long kDmLabelLength = 5;   // "DM:" CR LF
+constexpr long long kStatusLength = 10;   // "STATUS  " and 2 digits
 constexpr size_t kReportRunLength = 8192; // bytes of the report written to its file at a time
 
 // Column of byte j (0..15) of a dump line: pairs of bytes form 4-digit groups split by a space.
