@@ -9,6 +9,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -79,5 +82,25 @@ TEST_F(ReportFile, NameThatCannotHoldAFileIsRefused) {
     EXPECT_TRUE(std::filesystem::is_directory(m_strPath));
     EXPECT_EQ(Others(), 0u);
 }
+
+#ifdef _WIN32
+// While the read writes the report, a reader (the editor) may open it, but nobody can open it to
+// write, and so nobody can truncate it under the read.
+TEST_F(ReportFile, OpenReportCanBeReadButNotWrittenByOthers) {
+    CReportFile file;
+    ASSERT_EQ(file.Create(m_strPath), CReportFile::ECreate::kCreated);
+    ASSERT_TRUE(file.Reserve(3));
+    ASSERT_TRUE(file.Place());
+    ASSERT_TRUE(file.WriteAt(0, "ABC", 3));
+    const DWORD dwShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE hWriter =
+        CreateFileA(m_strPath.c_str(), GENERIC_WRITE, dwShare, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(hWriter, INVALID_HANDLE_VALUE);
+    if (hWriter != INVALID_HANDLE_VALUE)
+        CloseHandle(hWriter);
+    EXPECT_EQ(Text(), "ABC");
+    file.Close();
+}
+#endif
 
 } // namespace

@@ -33,8 +33,9 @@ CReportFile::ECreate CReportFile::Create(const std::string& strPath) {
     for (int nTry = 0; nTry < 100 && hFile == INVALID_HANDLE_VALUE; ++nTry) {
         m_strTemp = TemporaryNameBeside(strPath);
         // CREATE_NEW: only a file made here and now. Nobody else may write it while it is open, so
-        // nobody can truncate it under the read; sharing the deletion lets it be renamed while open.
-        hFile = CreateFileW(WideFromUtf8(m_strTemp).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+        // nobody can truncate it under the read; readers (the editor) may, and sharing the deletion
+        // lets it be renamed while open.
+        hFile = CreateFileW(WideFromUtf8(m_strTemp).c_str(), GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (hFile == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
