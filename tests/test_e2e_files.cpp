@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -84,6 +85,32 @@ TEST_F(FullDisk, ReadThatCannotHaveItsReportKeepsTheOldOne) {
     EXPECT_NE(r.strOut.find("File map for reading could not be opened."), std::string::npos) << r.strOut;
     EXPECT_EQ(ReadWhole(m_strDir + "/Read.txt"), strOld);
     EXPECT_TRUE(Temporaries(m_strDir).empty());
+}
+
+// Under a file size limit too small for the report, the read fails as on a full disk instead of
+// being killed by SIGXFSZ, and the old report stays.
+TEST(FileSizeLimit, ReadThatCannotHaveItsReportKeepsTheOldOne) {
+    const CTempDir dir("zelkor-fsize");
+    ASSERT_TRUE(dir.IsValid());
+    const CCliResult small =
+        RunZelkorCli({"--no-settings", "-p", "sim", "-c", "PIC16F84A", "read"}, dir.Path());
+    ASSERT_EQ(small.nExit, 0) << small.strOut;
+    const std::string strOld = ReadWhole(dir / "Read.txt");
+    ASSERT_EQ(strOld.size(), 6717u);
+
+    // The child inherits the limit; this process writes nothing near it meanwhile.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limit = saved;
+    limit.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const CCliResult r = RunZelkorCli({"--no-settings", "-p", "sim", "-c", "PIC18F452", "read"}, dir.Path());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_GE(r.nExit, 0) << "killed by a signal";
+    EXPECT_EQ(r.nExit, 1);
+    EXPECT_NE(r.strOut.find("File map for reading could not be opened."), std::string::npos) << r.strOut;
+    EXPECT_EQ(ReadWhole(dir / "Read.txt"), strOld);
+    EXPECT_TRUE(Temporaries(dir.Path()).empty());
 }
 
 // What stands at the report's name before a read. A link is replaced by the report (what it points

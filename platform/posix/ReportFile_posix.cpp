@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,10 @@ bool CReportFile::Reserve(size_t nSize) {
     if (m_hFile == -1 || m_bPlaced)
         return false;
     const int fd = static_cast<int>(m_hFile);
+    // A file beyond the process's size limit would not fail but kill it with SIGXFSZ.
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && nSize > limit.rlim_cur)
+        return false;
     // A file system that cannot reserve is emulated by the C library with writes, which fail on a
     // full disk just as well.
     if (nSize > 0 && posix_fallocate(fd, 0, static_cast<off_t>(nSize)) != 0) {
