@@ -183,6 +183,25 @@ INSTANTIATE_TEST_SUITE_P(
         CReportNameCase{"Fifo", "mkfifo Read.txt", 1, "File map for reading could not be opened."}),
     [](const auto& p) { return std::string(p.param.pszName); });
 
+// read --format hex writes its image through a temporary beside it: a link put at the temporary's
+// name is removed, not written through.
+TEST(HexImageTemporary, ThatIsALinkIsNotWrittenThrough) {
+    const CTempDir root("zelkor-hexpart");
+    ASSERT_TRUE(root.IsValid());
+    const std::string strDir = root / "run";
+    std::filesystem::create_directory(strDir);
+    std::ofstream(root / "outside.txt", std::ios::binary) << "not an image\n";
+    std::filesystem::create_symlink("../outside.txt", strDir + "/Read.hex.part");
+
+    const CCliResult r =
+        RunZelkorCli({"--no-settings", "-p", "sim", "-c", "I2C 2Kx8", "read", "--format", "hex"}, strDir);
+    EXPECT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+    EXPECT_EQ(ReadWhole(root / "outside.txt"), "not an image\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(strDir + "/Read.hex")));
+    EXPECT_EQ(ReadWhole(strDir + "/Read.hex").compare(0, 9, ":10000000"), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(strDir + "/Read.hex.part")));
+}
+
 // From outside: zelkor-cli reads at the line's pace while another thread truncates the report as
 // soon as its first lines are in the file. The read ends normally with the whole report.
 TEST(ReportChangedUnderTheConsole, TruncatedDuringAPacedReadEndsWithTheWholeReport) {
