@@ -15,12 +15,14 @@
 #include "hex/HexRecord.h"
 #include "link/SerialLink.h"
 #include "platform/FileMapping.h"
+#include "platform/ReportFile.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 #include "platform/Types.h"
 #include "protocol/ProtocolBytes.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -299,8 +301,16 @@ public:
     BYTE m_byCfgLow = 0;
     BYTE m_byCfgHigh = 0;
     int m_bReadingIdCfg = 0;
-    CFileMapping m_reportMapping;
+    // The report is built in a private copy (the view) and written to its file in runs as it
+    // fills; the whole copy goes to the file again at the end, so that nothing another process does
+    // to the file meanwhile can fault the read or spoil the finished report.
+    CReportFile m_reportFile;
+    std::unique_ptr<char[]> m_reportView; // owns what m_pReportView points at
     char* m_pReportView = nullptr;
+    size_t m_nReportViewSize = 0;
+    size_t m_nReportRunStart = 0; // bytes of the view not yet written to the file: [start, end)
+    size_t m_nReportRunEnd = 0;
+    int m_bReportStored = 0; // the whole view is in the file
     std::string m_strReportPath;
     // Where the report is written; empty: Read.txt in m_szAppDir.
     std::string m_strReportTarget;
@@ -320,6 +330,10 @@ public:
     BOOL WriteReport(long long nPos, const char* pText, size_t nLen);
     BOOL PutDumpByte(BYTE by, DWORD nByte, long long nLineStart);
     void ReleaseReadReport();
+    // Writes the pending run of the view to the file; FALSE on a write error.
+    BOOL FlushReportRun();
+    // Writes the whole view to the file, as the finished report (or what a failed read received).
+    BOOL StoreReadReport();
     // Receives a read stream's checksum and asks the user when it differs; FALSE to stop.
     BOOL TestReadChecksum(BYTE bySum);
     BOOL ReadMainSection(BYTE& bySum);

@@ -13,6 +13,7 @@
 #include "cli/Options.h"
 #include "cli/SimPort.h"
 #include "platform/Directory.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
 #include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
@@ -234,12 +235,12 @@ const char* OutcomeWords(EOutcome nOutcome) {
 // Writes strData to strPath whole: into a temporary file beside it, renamed over it when complete.
 bool WriteWhole(const std::string& strPath, const std::string& strData) {
     const std::string strTemp = strPath + ".part";
-    {
-        std::ofstream out(strTemp, std::ios::binary | std::ios::trunc);
-        if (!out || !(out << strData) || !out.flush())
-            return false;
-    }
+    // The temporary is made anew: whatever holds its name (one a killed run left, a link somebody
+    // put there) is removed first, never written through.
     std::error_code ec;
+    std::filesystem::remove(strTemp, ec);
+    if (!CreateFileWhole(strTemp, strData))
+        return false;
     std::filesystem::rename(strTemp, strPath, ec);
     if (ec)
         std::filesystem::remove(strTemp, ec);

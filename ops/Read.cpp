@@ -194,6 +194,11 @@ BOOL CZelkorDlg::ReadChip() {
             return FALSE;
     }
 
+    // The editor opens the file: the whole report is in it first.
+    if (!StoreReadReport()) {
+        m_pHost->ShowMessageBox(Tr("Ошибка обращения к файлу read.txt."), kBoxOk);
+        return FALSE;
+    }
     // The editor runs on its own; whether it starts is not the read's concern.
     m_pfnStartEditor(m_strReportPath);
     return TRUE;

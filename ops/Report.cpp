@@ -1,18 +1,23 @@
-// The read report Read.txt: a fixed-layout text built in a writable mapping of the file. Every byte
-// of the read has an index, and its place in the file is a closed formula of that index, so the
-// report needs no buffer of the chip's memory.
+// The read report Read.txt: a fixed-layout text of known size. Every byte of the read has an
+// index, and its place in the file is a closed formula of that index; each goes into a private
+// copy of the report and from there, in runs, into the file as the read goes on.
 #include "app/ZelkorDlg.h"
 
 #include "platform/Directory.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
 
 namespace {
 
-constexpr long long kLineLength = 49;   // 5 address digits, 3 spaces, 8 groups of 4 digits, CR LF
-constexpr long long kEntryLength = 10;  // CR LF, 3-character name, '=', 4 digits
-constexpr long long kDmLabelLength = 5; // "DM:" CR LF
-constexpr long long kStatusLength = 10; // "STATUS  " and 2 digits
+constexpr long long kLineLength = 49;     // 5 address digits, 3 spaces, 8 groups of 4 digits, CR LF
+constexpr long long kEntryLength = 10;    // CR LF, 3-character name, '=', 4 digits
+constexpr long long kDmLabelLength = 5;   // "DM:" CR LF
+constexpr long long kStatusLength = 10;   // "STATUS  " and 2 digits
+constexpr size_t kReportRunLength = 8192; // bytes of the report written to its file at a time
 
 // Column of byte j (0..15) of a dump line: pairs of bytes form 4-digit groups split by a space.
 long long DumpColumn(unsigned j) {
@@ -52,42 +57,89 @@ long long CZelkorDlg::ReportSize() {
 }
 
 BOOL CZelkorDlg::CreateReadReport() {
-    m_reportMapping.Unmap();
-    m_pReportView = nullptr;
+    ReleaseReadReport();
     m_strReportPath = m_strReportTarget.empty() ? JoinPath(m_szAppDir, "Read.txt") : m_strReportTarget;
 
-    // Create (or empty) the file first, so that a file that cannot be created is told apart from a
-    // mapping that cannot be made.
-    if (!m_reportMapping.CreateWritable(m_strReportPath, 0)) {
+    // The new report is made beside the old one, which stays as it is until the new one has its
+    // space; a FIFO or a device at the report's name is left alone.
+    const CReportFile::ECreate created = m_reportFile.Create(m_strReportPath);
+    if (created == CReportFile::ECreate::kCannotCreate) {
         m_pHost->ShowMessageBox(Tr("Ошибка открытия файла для чтения."), kBoxOk);
         return FALSE;
     }
-    m_reportMapping.Unmap();
-
     const long long nSize = ReportSize();
-    if (nSize <= 0 || !m_reportMapping.CreateWritable(m_strReportPath, static_cast<size_t>(nSize))) {
+    if (created == CReportFile::ECreate::kNotAFile || nSize <= 0 ||
+        !m_reportFile.Reserve(static_cast<size_t>(nSize))) {
+        m_reportFile.Abandon();
         m_pHost->ShowMessageBox("File map for reading could not be opened.", kBoxOk);
         return FALSE;
     }
-    m_pReportView = m_reportMapping.WritableData();
-    if (!m_pReportView) {
-        m_reportMapping.Unmap();
+    std::unique_ptr<char[]> view(new (std::nothrow) char[static_cast<size_t>(nSize)]());
+    if (!view) {
+        m_reportFile.Abandon();
         m_pHost->ShowMessageBox("Could not map view of read file.", kBoxOk);
         return FALSE;
     }
+    if (!m_reportFile.Place()) {
+        m_pHost->ShowMessageBox(Tr("Ошибка открытия файла для чтения."), kBoxOk);
+        return FALSE;
+    }
+    m_reportView = std::move(view);
+    m_pReportView = m_reportView.get();
+    m_nReportViewSize = static_cast<size_t>(nSize);
+    m_nReportRunStart = m_nReportRunEnd = 0;
+    m_bReportStored = 0;
     return TRUE;
+}
+
+BOOL CZelkorDlg::FlushReportRun() {
+    const size_t nStart = m_nReportRunStart;
+    const size_t nEnd = m_nReportRunEnd;
+    m_nReportRunStart = m_nReportRunEnd = 0;
+    return nStart == nEnd || m_reportFile.WriteAt(nStart, m_pReportView + nStart, nEnd - nStart);
+}
+
+BOOL CZelkorDlg::StoreReadReport() {
+    if (!m_pReportView)
+        return FALSE;
+    m_nReportRunStart = m_nReportRunEnd = 0;
+    m_bReportStored = m_reportFile.WriteAt(0, m_pReportView, m_nReportViewSize) ? 1 : 0;
+    return m_bReportStored;
 }
 
 void CZelkorDlg::ReleaseReadReport() {
-    m_reportMapping.Unmap();
+    if (m_pReportView && !m_bReportStored)
+        StoreReadReport();
+    m_reportFile.Close();
+    m_reportView.reset();
     m_pReportView = nullptr;
+    m_nReportViewSize = 0;
+    m_nReportRunStart = m_nReportRunEnd = 0;
+    m_bReportStored = 0;
 }
 
 BOOL CZelkorDlg::WriteReport(long long nPos, const char* pText, size_t nLen) {
-    if (!m_pReportView || nPos < 0 || static_cast<unsigned long long>(nPos) + nLen > m_reportMapping.Size())
+    if (!m_pReportView || nPos < 0 || static_cast<unsigned long long>(nPos) + nLen > m_nReportViewSize)
         return FALSE;
-    std::memcpy(m_pReportView + nPos, pText, nLen);
-    return TRUE;
+    const size_t nStart = static_cast<size_t>(nPos);
+    const size_t nEnd = nStart + nLen;
+    std::memcpy(m_pReportView + nStart, pText, nLen);
+    m_bReportStored = 0;
+    // The report fills mostly in order: stores that continue the pending run join it, and the run
+    // goes to the file when it is a few pages long or the next store lies elsewhere.
+    BOOL bOk = TRUE;
+    if (m_nReportRunStart != m_nReportRunEnd && (nStart > m_nReportRunEnd || nEnd < m_nReportRunStart))
+        bOk = FlushReportRun();
+    if (m_nReportRunStart == m_nReportRunEnd) {
+        m_nReportRunStart = nStart;
+        m_nReportRunEnd = nEnd;
+    } else {
+        m_nReportRunStart = std::min(m_nReportRunStart, nStart);
+        m_nReportRunEnd = std::max(m_nReportRunEnd, nEnd);
+    }
+    if (m_nReportRunEnd - m_nReportRunStart >= kReportRunLength)
+        bOk = FlushReportRun() && bOk;
+    return bOk;
 }
 
 BOOL CZelkorDlg::PutDumpByte(BYTE by, DWORD nByte, long long nLineStart) {

@@ -32,3 +32,8 @@ bool CreateFileWhole(const std::string& strPath, const std::string& strData);
 // the disk before returning, so that a record that was reported written survives a crash. Writers
 // in other processes append after it, never over it. false when any step fails.
 bool AppendFileDurably(const std::string& strPath, const std::string& strData);
+
+// A fresh name for a temporary beside strPath (<name>.<pid>.<n>.tmp), and the removal of such
+// temporaries beside strPath whose process is gone, for writers that make their own temporaries.
+std::string TemporaryNameBeside(const std::string& strPath);
+void RemoveStaleTemporariesBeside(const std::string& strPath);

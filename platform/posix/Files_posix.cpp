@@ -278,3 +278,11 @@ bool AppendFileDurably(const std::string& strPath, const std::string& strData) {
     bOk = fsync(fd) == 0 && bOk;
     return close(fd) == 0 && bOk;
 }
+
+std::string TemporaryNameBeside(const std::string& strPath) {
+    return NextTempName(strPath);
+}
+
+void RemoveStaleTemporariesBeside(const std::string& strPath) {
+    RemoveStaleTemporaries(strPath);
+}

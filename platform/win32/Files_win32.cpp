@@ -166,3 +166,11 @@ bool AppendFileDurably(const std::string& strPath, const std::string& strData) {
     bOk = FlushFileBuffers(hFile) && bOk;
     return CloseHandle(hFile) && bOk;
 }
+
+std::string TemporaryNameBeside(const std::string& strPath) {
+    return Utf8FromWide(NextTempName(WideFromUtf8(strPath)));
+}
+
+void RemoveStaleTemporariesBeside(const std::string& strPath) {
+    RemoveStaleTemporaries(WideFromUtf8(strPath));
+}
