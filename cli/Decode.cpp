@@ -44,7 +44,9 @@ bool WriteReadConfig(int nChipIndex, const std::map<uint32_t, BYTE>& bytes, cons
     const size_t nSlash = strReportPath.find_last_of("/\\");
     strWritten =
         JoinPath(nSlash == std::string::npos ? "" : strReportPath.substr(0, nSlash), "Read-config.txt");
-    if (!WriteFileAtomically(strWritten, FormatConfigTable(lines, "not read from the chip"))) {
+    // Made anew beside the report, as the report is: a link planted at the name is replaced, not
+    // written through.
+    if (!WriteFileAtomically(strWritten, FormatConfigTable(lines, "not read from the chip"), false)) {
         std::fprintf(stderr, "zelkor-cli: cannot write '%s'\n", strWritten.c_str());
         return false;
     }

@@ -20,8 +20,10 @@ bool ReadWholeFile(const std::string& strPath, std::string& strContent);
 // the temporary file is renamed over the old one. An existing file keeps its permissions.
 // false (and the old file untouched) when any step fails. The temporary has no name until it is
 // complete where the file system allows it; temporaries that dead processes left next to the file
-// (<name>.<pid>.<n>.tmp) are removed first.
-bool WriteFileAtomically(const std::string& strPath, const std::string& strData);
+// (<name>.<pid>.<n>.tmp) are removed first. A symbolic link at strPath keeps pointing at its file,
+// which is replaced, unless bFollowLink is false: then the link itself is replaced by the new file
+// and whatever it pointed at stays untouched (for files the program makes anew, such as reports).
+bool WriteFileAtomically(const std::string& strPath, const std::string& strData, bool bFollowLink = true);
 
 // Creates the file with strData (mode 0644 less the umask) so that it appears whole or not at all
 // where the file system allows it. false when it cannot be created: errno EEXIST when a file of

@@ -115,4 +115,25 @@ TEST_F(CliDecode, ReadDecodeWritesTheTableBesideAnUnchangedReport) {
         << r.strErr;
 }
 
+#ifndef _WIN32
+// A link planted at Read-config.txt is replaced by the new table; the file it pointed at keeps its
+// content, and a dangling link creates nothing where it pointed.
+TEST_F(CliDecode, ReadDecodeDoesNotWriteThroughALinkAtItsName) {
+    const std::string strVictim = m_temp / "victim.txt";
+    { std::ofstream(strVictim, std::ios::binary) << "keep me"; }
+    for (const std::string& strTarget : {strVictim, m_temp / "nowhere.txt"}) {
+        SCOPED_TRACE(strTarget);
+        std::filesystem::remove(m_temp / "Read-config.txt");
+        std::filesystem::create_symlink(strTarget, m_temp / "Read-config.txt");
+        const CCliResult r = RunZelkorCli(
+            {"--no-settings", "--port", "sim", "-c", "PIC16F877A", "read", "--decode"}, m_temp.Path());
+        ASSERT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+        EXPECT_FALSE(std::filesystem::is_symlink(m_temp / "Read-config.txt"));
+        EXPECT_NE(ReadText(m_temp / "Read-config.txt").find("CONFIG="), std::string::npos);
+        EXPECT_EQ(ReadText(strVictim), "keep me");
+        EXPECT_FALSE(std::filesystem::exists(m_temp / "nowhere.txt"));
+    }
+}
+#endif
+
 } // namespace

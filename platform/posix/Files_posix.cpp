@@ -211,11 +211,13 @@ bool ReadRegularFile(const std::string& strPath, std::string& strContent, size_t
     return ReadRegular(strPath, O_RDONLY, nMaxBytes, strContent);
 }
 
-bool WriteFileAtomically(const std::string& strPathGiven, const std::string& strData) {
-    // A symbolic link keeps pointing at the file: the file it names is the one replaced.
+bool WriteFileAtomically(const std::string& strPathGiven, const std::string& strData, bool bFollowLink) {
+    // A symbolic link keeps pointing at the file: the file it names is the one replaced. Not
+    // followed, the link is renamed over, and its target neither read nor written.
     std::string strPath = strPathGiven;
     struct stat stLink;
-    if (lstat(strPath.c_str(), &stLink) == 0 && S_ISLNK(stLink.st_mode)) {
+    const bool bLink = lstat(strPath.c_str(), &stLink) == 0 && S_ISLNK(stLink.st_mode);
+    if (bLink && bFollowLink) {
         char* pszReal = realpath(strPath.c_str(), nullptr);
         if (pszReal) {
             strPath = pszReal;
@@ -226,7 +228,7 @@ bool WriteFileAtomically(const std::string& strPathGiven, const std::string& str
     RemoveStaleTemporaries(strPath);
 
     struct stat st;
-    const bool bExists = stat(strPath.c_str(), &st) == 0;
+    const bool bExists = !(bLink && !bFollowLink) && stat(strPath.c_str(), &st) == 0;
     const mode_t* pMode = bExists ? &st.st_mode : nullptr;
     std::string strTemp;
     TempResult result = WriteUnnamedTemporary(strPath, strData, pMode, strTemp);

@@ -106,7 +106,7 @@ bool ReadRegularFile(const std::string& strPath, std::string& strContent, size_t
     return ReadRegular(strPath, GENERIC_READ, OPEN_EXISTING, nMaxBytes, strContent);
 }
 
-bool WriteFileAtomically(const std::string& strPath, const std::string& strData) {
+bool WriteFileAtomically(const std::string& strPath, const std::string& strData, bool bFollowLink) {
     const std::wstring wstrPath = WideFromUtf8(strPath);
     RemoveStaleTemporaries(wstrPath);
     std::wstring wstrTemp;
@@ -125,7 +125,12 @@ bool WriteFileAtomically(const std::string& strPath, const std::string& strData)
     if (bOk) {
         // ReplaceFileW keeps the old file's attributes and security; a file that is not there
         // yet, or a file system that cannot replace, takes the plain rename.
-        bOk = GetFileAttributesW(wstrPath.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        // Not following a link (a reparse point at the name), only the rename, which replaces the
+        // link itself.
+        const DWORD dwAttributes = GetFileAttributesW(wstrPath.c_str());
+        const bool bLinkToReplace = !bFollowLink && dwAttributes != INVALID_FILE_ATTRIBUTES &&
+                                    (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        bOk = dwAttributes != INVALID_FILE_ATTRIBUTES && !bLinkToReplace &&
               ReplaceFileW(wstrPath.c_str(), wstrTemp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                            nullptr, nullptr);
         if (!bOk)
