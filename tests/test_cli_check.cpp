@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -155,6 +157,17 @@ TEST_F(CliCheck, AFileTheCheckRejectsFailsWithItsBox) {
     const CCliResult missing =
         RunZelkorCli({"-c", "PIC16F84A", "-f", m_dir / "none.hex", "check"}, m_dir.Path());
     EXPECT_EQ(missing.nExit, 1);
+    // Far larger than any chip: refused before it is read (a sparse file takes no disk).
+    std::filesystem::resize_file(m_dir / "bad.hex", (std::uintmax_t{64} << 20) + 1);
+    for (const char* pszCommand : {"check", "verify"}) {
+        const CCliResult huge = RunZelkorCli(
+            {"--no-settings", "-p", "sim", "-c", "PIC18F8720", "-f", m_dir / "bad.hex", pszCommand},
+            m_dir.Path());
+        EXPECT_EQ(huge.nExit, 1) << pszCommand;
+        EXPECT_NE(huge.strOut.find("HEX файл больше 64 МБ: такого объёма данных нет ни в одной микросхеме."),
+                  std::string::npos)
+            << pszCommand << ": " << huge.strOut;
+    }
 }
 
 } // namespace
