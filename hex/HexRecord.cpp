@@ -255,7 +255,11 @@ std::string FormatHexImage(const std::map<uint32_t, BYTE>& bytes, const HexRecor
     return FormatHexImage(image, fnKeep);
 }
 
-bool ParseHexImage(std::string_view textIn, std::map<uint32_t, BYTE>& bytes, const HexAddressRanges* pKeep) {
+namespace {
+
+// The records of the text, each data byte handed to fnByte(nAddr, by) in file order.
+bool WalkHexImage(std::string_view textIn, const HexAddressRanges* pKeep,
+                  const std::function<void(uint32_t, BYTE)>& fnByte) {
     const CHexText text(textIn.data(), textIn.size());
     const int nSize = static_cast<int>(text.Size());
     uint32_t nBase = 0;
@@ -299,7 +303,7 @@ bool ParseHexImage(std::string_view textIn, std::map<uint32_t, BYTE>& bytes, con
             for (int i = 0; i < nCount; ++i) {
                 const uint32_t nAddr = nFirst + static_cast<uint32_t>(i);
                 if (Kept(nAddr, nAddr))
-                    bytes[nAddr] = record.ByteAt(i);
+                    fnByte(nAddr, record.ByteAt(i));
             }
             break;
         }
@@ -324,4 +328,14 @@ bool ParseHexImage(std::string_view textIn, std::map<uint32_t, BYTE>& bytes, con
         nPos = nEnd + (nLineEnd ? nLineEnd : 1);
     }
     return false; // no end-of-file record
+}
+
+} // namespace
+
+bool ParseHexImage(std::string_view text, std::map<uint32_t, BYTE>& bytes, const HexAddressRanges* pKeep) {
+    return WalkHexImage(text, pKeep, [&bytes](uint32_t nAddr, BYTE by) { bytes[nAddr] = by; });
+}
+
+bool ParseHexImage(std::string_view text, CHexBytes& bytes) {
+    return WalkHexImage(text, nullptr, [&bytes](uint32_t nAddr, BYTE by) { bytes.Set(nAddr, by); });
 }

@@ -240,3 +240,4 @@ std::string FormatHexImage(const std::map<uint32_t, BYTE>& bytes, const HexRecor
 using HexAddressRanges = std::vector<std::pair<uint32_t, uint32_t>>;
 bool ParseHexImage(std::string_view text, std::map<uint32_t, BYTE>& bytes,
                    const HexAddressRanges* pKeep = nullptr);
+bool ParseHexImage(std::string_view text, CHexBytes& bytes);
