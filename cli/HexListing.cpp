@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,42 +107,6 @@ private:
     std::vector<std::pair<uint64_t, uint64_t>> m_ranges;
 };
 
-// One bit per HEX byte address met, in pages of 64 Ki addresses taken as they are needed.
-class CSeenBytes {
-public:
-    // Marks [nFirst, nEnd) as met; true when any of them had been met before.
-    bool Mark(uint64_t nFirst, uint64_t nEnd) {
-        bool bMet = false;
-        while (nFirst < nEnd) {
-            const uint64_t nWordEnd = std::min(nEnd, (nFirst | 63) + 1);
-            const unsigned nBits = static_cast<unsigned>(nWordEnd - nFirst);
-            const uint64_t nMask = (nBits == 64 ? ~uint64_t{0} : (uint64_t{1} << nBits) - 1) << (nFirst & 63);
-            uint64_t& nWord = Word(nFirst);
-            bMet = bMet || (nWord & nMask) != 0;
-            nWord |= nMask;
-            nFirst = nWordEnd;
-        }
-        return bMet;
-    }
-    bool Met(uint64_t nAddr) const {
-        const uint64_t nPage = nAddr >> 16;
-        return nPage < m_pages.size() && m_pages[nPage] &&
-               ((*m_pages[nPage])[(nAddr >> 6) & 1023] >> (nAddr & 63)) & 1;
-    }
-
-private:
-    using Page = std::array<uint64_t, 1024>;
-    uint64_t& Word(uint64_t nAddr) {
-        const uint64_t nPage = nAddr >> 16;
-        if (nPage >= m_pages.size())
-            m_pages.resize(nPage + 1);
-        if (!m_pages[nPage])
-            m_pages[nPage] = std::make_unique<Page>();
-        return (*m_pages[nPage])[(nAddr >> 6) & 1023];
-    }
-    std::vector<std::unique_ptr<Page>> m_pages;
-};
-
 // The listing's lines, formatted by hand into a buffer written out in large pieces: a file of a
 // million records lists as fast as it is read.
 class CListingOut {
@@ -193,7 +156,7 @@ private:
 bool ListHexRecords(const CZelkorDlg& dlg, std::FILE* pOut) {
     const CHexText& text = dlg.m_hexText;
     const CChipRanges chip(dlg);
-    CSeenBytes seen;
+    CHexAddressBits seen;
     CListingOut out(pOut);
     DWORD nBase = 0;
     bool bFits = true;
@@ -250,7 +213,7 @@ bool ListHexRecords(const CZelkorDlg& dlg, std::FILE* pOut) {
     }
     if (pOut)
         for (DWORD nCfg : ConfigWordAddresses(dlg))
-            if (!seen.Met(nCfg) || !seen.Met(nCfg + 1)) {
+            if (!seen.Test(nCfg) || !seen.Test(nCfg + 1)) {
                 out.Text("configuration word at 0x");
                 out.Hex6(nCfg);
                 out.Text(" is missing");

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -219,6 +220,45 @@ private:
     std::map<uint32_t, CPage> m_pages;
     CPage* m_pLast = nullptr; // map nodes stay where they are
     uint32_t m_nLastPage = 0;
+};
+
+// One bit per address, in pages of 64 Ki addresses taken as they are needed: which HEX byte
+// addresses a walk has met, at a bit each rather than a set node.
+class CHexAddressBits {
+public:
+    // Sets the bits of [nFirst, nEnd); true when any of them was set before.
+    bool Mark(uint64_t nFirst, uint64_t nEnd) {
+        bool bMet = false;
+        while (nFirst < nEnd) {
+            const uint64_t nWordEnd = std::min(nEnd, (nFirst | 63) + 1);
+            const unsigned nBits = static_cast<unsigned>(nWordEnd - nFirst);
+            const uint64_t nMask = (nBits == 64 ? ~uint64_t{0} : (uint64_t{1} << nBits) - 1) << (nFirst & 63);
+            uint64_t& nWord = Word(nFirst);
+            bMet = bMet || (nWord & nMask) != 0;
+            nWord |= nMask;
+            nFirst = nWordEnd;
+        }
+        return bMet;
+    }
+    bool Test(uint64_t nAddr) const {
+        const uint64_t nPage = nAddr >> 16;
+        return nPage < m_pages.size() && m_pages[nPage] &&
+               (((*m_pages[nPage])[(nAddr >> 6) & 1023] >> (nAddr & 63)) & 1) != 0;
+    }
+    bool Empty() const { return m_pages.empty(); }
+    void Clear() { m_pages.clear(); }
+
+private:
+    using Page = std::array<uint64_t, 1024>;
+    uint64_t& Word(uint64_t nAddr) {
+        const uint64_t nPage = nAddr >> 16;
+        if (nPage >= m_pages.size())
+            m_pages.resize(nPage + 1);
+        if (!m_pages[nPage])
+            m_pages[nPage] = std::make_unique<Page>();
+        return (*m_pages[nPage])[(nAddr >> 6) & 1023];
+    }
+    std::vector<std::unique_ptr<Page>> m_pages;
 };
 
 // Writing: one record as a line (count, the address's low 16 bits, type, data, checksum, CR LF).
