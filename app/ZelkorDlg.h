@@ -415,9 +415,15 @@ public:
     void IndexBlockGroups();
     DWORD BlockCellKey(BYTE byUpper, DWORD nHexAddr) const; // the upper byte counts for PIC18 only
     void FillBlockFromFile(BYTE* pbyGroup, DWORD nGroupHexAddr, int nStart, int nSize, BYTE byUpper);
-    // Records that touch each group: the position of their ':' and their 16-bit HEX address.
-    std::map<DWORD, std::vector<std::pair<int, DWORD>>> m_blockGroupRecords;
-    std::set<DWORD> m_blockSentWords;
+    // Records that touch each group: the group's key, the position of their ':' and their 16-bit
+    // HEX address; sorted by key, in file order within a key.
+    struct CBlockGroupRecord {
+        DWORD nKey;
+        int nPos;
+        WORD wAddr;
+    };
+    std::vector<CBlockGroupRecord> m_blockGroupRecords;
+    CHexAddressBits m_blockSentWords;
 
     // ---- ops: configuration words (ops/CfgWords.cpp) ----
     BOOL ProgramCfgWords(int nMode);

@@ -278,13 +278,8 @@ int RunCheck(const CCliOptions& o) {
     bool bFits = bChecked;
     if (!dlg.m_hexText.Data() || dlg.m_hexText.Size() == 0) {
         bFits = false;
-    } else if (o.nVerbosity >= 0) {
-        bFits = ListHexRecords(dlg, stdout) && bChecked;
     } else {
-        std::FILE* pNull = std::tmpfile();
-        bFits = (pNull && ListHexRecords(dlg, pNull)) && bChecked;
-        if (pNull)
-            std::fclose(pNull);
+        bFits = ListHexRecords(dlg, o.nVerbosity >= 0 ? stdout : nullptr) && bChecked;
     }
     dlg.ReleaseHexText();
     if (!bFits)

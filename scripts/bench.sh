@@ -9,7 +9,11 @@
 #   - bench_hex: the HEX check and read of a generated 16 MiB file (regular and random data)
 #     against srec_cat on the same file; then zelkor-cli verify and program of that file (45 MiB
 #     of text, every segment of the 24-bit space) on "-p sim -c PIC18F8720", which must end "done
-#     with exceptions".
+#     with exceptions";
+#   - bench_cli: zelkor-cli check, decode, program and verify as processes, time and peak memory,
+#     beside srec_cat on the same files (a 128 KiB PIC18F8720 image, 16 MiB of data, a 1 GiB text
+#     made in the temporary folder and removed after), and read --format hex of SPI 128Kx8 beside
+#     srec_cat rewriting that image. BENCH_NO_BIG=1 leaves the 1 GiB file out.
 # With an older zelkor-cli as argument, both programs also program PIC18F8720 on "-p sim" in turns
 # (best of three each), for a comparison with that build in the same run.
 #
@@ -23,7 +27,7 @@ if [ $# -gt 0 ] && [ "$1" != "--" ]; then
 fi
 [ "${1:-}" = "--" ] && shift
 cmake --preset release >/dev/null
-cmake --build --preset release -j4 --target bench_line bench_program bench_hex zelkor-cli >/dev/null
+cmake --build --preset release -j4 --target bench_line bench_program bench_hex bench_cli zelkor-cli >/dev/null
 bin=build/release
 
 if [ -n "$old_cli" ]; then
@@ -58,3 +62,5 @@ echo
 "$bin/bench/bench_program" PIC18F452 PIC16F84A
 echo
 "$bin/bench/bench_hex"
+echo
+"$bin/bench/bench_cli" ${BENCH_NO_BIG:+--no-big}
