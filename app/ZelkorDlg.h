@@ -142,6 +142,14 @@ public:
     // the program is ending: no box); or the time-out, after its box.
     enum class EReceive { kReceived = 0, kNothing = 1, kTimedOut = 2 };
     [[nodiscard]] EReceive ReceiveByte(BYTE* pby);
+    // The next byte of the receive queue, whose data event has just been taken; traced. The rest
+    // of what is queued comes along into m_byRxTaken, so that one lock of the queue serves a run
+    // of bytes; they count as queued still (handed out first, dropped with the queue).
+    EReceive TakeQueuedByte(BYTE* pby);
+    EReceive HandOutTakenByte(BYTE* pby);
+    BYTE m_byRxTaken[256] = {};
+    int m_nRxTakenNext = 0;
+    int m_nRxTakenEnd = 0;
     void ResetReceive();
     [[nodiscard]] BOOL SetupChip(int nVddIndex, int bCheckChip, BYTE byMode);
     [[nodiscard]] BOOL SetParam(BYTE bySlot, BYTE byValue);

@@ -236,14 +236,15 @@ int WaitForAnyEvent(CEvent* const* ppEvents, int nCount, DWORD dwTimeoutMs) {
     using Clock = std::chrono::steady_clock;
     if (nCount < 1 || nCount > MAX_WAIT_EVENTS)
         return WAIT_RESULT_FAILED;
-    const bool bForever = dwTimeoutMs == INFINITE_WAIT;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bForever ? 0 : dwTimeoutMs);
-    // Checked in order before every sleep, so the first signalled object wins.
+    // Checked in order before every sleep, so the first signalled object wins; an object that is
+    // signalled already is taken without a look at the clock.
     for (int i = 0; i < nCount; ++i)
         if (ppEvents[i]->TryAcquire())
             return i;
     if (dwTimeoutMs == 0)
         return WAIT_RESULT_TIMEOUT;
+    const bool bForever = dwTimeoutMs == INFINITE_WAIT;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bForever ? 0 : dwTimeoutMs);
     bool bPoll = false;
     for (int i = 0; i < nCount; ++i)
         bPoll = bPoll || ppEvents[i]->NeedsPoll();
