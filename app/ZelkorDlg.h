@@ -388,6 +388,7 @@ public:
     // Final text of a successful load, from the mismatch flags and the family.
     std::string LoadResultText();
     // Slots 81, 82, 83 for the programming command codes that differ from the programmer's defaults.
+    // Sent by the programming pass and the configuration words alike (ops/ProgramOverrides.cpp).
     BOOL SendProgOverrides();
     // The record loop of one pass, up to (not including) the closing 0xFF.
     BOOL RunProgramLoop(BOOL bCfgPass);
