@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a layer above its own, or when the quoted includes between the
 # source files go round in a circle; prints one line per fault, naming the file, the include and
-# the rule. Run from anywhere: scripts/check-layers.sh [SOURCE_TREE] (the tree this script is in
-# when none is given).
+# the rule. Run from anywhere:
+#   scripts/check-layers.sh [SOURCE_TREE]                 the includes (the tree this script is in)
+#   scripts/check-layers.sh --calls BUILD_DIR [TREE]      also the calls between the files of ops/
 #
 # The layers, bottom to top (a file includes its own layer and the layers below it, never one
 # beside or above it):
@@ -17,14 +18,26 @@
 # Circles: a source file and the header of the same name that it includes (a.cpp with
 # #include "a.h") count as one unit, the header and its implementation; every other file is a unit
 # of its own. A circle is a chain of quoted includes from a unit back to itself through at least
-# one other unit (a.cpp includes b.h, b.cpp includes a.h is one; a header that includes itself
-# through others is one too). Only
-# includes that name a file of the tree are followed: resolved beside the including file first,
-# then from the top of the tree, then from tests/ (support/), as the compiler finds them.
+# one other unit (a.cpp includes b.h and b.cpp includes a.h is one; a header that reaches itself
+# through other headers is one too). Only includes that name a file of the tree are followed:
+# resolved beside the including file first, then from the top of the tree, then from tests/
+# (support/), as the compiler finds them.
+#
+# Calls: the operations are all members of CZelkorDlg, so their includes cannot show who calls
+# whom. With --calls, the engine's objects of ops/ in a built tree (nm, from binutils) must call
+# one another one way: a function defined in one file and used by another is an edge, and a circle
+# of such edges fails.
 set -euo pipefail
-root=${1:-"$(dirname "$0")/.."}
-exec python3 - "$root" <<'EOF'
-import os, re, sys
+root="$(dirname "$0")/.."
+build=""
+while [ $# -gt 0 ]; do
+    case $1 in
+    --calls) build=${2:?"--calls needs a build directory"}; shift 2 ;;
+    *) root=$1; shift ;;
+    esac
+done
+exec python3 - "$root" "$build" <<'EOF'
+import os, re, subprocess, sys
 
 # ---- Known exceptions --------------------------------------------------------------------------
 # Engine members that still live in a lower folder: they are checked as files of the engine. Each
@@ -128,47 +141,84 @@ for path in files:
                           f"include {to[0]} (layer {to[1]}); a file includes only its own layer and "
                           "those below it")
 
-# Circles: the strongly connected components of the unit graph (Tarjan, iterative).
-index, low, stack, on_stack, comps, counter = {}, {}, [], set(), [], [0]
-for start in sorted(edges):
-    if start in index:
-        continue
-    work = [(start, iter(sorted(edges.get(start, {}))))]
-    index[start] = low[start] = counter[0]; counter[0] += 1
-    stack.append(start); on_stack.add(start)
-    while work:
-        v, it = work[-1]
-        w = next(it, None)
-        if w is not None:
-            if w not in index:
-                index[w] = low[w] = counter[0]; counter[0] += 1
-                stack.append(w); on_stack.add(w)
-                work.append((w, iter(sorted(edges.get(w, {})))))
-            elif w in on_stack:
-                low[v] = min(low[v], index[w])
-            continue
-        work.pop()
-        if work:
-            low[work[-1][0]] = min(low[work[-1][0]], low[v])
-        if low[v] == index[v]:
-            comp = []
-            while True:
-                w = stack.pop(); on_stack.discard(w); comp.append(w)
-                if w == v:
-                    break
-            if len(comp) > 1:
-                comps.append(sorted(comp))
 
-for comp in comps:
-    members = set(comp)
+def circles(edges):
+    """The strongly connected components of more than one node (Tarjan, iterative)."""
+    index, low, stack, on_stack, comps = {}, {}, [], set(), []
+    for start in sorted(edges):
+        if start in index:
+            continue
+        index[start] = low[start] = len(index)
+        stack.append(start); on_stack.add(start)
+        work = [(start, iter(sorted(edges.get(start, {}))))]
+        while work:
+            v, it = work[-1]
+            w = next(it, None)
+            if w is not None:
+                if w not in index:
+                    index[w] = low[w] = len(index)
+                    stack.append(w); on_stack.add(w)
+                    work.append((w, iter(sorted(edges.get(w, {})))))
+                elif w in on_stack:
+                    low[v] = min(low[v], index[w])
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[v])
+            if low[v] == index[v]:
+                comp = []
+                while True:
+                    w = stack.pop(); on_stack.discard(w); comp.append(w)
+                    if w == v:
+                        break
+                if len(comp) > 1:
+                    comps.append(sorted(comp))
+    return comps
+
+
+for comp in circles(edges):
     links = [f'{f}:{n} #include "{i}"' for u in comp for t, (f, n, i) in sorted(edges[u].items())
-             if t in members]
+             if t in comp]
     faults.append(f"circle between files {', '.join(comp)}: {'; '.join(links)}; the includes of "
                   "files must go one way")
+
+build = sys.argv[2]
+if build:
+    objdir = os.path.join(build, "CMakeFiles", "zelkor_core.dir", "ops")
+    objects = sorted(f for f in os.listdir(objdir) if f.endswith(".o")) if os.path.isdir(objdir) else []
+    if not objects:
+        faults.append(f"{objdir}: no objects of ops/ (build the tree first)")
+
+    def nm(obj, flag):
+        return subprocess.run(["nm", "-C", flag, os.path.join(objdir, obj)], check=True,
+                              capture_output=True, text=True).stdout.splitlines()
+
+    def source(obj):
+        return "ops/" + obj[:-len(".o")]
+
+    defined = {}  # function -> file (strong text symbols only: an inline function is nobody's)
+    for obj in objects:
+        for line in nm(obj, "--defined-only"):
+            parts = line.split(" ", 2)
+            if len(parts) == 3 and parts[1] == "T":
+                defined[parts[2]] = source(obj)
+    calls = {}  # file -> {file: a function of it that the file calls}
+    for obj in objects:
+        for line in nm(obj, "--undefined-only"):
+            name = line.strip()[2:].strip()
+            if defined.get(name, source(obj)) != source(obj):
+                calls.setdefault(source(obj), {}).setdefault(defined[name], name)
+    for comp in circles(calls):
+        links = [f"{f} calls {name} of {t}" for f in comp for t, name in sorted(calls[f].items())
+                 if t in comp]
+        faults.append(f"circle of calls between {', '.join(comp)}: {'; '.join(links)}; the "
+                      "operations must call one another one way (move what they share to a file "
+                      "of its own)")
 
 for fault in faults:
     print(f"check-layers: {fault}", file=sys.stderr)
 if faults:
     sys.exit(1)
-print(f"{len(files)} files: no include reaches a higher layer, no circle between files")
+print(f"{len(files)} files: no include reaches a higher layer, no circle between files"
+      + (f"; {len(objects)} objects of ops/ call one another one way" if build else ""))
 EOF
