@@ -45,12 +45,6 @@ import os, re, subprocess, sys
 # ZELKOR_ENGINE_IN_LOWER_FOLDERS); empty both lists once they are moved.
 ENGINE_FILES_IN_LOWER_FOLDERS = [
     "link/LinkThreads.cpp",
-    "protocol/Protocol.cpp",
-    "protocol/ErrorCodes.cpp",
-    "chips/ChipSelect.cpp",
-    "chips/HexConfig.cpp",
-    "chips/Listing.cpp",
-    "hex/HexReader.cpp",
 ]
 # -------------------------------------------------------------------------------------------------
 
