@@ -136,7 +136,7 @@ public:
     CEvent m_hStopEvent{false, true};
     int m_bPortOpen = 0;
 
-    // ---- protocol: primitives, set-up, pre-check, closing step (protocol/Protocol.cpp) ----
+    // ---- protocol: primitives, set-up, pre-check, closing step (app/protocol/Protocol.cpp) ----
     void SendByte(BYTE by);
     // One reply byte within the reply time-out: received; nothing (the link is being stopped or
     // the program is ending: no box); or the time-out, after its box.
@@ -174,17 +174,17 @@ public:
     void (*m_pfnLeftOver)(void* pContext, const BYTE* pBytes, int nCount) = nullptr;
     void* m_pLeftOverContext = nullptr;
 
-    // ---- protocol: error codes (protocol/ErrorCodes.cpp) ----
+    // ---- protocol: error codes (app/protocol/ErrorCodes.cpp) ----
     void ReportProgrammerError(int nCode);
 
-    // ---- chips: catalogue, chip profile, listing (chips/) ----
+    // ---- chips: chip profile, listing, configuration of the HEX file (app/chips/) ----
     void SelectChip();
     void OnChipSelChange();
     void OnChipEditChange();
     void OnChipCloseUp();
     void OnAjstList();
     // The configuration words of the file named in the HEX edit, decoded for the chosen chip
-    // (chips/HexConfig.cpp). kBadFile: the file cannot be read or is no Intel HEX text.
+    // (app/chips/HexConfig.cpp). kBadFile: the file cannot be read or is no Intel HEX text.
     EConfigDecode DecodeHexFileConfig(std::vector<CConfigLine>& lines);
     WORD m_nChipIndex = 0xFFFF;
     DWORD m_nAlgorithm = 0; // family code, an EFamily value (0 before any chip)
@@ -207,7 +207,7 @@ public:
     DWORD m_bChipEraseOk = 0;
     DWORD m_nPic18Variant = 0;
 
-    // ---- hex: Intel HEX check and word reader (hex/HexReader.cpp, hex/HexAddressMap.h) ----
+    // ---- hex: Intel HEX check and word reader (app/hex/HexReader.cpp, hex/HexAddressMap.h) ----
     // The file named in the HEX edit is taken as a read-only view at the check and streamed from
     // there: a file rewritten or truncated meanwhile does not change the operation.
     // Every read of the text is bounds-checked, so a position outside the file reads as NUL; a
@@ -396,6 +396,7 @@ public:
     // Final text of a successful load, from the mismatch flags and the family.
     std::string LoadResultText();
     // Slots 81, 82, 83 for the programming command codes that differ from the programmer's defaults.
+    // Sent by the programming pass and the configuration words alike (ops/ProgramOverrides.cpp).
     BOOL SendProgOverrides();
     // The record loop of one pass, up to (not including) the closing 0xFF.
     BOOL RunProgramLoop(BOOL bCfgPass);
@@ -458,4 +459,4 @@ public:
     int m_bBp0 = 0;
 };
 
-#include "hex/HexReadWord.h"
+#include "app/hex/HexReadWord.h"
