@@ -429,7 +429,6 @@ public:
     struct Reply {
         uint64_t nStart; // bytes of earlier replies
         size_t nLength;
-        BYTE byFirst;
     };
     std::vector<Reply> m_replies; // read after Stop()
 
@@ -446,7 +445,7 @@ private:
                     continue;
                 // The reply that holds the cut loses its rest; later replies come again.
                 const bool bCutHere = m_nCut != 0 && nSent <= m_nCut && m_nCut < nSent + out.size();
-                m_replies.push_back({nSent, out.size(), out[0]});
+                m_replies.push_back({nSent, out.size()});
                 const size_t nKeep = bCutHere ? static_cast<size_t>(m_nCut - nSent) : out.size();
                 m_link.m_rxQueue.Put(out.data(), static_cast<int>(nKeep));
                 nSent += out.size();
@@ -522,17 +521,12 @@ TEST_P(ReplyCut, EndsAsNoResponseWhereverTheReplyStops) {
                           ? EOutcome::kFailed
                           : EOutcome::kDone)
         << m_pHarness->m_host.m_strStatus;
-    // One reply of each length and first byte stands for the others (a chunk's 0x85, a set-up).
     std::set<uint64_t> cuts;
-    std::set<std::pair<size_t, BYTE>> seen;
-    for (const auto& [nStart, nLength, byFirst] : replies) {
-        if (!seen.insert({nLength, byFirst}).second)
-            continue;
+    for (const auto& [nStart, nLength] : replies)
         for (uint64_t nAt :
              {nStart, nStart + 1, nStart + nLength - 3, nStart + nLength - 2, nStart + nLength - 1})
             if (nAt >= nStart && nAt < nStart + nLength)
                 cuts.insert(nAt);
-    }
     for (uint64_t nCut : cuts) {
         if (nCut == 0)
             continue; // no reply at all: the silent programmer of the cases above
