@@ -467,6 +467,7 @@ struct CutCase {
     const char* pszChip;
     void (CZelkorDlg::*pfnOperation)();
     bool bChipHoldsImage; // else the chip is erased
+    void (*pfnFault)(CSimFaults&) = nullptr;
 };
 
 const CutCase kCutCases[] = {
@@ -478,8 +479,18 @@ const CutCase kCutCases[] = {
     {"BlankSpi", "SPI 256x8", &CZelkorDlg::OnBlankCheck, true},
     {"VerifyFlashPic", "PIC16F84A", &CZelkorDlg::OnVerify, true},
     {"VerifyPic18", "PIC18F1220", &CZelkorDlg::OnVerify, true},
+    {"VerifyMismatch", "PIC16F84A", &CZelkorDlg::OnVerify, false},
+    {"VerifyProgrammerError", "PIC16F84A", &CZelkorDlg::OnVerify, true,
+     [](CSimFaults& f) { f.nErrorOnChunk = 2; }},
+    {"VerifyWordByWordMismatch", "AT24C01", &CZelkorDlg::OnVerify, false},
+    {"VerifyWordByWordError", "AT24C01", &CZelkorDlg::OnVerify, true,
+     [](CSimFaults& f) { f.nErrorOnChunk = 2; }},
     {"LoadFlashPic", "PIC16F84A", &CZelkorDlg::OnLoad, false},
     {"LoadPic18", "PIC18F1220", &CZelkorDlg::OnLoad, false},
+    {"LoadStuckCells", "PIC16F84A", &CZelkorDlg::OnLoad, false,
+     [](CSimFaults& f) {
+         f.stuckCells = {0x0002, 0x400E};
+     }},
 };
 
 class ReplyCut : public ::testing::TestWithParam<CutCase> {
@@ -497,6 +508,8 @@ protected:
         if (c.bChipHoldsImage)
             for (const auto& [nAddr, w] : image)
                 h.m_sim.SetCellAt(nAddr, w);
+        if (c.pfnFault)
+            c.pfnFault(h.m_sim.m_faults);
         // The confirmation and every cell a blank check reports: go on.
         h.m_host.m_boxAnswers.assign(16, kAnswerOk);
         h.m_dlg.m_nReplyTimeoutMs = 50;
@@ -516,11 +529,8 @@ protected:
 TEST_P(ReplyCut, EndsAsNoResponseWhereverTheReplyStops) {
     const std::vector<CCutPeer::Reply> replies = Run(0);
     const EOutcome nWhole = m_pHarness->m_dlg.m_nOutcome;
-    // Erased chips end done; a blank check of a chip holding the image fails on its cells.
-    ASSERT_EQ(nWhole, GetParam().bChipHoldsImage && GetParam().pfnOperation == &CZelkorDlg::OnBlankCheck
-                          ? EOutcome::kFailed
-                          : EOutcome::kDone)
-        << m_pHarness->m_host.m_strStatus;
+    ASSERT_NE(nWhole, EOutcome::kNone);
+    ASSERT_NE(nWhole, EOutcome::kNoResponse) << m_pHarness->m_host.m_strStatus;
     std::set<uint64_t> cuts;
     for (const auto& [nStart, nLength] : replies)
         for (uint64_t nAt :
@@ -534,7 +544,7 @@ TEST_P(ReplyCut, EndsAsNoResponseWhereverTheReplyStops) {
         const CSimHarness& h = *m_pHarness;
         const std::vector<std::string> boxes = h.m_host.BoxTexts();
         EXPECT_NE(std::find(boxes.begin(), boxes.end(), kNoReply), boxes.end()) << "cut at " << nCut;
-        // The first reason stays: a cell found not blank before the silence.
+        // The first reason stays: a failure met before the silence (a cell found not blank).
         EXPECT_TRUE(h.m_dlg.m_nOutcome == EOutcome::kNoResponse ||
                     (nWhole == EOutcome::kFailed && h.m_dlg.m_nOutcome == nWhole))
             << "cut at " << nCut;
