@@ -491,6 +491,10 @@ const CutCase kCutCases[] = {
      [](CSimFaults& f) {
          f.stuckCells = {0x0002, 0x400E};
      }},
+    // Programming commands of its own and two configuration words.
+    {"LoadCommandsOfItsOwn", "PIC16F88", &CZelkorDlg::OnLoad, false,
+     [](CSimFaults& f) { f.stuckCells = {0x4010}; }},
+    {"LoadSpi", "SPI 256x8", &CZelkorDlg::OnLoad, false},
 };
 
 class ReplyCut : public ::testing::TestWithParam<CutCase> {
