@@ -15,12 +15,12 @@ while [ $# -gt 0 ]; do
     case "$1" in
     --no-run) run=0 ;;
     --uncovered)
-        uncovered=(ops)
+        uncovered=()
         while [ $# -gt 1 ] && [ "${2#-}" = "$2" ]; do
-            [ "${uncovered[*]}" = ops ] && [ "${2%/}" != ops ] && uncovered=()
             uncovered+=("${2%/}")
             shift
         done
+        [ "${#uncovered[@]}" -ne 0 ] || uncovered=(ops)
         ;;
     -h | --help)
         sed -n '2,9s/^# \{0,1\}//p' "$0"
