@@ -227,6 +227,22 @@ TEST(LoadStatus, EepromVerificationThatBreaksOffShowsTheFailure) {
     }
 }
 
+// The smallest I2C EEPROMs verify word by word after programming: a cell that did not program ends
+// the load with its own description, not a final text.
+TEST(LoadStatus, WordByWordCellThatDidNotProgramIsShown) {
+    CSimHarness h(FindChipByName("AT24C01"));
+    h.m_dlg.m_nReplyTimeoutMs = 500;
+    h.WriteHexFile(CSimHarness::HexFromWords({{0x0000, 0x0011}, {0x0002, 0x0022}, {0x0004, 0x0033}}));
+    h.m_sim.m_faults.stuckCells = {0x0002};
+    h.m_host.m_boxAnswers = {kAnswerOk};
+    h.m_dlg.OnLoad();
+    h.Stop();
+    EXPECT_EQ(h.m_host.m_strStatus, "Проверка.\nНе совпадают данные!\n\nАдрес (в HEX файле):  0x2\n"
+                                    "Считываются из HEX файла  0x22\nСчитываются из памяти     0xFF");
+    EXPECT_EQ(h.m_dlg.m_nOutcome, EOutcome::kFailed);
+    EXPECT_EQ(h.m_sim.CellAt(0x0004), 0x33); // the programming went on past the cell
+}
+
 TEST(LoadStatus, SpiStatusBitsReachTheChip) {
     CSimHarness h(146);
     h.m_dlg.m_nReplyTimeoutMs = 500;
