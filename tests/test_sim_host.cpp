@@ -516,7 +516,8 @@ protected:
             c.pfnFault(h.m_sim.m_faults);
         // The confirmation and every cell a blank check reports: go on.
         h.m_host.m_boxAnswers.assign(16, kAnswerOk);
-        h.m_dlg.m_nReplyTimeoutMs = 50;
+        // The whole run waits as long as a real port would: only the cut runs are meant to time out.
+        h.m_dlg.m_nReplyTimeoutMs = nCut == 0 ? kReplyTimeoutMs : 50;
         h.m_dlg.m_bPortOpen = 1;
         CCutPeer peer(h.m_sim, h.m_dlg.m_link, nCut);
         (h.m_dlg.*c.pfnOperation)();
