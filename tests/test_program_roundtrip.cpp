@@ -243,6 +243,22 @@ TEST(LoadStatus, WordByWordCellThatDidNotProgramIsShown) {
     EXPECT_EQ(h.m_sim.CellAt(0x0004), 0x33); // the programming went on past the cell
 }
 
+// A record of odd length ends its last chunk with the low byte alone: the byte cell after it stays
+// blank.
+TEST(LoadStatus, OddLengthRecordProgramsItsLastCell) {
+    CSimHarness h(FindChipByName("I2C 256x8"));
+    h.m_dlg.m_nReplyTimeoutMs = 500;
+    h.WriteHexFile(":05000000110022003395\r\n:00000001FF\r\n");
+    h.m_host.m_boxAnswers = {kAnswerOk};
+    h.m_dlg.OnLoad();
+    h.Stop();
+    EXPECT_EQ(h.m_host.m_strStatus, kOtherSuccess);
+    const std::map<uint32_t, WORD> cells = {{0x0000, 0x11}, {0x0002, 0x22}, {0x0004, 0x33}, {0x0006, 0xFF}};
+    for (const auto& [nAddr, w] : cells)
+        EXPECT_EQ(h.m_sim.CellAt(nAddr), w) << std::hex << nAddr;
+    EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
+}
+
 TEST(LoadStatus, SpiStatusBitsReachTheChip) {
     CSimHarness h(146);
     h.m_dlg.m_nReplyTimeoutMs = 500;
