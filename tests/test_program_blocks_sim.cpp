@@ -107,6 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         BlockLoadCase{"Pic18F452ProgramApart",
                       kPIC18F452,
                       {{0x0000, Words(4, 0x01)}, {0x0100, Words(4, 0x11)}, {0x0008, Words(4, 0x21)}}},
+        // The second record of a group lies below the first.
+        BlockLoadCase{
+            "Pic18F452ProgramBackwards", kPIC18F452, {{0x0008, Words(4, 0x21)}, {0x0000, Words(4, 0x01)}}},
         // A start address between two records of one group holds no cell.
         BlockLoadCase{
             "Pic18F452StartAddressBetween",
