@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the coverage preset (clang's source-based coverage), runs the suite and prints the line and
-# branch coverage of ops/, hex/ and protocol/, per folder and per file.
+# branch coverage of ops/, hex/ and protocol/ (and the engine's app/hex/ and app/protocol/), per
+# folder and per file.
 #   --uncovered [FOLDER...]  also lists every branch not taken both ways (default: ops/), with the
 #                            count of each way and the source line
 #   --no-run                 reports on the counts of the last run, without building or testing
@@ -23,7 +24,7 @@ while [ $# -gt 0 ]; do
         [ "${#uncovered[@]}" -ne 0 ] || uncovered=(ops)
         ;;
     -h | --help)
-        sed -n '2,9s/^# \{0,1\}//p' "$0"
+        sed -n '2,10s/^# \{0,1\}//p' "$0"
         exit 0
         ;;
     *)
@@ -35,7 +36,11 @@ while [ $# -gt 0 ]; do
 done
 
 build=build/coverage
-folders=(ops hex protocol)
+# The operations, the HEX format and the protocol, with the engine's halves of the last two.
+folders=()
+for d in ops hex app/hex protocol app/protocol; do
+    [ -d "$d" ] && folders+=("$d")
+done
 
 # The LLVM tools of the clang that builds the preset.
 major=$(clang -dumpversion | cut -d. -f1)
