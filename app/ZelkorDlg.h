@@ -130,9 +130,13 @@ public:
     CSerialLink m_link;
     CWorkerThread* m_pWriterThread = nullptr;
     CWorkerThread* m_pReaderThread = nullptr;
-    // The thread that starts the link and its two threads share one processor while the link
-    // runs: every request and reply passes from one of them to the next.
-    CProcessorBinding m_linkProcessor;
+    // On a port served in this process, the calling thread and the link's two threads share one
+    // processor until the release: every request and reply passes from one of them to the next.
+    // Nothing on any other port, where the line or the system sets the pace. The console front
+    // ends bind around each operation (COperationBinding); a window never binds its thread.
+    void BindOperationProcessor();
+    void ReleaseOperationProcessor();
+    CProcessorBinding m_operationProcessor;
     CEvent m_hStopEvent{false, true};
     int m_bPortOpen = 0;
 
@@ -457,6 +461,19 @@ public:
     int m_bWpen = 0;
     int m_bBp1 = 0;
     int m_bBp0 = 0;
+};
+
+// One operation of a console front end on the engine's processor binding: bound for its length
+// when the port is served in this process, released at the end of the scope.
+class COperationBinding {
+public:
+    explicit COperationBinding(CZelkorDlg& dlg) : m_dlg(dlg) { m_dlg.BindOperationProcessor(); }
+    ~COperationBinding() { m_dlg.ReleaseOperationProcessor(); }
+    COperationBinding(const COperationBinding&) = delete;
+    COperationBinding& operator=(const COperationBinding&) = delete;
+
+private:
+    CZelkorDlg& m_dlg;
 };
 
 #include "app/hex/HexReadWord.h"

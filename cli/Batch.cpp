@@ -456,7 +456,11 @@ public:
             record.strOutcome = "not_seated";
             record.strText = "no chip seated in the socket";
         } else if (port.strSerialError.empty()) {
-            (dlg.*m_o.pCommand->pfnHandler)();
+            {
+                // Each engine on a processor of its own, where the machine has enough.
+                const COperationBinding binding(dlg);
+                (dlg.*m_o.pCommand->pfnHandler)();
+            }
             record.strOutcome = OutcomeName(dlg.m_nOutcome);
             record.bPassed = dlg.m_nOutcome == EOutcome::kDone;
             if (dlg.m_hInterruptEvent.IsSet() && !record.bPassed)

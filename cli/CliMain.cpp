@@ -448,7 +448,10 @@ int RunCli(const std::vector<std::string>& args) {
             // A usage error above says all; an operation that will meet the window's box for a
             // port that did not open is preceded by why it did not.
             ReportPortFailure(dlg);
-            (dlg.*pButton->pfnHandler)();
+            {
+                const COperationBinding binding(dlg);
+                (dlg.*pButton->pfnHandler)();
+            }
             host.EndProgress();
             nExit = ExitStatus(dlg.m_nOutcome);
             // Ended by a signal, the exit status tells why; otherwise one line names the outcome.

@@ -6,6 +6,9 @@
 #     floor), then host against a bare replay of the same conversation on the two-way 19 200 baud
 #     line model, for read, verify and program;
 #   - bench_program: the paced line's excess split into the model's lateness and the host's share;
+#   - zelkor-cli batch: PIC18F8720 programmed unpaced on 8 in-process simulators at once against one
+#     (best of 3 each): each engine runs on a processor of its own, so 8 take about as long as 1
+#     where the machine has 8 processors;
 #   - bench_hex: the HEX check and read of a generated 16 MiB file (regular and random data)
 #     against srec_cat on the same file; then zelkor-cli verify and program of that file (45 MiB
 #     of text, every segment of the 24-bit space) on "-p sim -c PIC18F8720", which must end "done
@@ -58,6 +61,26 @@ if [ -n "$old_cli" ]; then
 fi
 
 "$bin/bench/bench_line" "$@"
+echo
+batch_dir=$(mktemp -d)
+"$bin/bench/bench_line" --image PIC18F8720 "$batch_dir/image.hex"
+batch_once() { # prints the wall time of one batch over the ports given, in seconds
+    /usr/bin/time -f %e -o "$batch_dir/seconds" "$bin/zelkor-cli" batch -p "$1" -c PIC18F8720 \
+        -f "$batch_dir/image.hex" --repeat 1 --log "$batch_dir/batch.log" program >/dev/null 2>&1
+    cat "$batch_dir/seconds"
+}
+one_s="" eight_s=""
+for _ in 1 2 3; do
+    one_s=$(awk -v a="$one_s" -v b="$(batch_once sim)" 'BEGIN { print (a == "" || b < a) ? b : a }')
+    eight_s=$(awk -v a="$eight_s" -v b="$(batch_once sim,sim,sim,sim,sim,sim,sim,sim)" \
+        'BEGIN { print (a == "" || b < a) ? b : a }')
+done
+rm -rf "$batch_dir"
+echo "zelkor-cli batch program PIC18F8720, unpaced in-process simulators, best of 3"
+awk -v o="$one_s" -v e="$eight_s" 'BEGIN {
+    printf "%-22s %7.2f s\n", "1 port", o
+    printf "%-22s %7.2f s\n", "8 ports", e
+    printf "%-22s %7.2f\n", "8 ports / 1 port", e / o }'
 echo
 "$bin/bench/bench_program" PIC18F452 PIC16F84A
 echo
