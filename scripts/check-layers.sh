@@ -39,14 +39,6 @@ done
 exec python3 - "$root" "$build" <<'EOF'
 import os, re, subprocess, sys
 
-# ---- Known exceptions --------------------------------------------------------------------------
-# Engine members that still live in a lower folder: they are checked as files of the engine. Each
-# entry is a file to move under app/ (CMakeLists.txt lists the same files as
-# ZELKOR_ENGINE_IN_LOWER_FOLDERS); empty both lists once they are moved.
-ENGINE_FILES_IN_LOWER_FOLDERS = [
-    "link/LinkThreads.cpp",
-]
-# -------------------------------------------------------------------------------------------------
 
 LAYERS = [  # (layer, rank, folders)
     ("platform", 0, ["platform"]),
@@ -71,8 +63,6 @@ faults = []
 
 def layer_of(path):
     """(name, rank) of a tree path, None for a folder that may include anything, '?' if unknown."""
-    if path in ENGINE_FILES_IN_LOWER_FOLDERS:
-        return folder_layer["app"]
     parts = path.split("/")
     if parts[0] in FREE or "tests" in parts[1:-1]:
         return None
