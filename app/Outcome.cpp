@@ -1,5 +1,38 @@
 #include "app/ZelkorDlg.h"
 
+namespace {
+
+const struct {
+    EOutcome nOutcome;
+    const char* pszName;
+    const char* pszWords;
+} kOutcomeNames[] = {
+    {EOutcome::kNone, "none", "failed"},
+    {EOutcome::kDone, "done", "failed"}, // a done operation has no outcome line
+    {EOutcome::kDoneWithExceptions, "done_with_exceptions", "done with exceptions"},
+    {EOutcome::kFailed, "failed", "failed"},
+    {EOutcome::kNoResponse, "no_response", "failed"},
+    {EOutcome::kPortUnavailable, "port_unavailable", "failed"},
+    {EOutcome::kCancelled, "cancelled", "cancelled"},
+    {EOutcome::kRefused, "refused", "refused"},
+};
+
+} // namespace
+
+const char* OutcomeName(EOutcome nOutcome) {
+    for (const auto& row : kOutcomeNames)
+        if (row.nOutcome == nOutcome)
+            return row.pszName;
+    return "none";
+}
+
+const char* OutcomeWords(EOutcome nOutcome) {
+    for (const auto& row : kOutcomeNames)
+        if (row.nOutcome == nOutcome)
+            return row.pszWords;
+    return "failed";
+}
+
 void CZelkorDlg::BeginOutcome() {
     m_nOutcome = EOutcome::kNone;
     m_nProgrammerError = 0;

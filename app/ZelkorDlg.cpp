@@ -1,6 +1,7 @@
 // Construction, start-up and end of the main window's engine.
 #include "app/ZelkorDlg.h"
 
+#include "app/Operations.h"
 #include "platform/Directory.h"
 #include "platform/Process.h"
 
@@ -28,12 +29,12 @@ BOOL CZelkorDlg::OnInitDialog() {
     m_nChipIndex = 0xFFFF;
     OnCom1();
     m_nCfgRecordPos = 0;
-    // With no chip chosen the erase buttons are off; otherwise the chip selection has set them.
-    if (m_nChipIndex == 0xFFFF) {
-        m_pHost->EnableControl(IDC_ERSPM, false);
-        m_pHost->EnableControl(IDC_ERSDM, false);
-        m_pHost->EnableControl(IDC_ERSCFG, false);
-    }
+    // With no chip chosen the buttons of the operations that not every chip has are off;
+    // otherwise the chip selection has set them.
+    if (m_nChipIndex == 0xFFFF)
+        for (const COperation& row : Operations())
+            if (row.pfnAllows)
+                m_pHost->EnableControl(row.nControlId, false);
     return TRUE;
 }
 

@@ -1,3 +1,4 @@
+#include "app/Operations.h"
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
 
@@ -75,9 +76,8 @@ void CZelkorDlg::OnChipCloseUp() {
     // Selecting the item again puts its text back into the edit field; none stays none.
     m_pHost->SetComboSel(IDC_CHIP_COMBO, m_nChipIndex == 0xFFFF ? -1 : m_nChipIndex);
     SelectChip();
-
-    const bool bFlashFamily = m_nAlgorithm == kFamilyPic14Flash || m_nAlgorithm == kFamilyPic18F;
-    m_pHost->EnableControl(IDC_ERSPM, bFlashFamily);
-    m_pHost->EnableControl(IDC_ERSDM, bFlashFamily || m_nAlgorithm == kFamilyMicrowire);
-    m_pHost->EnableControl(IDC_ERSCFG, bFlashFamily || m_bChipEraseOk != 0);
+    // The buttons of the operations that not every chip has follow the chip.
+    for (const COperation& row : Operations())
+        if (row.pfnAllows)
+            m_pHost->EnableControl(row.nControlId, row.pfnAllows(*this));
 }

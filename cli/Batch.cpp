@@ -1,5 +1,6 @@
 #include "cli/Batch.h"
 
+#include "app/Operations.h"
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
 #include "cli/BatchLog.h"
@@ -37,42 +38,9 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNoPort = 3;
 
-struct CBatchCommand {
-    const char* pszName;
-    int nButtonId;
-    void (CZelkorDlg::*pfnHandler)();
-};
-
-const CBatchCommand kCommands[] = {
-    {"program", IDC_LOAD, &CZelkorDlg::OnLoad},      {"verify", IDC_VERIF, &CZelkorDlg::OnVerify},
-    {"blank", IDC_BLCHK, &CZelkorDlg::OnBlankCheck}, {"erase-pm", IDC_ERSPM, &CZelkorDlg::OnErsPM},
-    {"erase-dm", IDC_ERSDM, &CZelkorDlg::OnErsDM},   {"erase-cfg", IDC_ERSCFG, &CZelkorDlg::OnErsCFG},
-};
-
-const char* OutcomeName(EOutcome nOutcome) {
-    switch (nOutcome) {
-    case EOutcome::kDone:
-        return "done";
-    case EOutcome::kDoneWithExceptions:
-        return "done_with_exceptions";
-    case EOutcome::kFailed:
-        return "failed";
-    case EOutcome::kNoResponse:
-        return "no_response";
-    case EOutcome::kPortUnavailable:
-        return "port_unavailable";
-    case EOutcome::kCancelled:
-        return "cancelled";
-    case EOutcome::kRefused:
-        return "refused";
-    default:
-        return "none";
-    }
-}
-
 struct CBatchOptions {
     std::string strCommand;
-    const CBatchCommand* pCommand = nullptr;
+    const COperation* pCommand = nullptr;
     std::vector<std::string> ports;
     int nChip = -1;
     std::string strHexPath;
@@ -586,8 +554,8 @@ bool ParseBatchOptions(const std::vector<std::string>& args, CBatchOptions& o, s
     CLI::App app{"The same operation on several programmers at once, with serial numbers and an audit log.",
                  "zelkor-cli batch"};
     std::string strPorts, strChip, strSerial;
-    app.add_option("command", o.strCommand, "program, verify, blank, erase-pm, erase-dm or erase-cfg")
-        ->required();
+    const std::string strCommands = BatchOperationNames(" or ");
+    app.add_option("command", o.strCommand, strCommands)->required();
     app.add_option(
            "-p,--port", strPorts,
            "PORT[,PORT...]: COM1..COM4, device paths, or sim (sim:FAULT=N:... for a simulator "
@@ -624,12 +592,10 @@ bool ParseBatchOptions(const std::vector<std::string>& args, CBatchOptions& o, s
         strError = e.what();
         return false;
     }
-    for (const CBatchCommand& command : kCommands)
-        if (o.strCommand == command.pszName)
-            o.pCommand = &command;
-    if (!o.pCommand) {
-        strError = "'" + o.strCommand +
-                   "' is not a batch command (program, verify, blank, erase-pm, erase-dm, erase-cfg)";
+    o.pCommand = FindOperation(o.strCommand);
+    if (!o.pCommand || o.pCommand->nBatchPlace == 0) {
+        o.pCommand = nullptr;
+        strError = "'" + o.strCommand + "' is not a batch command (" + BatchOperationNames(", ") + ")";
         return false;
     }
     std::vector<std::string> candidates;
@@ -651,13 +617,12 @@ bool ParseBatchOptions(const std::vector<std::string>& args, CBatchOptions& o, s
         strError = "--hex: a HEX file name with a line break cannot be used";
         return false;
     }
-    const bool bNeedsHex = o.strCommand == "program" || o.strCommand == "verify";
-    if (bNeedsHex && o.strHexPath.empty()) {
+    if (o.pCommand->bNeedsHex && o.strHexPath.empty()) {
         strError = o.strCommand + " needs a HEX file (--hex FILE)";
         return false;
     }
     if (!strSerial.empty()) {
-        if (o.strCommand != "program") {
+        if (o.pCommand->op != EOperation::kProgram) {
             strError = "--serial goes with program only";
             return false;
         }

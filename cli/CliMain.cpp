@@ -202,36 +202,6 @@ void NameRestoredSettings(CZelkorDlg& dlg, const std::string& strPort) {
         name("no chip, no HEX file");
 }
 
-struct CCommandButton {
-    ECliCommand command;
-    int nButtonId;
-    void (CZelkorDlg::*pfnHandler)();
-};
-
-const CCommandButton kButtons[] = {
-    {ECliCommand::kRead, IDC_READ, &CZelkorDlg::OnRead},
-    {ECliCommand::kVerify, IDC_VERIF, &CZelkorDlg::OnVerify},
-    {ECliCommand::kBlank, IDC_BLCHK, &CZelkorDlg::OnBlankCheck},
-    {ECliCommand::kProgram, IDC_LOAD, &CZelkorDlg::OnLoad},
-    {ECliCommand::kErasePM, IDC_ERSPM, &CZelkorDlg::OnErsPM},
-    {ECliCommand::kEraseDM, IDC_ERSDM, &CZelkorDlg::OnErsDM},
-    {ECliCommand::kEraseCFG, IDC_ERSCFG, &CZelkorDlg::OnErsCFG},
-};
-
-// How an operation that did not end in "done" ended, for the line on standard error.
-const char* OutcomeWords(EOutcome nOutcome) {
-    switch (nOutcome) {
-    case EOutcome::kDoneWithExceptions:
-        return "done with exceptions";
-    case EOutcome::kCancelled:
-        return "cancelled";
-    case EOutcome::kRefused:
-        return "refused";
-    default:
-        return "failed";
-    }
-}
-
 // Writes strData to strPath whole: into a temporary file beside it, renamed over it when complete.
 bool WriteWhole(const std::string& strPath, const std::string& strData) {
     const std::string strTemp = strPath + ".part";
@@ -387,7 +357,7 @@ int RunCli(const std::vector<std::string>& args) {
         }
         // read -o: the report is built beside the file and renamed over it once complete; the
         // editor, if asked for, opens the finished file.
-        const bool bRead = o.command == ECliCommand::kRead;
+        const bool bRead = o.IsOperation(EOperation::kRead);
         // The HEX image comes from the read's bytes; its report is only a temporary beside it.
         const std::string strTempReport =
             (o.strOutPath.empty() ? (std::filesystem::path(dlg.m_szAppDir) / "Read.hex").string()
@@ -432,15 +402,10 @@ int RunCli(const std::vector<std::string>& args) {
             dlg.OnVddSelChange();
         }
 
-        const CCommandButton* pButton = nullptr;
-        for (const CCommandButton& button : kButtons)
-            if (button.command == o.command)
-                pButton = &button;
-
-        const bool bNeedsHex = o.command == ECliCommand::kVerify || o.command == ECliCommand::kProgram;
-        if (bNeedsHex && host.GetControlText(IDC_HEX_EDIT).empty()) {
+        const COperation& operation = *o.pOperation;
+        if (operation.bNeedsHex && host.GetControlText(IDC_HEX_EDIT).empty()) {
             nExit = UsageError(o.strCommand + " needs a HEX file (--hex FILE)");
-        } else if (!host.IsControlEnabled(pButton->nButtonId)) {
+        } else if (!host.IsControlEnabled(operation.nControlId)) {
             // The window disables this button for the chip: refuse before anything is sent.
             nExit =
                 dlg.m_nChipIndex >= kChipCount
@@ -453,7 +418,7 @@ int RunCli(const std::vector<std::string>& args) {
             // A usage error above says all; an operation that will meet the window's box for a
             // port that did not open is preceded by why it did not.
             ReportPortFailure(dlg);
-            (dlg.*pButton->pfnHandler)();
+            (dlg.*operation.pfnHandler)();
             host.EndProgress();
             nExit = ExitStatus(dlg.m_nOutcome);
             // Ended by a signal, the exit status tells why; otherwise one line names the outcome.

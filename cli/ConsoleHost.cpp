@@ -1,6 +1,7 @@
 #include "cli/ConsoleHost.h"
 
 #include "app/ControlIds.h"
+#include "app/Operations.h"
 #include "ops/EraseOptionsDlg.h"
 #include "ops/SpiStatusDlg.h"
 
@@ -12,10 +13,11 @@
 CConsoleHost::CConsoleHost(std::FILE* pOut, std::FILE* pErr, std::FILE* pIn, bool bInteractive,
                            bool bProgressBar)
     : m_pOut(pOut), m_pErr(pErr), m_pIn(pIn), m_bInteractive(bInteractive), m_bProgressBar(bProgressBar) {
-    // As the window comes up without a chip: the erase buttons are off until a chip is chosen.
-    m_enabled[IDC_ERSPM] = false;
-    m_enabled[IDC_ERSDM] = false;
-    m_enabled[IDC_ERSCFG] = false;
+    // As the window comes up without a chip: the buttons of the operations that not every chip
+    // has are off until a chip is chosen.
+    for (const COperation& row : Operations())
+        if (row.pfnAllows)
+            m_enabled[row.nControlId] = false;
 }
 
 void CConsoleHost::Print(const std::string& strText) {

@@ -483,35 +483,34 @@ bool SpellOptionsOut(std::vector<std::string>& args, const CLI::App& app,
 } // namespace
 
 const std::vector<CCliCommandDef>& CliCommands() {
-    static const std::vector<CCliCommandDef> commands = {
-        {"chips", ECliCommand::kChips,
-         "list the catalogue (names containing PATTERN): index, name, family,\n"
-         "program cells, data bytes (tab-separated, after a header line)",
-         false, false, &AddChipsArguments},
-        {"ports", ECliCommand::kPorts,
-         "list the serial devices: path, the device behind a by-id link, vendor,\n"
-         "model, and whether you may open it",
-         false, false, nullptr},
-        {"check", ECliCommand::kCheck, "check the HEX file for the chip and list its records; opens no port",
-         false, false, nullptr},
-        {"read", ECliCommand::kRead, "read the chip into Read.txt in the current directory (or -o FILE)",
-         true, false, nullptr},
-        {"verify", ECliCommand::kVerify, "compare the chip with the HEX file", true, false, nullptr},
-        {"blank", ECliCommand::kBlank, "check that the chip is blank", true, false, nullptr},
-        {"program", ECliCommand::kProgram, "program the chip from the HEX file and verify it", true, false,
-         nullptr},
-        {"erase-pm", ECliCommand::kErasePM, "erase the program memory", true, false, nullptr},
-        {"erase-dm", ECliCommand::kEraseDM, "erase the data memory", true, false, nullptr},
-        {"erase-cfg", ECliCommand::kEraseCFG, "erase the program memory, ID and configuration", true, false,
-         nullptr},
-        {"decode", ECliCommand::kDecode,
-         "the configuration words of the HEX file for the chip, by name; opens no port", false, false,
-         nullptr},
-        {"batch", ECliCommand::kBatch,
-         "run one job on several programmers at once, with serial numbers and\n"
-         "an audit log (zelkor-cli batch --help)",
-         false, true, nullptr},
-    };
+    static const std::vector<CCliCommandDef> commands = [] {
+        std::vector<CCliCommandDef> rows = {
+            {"chips", ECliCommand::kChips,
+             "list the catalogue (names containing PATTERN): index, name, family,\n"
+             "program cells, data bytes (tab-separated, after a header line)",
+             false, false, &AddChipsArguments},
+            {"ports", ECliCommand::kPorts,
+             "list the serial devices: path, the device behind a by-id link, vendor,\n"
+             "model, and whether you may open it",
+             false, false, nullptr},
+            {"check", ECliCommand::kCheck,
+             "check the HEX file for the chip and list its records; opens no port", false, false, nullptr},
+            {"decode", ECliCommand::kDecode,
+             "the configuration words of the HEX file for the chip, by name; opens no port", false, false,
+             nullptr},
+            {"batch", ECliCommand::kBatch,
+             "run one job on several programmers at once, with serial numbers and\n"
+             "an audit log (zelkor-cli batch --help)",
+             false, true, nullptr},
+        };
+        // The chip operations after check, in the engine's order.
+        std::vector<CCliCommandDef> operations;
+        for (const COperation& row : Operations())
+            operations.push_back(
+                {row.pszName, ECliCommand::kOperation, row.pszHelp, true, false, nullptr, &row});
+        rows.insert(rows.begin() + 3, operations.begin(), operations.end());
+        return rows;
+    }();
     return commands;
 }
 
@@ -559,6 +558,7 @@ bool ParseCliOptions(const std::vector<std::string>& argsGiven, const std::vecto
         extras.erase(itMark);
     if (pCommand) {
         o.command = pCommand->command;
+        o.pOperation = pCommand->pOperation;
         o.strCommand = pCommand->pszName;
     }
     if (!extras.empty()) {
@@ -589,11 +589,11 @@ bool ParseCliOptions(const std::vector<std::string>& argsGiven, const std::vecto
         strError += ")";
         return false;
     }
-    if ((o.bHexFormat || o.bSkipBlank || !o.strOutPath.empty()) && o.command != ECliCommand::kRead) {
+    if ((o.bHexFormat || o.bSkipBlank || !o.strOutPath.empty()) && !o.IsOperation(EOperation::kRead)) {
         strError = "options --output, --format and --skip-blank go with read only";
         return false;
     }
-    if (o.bDecode && o.command != ECliCommand::kRead) {
+    if (o.bDecode && !o.IsOperation(EOperation::kRead)) {
         strError = "option --decode goes with read only";
         return false;
     }

@@ -1,6 +1,7 @@
 // Command line of zelkor-cli.
 #pragma once
 
+#include "app/Operations.h"
 #include "sim/Simulator.h"
 
 #include <string>
@@ -11,19 +12,14 @@ enum class ECliCommand {
     kChips,
     kPorts,
     kCheck,
-    kRead,
-    kVerify,
-    kBlank,
-    kProgram,
-    kErasePM,
-    kEraseDM,
-    kEraseCFG,
+    kOperation, // a chip operation of the engine's table (CCliOptions::pOperation)
     kDecode,
     kBatch
 };
 
 struct CCliOptions {
     ECliCommand command = ECliCommand::kNone;
+    const COperation* pOperation = nullptr; // the chip operation, for kOperation
     std::string strCommand;
     bool bHelp = false;
     bool bVersion = false;
@@ -60,13 +56,15 @@ struct CCliOptions {
     std::vector<std::string> ownArgs;
 
     bool IsSim() const { return strPort == "sim"; }
+    bool IsOperation(EOperation op) const { return pOperation && pOperation->op == op; }
 };
 
 namespace CLI {
 class App;
 }
 
-// One command: adding a command is a row of this table (CliCommands) and its case in RunCli.
+// One command: adding a command is a row of this table (CliCommands) and its case in RunCli; the
+// chip operations come from the engine's table of operations.
 struct CCliCommandDef {
     const char* pszName;
     ECliCommand command;
@@ -77,6 +75,7 @@ struct CCliCommandDef {
     bool bOwnArguments;
     // Registers the command's own options and positional arguments; null when it has none.
     void (*pfnAddArguments)(CLI::App& command, CCliOptions& options);
+    const COperation* pOperation = nullptr; // the chip operation it runs, for kOperation
 };
 
 // The commands of zelkor-cli, in the order --help lists them.

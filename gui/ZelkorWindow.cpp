@@ -1,6 +1,7 @@
 #include "gui/ZelkorWindow.h"
 
 #include "app/ControlIds.h"
+#include "app/Operations.h"
 #include "app/Translate.h"
 #include "chips/Catalogue.h"
 #include "chips/ConfigBits.h"
@@ -66,17 +67,11 @@ const struct {
     {IDC_OPEN_HEX, "IDC_OPEN_HEX"},
 };
 
+// Hints of the buttons that are no operation; the operations bring their own.
 const struct {
     int nId;
     const char* pszText;
 } kToolTips[] = {
-    {IDC_READ, TR_NOOP("Прочесть")},
-    {IDC_BLCHK, TR_NOOP("Проверить чистую память")},
-    {IDC_VERIF, TR_NOOP("Сверить HEX файл и его образ в памяти")},
-    {IDC_LOAD, TR_NOOP("Загрузить HEX файл в память")},
-    {IDC_ERSPM, TR_NOOP("Стереть память программ")},
-    {IDC_ERSDM, TR_NOOP("Стереть память данных")},
-    {IDC_ERSCFG, TR_NOOP("Стереть конфигурацию и память программ")},
     {IDC_OPEN_HEX, TR_NOOP("Открыть HEX файл для чтения и редактирования")},
     {IDC_CHOOSE_HEX, TR_NOOP("Открыть HEX файл для сверки или загрузки")},
 };
@@ -195,6 +190,9 @@ CZelkorWindow::CZelkorWindow() : m_pEngine(std::make_unique<CZelkorDlg>(this)) {
         for (int i = 0; i < kChipCount; ++i)
             pChips->Append(FromUtf8(ChipRow(i).pszName));
 
+    for (const COperation& row : Operations())
+        if (wxWindow* p = Control(row.nControlId))
+            p->SetToolTip(FromUtf8(Tr(row.pszToolTip)));
     for (const auto& t : kToolTips)
         if (wxWindow* p = Control(t.nId))
             p->SetToolTip(FromUtf8(Tr(t.pszText)));
@@ -248,22 +246,18 @@ void CZelkorWindow::BindControls() {
         int nId;
         Handler pfn;
     } buttons[] = {
-        {IDC_READ, &CZelkorDlg::OnRead},
-        {IDC_BLCHK, &CZelkorDlg::OnBlankCheck},
-        {IDC_VERIF, &CZelkorDlg::OnVerify},
-        {IDC_LOAD, &CZelkorDlg::OnLoad},
-        {IDC_ERSPM, &CZelkorDlg::OnErsPM},
-        {IDC_ERSDM, &CZelkorDlg::OnErsDM},
-        {IDC_ERSCFG, &CZelkorDlg::OnErsCFG},
         {IDC_AJSTLIST, &CZelkorDlg::OnAjstList},
         {IDC_CHOOSE_HEX, &CZelkorDlg::OnChooseHex},
         {IDC_OPEN_HEX, &CZelkorDlg::OnOpenHex},
     };
-    for (const auto& b : buttons)
-        if (wxWindow* p = Control(b.nId)) {
-            Handler pfn = b.pfn;
+    auto bindButton = [this](int nId, Handler pfn) {
+        if (wxWindow* p = Control(nId))
             p->Bind(wxEVT_BUTTON, [this, pfn](wxCommandEvent&) { Run(pfn); });
-        }
+    };
+    for (const COperation& row : Operations())
+        bindButton(row.nControlId, row.pfnHandler);
+    for (const auto& b : buttons)
+        bindButton(b.nId, b.pfn);
     if (wxWindow* p = Control(ID_HELP))
         p->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowHelp(); });
 
@@ -514,8 +508,8 @@ void CZelkorWindow::OnSetCursor(wxWindow* pUnder) {
             pRead->SetPushedState(false);
         }
     }
-    for (int nId : {IDC_BLCHK, IDC_VERIF, IDC_LOAD, IDC_ERSPM, IDC_ERSDM, IDC_ERSCFG})
-        if (CPictureButton* p = PictureButton(nId))
+    for (const COperation& row : Operations())
+        if (CPictureButton* p = PictureButton(row.nControlId); p && row.nControlId != IDC_READ)
             p->SetPushedState(pUnder == p);
 }
 
