@@ -36,6 +36,10 @@ const char* OutcomeWords(EOutcome nOutcome) {
 void CZelkorDlg::BeginOutcome() {
     m_nOutcome = EOutcome::kNone;
     m_nProgrammerError = 0;
+    m_strRunBox.clear();
+    m_strRunStatus.clear();
+    m_strFailureText.clear();
+    m_bFailureTextFixed = false;
 }
 
 void CZelkorDlg::RecordOutcome(EOutcome nOutcome) {
@@ -55,4 +59,10 @@ void CZelkorDlg::RecordOutcome(EOutcome nOutcome) {
     };
     if (Rank(nOutcome) > Rank(m_nOutcome))
         m_nOutcome = nOutcome;
+    // The cause's own text is what had been said when the operation first failed; what the
+    // handler shows while it ends (its final text, a time-out of the closing step) is not.
+    if (Rank(m_nOutcome) == 3 && !m_bFailureTextFixed) {
+        m_strFailureText = m_strRunBox.empty() ? m_strRunStatus : m_strRunBox;
+        m_bFailureTextFixed = true;
+    }
 }

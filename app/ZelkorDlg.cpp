@@ -9,10 +9,9 @@ CZelkorDlg::CZelkorDlg(CZelkorHost* pHost) : m_pHost(pHost), m_pfnStartEditor(&S
     // The settings file and the read report live in the start-up directory, whatever its length.
     if (!GetCurrentDirectoryPath(m_szAppDir)) {
         m_szAppDir.clear();
-        m_pHost->ShowMessageBox(
-            Tr("Не определяется директория процесса. Полный путь файла Zelkor.exe не должен "
-               "превышать 255 символов. "),
-            kBoxOk);
+        ShowBox(Tr("Не определяется директория процесса. Полный путь файла Zelkor.exe не должен "
+                   "превышать 255 символов. "),
+                kBoxOk);
     }
 }
 

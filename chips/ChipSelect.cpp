@@ -26,7 +26,7 @@ void CZelkorDlg::SelectChip() {
     m_bOldFirmwareOk = 0;
 
     if (m_nChipIndex == 0xFFFF) {
-        m_pHost->ShowMessageBox(Tr(kChooseChipText), kBoxOk);
+        ShowBox(Tr(kChooseChipText), kBoxOk);
         // Without a choice the profile is that of the first entry, PIC12C508A.
         m_nProgSize = 512;
         m_nAlgorithm = kFamilyPic12C5xx;
@@ -72,7 +72,11 @@ void CZelkorDlg::OnChipEditChange() {
 }
 
 void CZelkorDlg::OnChipCloseUp() {
-    m_nChipIndex = static_cast<WORD>(m_pHost->GetComboSel(IDC_CHIP_COMBO));
+    ChooseChip(static_cast<WORD>(m_pHost->GetComboSel(IDC_CHIP_COMBO)));
+}
+
+void CZelkorDlg::ChooseChip(WORD nIndex) {
+    m_nChipIndex = nIndex;
     // Selecting the item again puts its text back into the edit field; none stays none.
     m_pHost->SetComboSel(IDC_CHIP_COMBO, m_nChipIndex == 0xFFFF ? -1 : m_nChipIndex);
     SelectChip();

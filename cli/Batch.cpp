@@ -1,6 +1,7 @@
 #include "cli/Batch.h"
 
 #include "app/Operations.h"
+#include "app/SessionHost.h"
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
 #include "cli/BatchLog.h"
@@ -191,20 +192,18 @@ private:
 
 // The window of one port's engine: every box is answered with OK (the batch was told what to
 // do), texts are kept for the unit's record, progress goes to the port's line.
-class CBatchHost : public CZelkorHost {
+class CBatchHost : public CSessionHost {
 public:
     CBatchHost(CBatchDisplay& display, size_t nPort, std::string strLabel)
         : m_display(display), m_nPort(nPort), m_strLabel(std::move(strLabel)) {}
 
     void BeginUnit() {
-        m_strLastBox.clear();
         m_strLastStatus.clear();
         m_nPercent = -1;
     }
     void ShowLine(const std::string& strState) { m_display.Update(m_nPort, m_strLabel + "  " + strState); }
 
-    int ShowMessageBox(const std::string& strText, unsigned) override {
-        m_strLastBox = strText;
+    int ShowMessageBox(const std::string&, unsigned) override {
         return m_pInterrupt && m_pInterrupt->IsSet() ? kAnswerCancel : kAnswerOk;
     }
     void ShowStatusText(const std::string& strText) override {
@@ -225,34 +224,9 @@ public:
         m_nPercent = nPercent;
         ShowLine(m_strLastStatus + " " + std::to_string(nPercent) + "%");
     }
-    void EnableControl(int nId, bool bEnable) override { m_enabled[nId] = bEnable; }
-    bool IsControlEnabled(int nId) override {
-        auto it = m_enabled.find(nId);
-        return it == m_enabled.end() || it->second;
-    }
-    int GetComboSel(int nId) override {
-        auto it = m_comboSel.find(nId);
-        return it == m_comboSel.end() ? -1 : it->second;
-    }
-    void SetComboSel(int nId, int nIndex) override { m_comboSel[nId] = nIndex; }
-    void ShowComboDropDown(int, bool) override {}
-    std::string GetControlText(int nId) override {
-        return nId == IDC_HEX_EDIT ? m_strHexPath : std::string();
-    }
-    void SetControlText(int nId, const std::string& strText) override {
-        if (nId == IDC_HEX_EDIT)
-            m_strHexPath = strText;
-    }
-    void SetCheck(int, bool) override {}
-    void SetFocusTo(int) override {}
-    void SetTitle(const std::string&) override {}
-    bool ChooseFile(const std::string&, const std::string&, std::string&) override { return false; }
     // No boot block, no panel, no protection bits: the dialogs close with OK as they open.
-    bool RunEraseOptions(CEraseOptionsDlg&) override { return true; }
-    bool RunSpiStatus(CSpiStatusDlg&) override { return true; }
     void ExitApplication(int nCode) override { std::exit(nCode); }
 
-    std::string m_strLastBox;
     std::string m_strLastStatus;
     CEvent* m_pInterrupt = nullptr;
 
@@ -261,9 +235,6 @@ private:
     size_t m_nPort;
     std::string m_strLabel;
     int m_nMin = 0, m_nMax = 100, m_nPercent = -1;
-    std::map<int, bool> m_enabled;
-    std::map<int, int> m_comboSel;
-    std::string m_strHexPath;
 };
 
 struct CBatchPort {
@@ -327,17 +298,18 @@ public:
         dlg.m_pfnStartEditor = [](const std::string&) { return false; };
         dlg.m_pfnPatchHexText = &CBatchRun::PatchText;
         dlg.m_pPatchHexContext = &port;
-        pHost->SetComboSel(IDC_CHIP_COMBO, m_o.nChip);
-        dlg.m_nChipIndex = static_cast<WORD>(m_o.nChip);
+        CSessionSettings settings;
+        settings.nChip = m_o.nChip;
+        settings.answers = EAnswers::kYes;
+        dlg.ApplySettings(settings);
         if (port.pSim) {
             dlg.m_mapPortDevices[port.entry.strName] = port.pSim->DevicePath();
             if (CCliSimPort::PortFactory fnFactory = port.pSim->InProcessPortFactory())
                 dlg.m_link.SetPortFactory(std::move(fnFactory));
         }
         dlg.SelectPort(port.entry.strName);
-        pHost->SetComboSel(IDC_CHIP_COMBO, m_o.nChip);
-        dlg.OnChipCloseUp();
-        pHost->SetControlText(IDC_HEX_EDIT, m_o.strHexPath);
+        settings.strHexPath = m_o.strHexPath;
+        dlg.ApplySettings(settings);
         port.bOpen = dlg.m_bPortOpen != 0;
         if (!port.bOpen)
             strError = "port " + port.strLabel + " (" + dlg.m_strPortFailureDevice + ") does not open";
@@ -424,17 +396,13 @@ public:
             record.strOutcome = "not_seated";
             record.strText = "no chip seated in the socket";
         } else if (port.strSerialError.empty()) {
-            (dlg.*m_o.pCommand->pfnHandler)();
-            record.strOutcome = OutcomeName(dlg.m_nOutcome);
-            record.bPassed = dlg.m_nOutcome == EOutcome::kDone;
+            const COperationResult result = dlg.Run(m_o.pCommand->op);
+            record.strOutcome = OutcomeName(result.nOutcome);
+            record.bPassed = result.nOutcome == EOutcome::kDone;
             if (dlg.m_hInterruptEvent.IsSet() && !record.bPassed)
                 record.strOutcome = "interrupted";
-            record.strText =
-                record.bPassed || host.m_strLastBox.empty() ? host.m_strLastStatus : host.m_strLastBox;
-            while (!record.strText.empty() &&
-                   (record.strText.back() == '\n' || record.strText.back() == '\r'))
-                record.strText.pop_back();
-            record.nErrorCode = dlg.m_nProgrammerError;
+            record.strText = result.strText;
+            record.nErrorCode = result.nProgrammerError;
         } else {
             record.strOutcome = "refused";
             record.strText = port.strSerialError;

@@ -235,15 +235,32 @@ int ExitStatus(EOutcome nOutcome) {
     }
 }
 
+// The session's settings from the command line.
+CSessionSettings SessionSettings(const CCliOptions& o) {
+    CSessionSettings settings;
+    settings.nChip = o.nChip;
+    settings.strHexPath = o.strHexPath;
+    settings.nVddIndex = o.nVddIndex;
+    settings.strPort = o.strPort;
+    for (int i = 0; i < 9; ++i)
+        settings.eraseFlags[i] = o.eraseFlags[i];
+    settings.bWpen = o.bWpen;
+    settings.bBp1 = o.bBp1;
+    settings.bBp0 = o.bBp0;
+    settings.answers = o.nAnswer == 1 ? EAnswers::kYes : o.nAnswer == 2 ? EAnswers::kNo : EAnswers::kAsk;
+    return settings;
+}
+
 // check: the HEX check of the window and a listing of the file's records, no port opened.
 int RunCheck(const CCliOptions& o) {
     CConsoleHost host(stdout, stderr, stdin, false, false);
-    host.m_policy = CConsoleHost::kNo;
     host.m_nVerbosity = o.nVerbosity;
     CZelkorDlg dlg(&host);
-    host.SetComboSel(IDC_CHIP_COMBO, o.nChip);
-    dlg.OnChipCloseUp();
-    host.SetControlText(IDC_HEX_EDIT, o.strHexPath);
+    CSessionSettings settings;
+    settings.nChip = o.nChip;
+    settings.strHexPath = o.strHexPath;
+    settings.answers = EAnswers::kNo;
+    dlg.ApplySettings(settings);
     const bool bChecked = dlg.CheckHexFile();
     bool bFits = bChecked;
     if (!dlg.m_hexText.Data() || dlg.m_hexText.Size() == 0) {
@@ -327,15 +344,7 @@ int RunCli(const std::vector<std::string>& args) {
         if (isatty(STDIN_FILENO) == 1)
             std::setvbuf(stdin, nullptr, _IONBF, 0);
         CConsoleHost host(stdout, stderr, stdin, isatty(STDIN_FILENO) == 1, isatty(STDERR_FILENO) == 1);
-        host.m_policy = o.nAnswer == 1   ? CConsoleHost::kYes
-                        : o.nAnswer == 2 ? CConsoleHost::kNo
-                                         : CConsoleHost::kAsk;
-        for (int i = 0; i < 9; ++i)
-            host.m_eraseFlags[i] = o.eraseFlags[i];
         host.m_nVerbosity = o.nVerbosity;
-        host.m_bWpen = o.bWpen;
-        host.m_bBp1 = o.bBp1;
-        host.m_bBp0 = o.bBp0;
 
         CZelkorDlg dlg(&host);
         dlg.m_strSettingsPath = o.strSettingsPath;
@@ -373,12 +382,13 @@ int RunCli(const std::vector<std::string>& args) {
             dlg.m_pReadByteContext = &image;
         }
 
-        // A chip given is already in the combo, as if the user had picked it before the port, so
-        // that a settings file without a chip brings no question.
-        if (o.nChip >= 0) {
-            host.SetComboSel(IDC_CHIP_COMBO, o.nChip);
-            dlg.m_nChipIndex = static_cast<WORD>(o.nChip);
-        }
+        // A chip given is chosen before the port, as if the user had picked it first, so that a
+        // settings file without a chip brings no question.
+        const CSessionSettings settings = SessionSettings(o);
+        CSessionSettings chipFirst = settings;
+        chipFirst.strHexPath.clear();
+        chipFirst.nVddIndex = -1;
+        dlg.ApplySettings(chipFirst);
         // Start as the window does, on the port given: the settings are saved and read back as on
         // a port click. "sim" is a port name like the others, mapped to the simulator's terminal.
         if (o.IsSim()) {
@@ -391,21 +401,12 @@ int RunCli(const std::vector<std::string>& args) {
             NameRestoredSettings(dlg, o.strPort);
 
         // The options over what the settings restored.
-        if (o.nChip >= 0) {
-            host.SetComboSel(IDC_CHIP_COMBO, o.nChip);
-            dlg.OnChipCloseUp();
-        }
-        if (!o.strHexPath.empty())
-            host.SetControlText(IDC_HEX_EDIT, o.strHexPath);
-        if (o.nVddIndex >= 0) {
-            host.SetComboSel(IDC_VDD_COMBO, o.nVddIndex);
-            dlg.OnVddSelChange();
-        }
+        dlg.ApplySettings(settings);
 
         const COperation& operation = *o.pOperation;
         if (operation.bNeedsHex && host.GetControlText(IDC_HEX_EDIT).empty()) {
             nExit = UsageError(o.strCommand + " needs a HEX file (--hex FILE)");
-        } else if (!host.IsControlEnabled(operation.nControlId)) {
+        } else if (!dlg.IsAvailable(operation.op)) {
             // The window disables this button for the chip: refuse before anything is sent.
             nExit =
                 dlg.m_nChipIndex >= kChipCount
@@ -418,18 +419,15 @@ int RunCli(const std::vector<std::string>& args) {
             // A usage error above says all; an operation that will meet the window's box for a
             // port that did not open is preceded by why it did not.
             ReportPortFailure(dlg);
-            (dlg.*operation.pfnHandler)();
+            const COperationResult result = dlg.Run(operation.op);
             host.EndProgress();
-            nExit = ExitStatus(dlg.m_nOutcome);
-            // Ended by a signal, the exit status tells why; otherwise one line names the outcome.
-            if (dlg.m_nOutcome != EOutcome::kDone && !dlg.m_hInterruptEvent.IsSet()) {
-                std::string strText =
-                    host.m_strLastBoxText.empty() ? host.m_strLastStatusText : host.m_strLastBoxText;
-                while (!strText.empty() && (strText.back() == '\n' || strText.back() == '\r'))
-                    strText.pop_back();
+            nExit = ExitStatus(result.nOutcome);
+            // Ended by a signal, the exit status tells why; otherwise one line names the outcome
+            // and the text of its cause.
+            if (result.nOutcome != EOutcome::kDone && !dlg.m_hInterruptEvent.IsSet())
                 std::fprintf(stderr, "zelkor-cli: %s %s%s%s\n", o.strCommand.c_str(),
-                             OutcomeWords(dlg.m_nOutcome), strText.empty() ? "" : ": ", strText.c_str());
-            }
+                             OutcomeWords(result.nOutcome), result.strText.empty() ? "" : ": ",
+                             result.strText.c_str());
             if (bRead && nExit == kExitDone && !dlg.m_hInterruptEvent.IsSet()) {
                 std::string strReport = dlg.m_strReportPath;
                 if (strReport.empty())
