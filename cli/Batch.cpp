@@ -54,6 +54,11 @@ struct CBatchOptions {
     bool bSimPaced = false;
     int nSimProgramMicros = -1;
     std::string strSimStatePrefix; // each simulator's chip saved at the end to <prefix><N>.hex
+    // As zelkor-cli takes them: the Vdd level of verify and blank, the PIC18F areas of erase-pm,
+    // the STATUS bits of an SPI EEPROM.
+    int nVddIndex = -1;
+    int eraseFlags[9] = {};
+    int bWpen = 0, bBp1 = 0, bBp0 = 0;
 };
 
 // A port of the list: a device or port name, or "sim" with faults of its own after colons
@@ -224,7 +229,7 @@ public:
         m_nPercent = nPercent;
         ShowLine(m_strLastStatus + " " + std::to_string(nPercent) + "%");
     }
-    // No boot block, no panel, no protection bits: the dialogs close with OK as they open.
+    // The dialogs close with OK on what the options ticked (CSessionHost).
     void ExitApplication(int nCode) override { std::exit(nCode); }
 
     std::string m_strLastStatus;
@@ -301,6 +306,11 @@ public:
         CSessionSettings settings;
         settings.nChip = m_o.nChip;
         settings.answers = EAnswers::kYes;
+        for (int i = 0; i < 9; ++i)
+            settings.eraseFlags[i] = m_o.eraseFlags[i];
+        settings.bWpen = m_o.bWpen;
+        settings.bBp1 = m_o.bBp1;
+        settings.bBp0 = m_o.bBp0;
         dlg.ApplySettings(settings);
         if (port.pSim) {
             dlg.m_mapPortDevices[port.entry.strName] = port.pSim->DevicePath();
@@ -309,6 +319,7 @@ public:
         }
         dlg.SelectPort(port.entry.strName);
         settings.strHexPath = m_o.strHexPath;
+        settings.nVddIndex = m_o.nVddIndex;
         dlg.ApplySettings(settings);
         port.bOpen = dlg.m_bPortOpen != 0;
         if (!port.bOpen)
@@ -549,6 +560,26 @@ bool ParseBatchOptions(const std::vector<std::string>& args, CBatchOptions& o, s
                    "PREFIX: at the end each simulator's chip memory goes to PREFIX<N>.hex (N from 1)");
     app.add_option("--sim-program-us", o.nSimProgramMicros, "programming time per word of a paced simulator")
         ->check(CLI::NonNegativeNumber);
+    auto shared = [&strError](bool bParsed) {
+        if (!bParsed)
+            throw CLI::ValidationError(strError);
+    };
+    app.add_option_function<std::string>(
+           "--vdd", [&](const std::string& str) { shared(ParseVddOption(str, o.nVddIndex, strError)); },
+           kVddHelp)
+        ->trigger_on_parse();
+    app.add_option_function<std::string>(
+           "--erase-options",
+           [&](const std::string& str) { shared(ParseEraseOptions(str, o.eraseFlags, strError)); },
+           kEraseOptionsHelp)
+        ->trigger_on_parse();
+    app.add_option_function<std::string>(
+           "--spi-status",
+           [&](const std::string& str) {
+               shared(ParseSpiStatusOption(str, o.bWpen, o.bBp1, o.bBp0, strError));
+           },
+           kSpiStatusHelp)
+        ->trigger_on_parse();
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app.parse(reversed);
@@ -557,7 +588,10 @@ bool ParseBatchOptions(const std::vector<std::string>& args, CBatchOptions& o, s
         std::fputs(app.help().c_str(), stdout);
         return false;
     } catch (const CLI::ParseError& e) {
-        strError = e.what();
+        // A value of the shared options is refused in zelkor-cli's words.
+        const std::string strWhat = e.what();
+        if (strError.empty() || strWhat.find(strError) == std::string::npos)
+            strError = strWhat;
         return false;
     }
     o.pCommand = FindOperation(o.strCommand);

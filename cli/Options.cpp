@@ -130,14 +130,10 @@ void AddOptions(CLI::App& app, CCliOptions& o) {
             Refuse("option '--hex': a HEX file name with a line break cannot be used");
         o.strHexPath = str;
     });
-    AddValue(app, "--vdd", "LEVEL", "max, +5V or min (any case)", [&o](const std::string& str) {
-        const char* const levels[] = {"max", "+5V", "min"};
-        o.nVddIndex = -1;
-        for (int nLevel = 0; nLevel < 3; ++nLevel)
-            if (EqualsIgnoringCase(str, levels[nLevel]))
-                o.nVddIndex = nLevel;
-        if (o.nVddIndex < 0)
-            Refuse("option '--vdd': '" + str + "' is not one of max, +5V, min");
+    AddValue(app, "--vdd", "LEVEL", kVddHelp, [&o](const std::string& str) {
+        std::string strError;
+        if (!ParseVddOption(str, o.nVddIndex, strError))
+            Refuse(strError);
     });
     AddText(app, "-o,--output", "FILE", "read: the file to write, complete or not at all", o.strOutPath,
             "a file name");
@@ -166,30 +162,16 @@ void AddOptions(CLI::App& app, CCliOptions& o) {
             "(otherwise a box asks when standard input is a terminal,\n"
             "and takes its default button when it is not)",
             [answer] { answer(2); });
-    AddValue(app, "--erase-options", "L", "PIC18F areas for erase-pm: boot,1,...,8",
-             [&o](const std::string& str) {
-                 for (const std::string& strItem : SplitList(str)) {
-                     if (strItem == "boot")
-                         o.eraseFlags[0] = 1;
-                     else if (strItem.size() == 1 && strItem[0] >= '1' && strItem[0] <= '8')
-                         o.eraseFlags[strItem[0] - '0'] = 1;
-                     else
-                         Refuse("option '--erase-options': '" + strItem + "' is not boot or a panel 1 to 8");
-                 }
-             });
-    AddValue(app, "--spi-status", "L", "STATUS bits written after programming an SPI EEPROM: wpen,bp1,bp0",
-             [&o](const std::string& str) {
-                 for (const std::string& strItem : SplitList(str)) {
-                     if (strItem == "wpen")
-                         o.bWpen = 1;
-                     else if (strItem == "bp1")
-                         o.bBp1 = 1;
-                     else if (strItem == "bp0")
-                         o.bBp0 = 1;
-                     else
-                         Refuse("option '--spi-status': '" + strItem + "' is not wpen, bp1 or bp0");
-                 }
-             });
+    AddValue(app, "--erase-options", "L", kEraseOptionsHelp, [&o](const std::string& str) {
+        std::string strError;
+        if (!ParseEraseOptions(str, o.eraseFlags, strError))
+            Refuse(strError);
+    });
+    AddValue(app, "--spi-status", "L", kSpiStatusHelp, [&o](const std::string& str) {
+        std::string strError;
+        if (!ParseSpiStatusOption(str, o.bWpen, o.bBp1, o.bBp0, strError))
+            Refuse(strError);
+    });
     AddFlag(app, "--open", "open Read.txt in the text editor after a read", [&o] { o.bOpenReport = true; });
     AddText(app, "--settings", "FILE",
             "the settings file read and written (default Zelkor.ini in the\n"
@@ -481,6 +463,51 @@ bool SpellOptionsOut(std::vector<std::string>& args, const CLI::App& app,
 }
 
 } // namespace
+
+const char kVddHelp[] = "max, +5V or min (any case)";
+const char kEraseOptionsHelp[] = "PIC18F areas for erase-pm: boot,1,...,8";
+const char kSpiStatusHelp[] = "STATUS bits written after programming an SPI EEPROM: wpen,bp1,bp0";
+
+bool ParseVddOption(const std::string& str, int& nVddIndex, std::string& strError) {
+    const char* const levels[] = {"max", "+5V", "min"};
+    nVddIndex = -1;
+    for (int nLevel = 0; nLevel < 3; ++nLevel)
+        if (EqualsIgnoringCase(str, levels[nLevel]))
+            nVddIndex = nLevel;
+    if (nVddIndex < 0)
+        strError = "option '--vdd': '" + str + "' is not one of max, +5V, min";
+    return nVddIndex >= 0;
+}
+
+bool ParseEraseOptions(const std::string& str, int (&flags)[9], std::string& strError) {
+    for (const std::string& strItem : SplitList(str)) {
+        if (strItem == "boot") {
+            flags[0] = 1;
+        } else if (strItem.size() == 1 && strItem[0] >= '1' && strItem[0] <= '8') {
+            flags[strItem[0] - '0'] = 1;
+        } else {
+            strError = "option '--erase-options': '" + strItem + "' is not boot or a panel 1 to 8";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseSpiStatusOption(const std::string& str, int& bWpen, int& bBp1, int& bBp0, std::string& strError) {
+    for (const std::string& strItem : SplitList(str)) {
+        if (strItem == "wpen") {
+            bWpen = 1;
+        } else if (strItem == "bp1") {
+            bBp1 = 1;
+        } else if (strItem == "bp0") {
+            bBp0 = 1;
+        } else {
+            strError = "option '--spi-status': '" + strItem + "' is not wpen, bp1 or bp0";
+            return false;
+        }
+    }
+    return true;
+}
 
 const std::vector<CCliCommandDef>& CliCommands() {
     static const std::vector<CCliCommandDef> commands = [] {

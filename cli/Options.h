@@ -90,3 +90,12 @@ bool ParseCliOptions(const std::vector<std::string>& args, const std::vector<CCl
 
 // Text of --help.
 std::string CliUsage();
+
+// The options that batch takes as well: their help lines, and their values parsed (false with the
+// usage error's text).
+extern const char kVddHelp[];
+extern const char kEraseOptionsHelp[];
+extern const char kSpiStatusHelp[];
+bool ParseVddOption(const std::string& str, int& nVddIndex, std::string& strError);
+bool ParseEraseOptions(const std::string& str, int (&flags)[9], std::string& strError);
+bool ParseSpiStatusOption(const std::string& str, int& bWpen, int& bBp1, int& bBp0, std::string& strError);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,41 @@ TEST(Operations, EveryCommandOfTheTableIsInTheHelpAndTheCompletion) {
     EXPECT_EQ(pclose(pPipe), 0);
     EXPECT_EQ(SplitLines(strOut), TableCommands());
 #endif
+}
+
+// batch takes the options of the other commands that a unit's operation uses, with their words.
+TEST(Operations, BatchTakesTheOptionsOfTheOtherCommands) {
+    const CTempDir dir("zelkor-ops");
+    ASSERT_TRUE(dir.IsValid());
+    const std::string strHex = dir.Path() + "/blank1.hex";
+    std::ofstream(strHex, std::ios::binary) << ":02000000FF3FC0\r\n:00000001FF\r\n";
+    const struct {
+        std::vector<std::string> args;
+        int nExit;
+        const char* pszFirstLine; // of standard output, or of standard error for a usage error
+    } cases[] = {
+        // A cell that reads wrong at Vddmin only: the level given is the level verified at.
+        {{"--vdd", "MIN"}, 1, "sim#1: done_with_exceptions: Проверка при Vddmin."},
+        {{"--vdd", "+5v"}, 0, "sim#1: passed"},
+        {{}, 0, "sim#1: passed"},
+        {{"--vdd", "mid"}, 2, "zelkor-cli batch: option '--vdd': 'mid' is not one of max, +5V, min"},
+        {{"--erase-options", "9"},
+         2,
+         "zelkor-cli batch: option '--erase-options': '9' is not boot or a panel 1 to 8"},
+        {{"--spi-status", "wp"}, 2, "zelkor-cli batch: option '--spi-status': 'wp' is not wpen, bp1 or bp0"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {
+            "batch",    "-p", "sim:weak-min=0",  "-c",   "PIC16F84A",    "-f", strHex,
+            "--repeat", "1",  "--erase-options", "boot", "--spi-status", "bp0"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("verify");
+        const CCliResult r = RunZelkorCli(args, dir.Path());
+        EXPECT_EQ(r.nExit, c.nExit) << r.strErr;
+        const std::vector<std::string> lines = SplitLines(c.nExit == 2 ? r.strErr : r.strOut);
+        ASSERT_FALSE(lines.empty()) << r.strErr;
+        EXPECT_EQ(lines.front(), c.pszFirstLine);
+    }
 }
 
 TEST(Operations, OutcomeNamesComeFromOneTable) {
