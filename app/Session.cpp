@@ -29,7 +29,7 @@ void CZelkorDlg::ApplySettings(const CSessionSettings& settings) {
     if (settings.nChip >= 0)
         ChooseChip(static_cast<WORD>(settings.nChip));
     if (!settings.strHexPath.empty())
-        m_pHost->SetControlText(IDC_HEX_EDIT, settings.strHexPath);
+        SetHexPath(settings.strHexPath);
     if (settings.nVddIndex >= 0) {
         m_pHost->SetComboSel(IDC_VDD_COMBO, settings.nVddIndex);
         OnVddSelChange();
@@ -54,4 +54,12 @@ COperationResult CZelkorDlg::Run(EOperation op) {
                                          : m_strRunBox.empty() ? m_strRunStatus
                                                                : m_strRunBox);
     return result;
+}
+
+std::string CZelkorDlg::HexPath() const {
+    return m_pHost->GetControlText(IDC_HEX_EDIT);
+}
+
+void CZelkorDlg::SetHexPath(const std::string& strPath) {
+    m_pHost->SetControlText(IDC_HEX_EDIT, strPath);
 }

@@ -74,6 +74,9 @@ public:
     COperationResult Run(EOperation op);
     // Chooses a chip (0xFFFF: none) as the chip list does when it closes.
     void ChooseChip(WORD nIndex);
+    // The HEX file named (the HEX edit of a window); a path set here is what the user typed.
+    std::string HexPath() const;
+    void SetHexPath(const std::string& strPath);
 
     // ---- app: status area and progress bar (app/Status.cpp) ----
     void ShowStatus(std::string strText);

@@ -102,7 +102,16 @@ CLI::Option* AddFlag(CLI::App& app, const std::string& strNames, const std::stri
     return app.add_flag_callback(strNames, std::move(fnSet), strHelp)->trigger_on_parse();
 }
 
-void AddOptions(CLI::App& app, CCliOptions& o) {
+// An option of the simulator: noted as seen (it needs --port sim), then fnSet.
+std::function<void()> SimFlag(CCliOptions& o, std::function<void()> fnSet) {
+    return [&o, fnSet] {
+        o.bSimOptionSeen = true;
+        fnSet();
+    };
+}
+
+// The port, the chip, the file, the Vdd level and what a read writes.
+void AddEngineOptions(CLI::App& app, CCliOptions& o) {
     AddText(app, "-p,--port", "PORT",
             "COM1..COM4, a device path, or sim (the built-in simulator);\n"
             "needed by every command but chips, ports and check",
@@ -151,6 +160,10 @@ void AddOptions(CLI::App& app, CCliOptions& o) {
     AddFlag(app, "-q,--quiet", "errors only", [&o] { o.nVerbosity = -1; });
     AddFlag(app, "-v,--verbose", "status texts with time stamps; -vv also the byte trace on stderr",
             [&o] { o.nVerbosity = std::min(std::max(o.nVerbosity, 0) + 1, 2); });
+}
+
+// The answers to the boxes and the dialogs, the settings file, the language and the trace.
+void AddAnswerOptions(CLI::App& app, CCliOptions& o) {
     auto answer = [&o](int nAnswer) {
         if (o.nAnswer != 0 && o.nAnswer != nAnswer)
             Refuse("options --yes and --no exclude each other");
@@ -190,14 +203,10 @@ void AddOptions(CLI::App& app, CCliOptions& o) {
             "write every byte exchanged, '> XX' sent, '< XX' received and '! XX' received but "
             "left over (dropped unread by the set-up or the closing step)",
             o.strTracePath, "");
+}
 
-    // The simulator's options; every one of them needs --port sim.
-    auto sim = [&o](std::function<void()> fnSet) {
-        return [&o, fnSet] {
-            o.bSimOptionSeen = true;
-            fnSet();
-        };
-    };
+// The simulator's options; every one of them needs --port sim.
+void AddSimOptions(CLI::App& app, CCliOptions& o) {
     AddValue(app, "--sim-state", "FILE", "chip memory of the simulator, loaded at start and saved at the end",
              [&o](const std::string& str) {
                  o.bSimOptionSeen = true;
@@ -205,10 +214,10 @@ void AddOptions(CLI::App& app, CCliOptions& o) {
              });
     AddFlag(app, "--sim-paced",
             "both directions cross a 19 200 baud line, and programming, erase and scans take their time",
-            sim([&o] { o.bSimPaced = true; }));
+            SimFlag(o, [&o] { o.bSimPaced = true; }));
 #ifndef _WIN32
     AddFlag(app, "--sim-pty", "serve the simulator on a pseudo-terminal: the host opens it as a serial port",
-            sim([&o] { o.bSimPty = true; }));
+            SimFlag(o, [&o] { o.bSimPty = true; }));
 #endif
     AddNumber(app, "--sim-program-us", "programming time per word of the paced simulator (default 2000)",
               100000000ull, [&o](unsigned long long n) {
@@ -217,14 +226,14 @@ void AddOptions(CLI::App& app, CCliOptions& o) {
               });
     // Faults of the simulator; counts are from 1.
     AddFlag(app, "--sim-not-seated", "fault: the chip is not seated",
-            sim([&o] { o.simFaults.bNotSeated = true; }));
+            SimFlag(o, [&o] { o.simFaults.bNotSeated = true; }));
     AddNumber(app, "--sim-firmware", "fault: the firmware code of the status reply (2: old firmware)", 0x7F,
               [&o](unsigned long long n) {
                   o.bSimOptionSeen = true;
                   o.simFaults.byFirmwareCode = static_cast<BYTE>(n);
               });
     AddFlag(app, "--sim-wrong-sum", "fault: a wrong sum in reply to the set-up",
-            sim([&o] { o.simFaults.bWrongSetupSum = true; }));
+            SimFlag(o, [&o] { o.simFaults.bWrongSetupSum = true; }));
     AddNumber(app, "--sim-double-sum", "fault: the sum in reply to the N-th set-up packet is sent twice",
               ~0ull, [&o](unsigned long long n) {
                   o.bSimOptionSeen = true;
@@ -255,6 +264,10 @@ void AddOptions(CLI::App& app, CCliOptions& o) {
                   o.bSimOptionSeen = true;
                   o.simFaults.byErrorCode = static_cast<BYTE>(n);
               });
+}
+
+// Faults of the simulator in the cells and in the replies.
+void AddSimDataFaults(CLI::App& app, CCliOptions& o) {
     const struct {
         const char* pszName;
         const char* pszHelp;
@@ -274,7 +287,7 @@ void AddOptions(CLI::App& app, CCliOptions& o) {
         });
     }
     AddFlag(app, "--sim-bad-checksum", "fault: a corrupt checksum at the end of a read",
-            sim([&o] { o.simFaults.bBadReadChecksum = true; }));
+            SimFlag(o, [&o] { o.simFaults.bBadReadChecksum = true; }));
     AddValue(app, "--sim-garbage", "RATE[,SEED]",
              "fault: reply bytes replaced by random ones at RATE (0 to 1)", [&o](const std::string& str) {
                  o.bSimOptionSeen = true;
@@ -296,7 +309,14 @@ void AddOptions(CLI::App& app, CCliOptions& o) {
         o.bSimOptionSeen = true;
         o.simFaults.nGarbageSeed = static_cast<uint32_t>(n);
     });
+}
 
+// Every option of zelkor-cli, in the order --help lists them.
+void AddOptions(CLI::App& app, CCliOptions& o) {
+    AddEngineOptions(app, o);
+    AddAnswerOptions(app, o);
+    AddSimOptions(app, o);
+    AddSimDataFaults(app, o);
     AddFlag(app, "-h,--help", "this text", [&o] { o.bHelp = true; });
     AddFlag(app, "--version", "the version", [&o] { o.bVersion = true; });
 }
