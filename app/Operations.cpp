@@ -23,19 +23,19 @@ bool AllowsEraseCFG(const CZelkorDlg& dlg) {
 
 const std::vector<COperation>& Operations() {
     static const std::vector<COperation> operations = {
-        {EOperation::kRead, "read", IDC_READ, &CZelkorDlg::OnRead, false, 0, TR_NOOP("Прочесть"),
+        {EOperation::kRead, "read", IDC_READ, "IDC_READ", &CZelkorDlg::OnRead, false, 0, TR_NOOP("Прочесть"),
          "read the chip into Read.txt in the current directory (or -o FILE)", nullptr},
-        {EOperation::kVerify, "verify", IDC_VERIF, &CZelkorDlg::OnVerify, true, 2,
+        {EOperation::kVerify, "verify", IDC_VERIF, "IDC_VERIF", &CZelkorDlg::OnVerify, true, 2,
          TR_NOOP("Сверить HEX файл и его образ в памяти"), "compare the chip with the HEX file", nullptr},
-        {EOperation::kBlank, "blank", IDC_BLCHK, &CZelkorDlg::OnBlankCheck, false, 3,
+        {EOperation::kBlank, "blank", IDC_BLCHK, "IDC_BLCHK", &CZelkorDlg::OnBlankCheck, false, 3,
          TR_NOOP("Проверить чистую память"), "check that the chip is blank", nullptr},
-        {EOperation::kProgram, "program", IDC_LOAD, &CZelkorDlg::OnLoad, true, 1,
+        {EOperation::kProgram, "program", IDC_LOAD, "IDC_LOAD", &CZelkorDlg::OnLoad, true, 1,
          TR_NOOP("Загрузить HEX файл в память"), "program the chip from the HEX file and verify it", nullptr},
-        {EOperation::kErasePM, "erase-pm", IDC_ERSPM, &CZelkorDlg::OnErsPM, false, 4,
+        {EOperation::kErasePM, "erase-pm", IDC_ERSPM, "IDC_ERSPM", &CZelkorDlg::OnErsPM, false, 4,
          TR_NOOP("Стереть память программ"), "erase the program memory", &AllowsErasePM},
-        {EOperation::kEraseDM, "erase-dm", IDC_ERSDM, &CZelkorDlg::OnErsDM, false, 5,
+        {EOperation::kEraseDM, "erase-dm", IDC_ERSDM, "IDC_ERSDM", &CZelkorDlg::OnErsDM, false, 5,
          TR_NOOP("Стереть память данных"), "erase the data memory", &AllowsEraseDM},
-        {EOperation::kEraseCFG, "erase-cfg", IDC_ERSCFG, &CZelkorDlg::OnErsCFG, false, 6,
+        {EOperation::kEraseCFG, "erase-cfg", IDC_ERSCFG, "IDC_ERSCFG", &CZelkorDlg::OnErsCFG, false, 6,
          TR_NOOP("Стереть конфигурацию и память программ"), "erase the program memory, ID and configuration",
          &AllowsEraseCFG},
     };

@@ -11,8 +11,9 @@ enum class EOperation { kRead, kVerify, kBlank, kProgram, kErasePM, kEraseDM, kE
 
 struct COperation {
     EOperation op;
-    const char* pszName; // the command of zelkor-cli and batch
-    int nControlId;      // its button in the windows (app/ControlIds.h)
+    const char* pszName;        // the command of zelkor-cli and batch
+    int nControlId;             // its button in the windows (app/ControlIds.h)
+    const char* pszControlName; // the button's name in the layout (resources/zelkor.xrc)
     void (CZelkorDlg::*pfnHandler)();
     bool bNeedsHex;         // refused before anything is sent when no HEX file is named
     int nBatchPlace;        // 0: batch does not run it; else its place in batch's list (1 first)

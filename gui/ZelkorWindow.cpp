@@ -39,7 +39,8 @@ extern const std::size_t kZelkorXrc_size;
 
 namespace {
 
-// Layout names of the controls the engine reaches by id.
+// Layout names of the controls the engine reaches by id; the operations' buttons have theirs in
+// the table of operations.
 const struct {
     int nId;
     const char* pszName;
@@ -47,17 +48,10 @@ const struct {
     {ID_HELP, "ID_HELP"},
     {IDC_PROGRESS, "IDC_PROGRESS"},
     {IDC_VDD_COMBO, "IDC_VDD_COMBO"},
-    {IDC_READ, "IDC_READ"},
     {IDC_COM1, "IDC_COM1"},
     {IDC_COM2, "IDC_COM2"},
     {IDC_COM3, "IDC_COM3"},
     {IDC_COM4, "IDC_COM4"},
-    {IDC_BLCHK, "IDC_BLCHK"},
-    {IDC_VERIF, "IDC_VERIF"},
-    {IDC_LOAD, "IDC_LOAD"},
-    {IDC_ERSPM, "IDC_ERSPM"},
-    {IDC_ERSDM, "IDC_ERSDM"},
-    {IDC_ERSCFG, "IDC_ERSCFG"},
     {IDC_STATUS_FRAME, "IDC_STATUS_FRAME"},
     {IDC_AJSTLIST, "IDC_AJSTLIST"},
     {IDC_PROGRESS_FRAME, "IDC_PROGRESS_FRAME"},
@@ -181,6 +175,8 @@ CZelkorWindow::CZelkorWindow() : m_pEngine(std::make_unique<CZelkorDlg>(this)) {
 
     for (const auto& c : kControlNames)
         m_controls[c.nId] = FindWindow(wxXmlResource::GetXRCID(c.pszName));
+    for (const COperation& row : Operations())
+        m_controls[row.nControlId] = FindWindow(wxXmlResource::GetXRCID(row.pszControlName));
     m_pProgress = wxDynamicCast(Control(IDC_PROGRESS), wxGauge);
     FitProgressBarHeight(m_pProgress);
     for (int nId : {IDC_STATUS_FRAME, IDC_PROGRESS_FRAME})

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,26 @@ TEST(Operations, OutcomeNamesComeFromOneTable) {
     for (const auto& c : cases) {
         EXPECT_STREQ(OutcomeName(c.nOutcome), c.pszName);
         EXPECT_STREQ(OutcomeWords(c.nOutcome), c.pszWords);
+    }
+}
+
+std::string SourceFile(const std::string& strPath) {
+    const std::filesystem::path root = std::filesystem::path(ZELKOR_FIXTURES).parent_path().parent_path();
+    std::ifstream in(root / strPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The windows find every operation's button in the layout they share, and its hint in English.
+TEST(Operations, EveryOperationHasItsButtonInTheLayoutAndItsHintTranslated) {
+    const std::string strLayout = SourceFile("resources/zelkor.xrc");
+    const std::string strEnglish = SourceFile("po/en.po");
+    ASSERT_FALSE(strLayout.empty());
+    ASSERT_FALSE(strEnglish.empty());
+    for (const COperation& row : Operations()) {
+        EXPECT_NE(strLayout.find(std::string("name=\"") + row.pszControlName + "\""), std::string::npos)
+            << row.pszName;
+        EXPECT_NE(strEnglish.find(std::string("msgid \"") + row.pszToolTip + "\""), std::string::npos)
+            << row.pszName;
     }
 }
 
