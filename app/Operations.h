@@ -2,12 +2,12 @@
 // availability from this table. Adding an operation is its handler and its row here.
 #pragma once
 
+#include "app/Session.h"
+
 #include <string>
 #include <vector>
 
 class CZelkorDlg;
-
-enum class EOperation { kRead, kVerify, kBlank, kProgram, kErasePM, kEraseDM, kEraseCFG };
 
 struct COperation {
     EOperation op;

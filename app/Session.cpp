@@ -1,5 +1,6 @@
 // The session API: the engine driven by settings instead of widgets, and the texts it notes for
 // the outcome of an operation.
+#include "app/Operations.h"
 #include "app/ZelkorDlg.h"
 
 namespace {

@@ -6,6 +6,9 @@
 
 #include <string>
 
+// The chip operations, in the order of the windows' buttons (the table: app/Operations.h).
+enum class EOperation { kRead, kVerify, kBlank, kProgram, kErasePM, kEraseDM, kEraseCFG };
+
 // How the boxes that ask are answered by a host without a window.
 enum class EAnswers {
     kAsk, // ask on the terminal when there is one, else take the default button

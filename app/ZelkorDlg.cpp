@@ -1,7 +1,6 @@
 // Construction, start-up and end of the main window's engine.
 #include "app/ZelkorDlg.h"
 
-#include "app/Operations.h"
 #include "platform/Directory.h"
 #include "platform/Process.h"
 
@@ -31,9 +30,7 @@ BOOL CZelkorDlg::OnInitDialog() {
     // With no chip chosen the buttons of the operations that not every chip has are off;
     // otherwise the chip selection has set them.
     if (m_nChipIndex == 0xFFFF)
-        for (const COperation& row : Operations())
-            if (row.pfnAllows)
-                m_pHost->EnableControl(row.nControlId, false);
+        EnableChipOperations(false);
     return TRUE;
 }
 

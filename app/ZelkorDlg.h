@@ -6,7 +6,6 @@
 #pragma once
 
 #include "app/ControlIds.h"
-#include "app/Operations.h"
 #include "app/Outcome.h"
 #include "app/Session.h"
 #include "app/Translate.h"
@@ -74,6 +73,8 @@ public:
     COperationResult Run(EOperation op);
     // Chooses a chip (0xFFFF: none) as the chip list does when it closes.
     void ChooseChip(WORD nIndex);
+    // The buttons of the operations that not every chip has: as the chip allows, or all off.
+    void EnableChipOperations(bool bChipChosen);
     // The HEX file named (the HEX edit of a window); a path set here is what the user typed.
     std::string HexPath() const;
     void SetHexPath(const std::string& strPath);
@@ -157,18 +158,30 @@ public:
     CSerialLink m_link;
     CWorkerThread* m_pWriterThread = nullptr;
     CWorkerThread* m_pReaderThread = nullptr;
-    // The thread that starts the link and its two threads share one processor while the link
-    // runs: every request and reply passes from one of them to the next.
-    CProcessorBinding m_linkProcessor;
+    // On a port served in this process, the calling thread and the link's two threads share one
+    // processor until the release: every request and reply passes from one of them to the next.
+    // Nothing on any other port, where the line or the system sets the pace. The console front
+    // ends bind around each operation (COperationBinding); a window never binds its thread.
+    void BindOperationProcessor();
+    void ReleaseOperationProcessor();
+    CProcessorBinding m_operationProcessor;
     CEvent m_hStopEvent{false, true};
     int m_bPortOpen = 0;
 
-    // ---- protocol: primitives, set-up, pre-check, closing step (protocol/Protocol.cpp) ----
+    // ---- protocol: primitives, set-up, pre-check, closing step (app/protocol/Protocol.cpp) ----
     void SendByte(BYTE by);
     // One reply byte within the reply time-out: received; nothing (the link is being stopped or
     // the program is ending: no box); or the time-out, after its box.
     enum class EReceive { kReceived = 0, kNothing = 1, kTimedOut = 2 };
     [[nodiscard]] EReceive ReceiveByte(BYTE* pby);
+    // The next byte of the receive queue, whose data event has just been taken; traced. The rest
+    // of what is queued comes along into m_byRxTaken, so that one lock of the queue serves a run
+    // of bytes; they count as queued still (handed out first, dropped with the queue).
+    EReceive TakeQueuedByte(BYTE* pby);
+    EReceive HandOutTakenByte(BYTE* pby);
+    BYTE m_byRxTaken[256] = {};
+    int m_nRxTakenNext = 0;
+    int m_nRxTakenEnd = 0;
     void ResetReceive();
     [[nodiscard]] BOOL SetupChip(int nVddIndex, int bCheckChip, BYTE byMode);
     [[nodiscard]] BOOL SetParam(BYTE bySlot, BYTE byValue);
@@ -193,17 +206,17 @@ public:
     void (*m_pfnLeftOver)(void* pContext, const BYTE* pBytes, int nCount) = nullptr;
     void* m_pLeftOverContext = nullptr;
 
-    // ---- protocol: error codes (protocol/ErrorCodes.cpp) ----
+    // ---- protocol: error codes (app/protocol/ErrorCodes.cpp) ----
     void ReportProgrammerError(int nCode);
 
-    // ---- chips: catalogue, chip profile, listing (chips/) ----
+    // ---- chips: chip profile, listing, configuration of the HEX file (app/chips/) ----
     void SelectChip();
     void OnChipSelChange();
     void OnChipEditChange();
     void OnChipCloseUp();
     void OnAjstList();
     // The configuration words of the file named in the HEX edit, decoded for the chosen chip
-    // (chips/HexConfig.cpp). kBadFile: the file cannot be read or is no Intel HEX text.
+    // (app/chips/HexConfig.cpp). kBadFile: the file cannot be read or is no Intel HEX text.
     EConfigDecode DecodeHexFileConfig(std::vector<CConfigLine>& lines);
     WORD m_nChipIndex = 0xFFFF;
     DWORD m_nAlgorithm = 0; // family code, an EFamily value (0 before any chip)
@@ -226,7 +239,7 @@ public:
     DWORD m_bChipEraseOk = 0;
     DWORD m_nPic18Variant = 0;
 
-    // ---- hex: Intel HEX check and word reader (hex/HexReader.cpp, hex/HexAddressMap.h) ----
+    // ---- hex: Intel HEX check and word reader (app/hex/HexReader.cpp, hex/HexAddressMap.h) ----
     // The file named in the HEX edit is taken as a read-only view at the check and streamed from
     // there: a file rewritten or truncated meanwhile does not change the operation.
     // Every read of the text is bounds-checked, so a position outside the file reads as NUL; a
@@ -415,6 +428,7 @@ public:
     // Final text of a successful load, from the mismatch flags and the family.
     std::string LoadResultText();
     // Slots 81, 82, 83 for the programming command codes that differ from the programmer's defaults.
+    // Sent by the programming pass and the configuration words alike (ops/ProgramOverrides.cpp).
     BOOL SendProgOverrides();
     // The record loop of one pass, up to (not including) the closing 0xFF.
     BOOL RunProgramLoop(BOOL bCfgPass);
@@ -442,9 +456,15 @@ public:
     void IndexBlockGroups();
     DWORD BlockCellKey(BYTE byUpper, DWORD nHexAddr) const; // the upper byte counts for PIC18 only
     void FillBlockFromFile(BYTE* pbyGroup, DWORD nGroupHexAddr, int nStart, int nSize, BYTE byUpper);
-    // Records that touch each group: the position of their ':' and their 16-bit HEX address.
-    std::map<DWORD, std::vector<std::pair<int, DWORD>>> m_blockGroupRecords;
-    std::set<DWORD> m_blockSentWords;
+    // Records that touch each group: the group's key, the position of their ':' and their 16-bit
+    // HEX address; sorted by key, in file order within a key.
+    struct CBlockGroupRecord {
+        DWORD nKey;
+        int nPos;
+        WORD wAddr;
+    };
+    std::vector<CBlockGroupRecord> m_blockGroupRecords;
+    CHexAddressBits m_blockSentWords;
 
     // ---- ops: configuration words (ops/CfgWords.cpp) ----
     BOOL ProgramCfgWords(int nMode);
@@ -471,4 +491,17 @@ public:
     int m_bBp0 = 0;
 };
 
-#include "hex/HexReadWord.h"
+// One operation of a console front end on the engine's processor binding: bound for its length
+// when the port is served in this process, released at the end of the scope.
+class COperationBinding {
+public:
+    explicit COperationBinding(CZelkorDlg& dlg) : m_dlg(dlg) { m_dlg.BindOperationProcessor(); }
+    ~COperationBinding() { m_dlg.ReleaseOperationProcessor(); }
+    COperationBinding(const COperationBinding&) = delete;
+    COperationBinding& operator=(const COperationBinding&) = delete;
+
+private:
+    CZelkorDlg& m_dlg;
+};
+
+#include "app/hex/HexReadWord.h"

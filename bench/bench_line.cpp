@@ -123,12 +123,16 @@ CHostRun RunHost(int nChip, EOp op, const std::string& strHex, const std::string
     dlg.m_pfnTraceByte = &TraceStep;
     dlg.m_pTraceContext = &run.steps;
     const Clock::time_point t0 = Clock::now();
-    if (op == EOp::kRead)
-        dlg.OnRead();
-    else if (op == EOp::kVerify)
-        dlg.OnVerify();
-    else
-        dlg.OnLoad();
+    {
+        // Bound as zelkor-cli binds an operation (on the in-process port only).
+        const COperationBinding binding(dlg);
+        if (op == EOp::kRead)
+            dlg.OnRead();
+        else if (op == EOp::kVerify)
+            dlg.OnVerify();
+        else
+            dlg.OnLoad();
+    }
     run.dSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
     dlg.StopThreads();
     run.bOk = dlg.m_nOutcome == EOutcome::kDone;

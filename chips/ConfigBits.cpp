@@ -53,6 +53,14 @@ std::span<const CConfigOption> ConfigOptions(const CConfigSetting& setting) {
         .subspan(static_cast<size_t>(setting.nFirstOption), static_cast<size_t>(setting.nOptions));
 }
 
+std::vector<std::pair<uint32_t, uint32_t>> ConfigByteRanges(int nChipIndex) {
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    if (const CChipConfig* pChip = FindChipConfig(nChipIndex))
+        for (const CConfigWord& word : ConfigWords(*pChip))
+            ranges.emplace_back(word.nHexAddr, word.nHexAddr + static_cast<uint32_t>(word.nBytes));
+    return ranges;
+}
+
 EConfigDecode DecodeConfig(int nChipIndex, const std::map<uint32_t, BYTE>& bytes,
                            std::vector<CConfigLine>& lines) {
     lines.clear();

@@ -10,6 +10,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CConfigOption {
@@ -69,6 +70,10 @@ enum class EConfigDecode {
     kNoTable,        // the chip has no table
     kBadFile,        // the file cannot be read, or is no Intel HEX text
 };
+
+// The HEX byte addresses of the chip's configuration words, each as (first, end); empty for a
+// chip without a table. What DecodeConfig looks at, so that a reader may keep only these.
+std::vector<std::pair<uint32_t, uint32_t>> ConfigByteRanges(int nChipIndex);
 
 // Decodes the chip's configuration words from bytes by full HEX address. Bits of a setting that
 // match no option are given raw; bits that no setting takes are not shown.

@@ -3,7 +3,7 @@
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
 #include "cli/ChipMatch.h"
-#include "cli/Options.h"
+#include "cli/OptionTable.h"
 
 #include <CLI/CLI.hpp>
 

@@ -146,7 +146,12 @@ void CBatchRun::RunUnit(CBatchPort& port, bool bSerialTaken) {
         record.strOutcome = "not_seated";
         record.strText = "no chip seated in the socket";
     } else if (port.strSerialError.empty()) {
-        const COperationResult result = dlg.Run(m_o.pCommand->op);
+        COperationResult result;
+        {
+            // Each engine on a processor of its own, where the machine has enough.
+            const COperationBinding binding(dlg);
+            result = dlg.Run(m_o.pCommand->op);
+        }
         record.strOutcome = OutcomeName(result.nOutcome);
         record.bPassed = result.nOutcome == EOutcome::kDone;
         if (dlg.m_hInterruptEvent.IsSet() && !record.bPassed)

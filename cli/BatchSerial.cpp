@@ -166,55 +166,65 @@ bool PlaceSerialBytes(DWORD nAlgorithm, DWORD nProgSize, bool bByteCells, uint32
 }
 
 bool PatchHexText(std::string& strText, const std::map<uint32_t, BYTE>& bytes) {
-    std::string strOut = strText;
+    // Digits are rewritten in place; what they were is kept, so that a text without an end record
+    // can be given back unchanged. The text is not copied: a large file costs its size once.
+    std::vector<std::pair<size_t, char>> undo;
+    auto Put = [&](size_t nPos, char ch) {
+        undo.emplace_back(nPos, strText[nPos]);
+        strText[nPos] = ch;
+    };
     const CHexText text(strText.data(), strText.size());
     std::map<uint32_t, BYTE> left = bytes;
     DWORD nBase = 0;
     int nPos = 0;
     for (;;) {
         const CHexFileRecord record(text, nPos);
-        if (!record.IsRecord())
+        if (!record.IsRecord()) {
+            for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+                strText[it->first] = it->second;
             return false;
+        }
         if (record.Type() == 1) {
             // The bytes no record holds: records of their own, then the end record.
-            std::string strAdded;
             if (!left.empty())
-                strAdded = FormatHexRecord(4, 0, {0, 0}) + FormatHexImage(left);
-            else
-                break;
-            strOut.replace(static_cast<size_t>(nPos), static_cast<size_t>(record.NextPos() - nPos), strAdded);
+                strText.replace(static_cast<size_t>(nPos), static_cast<size_t>(record.NextPos() - nPos),
+                                FormatHexRecord(4, 0, {0, 0}) + FormatHexImage(left));
             break;
         }
         if (record.Type() == 2 || record.Type() == 4) {
             nBase = record.BaseValue();
-        } else if (record.IsData()) {
-            bool bChanged = false;
-            for (int i = 0; i < record.Count(); ++i) {
-                const uint32_t nAddr = nBase + record.AddrField() + static_cast<uint32_t>(i);
-                auto it = left.find(nAddr);
-                if (it == left.end())
-                    continue;
-                const size_t nDigit = static_cast<size_t>(record.DataPos(i));
-                strOut[nDigit] = HexDigitChar(it->second >> 4);
-                strOut[nDigit + 1] = HexDigitChar(it->second);
-                left.erase(it);
-                bChanged = true;
-            }
-            if (bChanged) {
-                const CHexFileRecord patched(CHexText(strOut.data(), strOut.size()), nPos);
+        } else if (record.IsData() && !left.empty() && record.Count() > 0) {
+            const uint32_t nFirst = nBase + record.AddrField();
+            const uint32_t nLast = nFirst + static_cast<uint32_t>(record.Count() - 1);
+            // Only a record that reaches the numbers' bytes is looked at byte by byte.
+            const auto itFrom = left.lower_bound(nFirst);
+            if (nLast < nFirst || (itFrom != left.end() && itFrom->first <= nLast)) {
+                bool bChanged = false;
                 BYTE bySum = static_cast<BYTE>(record.Count() + (record.AddrField() >> 8) +
                                                record.AddrField() + record.Type());
-                for (int i = 0; i < record.Count(); ++i)
-                    bySum = static_cast<BYTE>(bySum + patched.ByteAt(i));
-                const BYTE byCheck = static_cast<BYTE>(0x100 - bySum);
-                const size_t nSumPos = static_cast<size_t>(record.DataPos(record.Count()));
-                strOut[nSumPos] = HexDigitChar(byCheck >> 4);
-                strOut[nSumPos + 1] = HexDigitChar(byCheck);
+                for (int i = 0; i < record.Count(); ++i) {
+                    BYTE by = record.ByteAt(i);
+                    auto it = left.find(nFirst + static_cast<uint32_t>(i));
+                    if (it != left.end()) {
+                        by = it->second;
+                        const size_t nDigit = static_cast<size_t>(record.DataPos(i));
+                        Put(nDigit, HexDigitChar(by >> 4));
+                        Put(nDigit + 1, HexDigitChar(by));
+                        left.erase(it);
+                        bChanged = true;
+                    }
+                    bySum = static_cast<BYTE>(bySum + by);
+                }
+                if (bChanged) {
+                    const BYTE byCheck = static_cast<BYTE>(0x100 - bySum);
+                    const size_t nSumPos = static_cast<size_t>(record.DataPos(record.Count()));
+                    Put(nSumPos, HexDigitChar(byCheck >> 4));
+                    Put(nSumPos + 1, HexDigitChar(byCheck));
+                }
             }
         }
         nPos = record.NextPos();
     }
-    strText.swap(strOut);
     return true;
 }
 

@@ -265,13 +265,8 @@ int RunCheck(const CCliOptions& o) {
     bool bFits = bChecked;
     if (!dlg.m_hexText.Data() || dlg.m_hexText.Size() == 0) {
         bFits = false;
-    } else if (o.nVerbosity >= 0) {
-        bFits = ListHexRecords(dlg, stdout) && bChecked;
     } else {
-        std::FILE* pNull = std::tmpfile();
-        bFits = (pNull && ListHexRecords(dlg, pNull)) && bChecked;
-        if (pNull)
-            std::fclose(pNull);
+        bFits = ListHexRecords(dlg, o.nVerbosity >= 0 ? stdout : nullptr) && bChecked;
     }
     dlg.ReleaseHexText();
     if (!bFits)
@@ -390,7 +385,11 @@ int RunOperation(const CCliOptions& o, CZelkorDlg& dlg, CConsoleHost& host) {
     ReportPortFailure(dlg);
     CHexImage image;
     const std::string strTempReport = PrepareRead(o, dlg, image);
-    const COperationResult result = dlg.Run(operation.op);
+    COperationResult result;
+    {
+        const COperationBinding binding(dlg);
+        result = dlg.Run(operation.op);
+    }
     host.EndProgress();
     int nExit = ExitStatus(result.nOutcome);
     // Ended by a signal, the exit status tells why; otherwise one line names the outcome and the

@@ -4,9 +4,12 @@
 #include "chips/ConfigBits.h"
 #include "hex/HexRecord.h"
 #include "platform/Directory.h"
+#include "platform/FileMapping.h"
 #include "platform/Files.h"
 
 #include <cstdio>
+#include <map>
+#include <string_view>
 #include <vector>
 
 int RunDecode(const CCliOptions& o) {
@@ -15,13 +18,15 @@ int RunDecode(const CCliOptions& o) {
         std::fprintf(stderr, "zelkor-cli: decode: %s\n", strReason.c_str());
         return 2;
     }
-    std::string strText;
+    // Only the configuration words are kept: the file's other bytes cost no memory.
+    CFileMapping file;
     std::map<uint32_t, BYTE> bytes;
-    if (!ReadWholeFile(o.strHexPath, strText)) {
+    if (!file.OpenReadOnly(o.strHexPath)) {
         std::fprintf(stderr, "zelkor-cli: decode: cannot read '%s'\n", o.strHexPath.c_str());
         return 1;
     }
-    if (!ParseHexImage(strText, bytes)) {
+    const HexAddressRanges configRanges = ConfigByteRanges(o.nChip);
+    if (!ParseHexImage(std::string_view(file.Data(), file.Size()), bytes, &configRanges)) {
         std::fprintf(stderr, "zelkor-cli: decode: '%s' is not a valid Intel HEX file\n",
                      o.strHexPath.c_str());
         return 1;
@@ -37,10 +42,15 @@ int RunDecode(const CCliOptions& o) {
     return 0;
 }
 
-bool WriteReadConfig(int nChipIndex, const std::map<uint32_t, BYTE>& bytes, const std::string& strReportPath,
+bool WriteReadConfig(int nChipIndex, const CHexBytes& bytes, const std::string& strReportPath,
                      std::string& strWritten) {
+    std::map<uint32_t, BYTE> config;
+    for (const auto& [nFirst, nEnd] : ConfigByteRanges(nChipIndex))
+        for (uint32_t nAddr = nFirst; nAddr < nEnd; ++nAddr)
+            if (BYTE by = 0; bytes.Get(nAddr, by))
+                config[nAddr] = by;
     std::vector<CConfigLine> lines;
-    DecodeConfig(nChipIndex, bytes, lines);
+    DecodeConfig(nChipIndex, config, lines);
     const size_t nSlash = strReportPath.find_last_of("/\\");
     strWritten =
         JoinPath(nSlash == std::string::npos ? "" : strReportPath.substr(0, nSlash), "Read-config.txt");

@@ -2,10 +2,8 @@
 #pragma once
 
 #include "cli/Options.h"
-#include "platform/Types.h"
+#include "hex/HexRecord.h"
 
-#include <cstdint>
-#include <map>
 #include <string>
 
 // decode: the configuration words of the HEX file for the chip as a table on standard output.
@@ -16,5 +14,5 @@ int RunDecode(const CCliOptions& options);
 // read --decode: the configuration words among the bytes read, decoded into Read-config.txt in the
 // directory of strReportPath. The path written in strWritten; false (and a line on standard error)
 // when the file cannot be written.
-bool WriteReadConfig(int nChipIndex, const std::map<uint32_t, BYTE>& bytes, const std::string& strReportPath,
+bool WriteReadConfig(int nChipIndex, const CHexBytes& bytes, const std::string& strReportPath,
                      std::string& strWritten);

@@ -1,10 +1,8 @@
 // The chip's memories as an Intel HEX image, built from the bytes of a read.
 #pragma once
 
-#include "platform/Types.h"
+#include "hex/HexRecord.h"
 
-#include <cstdint>
-#include <map>
 #include <string>
 
 class CHexImage {
@@ -18,5 +16,5 @@ public:
     // family are left out (ID and configuration words always stay).
     std::string Format(DWORD nAlgorithm, DWORD nProgSize, bool bSkipBlank) const;
 
-    std::map<uint32_t, BYTE> m_bytes;
+    CHexBytes m_bytes;
 };

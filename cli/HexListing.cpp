@@ -2,7 +2,11 @@
 
 #include "app/ZelkorDlg.h"
 
-#include <set>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -40,59 +44,180 @@ std::vector<DWORD> ConfigWordAddresses(const CZelkorDlg& dlg) {
     return words;
 }
 
+// The chip's memories as sorted, disjoint address ranges [first, end), so that a record's bytes
+// outside the chip are counted per record rather than per byte.
+class CChipRanges {
+public:
+    explicit CChipRanges(const CZelkorDlg& dlg) {
+        // The ranges are where IsHexAddressInChip turns: the start and the end of each memory.
+        std::vector<uint64_t> edges = {0};
+        const DWORD nProgEnd = 2 * dlg.m_nProgSize;
+        for (DWORD nEdge :
+             {nProgEnd, nProgEnd + 2 * dlg.m_nIdCount, DWORD{kHexCfg12Bit}, DWORD{kHexCfg12Bit + 2},
+              DWORD{kHexId14Bit}, DWORD{kHexId14Bit} + 2 * dlg.m_nIdCount, DWORD{kHexCfg14Bit},
+              DWORD{kHexCfg14Bit} + 2 * dlg.m_nCfgCount, DWORD{kHexEeprom14Bit},
+              DWORD{kHexEeprom14Bit} + 2 * dlg.m_nDataSize})
+            edges.push_back(nEdge);
+        for (BYTE byUpper : {kPic18UpperId, kPic18UpperCfg, kPic18UpperEeprom}) {
+            const DWORD nStart = DWORD{byUpper} << 16;
+            edges.push_back(nStart);
+            edges.push_back(uint64_t{nStart} +
+                            2 * std::max({dlg.m_nIdCount, dlg.m_nCfgCount, dlg.m_nDataSize}));
+            edges.push_back(uint64_t{nStart} + 2 * dlg.m_nIdCount);
+            edges.push_back(uint64_t{nStart} + 2 * dlg.m_nCfgCount);
+            edges.push_back(uint64_t{nStart} + 2 * dlg.m_nDataSize);
+        }
+        edges.push_back(uint64_t{1} << 32);
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        // Between two neighbouring edges every address answers alike: the first one tells.
+        for (size_t i = 0; i + 1 < edges.size(); ++i) {
+            if (!IsInChip(dlg, static_cast<DWORD>(edges[i])))
+                continue;
+            if (!m_ranges.empty() && m_ranges.back().second == edges[i])
+                m_ranges.back().second = edges[i + 1];
+            else
+                m_ranges.emplace_back(edges[i], edges[i + 1]);
+        }
+    }
+
+    // Bytes of [nFirst, nEnd) outside the chip, and the first of them.
+    uint64_t Outside(uint64_t nFirst, uint64_t nEnd, uint64_t& nFirstOutside) const {
+        uint64_t nInside = 0;
+        uint64_t nAt = nFirst; // every address below it is inside, or counted
+        bool bFound = false;
+        for (const auto& [nStart, nStop] : m_ranges) {
+            if (nStop <= nFirst)
+                continue;
+            if (nStart >= nEnd)
+                break;
+            if (!bFound && nAt < nStart) {
+                nFirstOutside = nAt;
+                bFound = true;
+            }
+            nInside += std::min(nStop, nEnd) - std::max(nStart, nFirst);
+            nAt = nStop;
+        }
+        if (!bFound && nAt < nEnd)
+            nFirstOutside = nAt;
+        return (nEnd - nFirst) - nInside;
+    }
+
+private:
+    std::vector<std::pair<uint64_t, uint64_t>> m_ranges;
+};
+
+// The listing's lines, formatted by hand into a buffer written out in large pieces: a file of a
+// million records lists as fast as it is read.
+class CListingOut {
+public:
+    explicit CListingOut(std::FILE* pOut) : m_pOut(pOut) { m_buffer.reserve(kFlushAt + 256); }
+    ~CListingOut() { Flush(); }
+
+    void Text(const char* psz) { m_buffer += psz; }
+    void Decimal(unsigned n) {
+        char sz[10];
+        int i = sizeof sz;
+        do {
+            sz[--i] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n);
+        m_buffer.append(sz + i, sizeof sz - static_cast<size_t>(i));
+    }
+    // "%06X": six upper-case digits at least.
+    void Hex6(uint64_t n) {
+        char sz[16];
+        int i = sizeof sz;
+        do {
+            sz[--i] = "0123456789ABCDEF"[n & 15];
+            n >>= 4;
+        } while (n || i > static_cast<int>(sizeof sz) - 6);
+        m_buffer.append(sz + i, sizeof sz - static_cast<size_t>(i));
+    }
+    void EndLine() {
+        m_buffer += '\n';
+        if (m_buffer.size() >= kFlushAt)
+            Flush();
+    }
+    void Flush() {
+        if (m_pOut && !m_buffer.empty())
+            std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_pOut);
+        m_buffer.clear();
+    }
+
+private:
+    static constexpr size_t kFlushAt = 1 << 16;
+    std::FILE* m_pOut;
+    std::string m_buffer;
+};
+
 } // namespace
 
 bool ListHexRecords(const CZelkorDlg& dlg, std::FILE* pOut) {
     const CHexText& text = dlg.m_hexText;
-    std::set<DWORD> seen;
+    const CChipRanges chip(dlg);
+    CHexAddressBits seen;
+    CListingOut out(pOut);
     DWORD nBase = 0;
     bool bFits = true;
     int nPos = 0;
+    // Line numbers counted as the walk goes: the line ends between the last record and this one.
+    int nLine = 1;
+    int nCountedTo = 0;
+    CHexFileRecord record;
     while (nPos < static_cast<int>(text.Size())) {
         if (const int nBlank = text.LineEndLength(nPos)) {
             nPos += nBlank;
             continue;
         }
-        const CHexFileRecord record(text, nPos);
+        record.Reset(text, nPos);
         if (!record.IsRecord())
             break;
-        const int nLine = text.LineNumber(nPos);
+        nLine += static_cast<int>(std::count(text.Data() + nCountedTo, text.Data() + nPos, '\n'));
+        nCountedTo = nPos;
         if (record.Type() == 1)
             break;
         if (record.Type() == 2 || record.Type() == 4) {
             nBase = record.BaseValue();
         } else if (record.IsData() && record.Count() > 0) {
-            const DWORD nAddr = nBase + record.AddrField();
-            const DWORD nLast = nAddr + static_cast<DWORD>(record.Count()) - 1;
-            std::string strNotes;
-            DWORD nOutsideFrom = 0, nOutsideCount = 0;
-            bool bOverlap = false;
-            for (DWORD a = nAddr; a <= nLast; ++a) {
-                if (!IsInChip(dlg, a)) {
-                    if (nOutsideCount == 0)
-                        nOutsideFrom = a;
-                    ++nOutsideCount;
-                }
-                bOverlap = !seen.insert(a).second || bOverlap;
-            }
-            if (nOutsideCount) {
+            const uint64_t nAddr = uint64_t{nBase} + record.AddrField();
+            const uint64_t nEnd = nAddr + static_cast<uint64_t>(record.Count());
+            uint64_t nOutsideFrom = 0;
+            const uint64_t nOutsideCount = chip.Outside(nAddr, nEnd, nOutsideFrom);
+            const bool bOverlap = seen.Mark(nAddr, nEnd);
+            if (nOutsideCount)
                 bFits = false;
-                char sz[80];
-                std::snprintf(sz, sizeof sz, "; %u byte(s) outside the chip from 0x%06X",
-                              static_cast<unsigned>(nOutsideCount), static_cast<unsigned>(nOutsideFrom));
-                strNotes += sz;
+            if (pOut) {
+                out.Text("line ");
+                out.Decimal(static_cast<unsigned>(nLine));
+                out.Text(": 0x");
+                out.Hex6(nAddr);
+                out.Text("-0x");
+                out.Hex6(nEnd - 1);
+                out.Text(" ");
+                out.Text(RegionName(dlg, static_cast<DWORD>(nAddr)));
+                if (nOutsideCount) {
+                    out.Text("; ");
+                    out.Decimal(static_cast<unsigned>(nOutsideCount));
+                    out.Text(" byte(s) outside the chip from 0x");
+                    out.Hex6(nOutsideFrom);
+                }
+                if (record.Count() % 2 || nAddr % 2)
+                    out.Text("; odd record");
+                if (bOverlap)
+                    out.Text("; overlaps an earlier record");
+                out.EndLine();
             }
-            if (record.Count() % 2 || nAddr % 2)
-                strNotes += "; odd record";
-            if (bOverlap)
-                strNotes += "; overlaps an earlier record";
-            std::fprintf(pOut, "line %d: 0x%06X-0x%06X %s%s\n", nLine, static_cast<unsigned>(nAddr),
-                         static_cast<unsigned>(nLast), RegionName(dlg, nAddr), strNotes.c_str());
         }
         nPos = record.NextPos();
     }
-    for (DWORD nCfg : ConfigWordAddresses(dlg))
-        if (!seen.count(nCfg) || !seen.count(nCfg + 1))
-            std::fprintf(pOut, "configuration word at 0x%06X is missing\n", static_cast<unsigned>(nCfg));
+    if (pOut)
+        for (DWORD nCfg : ConfigWordAddresses(dlg))
+            if (!seen.Test(nCfg) || !seen.Test(nCfg + 1)) {
+                out.Text("configuration word at 0x");
+                out.Hex6(nCfg);
+                out.Text(" is missing");
+                out.EndLine();
+            }
     return bFits;
 }

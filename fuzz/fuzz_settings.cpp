@@ -1,12 +1,14 @@
 // The settings routine on arbitrary file contents, followed by reads and writes of keys. Besides
 // the sanitizers it checks that nothing is lost or corrupted: a read leaves the file as it was, a
-// write changes its size by exactly what the replaced or appended entry accounts for, and reading
-// a key back after writing it gives the value written.
+// write changes its size by exactly what the replaced or appended entry accounts for (and an LF
+// alone after a replaced value becomes CR LF), and reading a key back after writing it gives the
+// value written, up to its first line end.
 #include "app/SilentHost.h"
 #include "app/ZelkorDlg.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -75,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         const int bFound = dlg.SettingsValue(strKey, strOld, 0);
         Check(ReadIni() == strBefore);
         Check(bFound || strOld == "\x01untouched");
-        Check(!bFound || strOld.find('\r') == std::string::npos);
+        Check(!bFound || strOld.find_first_of("\r\n") == std::string::npos);
 
         if (fdp.ConsumeBool()) {
             // SaveSettings with an arbitrary chip index and path.
@@ -93,7 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         Check(strValue == strWritten);
         const std::string strAfter = ReadIni();
         if (bFound) {
-            Check(strAfter.size() == strBefore.size() - strOld.size() + strValue.size());
+            // An LF alone after the old value becomes CR LF: one byte more, and that byte a CR.
+            const size_t nReplaced = strBefore.size() - strOld.size() + strValue.size();
+            Check(strAfter.size() == nReplaced || strAfter.size() == nReplaced + 1);
+            if (strAfter.size() == nReplaced + 1)
+                Check(std::count(strAfter.begin(), strAfter.end(), '\r') ==
+                      std::count(strBefore.begin(), strBefore.end(), '\r') +
+                          std::count(strValue.begin(), strValue.end(), '\r') + 1);
         } else {
             Check(strAfter.size() ==
                   strBefore.size() + (strBefore.empty() ? 0 : 2) + strKey.size() + 1 + strValue.size());
@@ -101,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         }
         std::string strBack;
         Check(dlg.SettingsValue(strKey, strBack, 0) == 1);
-        Check(strBack == strValue.substr(0, strValue.find('\r')));
-        if (strValue.find('\r') == std::string::npos) {
+        Check(strBack == strValue.substr(0, strValue.find_first_of("\r\n")));
+        if (strValue.find_first_of("\r\n") == std::string::npos) {
             // Writing the same value again changes nothing.
             Check(dlg.SettingsValue(strKey, strValue, 1) == 1);
             Check(ReadIni() == strAfter);

@@ -181,57 +181,96 @@ BYTE CHexFileRecord::WordByte(int nIndex) const {
     return 0xFF;
 }
 
-std::string FormatHexRecord(BYTE byType, uint32_t nAddr, const std::vector<BYTE>& data) {
-    char sz[16];
-    BYTE bySum = static_cast<BYTE>(data.size() + (nAddr >> 8) + nAddr + byType);
-    std::snprintf(sz, sizeof sz, ":%02X%04X%02X", static_cast<unsigned>(data.size()), nAddr & 0xFFFF, byType);
-    std::string strLine = sz;
-    for (BYTE by : data) {
-        std::snprintf(sz, sizeof sz, "%02X", by);
-        strLine += sz;
-        bySum = static_cast<BYTE>(bySum + by);
+namespace {
+
+// One record as a line at the end of strOut.
+void AppendHexRecord(std::string& strOut, BYTE byType, uint32_t nAddr, const BYTE* pData, size_t nCount) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    BYTE bySum = static_cast<BYTE>(nCount + (nAddr >> 8) + nAddr + byType);
+    const size_t nStart = strOut.size();
+    strOut.resize(nStart + 13 + 2 * nCount);
+    char* p = strOut.data() + nStart;
+    auto Put = [&p](unsigned by) {
+        *p++ = kDigits[(by >> 4) & 0xF];
+        *p++ = kDigits[by & 0xF];
+    };
+    *p++ = ':';
+    Put(static_cast<unsigned>(nCount));
+    Put((nAddr >> 8) & 0xFF);
+    Put(nAddr & 0xFF);
+    Put(byType);
+    for (size_t i = 0; i < nCount; ++i) {
+        Put(pData[i]);
+        bySum = static_cast<BYTE>(bySum + pData[i]);
     }
-    std::snprintf(sz, sizeof sz, "%02X\r\n", static_cast<BYTE>(0x100 - bySum));
-    return strLine + sz;
+    Put(static_cast<BYTE>(0x100 - bySum));
+    *p++ = '\r';
+    *p = '\n';
 }
 
-std::string FormatHexImage(const std::map<uint32_t, BYTE>& bytes,
-                           const std::function<bool(uint32_t, const std::vector<BYTE>&)>& fnKeep) {
+} // namespace
+
+std::string FormatHexRecord(BYTE byType, uint32_t nAddr, const std::vector<BYTE>& data) {
+    std::string strLine;
+    AppendHexRecord(strLine, byType, nAddr, data.data(), data.size());
+    return strLine;
+}
+
+std::string FormatHexImage(const CHexBytes& bytes, const HexRecordFilter& fnKeep) {
     std::string strOut;
     uint32_t nUpper = 0;
-    auto it = bytes.begin();
-    while (it != bytes.end()) {
-        const uint32_t nStart = it->first;
-        std::vector<BYTE> data;
-        uint32_t nNext = nStart;
-        while (it != bytes.end() && it->first == nNext && data.size() < 16 &&
-               (nNext == nStart || nNext % 16)) {
-            data.push_back(it->second);
-            ++nNext;
-            ++it;
+    std::vector<BYTE> data;
+    data.reserve(16);
+    // A record is a run of bytes set within one 16-byte line.
+    uint32_t nStart = 0;
+    auto EndRecord = [&] {
+        if (data.empty())
+            return;
+        if (!fnKeep || fnKeep(nStart, data)) {
+            if ((nStart >> 16) != nUpper) {
+                nUpper = nStart >> 16;
+                const BYTE abyUpper[] = {static_cast<BYTE>(nUpper >> 8), static_cast<BYTE>(nUpper)};
+                AppendHexRecord(strOut, 4, 0, abyUpper, 2);
+            }
+            AppendHexRecord(strOut, 0, nStart, data.data(), data.size());
         }
-        if (fnKeep && !fnKeep(nStart, data))
-            continue;
-        if ((nStart >> 16) != nUpper) {
-            nUpper = nStart >> 16;
-            strOut += FormatHexRecord(4, 0, {static_cast<BYTE>(nUpper >> 8), static_cast<BYTE>(nUpper)});
-        }
-        strOut += FormatHexRecord(0, nStart, data);
-    }
-    return strOut + FormatHexRecord(1, 0, {});
+        data.clear();
+    };
+    bytes.ForEach([&](uint32_t nAddr, BYTE by) {
+        if (!data.empty() && (nAddr != nStart + data.size() || nAddr % 16 == 0))
+            EndRecord();
+        if (data.empty())
+            nStart = nAddr;
+        data.push_back(by);
+    });
+    EndRecord();
+    AppendHexRecord(strOut, 1, 0, nullptr, 0);
+    return strOut;
 }
 
-bool ParseHexImage(const std::string& strText, std::map<uint32_t, BYTE>& bytes) {
-    const CHexText text(strText.data(), strText.size());
+std::string FormatHexImage(const std::map<uint32_t, BYTE>& bytes, const HexRecordFilter& fnKeep) {
+    CHexBytes image;
+    for (const auto& [nAddr, by] : bytes)
+        image.Set(nAddr, by);
+    return FormatHexImage(image, fnKeep);
+}
+
+namespace {
+
+// The records of the text, each data byte handed to fnByte(nAddr, by) in file order.
+bool WalkHexImage(std::string_view textIn, const HexAddressRanges* pKeep,
+                  const std::function<void(uint32_t, BYTE)>& fnByte) {
+    const CHexText text(textIn.data(), textIn.size());
     const int nSize = static_cast<int>(text.Size());
-    uint32_t nUpper = 0;
+    uint32_t nBase = 0;
     int nPos = 0;
+    CHexFileRecord record;
     while (nPos < nSize) {
         if (const int nBlank = text.LineEndLength(nPos)) {
             nPos += nBlank;
             continue;
         }
-        const CHexFileRecord record(text, nPos);
+        record.Reset(text, nPos);
         if (!record.IsRecord())
             return false;
         const int nEnd = record.ChecksumEnd();
@@ -244,17 +283,44 @@ bool ParseHexImage(const std::string& strText, std::map<uint32_t, BYTE>& bytes) 
         if (bySum != 0 ||
             (nLineEnd == 0 && nEnd != nSize && !(nEnd + 1 == nSize && text.CharAt(nEnd) == '\r')))
             return false;
+        const int nCount = record.Count();
         switch (record.Type()) {
-        case 0x00:
-            for (int i = 0; i < record.Count(); ++i)
-                bytes[(nUpper << 16) + record.AddrField() + static_cast<uint32_t>(i)] = record.ByteAt(i);
+        case 0x00: {
+            const uint32_t nFirst = nBase + record.AddrField();
+            // Under a segment base that moves the 16-bit address the host refuses a record that
+            // leaves its 64 KiB segment.
+            if ((nBase & 0xFFFF) != 0 && nCount > 0 &&
+                (record.AddrField() + nCount > 0x10000 || (nFirst >> 16) != ((nFirst + nCount - 1) >> 16)))
+                return false;
+            auto Kept = [pKeep](uint32_t nFrom, uint32_t nTo) { // whether a byte of [nFrom, nTo] is kept
+                return !pKeep || std::any_of(pKeep->begin(), pKeep->end(), [&](const auto& range) {
+                    return nFrom < range.second && nTo >= range.first;
+                });
+            };
+            const uint32_t nLastByte = nFirst + static_cast<uint32_t>(nCount - 1); // wraps past 0xFFFFFFFF
+            if (nCount == 0 || (nLastByte >= nFirst && !Kept(nFirst, nLastByte)))
+                break;
+            for (int i = 0; i < nCount; ++i) {
+                const uint32_t nAddr = nFirst + static_cast<uint32_t>(i);
+                if (Kept(nAddr, nAddr))
+                    fnByte(nAddr, record.ByteAt(i));
+            }
             break;
+        }
         case 0x01:
             return true;
-        case 0x04:
-            if (record.Count() != 2)
+        case 0x02:
+            if (nCount != 2)
                 return false;
-            nUpper = static_cast<uint32_t>(record.ByteAt(0) << 8 | record.ByteAt(1));
+            nBase = static_cast<uint32_t>(record.ByteAt(0) << 8 | record.ByteAt(1)) << 4;
+            break;
+        case 0x03:
+        case 0x05:
+            break; // start addresses: nothing to keep
+        case 0x04:
+            if (nCount != 2)
+                return false;
+            nBase = static_cast<uint32_t>(record.ByteAt(0) << 8 | record.ByteAt(1)) << 16;
             break;
         default:
             return false;
@@ -262,4 +328,14 @@ bool ParseHexImage(const std::string& strText, std::map<uint32_t, BYTE>& bytes) 
         nPos = nEnd + (nLineEnd ? nLineEnd : 1);
     }
     return false; // no end-of-file record
+}
+
+} // namespace
+
+bool ParseHexImage(std::string_view text, std::map<uint32_t, BYTE>& bytes, const HexAddressRanges* pKeep) {
+    return WalkHexImage(text, pKeep, [&bytes](uint32_t nAddr, BYTE by) { bytes[nAddr] = by; });
+}
+
+bool ParseHexImage(std::string_view text, CHexBytes& bytes) {
+    return WalkHexImage(text, nullptr, [&bytes](uint32_t nAddr, BYTE by) { bytes.Set(nAddr, by); });
 }

@@ -11,7 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 // A read-only view of a HEX text. Every read is bounds-checked: a position outside the text reads
@@ -172,14 +175,112 @@ private:
     int m_nLentPos = -1;   // ':' of the record whose first byte has gone out already
 };
 
+// Bytes by full HEX address, kept sparse: pages of 256 bytes, each with a bit per byte that is
+// set. A chip's image takes little more than its size, where a map would take some 40 bytes per
+// byte.
+class CHexBytes {
+public:
+    CHexBytes() = default;
+    CHexBytes(const CHexBytes& other) : m_pages(other.m_pages) {}
+    CHexBytes& operator=(const CHexBytes& other) {
+        m_pages = other.m_pages;
+        m_pLast = nullptr;
+        return *this;
+    }
+
+    void Set(uint32_t nAddr, BYTE by) {
+        // Bytes mostly come in address order: the page of the last one is kept at hand.
+        if (!m_pLast || m_nLastPage != nAddr >> 8) {
+            m_nLastPage = nAddr >> 8;
+            m_pLast = &m_pages[m_nLastPage];
+        }
+        CPage& page = *m_pLast;
+        page.data[nAddr & 0xFF] = by;
+        page.present[(nAddr >> 6) & 3] |= uint64_t{1} << (nAddr & 63);
+    }
+    // false where no byte is set.
+    bool Get(uint32_t nAddr, BYTE& by) const {
+        const auto it = m_pages.find(nAddr >> 8);
+        if (it == m_pages.end() || !((it->second.present[(nAddr >> 6) & 3] >> (nAddr & 63)) & 1))
+            return false;
+        by = it->second.data[nAddr & 0xFF];
+        return true;
+    }
+    bool Empty() const { return m_pages.empty(); }
+    // Calls fn(nAddr, by) for every byte set, in address order.
+    template <typename Fn> void ForEach(Fn&& fn) const {
+        for (const auto& [nPage, page] : m_pages)
+            for (unsigned i = 0; i < 256; ++i)
+                if ((page.present[i >> 6] >> (i & 63)) & 1)
+                    fn((nPage << 8) | i, page.data[i]);
+    }
+
+private:
+    struct CPage {
+        std::array<BYTE, 256> data{};
+        std::array<uint64_t, 4> present{};
+    };
+    std::map<uint32_t, CPage> m_pages;
+    CPage* m_pLast = nullptr; // map nodes stay where they are
+    uint32_t m_nLastPage = 0;
+};
+
+// One bit per address, in pages of 64 Ki addresses taken as they are needed: which HEX byte
+// addresses a walk has met, at a bit each rather than a set node.
+class CHexAddressBits {
+public:
+    // Sets the bits of [nFirst, nEnd); true when any of them was set before.
+    bool Mark(uint64_t nFirst, uint64_t nEnd) {
+        bool bMet = false;
+        while (nFirst < nEnd) {
+            const uint64_t nWordEnd = std::min(nEnd, (nFirst | 63) + 1);
+            const unsigned nBits = static_cast<unsigned>(nWordEnd - nFirst);
+            const uint64_t nMask = (nBits == 64 ? ~uint64_t{0} : (uint64_t{1} << nBits) - 1) << (nFirst & 63);
+            uint64_t& nWord = Word(nFirst);
+            bMet = bMet || (nWord & nMask) != 0;
+            nWord |= nMask;
+            nFirst = nWordEnd;
+        }
+        return bMet;
+    }
+    bool Test(uint64_t nAddr) const {
+        const uint64_t nPage = nAddr >> 16;
+        return nPage < m_pages.size() && m_pages[nPage] &&
+               (((*m_pages[nPage])[(nAddr >> 6) & 1023] >> (nAddr & 63)) & 1) != 0;
+    }
+    bool Empty() const { return m_pages.empty(); }
+    void Clear() { m_pages.clear(); }
+
+private:
+    using Page = std::array<uint64_t, 1024>;
+    uint64_t& Word(uint64_t nAddr) {
+        const uint64_t nPage = nAddr >> 16;
+        if (nPage >= m_pages.size())
+            m_pages.resize(nPage + 1);
+        if (!m_pages[nPage])
+            m_pages[nPage] = std::make_unique<Page>();
+        return (*m_pages[nPage])[(nAddr >> 6) & 1023];
+    }
+    std::vector<std::unique_ptr<Page>> m_pages;
+};
+
 // Writing: one record as a line (count, the address's low 16 bits, type, data, checksum, CR LF).
 std::string FormatHexRecord(BYTE byType, uint32_t nAddr, const std::vector<BYTE>& data);
 // Bytes by full HEX address as data records of up to 16 bytes that never cross a 16-byte line,
 // a type-04 record wherever bits 16 and up change, and the end record. fnKeep (when given)
 // decides for each data record, by its start and data, whether it is written.
-std::string FormatHexImage(const std::map<uint32_t, BYTE>& bytes,
-                           const std::function<bool(uint32_t, const std::vector<BYTE>&)>& fnKeep = {});
+using HexRecordFilter = std::function<bool(uint32_t, const std::vector<BYTE>&)>;
+std::string FormatHexImage(const CHexBytes& bytes, const HexRecordFilter& fnKeep = {});
+std::string FormatHexImage(const std::map<uint32_t, BYTE>& bytes, const HexRecordFilter& fnKeep = {});
 
-// Reading: an Intel HEX text (types 00, 01, 04; CR LF or LF line ends, blank lines passed over)
-// into bytes by full address. false on anything else, or without an end-of-file record.
-bool ParseHexImage(const std::string& strText, std::map<uint32_t, BYTE>& bytes);
+// Reading: an Intel HEX text into bytes by full address, with the record types the host's check
+// takes: 00 data, 01 end of file, 02 extended segment address (a base of value x 16, under which
+// a record stays inside one 64 KiB segment), 03 and 05 start addresses (passed over), 04
+// extended linear address (bits 16 and up). CR LF or LF line ends; blank lines are passed over.
+// false on anything else, or without an end-of-file record. With pKeep, only the bytes in one of
+// its ranges (first address, end address) are kept, so that a large file costs no memory for the
+// bytes that are not wanted.
+using HexAddressRanges = std::vector<std::pair<uint32_t, uint32_t>>;
+bool ParseHexImage(std::string_view text, std::map<uint32_t, BYTE>& bytes,
+                   const HexAddressRanges* pKeep = nullptr);
+bool ParseHexImage(std::string_view text, CHexBytes& bytes);

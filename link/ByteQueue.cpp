@@ -21,6 +21,7 @@ void CByteQueue::Put(const BYTE* pData, int nCount) {
     if (nCount <= 0)
         return;
     CSingleLock lock(m_cs);
+    Reserve(nCount);
     for (int i = 0; i < nCount; ++i)
         Store(pData[i]);
     m_evData.SetEvent();
@@ -40,6 +41,25 @@ void CByteQueue::Store(BYTE by) {
         delete[] m_pData;
         m_pData = pNew;
     }
+}
+
+void CByteQueue::Reserve(int nMore) {
+    const int nQueued = (m_nIn - m_nOut + m_nSize) % m_nSize;
+    // The ring grows whenever it fills, so it always ends larger than what it holds.
+    if (nQueued + nMore < m_nSize)
+        return;
+    const int nSteps = (nQueued + nMore - m_nSize) / m_nGrowBy + 1;
+    const int nNewSize = m_nSize + nSteps * m_nGrowBy;
+    BYTE* pNew = new BYTE[static_cast<size_t>(nNewSize)];
+    // The queued bytes, oldest first, at the start of the new ring.
+    const int nFirstRun = std::min(nQueued, m_nSize - m_nOut);
+    std::memcpy(pNew, m_pData + m_nOut, static_cast<size_t>(nFirstRun));
+    std::memcpy(pNew + nFirstRun, m_pData, static_cast<size_t>(nQueued - nFirstRun));
+    delete[] m_pData;
+    m_pData = pNew;
+    m_nSize = nNewSize;
+    m_nOut = 0;
+    m_nIn = nQueued;
 }
 
 BOOL CByteQueue::Get(BYTE& by) {
@@ -64,8 +84,12 @@ int CByteQueue::Get(BYTE* pBuffer, int nMax) {
         n += nRun;
         m_nOut = (m_nOut + nRun) % m_nSize;
     }
-    if (n > 0 && m_nOut != m_nIn)
+    // Signalled exactly while bytes remain: a Put between the consumer's wake-up and this take
+    // leaves no signal behind for bytes that are gone.
+    if (m_nOut != m_nIn)
         m_evData.SetEvent();
+    else
+        m_evData.ResetEvent();
     return n;
 }
 

@@ -37,4 +37,7 @@ public:
 private:
     // Stores one byte under the lock, growing the ring when it fills.
     void Store(BYTE by);
+    // Under the lock: grows the ring at once to the size that byte-wise growth would reach with
+    // nMore bytes more, so that a large batch costs one copy instead of one per m_nGrowBy bytes.
+    void Reserve(int nMore);
 };

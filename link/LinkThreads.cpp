@@ -73,7 +73,6 @@ BOOL CZelkorDlg::StartThreads(const std::string& strDevice) {
         StopThreads();
     if (!m_link.Open(strDevice))
         return FALSE;
-    m_linkProcessor.Bind();
     m_pWriterThread = CWorkerThread::Begin(&WriterThreadProc, this);
     if (m_pWriterThread) {
         m_link.m_drain.ReaderStarting();
@@ -91,6 +90,8 @@ BOOL CZelkorDlg::StartThreads(const std::string& strDevice) {
 }
 
 void CZelkorDlg::StopThreads() {
+    // The workers' processors go back before the workers go.
+    ReleaseOperationProcessor();
     m_hStopEvent.SetEvent();
     // The reader's port wait watches the wake event; it finds the stop event set when it wakes.
     m_link.m_drain.m_evWake.SetEvent();
@@ -105,7 +106,15 @@ void CZelkorDlg::StopThreads() {
         delete m_pReaderThread;
         m_pReaderThread = nullptr;
     }
-    m_linkProcessor.Release();
     m_link.m_drain.m_evWake.ResetEvent();
     m_hStopEvent.ResetEvent();
+}
+
+void CZelkorDlg::BindOperationProcessor() {
+    if (m_pWriterThread && m_pReaderThread && m_link.IsOpen() && m_link.m_pPort->IsInProcess())
+        m_operationProcessor.Bind({m_pWriterThread, m_pReaderThread});
+}
+
+void CZelkorDlg::ReleaseOperationProcessor() {
+    m_operationProcessor.Release();
 }

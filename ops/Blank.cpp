@@ -2,7 +2,7 @@
 // the host then reads the ID locations and the configuration and composes one result text.
 #include "app/ZelkorDlg.h"
 #include "chips/Pic18Config.h"
-#include "ops/BlankScanTime.h"
+#include "protocol/BlankScanTime.h"
 
 #include <algorithm>
 

@@ -98,16 +98,6 @@ std::string CZelkorDlg::LoadResultText() {
     return Tr(m_nAlgorithm <= kFamilyPic14Flash ? kResultPic16[nFlags] : kResultOthers[nFlags]);
 }
 
-BOOL CZelkorDlg::SendProgOverrides() {
-    if (m_cmdBeginProg != kDefaultBeginProg && !SetParam(kSlotBeginProg, m_cmdBeginProg))
-        return FALSE;
-    if (m_cmdEndProg != kDefaultEndProg && !SetParam(kSlotEndProg, m_cmdEndProg))
-        return FALSE;
-    if (m_cmdProgAux != kDefaultProgAux && !SetParam(kSlotProgAux, m_cmdProgAux))
-        return FALSE;
-    return TRUE;
-}
-
 BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
     BYTE byMode;
     if (!bCfgPass) {

@@ -2,6 +2,7 @@
 // the programmer's replies to each chunk.
 #include "app/ZelkorDlg.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -43,16 +44,24 @@ void CZelkorDlg::IndexBlockGroups() {
         const BYTE byUpper = static_cast<BYTE>(nFull >> 16);
         const DWORD nAddr = nFull & 0xFFFF;
         for (DWORD nGroup = nAddr & ~0xFu; nGroup < nAddr + static_cast<DWORD>(nCount); nGroup += kBlockSize)
-            m_blockGroupRecords[BlockCellKey(byUpper, nGroup)].push_back({record.Pos(), nAddr});
+            m_blockGroupRecords.push_back(
+                {BlockCellKey(byUpper, nGroup), record.Pos(), static_cast<WORD>(nAddr)});
     }
+    // A file in address order comes sorted already.
+    auto ByKey = [](const CBlockGroupRecord& a, const CBlockGroupRecord& b) { return a.nKey < b.nKey; };
+    if (!std::is_sorted(m_blockGroupRecords.begin(), m_blockGroupRecords.end(), ByKey))
+        std::stable_sort(m_blockGroupRecords.begin(), m_blockGroupRecords.end(), ByKey);
 }
 
 void CZelkorDlg::FillBlockFromFile(BYTE* pbyGroup, DWORD nGroupHexAddr, int nStart, int nSize, BYTE byUpper) {
-    const auto it = m_blockGroupRecords.find(BlockCellKey(byUpper, nGroupHexAddr));
-    if (it == m_blockGroupRecords.end())
-        return;
+    const CBlockGroupRecord key{BlockCellKey(byUpper, nGroupHexAddr), 0, 0};
+    const auto [itFirst, itEnd] = std::equal_range(
+        m_blockGroupRecords.begin(), m_blockGroupRecords.end(), key,
+        [](const CBlockGroupRecord& a, const CBlockGroupRecord& b) { return a.nKey < b.nKey; });
     // In file order, so that a cell defined twice gets the later value, as record by record.
-    for (const auto& [nPos, nAddr] : it->second) {
+    for (auto it = itFirst; it != itEnd; ++it) {
+        const int nPos = it->nPos;
+        const DWORD nAddr = it->wAddr;
         const CHexFileRecord record(m_hexText, nPos);
         const int nCount = record.Count();
         const bool bAhead = nPos >= m_nHexPos; // the pass has not read this record yet
@@ -66,7 +75,8 @@ void CZelkorDlg::FillBlockFromFile(BYTE* pbyGroup, DWORD nGroupHexAddr, int nSta
                 continue;
             pbyGroup[nIndex] = record.ByteAt(i);
             if (bAhead)
-                m_blockSentWords.insert(BlockCellKey(byUpper, nCell & ~1u));
+                m_blockSentWords.Mark(BlockCellKey(byUpper, nCell & ~1u),
+                                      BlockCellKey(byUpper, nCell & ~1u) + 1);
         }
     }
 }
@@ -79,7 +89,8 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
     m_nProgCounter = 3;
     const DWORD nFamily = m_nAlgorithm;
     m_blockGroupRecords.clear();
-    m_blockSentWords.clear();
+    m_blockGroupRecords.shrink_to_fit();
+    m_blockSentWords.Clear();
     if (!bCfgPass &&
         (nFamily == kFamilyPic18F || (nFamily == kFamilyPic14Flash && (m_byChipCode & kChipCodeBlock))))
         IndexBlockGroups();
@@ -129,7 +140,7 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
             continue;
         }
         // An earlier block has carried this word already.
-        if (!m_blockSentWords.empty() && m_blockSentWords.count(BlockCellKey(m_byHexUpper, nHexAddr)))
+        if (!m_blockSentWords.Empty() && m_blockSentWords.Test(BlockCellKey(m_byHexUpper, nHexAddr)))
             continue;
 
         // In data-EEPROM mode the programmer takes every chunk for EEPROM cells: a record that

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 class CFileMapping {
@@ -14,8 +15,10 @@ public:
     CFileMapping& operator=(const CFileMapping&) = delete;
 
     // Opens an existing regular file for reading: the view holds the text as it was at the open,
-    // whatever happens to the file afterwards. An empty file gives a valid view of size 0.
-    bool OpenReadOnly(const std::string& strPath);
+    // whatever happens to the file afterwards. An empty file gives a valid view of size 0. A file
+    // larger than nMaxSize is not read: false, and TooLarge() tells why.
+    bool OpenReadOnly(const std::string& strPath, size_t nMaxSize = SIZE_MAX);
+    bool TooLarge() const { return m_bTooLarge; }
     // Creates (or truncates) the file at exactly nSize bytes, with its blocks reserved, and maps
     // it for writing. False when the disk cannot hold it (the file is left empty).
     bool CreateWritable(const std::string& strPath, size_t nSize);
@@ -32,4 +35,5 @@ private:
     size_t m_nSize = 0;
     bool m_bMapped = false;
     bool m_bWritable = false;
+    bool m_bTooLarge = false;
 };

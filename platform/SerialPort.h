@@ -77,6 +77,9 @@ public:
     // Reads what is waiting, at most nMax bytes; line errors are cleared and ignored.
     // Returns the count read (0 when nothing was waiting), -1 when the port failed.
     virtual int Read(BYTE* pBuffer, int nMax) = 0;
+    // Whether the other end is served by threads of this process (the built-in simulator), so
+    // that every exchange is a hand-off between threads here; false for a device of the system.
+    virtual bool IsInProcess() const { return false; }
 
     // How often WaitEvent has woken or looked at the line again: a port with nothing to give is
     // slept on, so the count stands still (or moves at the pace of a driver that must be looked

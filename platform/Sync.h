@@ -2,17 +2,14 @@
 //
 // The POSIX implementation backs every event with an eventfd, so that an event can sit in the
 // same poll() as a file descriptor (the serial port's reader waits on the port and the stop event
-// together). The descriptor is written only for an event that someone polls: a wait among events
-// alone sleeps on a futex word of its own thread, which costs one system call to wake instead of
-// a write, a poll and a read. The Win32 implementation wraps CreateEvent / WaitForMultipleObjects
-// behind the same interface.
+// together); every wait polls the descriptors of its events. The Win32 implementation wraps
+// CreateEvent / WaitForMultipleObjects behind the same interface.
 #pragma once
 
 #include "platform/Types.h"
 
 #include <atomic>
 #include <mutex>
-#include <vector>
 
 class CEvent {
 public:
@@ -28,8 +25,8 @@ public:
     // next wait or test of the event takes the signal over. The event must have been marked with
     // AllowSignalHandler() before any wait on it begins.
     void SetEventFromSignalHandler();
-    // From now on a signal handler may set the event: every wait on it polls its descriptor, which
-    // the handler can write (it must not take the lock that a wake-up of a sleeper needs).
+    // From now on a signal handler may set the event. Every wait polls the events' descriptors,
+    // which the handler can write, so there is nothing to prepare on either system today.
     void AllowSignalHandler();
     // Whether the event is signalled, without taking the signal of an auto-reset event.
     bool IsSet();
@@ -49,41 +46,26 @@ private:
 #else
     // Descriptor that polls readable while the event is signalled (POSIX only). Exact for a
     // manual-reset event; an auto-reset event's stays readable after its signal was taken until
-    // PrepareWait() (WaitForAnyEvent calls it before it sleeps). From the first call on, every
-    // SetEvent writes the descriptor.
-    int PollFd() const;
+    // PrepareWait() (WaitForAnyEvent calls it before it sleeps).
+    int PollFd() const {
+        return m_fd;
+    }
     // Before sleeping on PollFd(): makes the descriptor quiet if the event is not signalled.
     void PrepareWait();
-
-    // A thread asleep in WaitForAnyEvent on events that nobody polls: SetEvent wakes it.
-    struct CWaiter;
-    void AddWaiter(CWaiter* pWaiter);
-    void RemoveWaiter(CWaiter* pWaiter);
-    // Whether a wait must poll the descriptor: a signal handler may set the event.
-    bool NeedsPoll() const {
-        return m_bHandlerAllowed.load(std::memory_order_acquire);
-    }
 
 private:
     // Takes over a signal set by SetEventFromSignalHandler; called under m_mutex.
     void TakeHandlerSignal();
-    // Makes the descriptor readable if the event is signalled and it is not; under m_mutex.
-    void WriteFdIfSignalled();
 
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::atomic<bool> m_bHandlerSignal{false};
-    std::atomic<bool> m_bHandlerAllowed{false};
     bool m_bManual;
     bool m_bSignalled = false;
-    // Whether anyone polls the descriptor; until then SetEvent leaves it alone.
-    mutable bool m_bFdWatched = false;
     // Whether the eventfd counter is non-zero. Taking an auto-reset signal leaves it so; only a
     // consumer about to sleep clears it. A queue whose consumer keeps up thus costs no system
     // call per byte.
-    mutable bool m_bFdReadable = false;
+    bool m_bFdReadable = false;
     int m_fd = -1;
-    // The threads asleep on this event in WaitForAnyEvent (rarely more than two).
-    std::vector<CWaiter*> m_waiters;
 #endif
 };
 

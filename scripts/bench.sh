@@ -6,10 +6,17 @@
 #     floor), then host against a bare replay of the same conversation on the two-way 19 200 baud
 #     line model, for read, verify and program;
 #   - bench_program: the paced line's excess split into the model's lateness and the host's share;
+#   - zelkor-cli batch: PIC18F8720 programmed unpaced on 8 in-process simulators at once against one
+#     (best of 3 each): each engine runs on a processor of its own, so 8 take about as long as 1
+#     where the machine has 8 processors;
 #   - bench_hex: the HEX check and read of a generated 16 MiB file (regular and random data)
 #     against srec_cat on the same file; then zelkor-cli verify and program of that file (45 MiB
 #     of text, every segment of the 24-bit space) on "-p sim -c PIC18F8720", which must end "done
-#     with exceptions".
+#     with exceptions";
+#   - bench_cli: zelkor-cli check, decode, program and verify as processes, time and peak memory,
+#     beside srec_cat on the same files (a 128 KiB PIC18F8720 image, 16 MiB of data, a 1 GiB text
+#     made in the temporary folder and removed after), and read --format hex of SPI 128Kx8 beside
+#     srec_cat rewriting that image. BENCH_NO_BIG=1 leaves the 1 GiB file out.
 # With an older zelkor-cli as argument, both programs also program PIC18F8720 on "-p sim" in turns
 # (best of three each), for a comparison with that build in the same run.
 #
@@ -23,7 +30,7 @@ if [ $# -gt 0 ] && [ "$1" != "--" ]; then
 fi
 [ "${1:-}" = "--" ] && shift
 cmake --preset release >/dev/null
-cmake --build --preset release -j4 --target bench_line bench_program bench_hex zelkor-cli >/dev/null
+cmake --build --preset release -j4 --target bench_line bench_program bench_hex bench_cli zelkor-cli >/dev/null
 bin=build/release
 
 if [ -n "$old_cli" ]; then
@@ -55,6 +62,28 @@ fi
 
 "$bin/bench/bench_line" "$@"
 echo
+batch_dir=$(mktemp -d)
+"$bin/bench/bench_line" --image PIC18F8720 "$batch_dir/image.hex"
+batch_once() { # prints the wall time of one batch over the ports given, in seconds
+    /usr/bin/time -f %e -o "$batch_dir/seconds" "$bin/zelkor-cli" batch -p "$1" -c PIC18F8720 \
+        -f "$batch_dir/image.hex" --repeat 1 --log "$batch_dir/batch.log" program >/dev/null 2>&1
+    cat "$batch_dir/seconds"
+}
+one_s="" eight_s=""
+for _ in 1 2 3; do
+    one_s=$(awk -v a="$one_s" -v b="$(batch_once sim)" 'BEGIN { print (a == "" || b < a) ? b : a }')
+    eight_s=$(awk -v a="$eight_s" -v b="$(batch_once sim,sim,sim,sim,sim,sim,sim,sim)" \
+        'BEGIN { print (a == "" || b < a) ? b : a }')
+done
+rm -rf "$batch_dir"
+echo "zelkor-cli batch program PIC18F8720, unpaced in-process simulators, best of 3"
+awk -v o="$one_s" -v e="$eight_s" 'BEGIN {
+    printf "%-22s %7.2f s\n", "1 port", o
+    printf "%-22s %7.2f s\n", "8 ports", e
+    printf "%-22s %7.2f\n", "8 ports / 1 port", e / o }'
+echo
 "$bin/bench/bench_program" PIC18F452 PIC16F84A
 echo
 "$bin/bench/bench_hex"
+echo
+"$bin/bench/bench_cli" ${BENCH_NO_BIG:+--no-big}

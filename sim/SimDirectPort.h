@@ -26,6 +26,7 @@ public:
     int Write(const BYTE* pData, int nCount) override;
     WaitResult WaitEvent(CEvent& stopEvent) override;
     int Read(BYTE* pBuffer, int nMax) override;
+    bool IsInProcess() const override { return true; }
 
 private:
     using Clock = CSimLine::Clock;

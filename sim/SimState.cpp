@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 namespace {
@@ -20,10 +19,10 @@ constexpr uint32_t kMetaBase = 0xFE0000;
 } // namespace
 
 bool CSimulator::SaveState(const std::string& strPath) const {
-    std::map<uint32_t, BYTE> bytes;
+    CHexBytes bytes;
     auto putWord = [&](uint32_t nAddr, WORD w) {
-        bytes[nAddr] = static_cast<BYTE>(w & 0xFF);
-        bytes[nAddr + 1] = static_cast<BYTE>(w >> 8);
+        bytes.Set(nAddr, static_cast<BYTE>(w & 0xFF));
+        bytes.Set(nAddr + 1, static_cast<BYTE>(w >> 8));
     };
     for (CSimChip::Region r : {CSimChip::kProg, CSimChip::kId, CSimChip::kCfg, CSimChip::kData}) {
         for (uint32_t n = 0; n < m_chip.Count(r); ++n) {
@@ -41,12 +40,11 @@ bool CSimulator::SaveState(const std::string& strPath) const {
     putWord(kMetaBase + 2, wImage);
     putWord(kMetaBase + 4, m_chip.m_byStatus);
 
-    std::ostringstream os;
-    os << FormatHexImage(bytes);
+    const std::string strText = FormatHexImage(bytes);
     std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
     if (!file)
         return false;
-    file << os.str();
+    file << strText;
     return static_cast<bool>(file.flush());
 }
 
@@ -56,14 +54,15 @@ bool CSimulator::LoadState(const std::string& strPath) {
         return false;
     std::ostringstream text;
     text << file.rdbuf();
-    std::map<uint32_t, BYTE> bytes;
+    CHexBytes bytes;
     if (!ParseHexImage(text.str(), bytes))
         return false;
     auto word = [&](uint32_t nAddr, WORD wMissing) {
-        auto lo = bytes.find(nAddr), hi = bytes.find(nAddr + 1);
-        if (lo == bytes.end())
+        BYTE byLow = 0, byHigh = 0xFF;
+        if (!bytes.Get(nAddr, byLow))
             return wMissing;
-        return static_cast<WORD>(lo->second | ((hi == bytes.end() ? 0xFF : hi->second) << 8));
+        bytes.Get(nAddr + 1, byHigh);
+        return static_cast<WORD>(byLow | byHigh << 8);
     };
     WORD wSocket = word(kMetaBase, 0xFFFD), wImage = word(kMetaBase + 2, 0xFFFF);
     if (wSocket < kChipCount) {
@@ -79,20 +78,19 @@ bool CSimulator::LoadState(const std::string& strPath) {
     }
     // A HEX file made by a tool may hold only one half of a word (gpasm writes PIC18 ID and
     // configuration bytes one at a time): the other half keeps the cell's present value.
-    for (const auto& [nAddr, by] : bytes) {
-        (void)by;
+    bytes.ForEach([&](uint32_t nAddr, BYTE) {
         const uint32_t nBase = nAddr & ~1u;
-        if (nBase >= kMetaBase || (nAddr % 2 && bytes.count(nBase)))
-            continue;
+        BYTE byLow = 0, byHigh = 0;
+        if (nBase >= kMetaBase || (nAddr % 2 && bytes.Get(nBase, byLow)))
+            return;
         CSimChip::Cell cell = m_chip.Locate(nBase);
         if (cell.region == CSimChip::kNone)
-            continue;
+            return;
         const WORD wOld = m_chip.Get(cell);
-        auto lo = bytes.find(nBase), hi = bytes.find(nBase + 1);
-        const WORD wLow = lo == bytes.end() ? (wOld & 0xFF) : lo->second;
-        const WORD wHigh = hi == bytes.end() ? (wOld >> 8) : hi->second;
+        const WORD wLow = bytes.Get(nBase, byLow) ? byLow : (wOld & 0xFF);
+        const WORD wHigh = bytes.Get(nBase + 1, byHigh) ? byHigh : (wOld >> 8);
         m_chip.Set(cell, static_cast<WORD>(wLow | (wHigh << 8)));
-    }
+    });
     m_chip.m_byStatus = static_cast<BYTE>(word(kMetaBase + 4, 0) & 0xFF);
     return true;
 }

@@ -6,8 +6,8 @@
 // queues (tests that are not about the serial path).
 #pragma once
 
-#include "ops/BlankScanTime.h"
 #include "platform/Types.h"
+#include "protocol/BlankScanTime.h"
 #include "protocol/ProtocolBytes.h"
 #include "sim/SimChip.h"
 

@@ -58,6 +58,12 @@ const OutcomeCase kCases[] = {
     {"VerifyNoFile", kPIC16F84A,
      [](CSimHarness& h) { h.m_host.SetControlText(IDC_HEX_EDIT, "/nonexistent.hex"); }, &CZelkorDlg::OnVerify,
      EOutcome::kFailed},
+    {"VerifyNoPort", kPIC16F84A,
+     [](CSimHarness& h) {
+         h.WriteHexFile(kHex);
+         h.m_dlg.m_bPortOpen = 0;
+     },
+     &CZelkorDlg::OnVerify, EOutcome::kPortUnavailable},
     {"VerifyOutsideCancelled", kPIC16F84A, [](CSimHarness& h) { h.WriteHexFile(kHexOutside); },
      &CZelkorDlg::OnVerify, EOutcome::kCancelled},
     {"BlankDone", kPIC16F84A, [](CSimHarness&) {}, &CZelkorDlg::OnBlankCheck, EOutcome::kDone},
@@ -68,6 +74,8 @@ const OutcomeCase kCases[] = {
          h.m_dlg.OnLoad(); // the cells reported after this go on with their default OK
      },
      &CZelkorDlg::OnBlankCheck, EOutcome::kFailed},
+    {"BlankNoChip", kPIC16F84A, [](CSimHarness& h) { h.m_dlg.m_nChipIndex = 0xFFFF; },
+     &CZelkorDlg::OnBlankCheck, EOutcome::kRefused},
     {"BlankSilent", kPIC16F84A, [](CSimHarness& h) { h.m_sim.m_faults.nSilentFromByte = 9; },
      &CZelkorDlg::OnBlankCheck, EOutcome::kNoResponse},
     {"LoadDone", kPIC16F84A,
@@ -110,6 +118,8 @@ const OutcomeCase kCases[] = {
      &CZelkorDlg::OnErsPM, EOutcome::kCancelled},
     {"ErasePmOtherFamily", kPIC16F74, [](CSimHarness& h) { h.m_host.m_boxAnswers = {kAnswerOk}; },
      &CZelkorDlg::OnErsPM, EOutcome::kRefused},
+    {"EraseDmNoPort", kPIC16F84A, [](CSimHarness& h) { h.m_dlg.m_bPortOpen = 0; }, &CZelkorDlg::OnErsDM,
+     EOutcome::kPortUnavailable},
     {"EraseDmCancelled", kPIC16F84A, [](CSimHarness&) {}, &CZelkorDlg::OnErsDM, EOutcome::kCancelled},
     {"EraseCfgSilent", kPIC16F84A,
      [](CSimHarness& h) {

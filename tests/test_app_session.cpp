@@ -1,5 +1,6 @@
 // The session API: settings in, Run(operation) out with the outcome and the text of its cause,
 // IsAvailable from the table of operations; and zelkor-cli's outcome line built from it.
+#include "app/Operations.h"
 #include "app/SessionHost.h"
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"

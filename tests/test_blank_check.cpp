@@ -125,6 +125,19 @@ TEST_F(BlankCheck, CancelInAReportStopsWithoutAResult) {
     EXPECT_EQ(host.m_comboSel[IDC_VDD_COMBO], 1);
 }
 
+TEST_F(BlankCheck, CancelInAnSpiReportStopsWithoutAResult) {
+    Choose(146); // SPI 256x8
+    host.m_boxAnswers = {kAnswerCancel};
+    peer.ExpectSetup(Packet(0x75)).ExpectParam(80, 0).Expect({3, 0x00, 0x02}).Reply({0xBE, 0x01, 0x5A, 0x00});
+    peer.Expect({1, 0x01}).Reply({0x00}); // stop, then the closing step
+    Run();
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"По адресу 0x20 содержится байт 0x5A"});
+    EXPECT_EQ(host.m_strStatus, "");
+    EXPECT_EQ(dlg.m_nOutcome, EOutcome::kFailed);
+    EXPECT_EQ(host.m_comboSel[IDC_VDD_COMBO], 1);
+}
+
 TEST_F(BlankCheck, SerialEepromsWithoutIdOrConfiguration) {
     for (int nChip : {134, 157}) { // I2C 256x8, MKW 64x16
         SCOPED_TRACE(nChip);
@@ -208,6 +221,21 @@ TEST_F(Pic18BlankCheck, EveryByteDifferingHasNoNoteOnTheOthers) {
     const std::string& strStatus = host.m_strStatus;
     EXPECT_NE(strStatus.find("\nБайт конфигурации по адр 30000D:  50"), std::string::npos);
     EXPECT_EQ(strStatus.find("остальные"), std::string::npos);
+}
+
+TEST_F(Pic18BlankCheck, ConfigurationChecksumMismatchEndsWithBoxAndResult3) {
+    Choose(114);
+    peer.ExpectSetup(Packet(0x40)).ExpectParam(80, 0).Expect({3, 0x00, 0x10}).Reply({0xFF, 0xFF});
+    peer.ExpectSetup(Packet(0x00)).ExpectParam(25, 0x20).Expect({3, 8, 0});
+    peer.Reply(WithSum(std::vector<BYTE>(8, 0xFF)));
+    std::vector<BYTE> cfg = WithSum(kFactory);
+    cfg.back() ^= 1;
+    peer.ExpectSetup(Packet(0x00)).ExpectParam(25, 0x30).Expect({3, 14, 0}).Reply(cfg);
+    peer.Start();
+    EXPECT_EQ(dlg.BlankCheck(), CZelkorDlg::EBlankResult::kChecksum);
+    peer.Finish();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Контрольная сумма не совпала!"});
+    EXPECT_EQ(host.m_boxes[0].nType, kBoxOk);
 }
 
 TEST(BlankFactoryTable, EveryVariantHasItsRow) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,53 @@ TEST_F(CliCheck, EveryKindOfProblemIsNamed) {
     EXPECT_EQ(r.strErr, "zelkor-cli: check failed: " + m_dir / "f.hex" + " does not fit PIC18F452\n");
 }
 
+TEST_F(CliCheck, OverlapsAcrossSegmentsAndLineNumbersPastABlankLine) {
+    // PIC18: a record that runs over a 64 KiB boundary, and records that meet its bytes again
+    // from the next segment, within one 64-bit word of the address bits and across two.
+    CCliResult r = Check("PIC18F452", {{0xFFF8, 0, std::vector<BYTE>(16, 0x11)},
+                                       UpperRecord(0x01),
+                                       {0x0007, 0, {0x22}},
+                                       {0x0008, 0, {0x33, 0x44}},
+                                       {0x003E, 0, {1, 2, 3, 4}},
+                                       {0x0041, 0, {5}}});
+    EXPECT_EQ(r.nExit, 1);
+    std::vector<std::string> lines = SplitLines(r.strOut);
+    ASSERT_GE(lines.size(), 5u) << r.strOut;
+    lines.resize(5);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "line 1: 0x00FFF8-0x010007 outside the chip; 16 byte(s) outside the chip from 0x00FFF8",
+                  "line 3: 0x010007-0x010007 outside the chip; 1 byte(s) outside the chip from 0x010007; "
+                  "odd record; overlaps an earlier record",
+                  "line 4: 0x010008-0x010009 outside the chip; 2 byte(s) outside the chip from 0x010008",
+                  "line 5: 0x01003E-0x010041 outside the chip; 4 byte(s) outside the chip from 0x01003E",
+                  "line 6: 0x010041-0x010041 outside the chip; 1 byte(s) outside the chip from 0x010041; "
+                  "odd record; overlaps an earlier record",
+              }));
+
+    // A record beyond the chip fails the check but leaves the text to list: a blank line after
+    // it counts, and so do the lines before a record that is no record.
+    const std::string strText =
+        ":020000000130CD\r\n:022000000100DD\r\n\r\n:0400000001020304F2\n:02000000AABB99\r\n"
+        "x\r\n";
+    std::ofstream(m_dir / "blank.hex", std::ios::binary) << strText;
+    r = RunZelkorCli({"-c", "PIC16F84A", "-f", m_dir / "blank.hex", "check"}, m_dir.Path());
+    EXPECT_EQ(r.nExit, 1);
+    EXPECT_NE(
+        r.strOut.find("line 1: 0x000000-0x000001 program memory\n"
+                      "line 2: 0x002000-0x002001 outside the chip; 2 byte(s) outside the chip from 0x002000\n"
+                      "line 4: 0x000000-0x000003 program memory; overlaps an earlier record\n"
+                      "line 5: 0x000000-0x000001 program memory; overlaps an earlier record\n"
+                      "configuration word at 0x00400E is missing\n"),
+        std::string::npos)
+        << r.strOut;
+
+    // Errors only: the same outcome without the listing.
+    r = RunZelkorCli({"-q", "-c", "PIC16F84A", "-f", m_dir / "blank.hex", "check"}, m_dir.Path());
+    EXPECT_EQ(r.nExit, 1);
+    EXPECT_EQ(r.strOut.find("line "), std::string::npos) << r.strOut;
+}
+
 TEST_F(CliCheck, AFileTheCheckRejectsFailsWithItsBox) {
     std::string strText = ":0200000001300D\r\n"; // wrong checksum
     FILE* p = std::fopen((m_dir / "bad.hex").c_str(), "wb");
@@ -107,6 +157,17 @@ TEST_F(CliCheck, AFileTheCheckRejectsFailsWithItsBox) {
     const CCliResult missing =
         RunZelkorCli({"-c", "PIC16F84A", "-f", m_dir / "none.hex", "check"}, m_dir.Path());
     EXPECT_EQ(missing.nExit, 1);
+    // Far larger than any chip: refused before it is read (a sparse file takes no disk).
+    std::filesystem::resize_file(m_dir / "bad.hex", (std::uintmax_t{64} << 20) + 1);
+    for (const char* pszCommand : {"check", "verify"}) {
+        const CCliResult huge = RunZelkorCli(
+            {"--no-settings", "-p", "sim", "-c", "PIC18F8720", "-f", m_dir / "bad.hex", pszCommand},
+            m_dir.Path());
+        EXPECT_EQ(huge.nExit, 1) << pszCommand;
+        EXPECT_NE(huge.strOut.find("HEX файл больше 64 МБ: такого объёма данных нет ни в одной микросхеме."),
+                  std::string::npos)
+            << pszCommand << ": " << huge.strOut;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,49 @@ TEST_P(HexRecordValue, WordsOfOddRecords) {
     moved.StartWords(0x2340, -1, 0x12340, 0x02);
     EXPECT_EQ(moved.BorrowPos(), -1);
     EXPECT_EQ(moved.WordByte(3), 0xFF);
+}
+
+TEST_P(HexRecordValue, ImageParserTakesTheRecordTypesOfTheCheck) {
+    using Bytes = std::map<uint32_t, BYTE>;
+    const std::string strEnd = ":00000001FF" + Eol();
+    struct Case {
+        const char* pszWhat;
+        std::string strText;
+        bool bParsed;
+        Bytes bytes;
+    } const cases[] = {
+        {"segment base, start addresses passed over",
+         Line(0, {0x10, 0x00}, 2) + Line(0x0004, {1, 2}) + Line(0, {0, 0, 0x12, 0x34}, 3) +
+             Line(0, {0, 0, 0, 0}, 5) + Line(0, {0x00, 0x02}, 4) + Line(0x0001, {3}) + strEnd,
+         true,
+         {{0x10004, 1}, {0x10005, 2}, {0x20001, 3}}},
+        {"a base that moves the address, the record inside its segment",
+         Line(0, {0x12, 0x34}, 2) + Line(0xDCBE, {4, 5}) + strEnd,
+         true,
+         {{0x1FFFE, 4}, {0x1FFFF, 5}}},
+        {"a record that leaves its segment",
+         Line(0, {0x12, 0x34}, 2) + Line(0xDCBF, {4, 5}) + strEnd,
+         false,
+         {}},
+        {"segment base of one byte", Line(0, {0x10}, 2) + strEnd, false, {}},
+        {"type 06", Line(0, {1, 2}, 6) + strEnd, false, {}},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes;
+        EXPECT_EQ(ParseHexImage(c.strText, bytes), c.bParsed) << c.pszWhat;
+        if (c.bParsed) {
+            EXPECT_EQ(bytes, c.bytes) << c.pszWhat;
+        }
+    }
+    // Only the ranges asked for are kept, a record that reaches into one included.
+    const std::string strText = Line(0x0000, HexBytes(16)) + Line(0x0010, HexBytes(4, 0x80)) +
+                                Line(0, {0x00, 0x30}, 4) + Line(0x0000, {0xAA, 0xBB}) + strEnd;
+    const HexAddressRanges keep = {{0x0012, 0x0014}, {0x300001, 0x300002}};
+    Bytes bytes;
+    ASSERT_TRUE(ParseHexImage(strText, bytes, &keep));
+    EXPECT_EQ(bytes, (Bytes{{0x0012, 0x82}, {0x0013, 0x83}, {0x300001, 0xBB}}));
+    // A text the parser refuses is refused whatever is kept.
+    EXPECT_FALSE(ParseHexImage(strText.substr(0, strText.size() - 2 - Eol().size()) + Eol(), bytes, &keep));
 }
 
 } // namespace

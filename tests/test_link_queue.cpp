@@ -143,6 +143,29 @@ TEST(ByteQueue, TakingManyKeepsTheOrderAndSignalsWhileBytesRemain) {
     }
 }
 
+// A batch grows the ring at once to the size that putting its bytes one by one reaches, with the
+// queued bytes in order across the old ring's end.
+TEST(ByteQueue, BatchGrowsToTheSizeOfByteWiseGrowth) {
+    for (int nBatch : {5, 39, 40, 41, 50, 1000, 4096}) {
+        SCOPED_TRACE(nBatch);
+        CByteQueue batched(100, 10), bytewise(100, 10);
+        BYTE by;
+        for (CByteQueue* q : {&batched, &bytewise}) {
+            // 60 bytes queued from position 30: the batch runs across the ring's end.
+            for (int i = 0; i < 90; ++i)
+                q->Put(0xEE);
+            for (int i = 0; i < 30; ++i)
+                ASSERT_TRUE(q->Get(by));
+        }
+        const std::vector<BYTE> batch = Sequence(1, nBatch);
+        batched.Put(batch.data(), nBatch);
+        for (BYTE b : batch)
+            bytewise.Put(b);
+        EXPECT_EQ(batched.m_nSize, bytewise.m_nSize);
+        EXPECT_EQ(Drain(batched), Drain(bytewise));
+    }
+}
+
 TEST(ByteQueue, ClearDropsBytesAndSignalButKeepsCapacity) {
     CByteQueue queue(100, 10);
     for (int i = 0; i < 120; ++i)

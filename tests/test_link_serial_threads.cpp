@@ -1,6 +1,7 @@
 // The serial link with its writer and reader threads: over a real pseudo-terminal, and over a fake
 // port for what a pty cannot show (a received break).
 #include "app/ZelkorDlg.h"
+#include "support/Processors.h"
 #include "support/PtyPair.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
@@ -101,6 +102,23 @@ TEST_F(LinkOverPty, RepliesThatArriveUnaskedWaitInTheQueue) {
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(QueuedCount(queue), 2);
     EXPECT_EQ(TakeBytes(queue, 2), (std::vector<BYTE>{0x85, 0xAA}));
+}
+
+// On a terminal the line sets the pace: an operation binds neither the engine nor the link's
+// threads to a processor, and the link carries bytes as before.
+TEST_F(LinkOverPty, AnOperationBindsNoThread) {
+    const std::string strAll = ThisThreadsProcessors();
+    ASSERT_TRUE(m_dlg.StartThreads(m_pty.m_strSlavePath));
+    {
+        const COperationBinding binding(m_dlg);
+        EXPECT_FALSE(m_dlg.m_operationProcessor.IsBound());
+        EXPECT_EQ(ThisThreadsProcessors(), strAll);
+        EXPECT_EQ(WorkerThreadsProcessors(*m_dlg.m_pWriterThread), strAll);
+        EXPECT_EQ(WorkerThreadsProcessors(*m_dlg.m_pReaderThread), strAll);
+        m_dlg.m_link.m_txQueue.Put(0x5A);
+        EXPECT_EQ(m_pty.ReadMaster(1), std::vector<BYTE>{0x5A});
+    }
+    EXPECT_EQ(ThisThreadsProcessors(), strAll);
 }
 
 TEST_F(LinkOverPty, IdleLinkSleeps) {

@@ -22,6 +22,7 @@ enum : int {
 struct Record {
     unsigned nAddr;
     std::vector<BYTE> data;
+    unsigned nType = 0; // 5: a start address, no data
 };
 
 struct BlockLoadCase {
@@ -63,8 +64,8 @@ TEST_P(BlockLoad, EveryCellOfTheFileIsProgrammed) {
     std::string strHex;
     std::map<unsigned, WORD> expected;
     for (const Record& r : c.records) {
-        strHex += HexRecord(r.nAddr, r.data);
-        for (size_t i = 0; i + 1 < r.data.size(); i += 2)
+        strHex += HexRecord(r.nAddr, r.data, r.nType);
+        for (size_t i = 0; r.nType == 0 && i + 1 < r.data.size(); i += 2)
             expected[r.nAddr + static_cast<unsigned>(i)] = static_cast<WORD>(r.data[i] | r.data[i + 1] << 8);
     }
     h.WriteHexFile(strHex + HexEnd());
@@ -106,6 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
         BlockLoadCase{"Pic18F452ProgramApart",
                       kPIC18F452,
                       {{0x0000, Words(4, 0x01)}, {0x0100, Words(4, 0x11)}, {0x0008, Words(4, 0x21)}}},
+        // The second record of a group lies below the first.
+        BlockLoadCase{
+            "Pic18F452ProgramBackwards", kPIC18F452, {{0x0008, Words(4, 0x21)}, {0x0000, Words(4, 0x01)}}},
+        // A start address between two records of one group holds no cell.
+        BlockLoadCase{
+            "Pic18F452StartAddressBetween",
+            kPIC18F452,
+            {{0x0000, Words(4, 0x01)}, {0x0000, {0x00, 0x00, 0x01, 0x00}, 5}, {0x0008, Words(4, 0x21)}}},
         // A record that straddles two groups, with records of both groups around it.
         BlockLoadCase{"Pic16F877AStraddling",
                       kPIC16F877A,

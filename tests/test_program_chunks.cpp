@@ -436,6 +436,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"IdLocation", kPIC16C61, HexRecord(0x4000, HexBytes(8)),
                     Join({{0x04}, Chunk(0x00, 0x40, HexBytes(8))}), 2,
                     FailureText(kIdTitle, "4006", "706", "3FFF")},
+        FailureCase{"TwelveBitIdLocation", kPIC16C54C, HexRecord(0x400, HexBytes(8)),
+                    Join({{0x04}, Chunk(0x00, 0x04, HexBytes(8))}), 2,
+                    FailureText(kIdTitle, "406", "706", "3FFF")},
         // A 12-bit cell beyond the ID words: nothing to show, but the decision byte keeps the box in
         // step.
         FailureCase{"TwelveBitBeyondIds", kPIC16C54C, HexRecord(0x1FFE, {0xF5, 0x0F, 0x34, 0x12}),

@@ -227,6 +227,38 @@ TEST(LoadStatus, EepromVerificationThatBreaksOffShowsTheFailure) {
     }
 }
 
+// The smallest I2C EEPROMs verify word by word after programming: a cell that did not program ends
+// the load with its own description, not a final text.
+TEST(LoadStatus, WordByWordCellThatDidNotProgramIsShown) {
+    CSimHarness h(FindChipByName("AT24C01"));
+    h.m_dlg.m_nReplyTimeoutMs = 500;
+    h.WriteHexFile(CSimHarness::HexFromWords({{0x0000, 0x0011}, {0x0002, 0x0022}, {0x0004, 0x0033}}));
+    h.m_sim.m_faults.stuckCells = {0x0002};
+    h.m_host.m_boxAnswers = {kAnswerOk};
+    h.m_dlg.OnLoad();
+    h.Stop();
+    EXPECT_EQ(h.m_host.m_strStatus, "Проверка.\nНе совпадают данные!\n\nАдрес (в HEX файле):  0x2\n"
+                                    "Считываются из HEX файла  0x22\nСчитываются из памяти     0xFF");
+    EXPECT_EQ(h.m_dlg.m_nOutcome, EOutcome::kFailed);
+    EXPECT_EQ(h.m_sim.CellAt(0x0004), 0x33); // the programming went on past the cell
+}
+
+// A record of odd length ends its last chunk with the low byte alone: the byte cell after it stays
+// blank.
+TEST(LoadStatus, OddLengthRecordProgramsItsLastCell) {
+    CSimHarness h(FindChipByName("I2C 256x8"));
+    h.m_dlg.m_nReplyTimeoutMs = 500;
+    h.WriteHexFile(":05000000110022003395\r\n:00000001FF\r\n");
+    h.m_host.m_boxAnswers = {kAnswerOk};
+    h.m_dlg.OnLoad();
+    h.Stop();
+    EXPECT_EQ(h.m_host.m_strStatus, kOtherSuccess);
+    const std::map<uint32_t, WORD> cells = {{0x0000, 0x11}, {0x0002, 0x22}, {0x0004, 0x33}, {0x0006, 0xFF}};
+    for (const auto& [nAddr, w] : cells)
+        EXPECT_EQ(h.m_sim.CellAt(nAddr), w) << std::hex << nAddr;
+    EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
+}
+
 TEST(LoadStatus, SpiStatusBitsReachTheChip) {
     CSimHarness h(146);
     h.m_dlg.m_nReplyTimeoutMs = 500;

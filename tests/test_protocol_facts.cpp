@@ -2,7 +2,7 @@
 // programmer's protocol, and the simulator's command set and slots against the host's names.
 #include "chips/Catalogue.h"
 #include "chips/Family.h"
-#include "ops/BlankScanTime.h"
+#include "protocol/BlankScanTime.h"
 #include "protocol/ProtocolBytes.h"
 #include "sim/Simulator.h"
 

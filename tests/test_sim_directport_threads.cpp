@@ -12,7 +12,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <latch>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,12 @@ std::unique_ptr<CSerialPort> CreatePort() {
 
 bool NoEditor(const std::string&) {
     return true;
+}
+
+// The processors of the engine's thread and of its link's writer and reader, as one text.
+std::string LinkProcessors(CZelkorDlg& dlg) {
+    return ThisThreadsProcessors() + "| " + WorkerThreadsProcessors(*dlg.m_pWriterThread) + "| " +
+           WorkerThreadsProcessors(*dlg.m_pReaderThread);
 }
 
 TEST(SimDirectPort, LinkThreadsProgramAndReadTheChip) {
@@ -40,28 +48,82 @@ TEST(SimDirectPort, LinkThreadsProgramAndReadTheChip) {
     dlg.OnChipCloseUp();
     dlg.m_link.SetPortFactory(&CreatePort);
     const std::string strProcessors = ThisThreadsProcessors();
+    const std::string strUnbound = strProcessors + "| " + strProcessors + "| " + strProcessors;
     ASSERT_TRUE(dlg.StartThreads("sim"));
     dlg.m_bPortOpen = 1;
-    // The engine shares one processor with the link's threads while they run.
-    const std::string strBound = ThisThreadsProcessors();
-    EXPECT_TRUE(IsOneProcessor(strBound)) << strBound;
+    // Opening the port binds nothing: a window's thread keeps every processor.
+    EXPECT_EQ(LinkProcessors(dlg), strUnbound);
 
     std::ofstream(temp / "a.hex", std::ios::binary)
         << CSimHarness::HexFromWords({{0x0000, 0x2805}, {0x0002, 0x3FFF}, {0x0004, 0x0123}});
     host.m_texts[IDC_HEX_EDIT] = temp / "a.hex";
     host.m_boxAnswers = {kAnswerOk};
-    dlg.OnLoad();
+    // Bound for the operation, the engine and the link's threads share one processor.
+    std::string strDuring;
+    host.m_onProgressPos = [&](int) { strDuring = LinkProcessors(dlg); };
+    {
+        const COperationBinding binding(dlg);
+        ASSERT_TRUE(dlg.m_operationProcessor.IsBound());
+        dlg.OnLoad();
+    }
     EXPECT_EQ(sim.CellAt(0x0000), 0x2805);
     EXPECT_EQ(sim.CellAt(0x0004), 0x0123);
     EXPECT_EQ(dlg.m_nOutcome, EOutcome::kDone) << dlg.m_strLastStatus;
+    ASSERT_FALSE(strDuring.empty());
+    const std::string strBound = strDuring.substr(0, strDuring.find('|'));
+    EXPECT_TRUE(IsOneProcessor(strBound)) << strDuring;
+    EXPECT_EQ(strDuring, strBound + "| " + strBound + "| " + strBound);
+    EXPECT_EQ(LinkProcessors(dlg), strUnbound) << "still bound after the operation";
 
+    // As a window runs it: nothing is bound.
+    strDuring.clear();
     dlg.OnRead();
     EXPECT_EQ(dlg.m_nOutcome, EOutcome::kDone) << dlg.m_strLastStatus;
+    EXPECT_EQ(strDuring, strUnbound);
     dlg.StopThreads();
     dlg.m_bPortOpen = 0;
-    EXPECT_EQ(ThisThreadsProcessors(), strProcessors) << "the engine stayed bound after the stop";
+    EXPECT_EQ(ThisThreadsProcessors(), strProcessors);
     EXPECT_TRUE(sim.m_protocolErrors.empty());
     g_pSim = nullptr;
+}
+
+// Engines that run operations at the same time (a batch's units) each get a processor of their
+// own where the process has enough, and their links' threads go with them.
+TEST(SimDirectPort, EnginesBoundAtOnceRunOnProcessorsOfTheirOwn) {
+    const std::string strAll = ThisThreadsProcessors();
+    if (IsOneProcessor(strAll))
+        GTEST_SKIP() << "this process runs on one processor only";
+    struct CEngine {
+        CSimulator sim;
+        CScriptedHost host;
+        CZelkorDlg dlg{&host};
+        std::string strProcessors;
+    };
+    CEngine engines[2];
+    std::latch allBound(2);
+    const int nFirst = std::stoi(strAll);
+    std::vector<std::thread> threads;
+    for (CEngine& engine : engines) {
+        engine.sim.SetSocketChip(84);
+        CSimulator* pSim = &engine.sim;
+        engine.dlg.m_link.SetPortFactory([pSim] { return std::make_unique<CSimDirectPort>(*pSim); });
+        ASSERT_TRUE(engine.dlg.StartThreads("sim"));
+        threads.emplace_back([&engine, &allBound, nFirst] {
+            StepOntoProcessor(nFirst); // both start where the other does
+            const COperationBinding binding(engine.dlg);
+            engine.strProcessors = LinkProcessors(engine.dlg);
+            allBound.arrive_and_wait();
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (CEngine& engine : engines) {
+        const std::string strOne = engine.strProcessors.substr(0, engine.strProcessors.find('|'));
+        EXPECT_TRUE(IsOneProcessor(strOne)) << engine.strProcessors;
+        EXPECT_EQ(engine.strProcessors, strOne + "| " + strOne + "| " + strOne);
+        engine.dlg.StopThreads();
+    }
+    EXPECT_NE(engines[0].strProcessors, engines[1].strProcessors);
 }
 
 // A reply waiting wins over the stop; the stop ends an empty wait; a close from another thread

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -403,5 +406,159 @@ TEST(SimHost, EveryChipOfTheCatalogueIsBlankWhenErased) {
         ExpectNoProtocolErrors(h);
     }
 }
+
+} // namespace
+
+namespace {
+
+// Serves the simulator on the dialog's queues one host byte at a time and cuts short the reply that
+// holds reply byte nCut (counted from 0; 0: no cut): a programmer that falls silent in the middle of
+// a reply and takes the host's next byte as a new command. It notes where each reply to one host byte
+// starts and how long it is.
+class CCutPeer {
+public:
+    CCutPeer(CSimulator& sim, CSerialLink& link, uint64_t nCut) : m_sim(sim), m_link(link), m_nCut(nCut) {
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~CCutPeer() { Stop(); }
+    void Stop() {
+        m_evStop.SetEvent();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    struct Reply {
+        uint64_t nStart; // bytes of earlier replies
+        size_t nLength;
+    };
+    std::vector<Reply> m_replies; // read after Stop()
+
+private:
+    void Run() {
+        CEvent* events[2] = {&m_link.m_txQueue.m_evData, &m_evStop};
+        uint64_t nSent = 0;
+        while (WaitForAnyEvent(events, 2, INFINITE_WAIT) == 0) {
+            BYTE by;
+            while (m_link.m_txQueue.Get(by)) {
+                std::vector<BYTE> out;
+                m_sim.Receive(by, out);
+                if (out.empty())
+                    continue;
+                // The reply that holds the cut loses its rest; later replies come again.
+                const bool bCutHere = m_nCut != 0 && nSent <= m_nCut && m_nCut < nSent + out.size();
+                m_replies.push_back({nSent, out.size()});
+                const size_t nKeep = bCutHere ? static_cast<size_t>(m_nCut - nSent) : out.size();
+                m_link.m_rxQueue.Put(out.data(), static_cast<int>(nKeep));
+                nSent += out.size();
+                if (bCutHere)
+                    m_sim.LineClosed(); // a scan waiting for the host's decision is dropped too
+            }
+        }
+    }
+
+    CSimulator& m_sim;
+    CSerialLink& m_link;
+    const uint64_t m_nCut;
+    CEvent m_evStop{false, true};
+    std::thread m_thread;
+};
+
+struct CutCase {
+    const char* pszName;
+    const char* pszChip;
+    void (CZelkorDlg::*pfnOperation)();
+    bool bChipHoldsImage; // else the chip is erased
+    void (*pfnFault)(CSimFaults&) = nullptr;
+};
+
+const CutCase kCutCases[] = {
+    {"ReadFlashPic", "PIC16F84A", &CZelkorDlg::OnRead, true},
+    {"ReadPic18", "PIC18F1220", &CZelkorDlg::OnRead, true},
+    {"ReadSpi", "SPI 256x8", &CZelkorDlg::OnRead, true},
+    {"BlankFlashPic", "PIC16F84A", &CZelkorDlg::OnBlankCheck, true},
+    {"BlankPic18", "PIC18F1220", &CZelkorDlg::OnBlankCheck, true},
+    {"BlankSpi", "SPI 256x8", &CZelkorDlg::OnBlankCheck, true},
+    {"VerifyFlashPic", "PIC16F84A", &CZelkorDlg::OnVerify, true},
+    {"VerifyPic18", "PIC18F1220", &CZelkorDlg::OnVerify, true},
+    {"VerifyMismatch", "PIC16F84A", &CZelkorDlg::OnVerify, false},
+    {"VerifyProgrammerError", "PIC16F84A", &CZelkorDlg::OnVerify, true,
+     [](CSimFaults& f) { f.nErrorOnChunk = 2; }},
+    {"VerifyWordByWordMismatch", "AT24C01", &CZelkorDlg::OnVerify, false},
+    {"VerifyWordByWordError", "AT24C01", &CZelkorDlg::OnVerify, true,
+     [](CSimFaults& f) { f.nErrorOnChunk = 2; }},
+    {"LoadFlashPic", "PIC16F84A", &CZelkorDlg::OnLoad, false},
+    {"LoadPic18", "PIC18F1220", &CZelkorDlg::OnLoad, false},
+    {"LoadStuckCells", "PIC16F84A", &CZelkorDlg::OnLoad, false,
+     [](CSimFaults& f) {
+         f.stuckCells = {0x0002, 0x400E};
+     }},
+    // Programming commands of its own and two configuration words.
+    {"LoadCommandsOfItsOwn", "PIC16F88", &CZelkorDlg::OnLoad, false,
+     [](CSimFaults& f) { f.stuckCells = {0x4010}; }},
+    {"LoadSpi", "SPI 256x8", &CZelkorDlg::OnLoad, false},
+};
+
+class ReplyCut : public ::testing::TestWithParam<CutCase> {
+protected:
+    // Runs the operation with only the first nCut reply bytes delivered (0: all); returns where each
+    // reply started and how long it was.
+    std::vector<CCutPeer::Reply> Run(uint64_t nCut) {
+        const CutCase& c = GetParam();
+        const int nChip = FindChipByName(c.pszChip);
+        m_pHarness = std::make_unique<CSimHarness>(nChip);
+        CSimHarness& h = *m_pHarness;
+        h.Stop();
+        const std::map<uint32_t, WORD> image = SweepImage(ChipRow(nChip));
+        h.WriteHexFile(CSimHarness::HexFromWords(image));
+        if (c.bChipHoldsImage)
+            for (const auto& [nAddr, w] : image)
+                h.m_sim.SetCellAt(nAddr, w);
+        if (c.pfnFault)
+            c.pfnFault(h.m_sim.m_faults);
+        // The confirmation and every cell a blank check reports: go on.
+        h.m_host.m_boxAnswers.assign(16, kAnswerOk);
+        // The whole run waits as long as a real port would: only the cut runs are meant to time out.
+        h.m_dlg.m_nReplyTimeoutMs = nCut == 0 ? kReplyTimeoutMs : 50;
+        h.m_dlg.m_bPortOpen = 1;
+        CCutPeer peer(h.m_sim, h.m_dlg.m_link, nCut);
+        (h.m_dlg.*c.pfnOperation)();
+        peer.Stop();
+        return peer.m_replies;
+    }
+    std::unique_ptr<CSimHarness> m_pHarness;
+};
+
+// Wherever the programmer falls silent, at the first byte of a reply, at its second or in its last
+// three (a checksum, a configuration word, a STATUS byte), the operation ends as a programmer that
+// does not respond (the read and the blank check go on after the reply to the count's upper byte,
+// which a programmer that does not take it follows with silence).
+TEST_P(ReplyCut, EndsAsNoResponseWhereverTheReplyStops) {
+    const std::vector<CCutPeer::Reply> replies = Run(0);
+    const EOutcome nWhole = m_pHarness->m_dlg.m_nOutcome;
+    ASSERT_NE(nWhole, EOutcome::kNone);
+    ASSERT_NE(nWhole, EOutcome::kNoResponse) << m_pHarness->m_host.m_strStatus;
+    std::set<uint64_t> cuts;
+    for (const auto& [nStart, nLength] : replies)
+        for (uint64_t nAt :
+             {nStart, nStart + 1, nStart + nLength - 3, nStart + nLength - 2, nStart + nLength - 1})
+            if (nAt >= nStart && nAt < nStart + nLength)
+                cuts.insert(nAt);
+    for (uint64_t nCut : cuts) {
+        if (nCut == 0)
+            continue; // no reply at all: the silent programmer of the cases above
+        Run(nCut);
+        const CSimHarness& h = *m_pHarness;
+        const std::vector<std::string> boxes = h.m_host.BoxTexts();
+        EXPECT_NE(std::find(boxes.begin(), boxes.end(), kNoReply), boxes.end()) << "cut at " << nCut;
+        // The first reason stays: a failure met before the silence (a cell found not blank).
+        EXPECT_TRUE(h.m_dlg.m_nOutcome == EOutcome::kNoResponse ||
+                    (nWhole == EOutcome::kFailed && h.m_dlg.m_nOutcome == nWhole))
+            << "cut at " << nCut;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, ReplyCut, ::testing::ValuesIn(kCutCases),
+                         [](const ::testing::TestParamInfo<CutCase>& p) {
+                             return std::string(p.param.pszName);
+                         });
 
 } // namespace

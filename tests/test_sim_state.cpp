@@ -102,12 +102,30 @@ TEST_F(SimState, ToolFileWithOddHalvesOfWordsLoadsEveryByte) {
         EXPECT_EQ(sim.CellAt(nAddr), ref.CellAt(nAddr)) << std::hex << nAddr;
 }
 
+TEST_F(SimState, ToolFileWithSegmentAndStartRecordsLoadsAsTheHostReadsIt) {
+    // A segment base (type 02), the start addresses of 8086 and 32-bit tools (03, 05), then a
+    // linear base (04) that replaces the segment base.
+    std::ofstream(Path("tool.hex"), std::ios::binary) << ":020000020040BC\r\n"
+                                                         ":020010000528C1\r\n"
+                                                         ":0400000300001234B3\r\n"
+                                                         ":0400000500001234B1\r\n"
+                                                         ":020000040000FA\r\n"
+                                                         ":02002000ABCD66\r\n"
+                                                         ":00000001FF\r\n";
+    CSimulator sim;
+    sim.SetSocketRow(simrows::kPic18F452);
+    ASSERT_TRUE(sim.LoadState(Path("tool.hex")));
+    EXPECT_EQ(sim.CellAt(0x0410), 0x2805); // 0x0040 x 16 + 0x0010
+    EXPECT_EQ(sim.CellAt(0x0020), 0xCDAB);
+}
+
 TEST_F(SimState, BrokenFilesAreRefusedAndChangeNothing) {
     const char* texts[] = {
-        ":020000000528D0\r\n:00000001FF\r\n", // checksum
-        ":0200000005G8D1\r\n:00000001FF\r\n", // not a hex digit
-        ":020000000528D1\r\n",                // no end record
-        ":020000000528D1\r\n:00000001F",      // ends inside the end record
+        ":020000000528D0\r\n:00000001FF\r\n",                    // checksum
+        ":0200000005G8D1\r\n:00000001FF\r\n",                    // not a hex digit
+        ":020000000528D1\r\n",                                   // no end record
+        ":020000000528D1\r\n:00000001F",                         // ends inside the end record
+        ":020000021234B6\r\n:02DCBF00052836\r\n:00000001FF\r\n", // leaves its 64 KiB segment
     };
     for (const char* pszText : texts) {
         std::ofstream(Path("bad.hex"), std::ios::binary) << pszText;

@@ -109,6 +109,29 @@ TEST_F(VerifyFailure, DistanceBeyondTheRecordIsNotFollowedIntoTheText) {
     EXPECT_EQ(host.m_strStatus.rfind("Ошибка чтения HEX файла по адресу 0x", 0), 0u);
 }
 
+// A distance below one word's two bytes points at the chunk's checksum or past it: no cell either.
+class VerifyDistanceBelowAWord : public CVerifyTest, public ::testing::WithParamInterface<BYTE> {};
+
+TEST_P(VerifyDistanceBelowAWord, IsAReaderErrorThatStopsTheProgrammer) {
+    Choose(kPIC16C61);
+    UseHex({{0x0010, 0, kTwoWords}});
+    peer.ExpectSetup(Packet(0x00))
+        .Expect({5})
+        .Expect(Chunk(0x10, 0x00, kTwoWords))
+        .Reply({GetParam(), 0x00, 0x00});
+    peer.Expect({1});
+    ExpectEnd();
+    peer.Start();
+    dlg.OnVerify();
+    peer.Finish();
+
+    EXPECT_TRUE(host.m_boxes.empty());
+    EXPECT_EQ(host.m_strStatus.rfind("Ошибка чтения HEX файла по адресу 0x", 0), 0u) << host.m_strStatus;
+    EXPECT_EQ(dlg.m_nOutcome, EOutcome::kFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, VerifyDistanceBelowAWord, ::testing::Values(0x00, 0x01));
+
 TEST_F(VerifyFailure, Pic18cDataSegmentIsNoRegion) {
     Choose(kPIC18C452);
     UseHex({UpperRecord(0xF0), {0x0000, 0, kTwoWords}});

@@ -1,4 +1,5 @@
 // Verification end to end against the simulated programmer, with gpasm-made HEX files.
+#include "chips/Catalogue.h"
 #include "support/HexRecords.h"
 #include "support/ParamNames.h"
 #include "support/SimHexLoad.h"
@@ -107,6 +108,27 @@ TEST(VerifySimCells, AT24C01WordByWord) {
     h.m_sim.SetCellAt(0x0000, 0x11);
     h.m_sim.SetCellAt(0x0002, 0x22);
     h.m_sim.SetCellAt(0x0004, 0x34);
+    h.m_dlg.OnVerify();
+    h.Stop();
+    EXPECT_EQ(h.m_host.m_strStatus, "Проверка.\nНе совпадают данные!\n\nАдрес (в HEX файле):  0x4\n"
+                                    "Считываются из HEX файла  0x33\nСчитываются из памяти     0x34");
+    EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
+}
+
+// Word by word, a record of odd length has no second byte in its last word, and a segment base
+// record carries no data.
+TEST(VerifySimCells, AT24C01OddLengthRecordAfterASegmentBase) {
+    CSimHarness h(FindChipByName("AT24C01"));
+    h.WriteHexFile(":020000020000FC\r\n:05000000110022003395\r\n:00000001FF\r\n");
+    h.m_sim.SetCellAt(0x0000, 0x11);
+    h.m_sim.SetCellAt(0x0002, 0x22);
+    h.m_sim.SetCellAt(0x0004, 0x33);
+    h.m_dlg.OnVerify();
+    EXPECT_EQ(h.m_host.m_strStatus, "Данные в HEX файле и памяти МК совпадают.");
+    {
+        std::lock_guard<std::mutex> lock(h.m_sim.m_mutex);
+        h.m_sim.SetCellAt(0x0004, 0x34); // the odd byte itself is compared
+    }
     h.m_dlg.OnVerify();
     h.Stop();
     EXPECT_EQ(h.m_host.m_strStatus, "Проверка.\nНе совпадают данные!\n\nАдрес (в HEX файле):  0x4\n"

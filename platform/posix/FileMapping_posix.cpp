@@ -79,8 +79,9 @@ ssize_t ReadFile(int fd, char* pData, size_t nSize) {
 // private mapping would still follow the file: a build that truncates or rewrites its output in
 // place while an operation streams it would make the process die of SIGBUS, or mix two versions
 // of the text.
-bool CFileMapping::OpenReadOnly(const std::string& strPath) {
+bool CFileMapping::OpenReadOnly(const std::string& strPath, size_t nMaxSize) {
     Unmap();
+    m_bTooLarge = false;
     // O_NONBLOCK: a FIFO or a device given as the path must not block the open; it is refused below.
     int fd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -91,6 +92,11 @@ bool CFileMapping::OpenReadOnly(const std::string& strPath) {
         return false;
     }
     const size_t nSize = static_cast<size_t>(st.st_size);
+    if (nSize > nMaxSize) {
+        close(fd);
+        m_bTooLarge = true;
+        return false;
+    }
     char* pData = nullptr;
     size_t nRead = 0;
     if (nSize > 0) {

@@ -77,12 +77,16 @@ void CReportFile::Abandon() {
     if (m_hFile == -1 || m_bPlaced)
         return;
     const int fd = static_cast<int>(m_hFile);
+    // Emptied, it stands in for the report where none was; should that fail, the zero bytes of a
+    // partial reservation stand in just as well.
     if (ftruncate(fd, 0) != 0) {
     }
     close(fd);
     m_hFile = -1;
-    // link() takes no name that is in use, a dangling symbolic link included.
-    (void)link(m_strTemp.c_str(), m_strPath.c_str());
+    // link() takes no name that is in use, a dangling symbolic link included: an old report or
+    // whatever else stands at the name is left as it is.
+    if (link(m_strTemp.c_str(), m_strPath.c_str()) != 0) {
+    }
     unlink(m_strTemp.c_str());
     m_strTemp.clear();
 }

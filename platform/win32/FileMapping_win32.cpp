@@ -10,8 +10,9 @@
 // The read-only view is a private copy of the text taken at the open: a mapping would follow the
 // file, and while the file is open here nobody may write it, so the copy is taken at once and the
 // file let go. HEX files are small.
-bool CFileMapping::OpenReadOnly(const std::string& strPath) {
+bool CFileMapping::OpenReadOnly(const std::string& strPath, size_t nMaxSize) {
     Unmap();
+    m_bTooLarge = false;
     HANDLE hFile = CreateFileW(WideFromUtf8(strPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE)
@@ -23,6 +24,11 @@ bool CFileMapping::OpenReadOnly(const std::string& strPath) {
         return false;
     }
     const size_t nSize = static_cast<size_t>(size.QuadPart);
+    if (nSize > nMaxSize) {
+        CloseHandle(hFile);
+        m_bTooLarge = true;
+        return false;
+    }
     char* pData = nullptr;
     if (nSize > 0) {
         // An empty file cannot be mapped; it gives an empty view.

@@ -11,6 +11,13 @@ const char kMsgCannotOpen[] =
     TR_NOOP("Приложение не может открыть HEX файл. Возможные причины: \nотсуствие файла, \nошибка в "
             "указании имени или пути, \nфайл занят другим приложением.");
 const char kMsgNoMapping[] = TR_NOOP("Нехватает оперативной памяти. Закройте неиспользуемые приложения.");
+const char kMsgTooLarge[] = TR_NOOP("HEX файл больше 64 МБ: такого объёма данных нет ни в одной микросхеме.");
+
+// The largest chip takes 256 KiB of HEX addresses, and the whole 24-bit address space written in
+// 16-byte records makes a file of 45 MiB. A larger file holds nothing a chip can take that a
+// smaller one could not, and would keep the programmer busy for days: it is refused before it is
+// read.
+constexpr size_t kMaxHexFileSize = size_t{64} << 20;
 const char kMsgNoColon1[] = TR_NOOP("Строка ");
 const char kMsgNoColon2[] = TR_NOOP(" HEX файла начинается не с ':'");
 const char kMsgLineEnd1[] = TR_NOOP("Неверное окончание строки ");
@@ -88,8 +95,8 @@ BOOL CZelkorDlg::CheckHexFile() {
         return FALSE;
 
     ReleaseHexText();
-    if (!m_hexMapping.OpenReadOnly(strPath)) {
-        ShowBox(Tr(kMsgCannotOpen), kBoxOk);
+    if (!m_hexMapping.OpenReadOnly(strPath, kMaxHexFileSize)) {
+        ShowBox(Tr(m_hexMapping.TooLarge() ? kMsgTooLarge : kMsgCannotOpen), kBoxOk);
         return FALSE;
     }
     if (m_hexMapping.Size() == 0) {

@@ -81,7 +81,11 @@ void CZelkorDlg::ChooseChip(WORD nIndex) {
     m_pHost->SetComboSel(IDC_CHIP_COMBO, m_nChipIndex == 0xFFFF ? -1 : m_nChipIndex);
     SelectChip();
     // The buttons of the operations that not every chip has follow the chip.
+    EnableChipOperations(true);
+}
+
+void CZelkorDlg::EnableChipOperations(bool bChipChosen) {
     for (const COperation& row : Operations())
         if (row.pfnAllows)
-            m_pHost->EnableControl(row.nControlId, row.pfnAllows(*this));
+            m_pHost->EnableControl(row.nControlId, bChipChosen && row.pfnAllows(*this));
 }

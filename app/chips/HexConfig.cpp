@@ -1,6 +1,6 @@
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
-#include "platform/Files.h"
+#include "platform/FileMapping.h"
 
 EConfigDecode CZelkorDlg::DecodeHexFileConfig(std::vector<CConfigLine>& lines) {
     lines.clear();
@@ -8,10 +8,12 @@ EConfigDecode CZelkorDlg::DecodeHexFileConfig(std::vector<CConfigLine>& lines) {
         return EConfigDecode::kNoTable;
     // The file name is the edit's text; one with a line break is refused, as the HEX check does.
     const std::string strPath = m_pHost->GetControlText(IDC_HEX_EDIT);
-    std::string strText;
+    // Only the configuration words are kept: the file's other bytes cost no memory.
+    CFileMapping file;
     std::map<uint32_t, BYTE> bytes;
-    if (strPath.empty() || HasLineBreak(strPath) || !ReadWholeFile(strPath, strText) ||
-        !ParseHexImage(strText, bytes))
+    const HexAddressRanges configRanges = ConfigByteRanges(m_nChipIndex);
+    if (strPath.empty() || HasLineBreak(strPath) || !file.OpenReadOnly(strPath) ||
+        !ParseHexImage(std::string_view(file.Data(), file.Size()), bytes, &configRanges))
         return EConfigDecode::kBadFile;
     return DecodeConfig(m_nChipIndex, bytes, lines);
 }

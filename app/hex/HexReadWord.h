@@ -1,5 +1,5 @@
 // The word reader's step, inline: the operations walk a file word by word, so this runs once per
-// word. Starting a record, with its messages, is CZelkorDlg::StartHexWords (hex/HexReader.cpp).
+// word. Starting a record, with its messages, is CZelkorDlg::StartHexWords (app/hex/HexReader.cpp).
 // Included at the end of app/ZelkorDlg.h.
 #pragma once
 

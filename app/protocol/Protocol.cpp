@@ -42,6 +42,26 @@ void CZelkorDlg::SendByte(BYTE by) {
 CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
     using Clock = std::chrono::steady_clock;
     CEvent* events[3] = {&m_hInterruptEvent, &m_link.m_rxQueue.m_evData, &m_hStopEvent};
+    // Bytes taken from the queue already count as queued: after an end request, before a stop.
+    if (m_nRxTakenNext < m_nRxTakenEnd) {
+        if (WaitForAnyEvent(events, 1, 0) == 0)
+            return EReceive::kNothing;
+        return HandOutTakenByte(pby);
+    }
+    // A byte that is already queued is taken without reading the clock: in a long read stream that
+    // is nearly every byte. The look at the events keeps their order, an end request first.
+    switch (WaitForAnyEvent(events, 3, 0)) {
+    case 0:
+        return EReceive::kNothing;
+    case 1:
+        if (TakeQueuedByte(pby) == EReceive::kReceived)
+            return EReceive::kReceived;
+        break;
+    case 2:
+        return EReceive::kNothing;
+    default:
+        break;
+    }
     // Where the last round of the loop began: a stop anywhere in it counts.
     Clock::time_point roundStart = Clock::now();
     Clock::time_point deadline = roundStart + std::chrono::milliseconds(m_nReplyTimeoutMs);
@@ -55,15 +75,8 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
         int nWait = WaitForAnyEvent(events, 3, dwSlice);
         if (nWait == 0)
             return EReceive::kNothing;
-        if (nWait == 1) {
-            BYTE by;
-            if (!m_link.m_rxQueue.Get(by))
-                return EReceive::kNothing;
-            *pby = by;
-            if (m_pfnTraceByte)
-                m_pfnTraceByte(m_pTraceContext, FALSE, by);
-            return EReceive::kReceived;
-        }
+        if (nWait == 1)
+            return TakeQueuedByte(pby);
         // The link is being stopped: no byte has come, and none will.
         if (nWait == 2 || nWait == WAIT_RESULT_FAILED)
             return EReceive::kNothing;
@@ -101,17 +114,39 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
     return EReceive::kTimedOut;
 }
 
+CZelkorDlg::EReceive CZelkorDlg::TakeQueuedByte(BYTE* pby) {
+    // Everything queued in one go (up to the buffer), handed out one byte a call.
+    const int nTaken = m_link.m_rxQueue.Get(m_byRxTaken, static_cast<int>(sizeof m_byRxTaken));
+    if (nTaken <= 0)
+        return EReceive::kNothing;
+    m_nRxTakenNext = 0;
+    m_nRxTakenEnd = nTaken;
+    return HandOutTakenByte(pby);
+}
+
+CZelkorDlg::EReceive CZelkorDlg::HandOutTakenByte(BYTE* pby) {
+    const BYTE by = m_byRxTaken[m_nRxTakenNext++];
+    *pby = by;
+    if (m_pfnTraceByte)
+        m_pfnTraceByte(m_pTraceContext, FALSE, by);
+    return EReceive::kReceived;
+}
+
 void CZelkorDlg::ResetReceive() {
     DropLeftOver();
 }
 
 void CZelkorDlg::DropLeftOver() {
+    // The bytes taken from the queue but not handed out are the oldest of those dropped.
+    std::vector<BYTE> dropped(m_byRxTaken + m_nRxTakenNext, m_byRxTaken + m_nRxTakenEnd);
+    m_nRxTakenNext = m_nRxTakenEnd = 0;
     if (!m_pfnLeftOver) {
         m_link.m_rxQueue.Clear();
         return;
     }
-    std::vector<BYTE> dropped;
-    m_link.m_rxQueue.Clear(dropped);
+    std::vector<BYTE> queued;
+    m_link.m_rxQueue.Clear(queued);
+    dropped.insert(dropped.end(), queued.begin(), queued.end());
     if (!dropped.empty())
         m_pfnLeftOver(m_pLeftOverContext, dropped.data(), static_cast<int>(dropped.size()));
 }

@@ -1,0 +1,14 @@
+// The set-parameter commands before a program command: the chip's command codes that differ from
+// the programmer's defaults. The programming pass, its mode changes and the configuration words
+// all send them, so they live apart from each of those.
+#include "app/ZelkorDlg.h"
+
+BOOL CZelkorDlg::SendProgOverrides() {
+    if (m_cmdBeginProg != kDefaultBeginProg && !SetParam(kSlotBeginProg, m_cmdBeginProg))
+        return FALSE;
+    if (m_cmdEndProg != kDefaultEndProg && !SetParam(kSlotEndProg, m_cmdEndProg))
+        return FALSE;
+    if (m_cmdProgAux != kDefaultProgAux && !SetParam(kSlotProgAux, m_cmdProgAux))
+        return FALSE;
+    return TRUE;
+}
