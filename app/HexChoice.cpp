@@ -32,7 +32,7 @@ void CZelkorDlg::OnChooseHex() {
 void CZelkorDlg::OnOpenHex() {
     std::string strPath = m_pHost->GetControlText(IDC_HEX_EDIT);
     if (strPath.empty()) {
-        m_pHost->ShowMessageBox(Tr("Задайте полное имя HEX файла. "), kBoxOk);
+        ShowBox(Tr("Задайте полное имя HEX файла. "), kBoxOk);
         return;
     }
     // The editor gets the path as typed, as one argument; whether the file exists is its business,

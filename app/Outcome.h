@@ -11,3 +11,8 @@ enum class EOutcome {
     kCancelled,       // the user stopped it before anything went wrong (a Cancel, a dialog cancelled)
     kRefused,         // not started: no chip chosen, or a button the chip does not have
 };
+
+// The outcome's name in the batch log ("done_with_exceptions"), and the words that say how an
+// operation that did not end in "done" ended on zelkor-cli's line ("done with exceptions").
+const char* OutcomeName(EOutcome nOutcome);
+const char* OutcomeWords(EOutcome nOutcome);

@@ -96,7 +96,7 @@ int CZelkorDlg::SettingsValue(std::string strKey, std::string& strValue, int bWr
     // A missing file is created empty, by a read as well.
     std::string strFile;
     if (!ReadOrCreateFile(strPath, strFile, kSettingsMaxBytes)) {
-        m_pHost->ShowMessageBox(Tr(kSettingsOpenFailed), kBoxOk);
+        ShowBox(Tr(kSettingsOpenFailed), kBoxOk);
         return 0;
     }
 
@@ -133,7 +133,7 @@ int CZelkorDlg::SettingsValue(std::string strKey, std::string& strValue, int bWr
 
     // The new content replaces the file in one step, so that a failure never leaves it cut short.
     if (strNew != strFile && (strNew.size() > kSettingsMaxBytes || !WriteFileAtomically(strPath, strNew))) {
-        m_pHost->ShowMessageBox(Tr(kSettingsOpenFailed), kBoxOk);
+        ShowBox(Tr(kSettingsOpenFailed), kBoxOk);
         return 0;
     }
     return 1;
@@ -177,7 +177,7 @@ int CZelkorDlg::WritePortSetting(const std::string& strKey, const std::string& s
     const std::string strPath = SettingsPath();
     std::string strFile;
     if (!ReadOrCreateFile(strPath, strFile, kSettingsMaxBytes)) {
-        m_pHost->ShowMessageBox(Tr(kSettingsOpenFailed), kBoxOk);
+        ShowBox(Tr(kSettingsOpenFailed), kBoxOk);
         return 0;
     }
     std::string strNew;
@@ -193,7 +193,7 @@ int CZelkorDlg::WritePortSetting(const std::string& strKey, const std::string& s
         strNew += strKey + "=" + strValue;
     }
     if (strNew != strFile && (strNew.size() > kSettingsMaxBytes || !WriteFileAtomically(strPath, strNew))) {
-        m_pHost->ShowMessageBox(Tr(kSettingsOpenFailed), kBoxOk);
+        ShowBox(Tr(kSettingsOpenFailed), kBoxOk);
         return 0;
     }
     return 1;

@@ -7,6 +7,7 @@
 void CZelkorDlg::ShowStatus(std::string strText) {
     // The host's status area holds one text at a time: a new one replaces the old one.
     m_bStatusShown = 1;
+    m_strRunStatus = strText;
     m_pHost->ShowStatusText(strText);
 }
 

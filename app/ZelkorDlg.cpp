@@ -8,10 +8,9 @@ CZelkorDlg::CZelkorDlg(CZelkorHost* pHost) : m_pHost(pHost), m_pfnStartEditor(&S
     // The settings file and the read report live in the start-up directory, whatever its length.
     if (!GetCurrentDirectoryPath(m_szAppDir)) {
         m_szAppDir.clear();
-        m_pHost->ShowMessageBox(
-            Tr("Не определяется директория процесса. Полный путь файла Zelkor.exe не должен "
-               "превышать 255 символов. "),
-            kBoxOk);
+        ShowBox(Tr("Не определяется директория процесса. Полный путь файла Zelkor.exe не должен "
+                   "превышать 255 символов. "),
+                kBoxOk);
     }
 }
 
@@ -28,12 +27,10 @@ BOOL CZelkorDlg::OnInitDialog() {
     m_nChipIndex = 0xFFFF;
     OnCom1();
     m_nCfgRecordPos = 0;
-    // With no chip chosen the erase buttons are off; otherwise the chip selection has set them.
-    if (m_nChipIndex == 0xFFFF) {
-        m_pHost->EnableControl(IDC_ERSPM, false);
-        m_pHost->EnableControl(IDC_ERSDM, false);
-        m_pHost->EnableControl(IDC_ERSCFG, false);
-    }
+    // With no chip chosen the buttons of the operations that not every chip has are off;
+    // otherwise the chip selection has set them.
+    if (m_nChipIndex == 0xFFFF)
+        EnableChipOperations(false);
     return TRUE;
 }
 

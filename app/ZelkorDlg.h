@@ -7,6 +7,7 @@
 
 #include "app/ControlIds.h"
 #include "app/Outcome.h"
+#include "app/Session.h"
 #include "app/Translate.h"
 #include "app/ZelkorHost.h"
 #include "chips/ConfigBits.h"
@@ -50,6 +51,33 @@ public:
     EOutcome m_nOutcome = EOutcome::kNone;
     // The error code the programmer named in the last handler (0: none), for hosts that record it.
     int m_nProgrammerError = 0;
+    // A message box; the engine notes its text as what the operation has said last.
+    int ShowBox(const std::string& strText, unsigned nType);
+    // The confirmation before an operation changes the chip (OK and Cancel, Cancel the default):
+    // true on OK. Answered OK, it is no cause of what follows.
+    bool Confirm(const std::string& strText);
+    // What the handler has said last: its last box (not a confirmation answered OK), else its last
+    // status text; and that text as it stood when the first failure was recorded.
+    std::string m_strRunBox;
+    std::string m_strRunStatus;
+    std::string m_strFailureText;
+    bool m_bFailureTextFixed = false;
+
+    // ---- app: the session API, for hosts without widgets (app/Session.cpp) ----
+    // Chip, HEX file and Vdd level as the user would pick them, each only when given; the rest
+    // goes to the host (UseSettings). The port is selected apart, with SelectPort.
+    void ApplySettings(const CSessionSettings& settings);
+    // Whether the chosen chip has the operation (its button is enabled in a window).
+    bool IsAvailable(EOperation op) const;
+    // Runs the operation's handler and says how it ended.
+    COperationResult Run(EOperation op);
+    // Chooses a chip (0xFFFF: none) as the chip list does when it closes.
+    void ChooseChip(WORD nIndex);
+    // The buttons of the operations that not every chip has: as the chip allows, or all off.
+    void EnableChipOperations(bool bChipChosen);
+    // The HEX file named (the HEX edit of a window); a path set here is what the user typed.
+    std::string HexPath() const;
+    void SetHexPath(const std::string& strPath);
 
     // ---- app: status area and progress bar (app/Status.cpp) ----
     void ShowStatus(std::string strText);

@@ -5,6 +5,7 @@
 #include <string>
 
 class CEraseOptionsDlg;
+struct CSessionSettings;
 class CSpiStatusDlg;
 
 class CZelkorHost {
@@ -47,6 +48,10 @@ public:
     // The small dialogs; true when the user closed them with their OK button.
     virtual bool RunEraseOptions(CEraseOptionsDlg& dlg) = 0;
     virtual bool RunSpiStatus(CSpiStatusDlg& dlg) = 0;
+
+    // The settings of a session (CZelkorDlg::ApplySettings): a host without widgets answers its
+    // boxes and small dialogs from them; a window, whose user answers, takes no notice.
+    virtual void UseSettings(const CSessionSettings&) {}
 
     // Ends the application at once (an allocation failure of the status area).
     virtual void ExitApplication(int nCode) = 0;

@@ -202,36 +202,6 @@ void NameRestoredSettings(CZelkorDlg& dlg, const std::string& strPort) {
         name("no chip, no HEX file");
 }
 
-struct CCommandButton {
-    ECliCommand command;
-    int nButtonId;
-    void (CZelkorDlg::*pfnHandler)();
-};
-
-const CCommandButton kButtons[] = {
-    {ECliCommand::kRead, IDC_READ, &CZelkorDlg::OnRead},
-    {ECliCommand::kVerify, IDC_VERIF, &CZelkorDlg::OnVerify},
-    {ECliCommand::kBlank, IDC_BLCHK, &CZelkorDlg::OnBlankCheck},
-    {ECliCommand::kProgram, IDC_LOAD, &CZelkorDlg::OnLoad},
-    {ECliCommand::kErasePM, IDC_ERSPM, &CZelkorDlg::OnErsPM},
-    {ECliCommand::kEraseDM, IDC_ERSDM, &CZelkorDlg::OnErsDM},
-    {ECliCommand::kEraseCFG, IDC_ERSCFG, &CZelkorDlg::OnErsCFG},
-};
-
-// How an operation that did not end in "done" ended, for the line on standard error.
-const char* OutcomeWords(EOutcome nOutcome) {
-    switch (nOutcome) {
-    case EOutcome::kDoneWithExceptions:
-        return "done with exceptions";
-    case EOutcome::kCancelled:
-        return "cancelled";
-    case EOutcome::kRefused:
-        return "refused";
-    default:
-        return "failed";
-    }
-}
-
 // Writes strData to strPath whole: into a temporary file beside it, renamed over it when complete.
 bool WriteWhole(const std::string& strPath, const std::string& strData) {
     const std::string strTemp = strPath + ".part";
@@ -265,15 +235,32 @@ int ExitStatus(EOutcome nOutcome) {
     }
 }
 
+// The session's settings from the command line.
+CSessionSettings SessionSettings(const CCliOptions& o) {
+    CSessionSettings settings;
+    settings.nChip = o.nChip;
+    settings.strHexPath = o.strHexPath;
+    settings.nVddIndex = o.nVddIndex;
+    settings.strPort = o.strPort;
+    for (int i = 0; i < 9; ++i)
+        settings.eraseFlags[i] = o.eraseFlags[i];
+    settings.bWpen = o.bWpen;
+    settings.bBp1 = o.bBp1;
+    settings.bBp0 = o.bBp0;
+    settings.answers = o.nAnswer == 1 ? EAnswers::kYes : o.nAnswer == 2 ? EAnswers::kNo : EAnswers::kAsk;
+    return settings;
+}
+
 // check: the HEX check of the window and a listing of the file's records, no port opened.
 int RunCheck(const CCliOptions& o) {
     CConsoleHost host(stdout, stderr, stdin, false, false);
-    host.m_policy = CConsoleHost::kNo;
     host.m_nVerbosity = o.nVerbosity;
     CZelkorDlg dlg(&host);
-    host.SetComboSel(IDC_CHIP_COMBO, o.nChip);
-    dlg.OnChipCloseUp();
-    host.SetControlText(IDC_HEX_EDIT, o.strHexPath);
+    CSessionSettings settings;
+    settings.nChip = o.nChip;
+    settings.strHexPath = o.strHexPath;
+    settings.answers = EAnswers::kNo;
+    dlg.ApplySettings(settings);
     const bool bChecked = dlg.CheckHexFile();
     bool bFits = bChecked;
     if (!dlg.m_hexText.Data() || dlg.m_hexText.Size() == 0) {
@@ -287,6 +274,212 @@ int RunCheck(const CCliOptions& o) {
                      ChipRow(o.nChip).pszName);
     std::fflush(stdout);
     return bFits ? kExitDone : kExitFailed;
+}
+
+// The trace file of --trace, written in binary: the trace is the same bytes on every system.
+// False when it cannot be written; *ppTrace stays null without --trace.
+bool OpenTrace(const CCliOptions& o, std::FILE** ppTrace) {
+    *ppTrace = nullptr;
+    if (o.strTracePath.empty())
+        return true;
+#ifdef _WIN32
+    *ppTrace = _wfopen(WideFromUtf8(o.strTracePath).c_str(), L"wb");
+#else
+    *ppTrace = std::fopen(o.strTracePath.c_str(), "wb");
+#endif
+    return *ppTrace != nullptr;
+}
+
+// The engine's hooks of the command line: settings file, editor, byte trace, left-over bytes.
+void HookEngine(const CCliOptions& o, CZelkorDlg& dlg, std::FILE* pTrace, CLeftOverSink& leftOver) {
+    dlg.m_strSettingsPath = o.strSettingsPath;
+    dlg.m_bSettingsOff = o.bNoSettings;
+    dlg.m_nReplyTimeoutMs = kReplyTimeoutMs;
+    dlg.m_pfnStartEditor = o.bOpenReport ? &StartTextEditor : &StartNoEditor;
+    if (pTrace || o.nVerbosity >= 2) {
+        dlg.m_pfnTraceByte = &TraceByte;
+        dlg.m_pTraceContext = pTrace ? pTrace : stderr;
+    }
+    // A line that doubles replies shows as bytes that no exchange took.
+    leftOver = CLeftOverSink{pTrace ? pTrace : o.nVerbosity >= 2 ? stderr : nullptr, o.nVerbosity >= 1};
+    if (leftOver.pTrace || leftOver.bName) {
+        dlg.m_pfnLeftOver = &ReportLeftOver;
+        dlg.m_pLeftOverContext = &leftOver;
+    }
+}
+
+// read -o and read --format hex: the report is built beside the file and renamed over it once
+// complete (the HEX image comes from the read's bytes, its report is only a temporary beside it);
+// the editor, if asked for, opens the finished file. Returns the temporary's path.
+std::string PrepareRead(const CCliOptions& o, CZelkorDlg& dlg, CHexImage& image) {
+    const bool bRead = o.IsOperation(EOperation::kRead);
+    const std::string strTempReport =
+        (o.strOutPath.empty() ? (std::filesystem::path(dlg.m_szAppDir) / "Read.hex").string()
+                              : o.strOutPath) +
+        (o.bHexFormat ? ".report.part" : ".part");
+    if (bRead && (!o.strOutPath.empty() || o.bHexFormat)) {
+        dlg.m_strReportTarget = strTempReport;
+        dlg.m_pfnStartEditor = &StartNoEditor;
+    }
+    if (bRead && (o.bHexFormat || o.bDecode)) {
+        dlg.m_pfnReadByte = &CHexImage::PutByte;
+        dlg.m_pReadByteContext = &image;
+    }
+    return strTempReport;
+}
+
+// After a read that completed: the image or the report put in place, the configuration decoded,
+// their names on standard output. The exit status.
+int FinishRead(const CCliOptions& o, CZelkorDlg& dlg, const CHexImage& image,
+               const std::string& strTempReport) {
+    int nExit = kExitDone;
+    std::string strReport = dlg.m_strReportPath;
+    if (strReport.empty())
+        strReport = JoinPath(dlg.m_szAppDir, "Read.txt");
+    std::error_code ec;
+    if (o.bHexFormat) {
+        strReport = o.strOutPath.empty() ? JoinPath(dlg.m_szAppDir, "Read.hex") : o.strOutPath;
+        if (!WriteWhole(strReport, image.Format(dlg.m_nAlgorithm, dlg.m_nProgSize, o.bSkipBlank))) {
+            std::fprintf(stderr, "zelkor-cli: cannot write '%s'\n", strReport.c_str());
+            nExit = kExitFailed;
+        }
+    } else if (!o.strOutPath.empty()) {
+        std::filesystem::rename(strTempReport, o.strOutPath, ec);
+        strReport = o.strOutPath;
+        if (ec) {
+            std::fprintf(stderr, "zelkor-cli: cannot write '%s'\n", strReport.c_str());
+            nExit = kExitFailed;
+        } else if (o.bOpenReport) {
+            StartTextEditor(strReport);
+        }
+    }
+    std::string strConfig;
+    if (nExit == kExitDone && o.bDecode &&
+        !WriteReadConfig(dlg.m_nChipIndex, image.m_bytes, strReport, strConfig))
+        nExit = kExitFailed;
+    if (nExit == kExitDone && o.nVerbosity >= 0)
+        std::printf("%s\n", strReport.c_str());
+    if (nExit == kExitDone && o.nVerbosity >= 0 && o.bDecode)
+        std::printf("%s\n", strConfig.c_str());
+    return nExit;
+}
+
+// The operation on the chip, once the port is selected and the options are applied: refused
+// before anything is sent when it cannot run, else run, with one line naming how it ended.
+int RunOperation(const CCliOptions& o, CZelkorDlg& dlg, CConsoleHost& host) {
+    const COperation& operation = *o.pOperation;
+    if (operation.bNeedsHex && dlg.HexPath().empty())
+        return UsageError(o.strCommand + " needs a HEX file (--hex FILE)");
+    if (!dlg.IsAvailable(operation.op)) {
+        // The window disables this button for the chip.
+        return dlg.m_nChipIndex >= kChipCount
+                   ? UsageError(o.strCommand + ": no chip chosen (--chip CHIP)")
+                   : UsageError(o.strCommand + " is not available for " + ChipRow(dlg.m_nChipIndex).pszName);
+    }
+    if (o.bDecode && dlg.m_nChipIndex < kChipCount && !NoConfigTableReason(dlg.m_nChipIndex).empty())
+        return UsageError("read --decode: " + NoConfigTableReason(dlg.m_nChipIndex));
+    if (dlg.m_hInterruptEvent.IsSet())
+        return kExitFailed;
+    // An operation that will meet the window's box for a port that did not open is preceded by
+    // why it did not.
+    ReportPortFailure(dlg);
+    CHexImage image;
+    const std::string strTempReport = PrepareRead(o, dlg, image);
+    COperationResult result;
+    {
+        const COperationBinding binding(dlg);
+        result = dlg.Run(operation.op);
+    }
+    host.EndProgress();
+    int nExit = ExitStatus(result.nOutcome);
+    // Ended by a signal, the exit status tells why; otherwise one line names the outcome and the
+    // text of its cause.
+    if (result.nOutcome != EOutcome::kDone && !dlg.m_hInterruptEvent.IsSet())
+        std::fprintf(stderr, "zelkor-cli: %s %s%s%s\n", o.strCommand.c_str(), OutcomeWords(result.nOutcome),
+                     result.strText.empty() ? "" : ": ", result.strText.c_str());
+    if (o.IsOperation(EOperation::kRead) && nExit == kExitDone && !dlg.m_hInterruptEvent.IsSet())
+        nExit = FinishRead(o, dlg, image, strTempReport);
+    if (!dlg.m_strReportTarget.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(strTempReport, ec); // a read that did not complete, or the image's
+    }
+    return nExit;
+}
+
+// One engine on the port given, as the window starts on a port click, for one operation.
+int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
+    // A box waits for the terminal before it reads an answer: no typed line may sit in a buffer
+    // that the wait does not see.
+    if (isatty(STDIN_FILENO) == 1)
+        std::setvbuf(stdin, nullptr, _IONBF, 0);
+    CConsoleHost host(stdout, stderr, stdin, isatty(STDIN_FILENO) == 1, isatty(STDERR_FILENO) == 1);
+    host.m_nVerbosity = o.nVerbosity;
+    CZelkorDlg dlg(&host);
+    CLeftOverSink leftOver;
+    HookEngine(o, dlg, pTrace, leftOver);
+    // Ctrl+C and kill end the operation at its next reply wait; the end below runs as usual.
+    host.m_pInterrupt = &dlg.m_hInterruptEvent;
+    RouteStopSignals(&dlg.m_hInterruptEvent);
+
+    // A chip given is chosen before the port, as if the user had picked it first, so that a
+    // settings file without a chip brings no question.
+    const CSessionSettings settings = SessionSettings(o);
+    CSessionSettings chipFirst = settings;
+    chipFirst.strHexPath.clear();
+    chipFirst.nVddIndex = -1;
+    dlg.ApplySettings(chipFirst);
+    // Start as the window does, on the port given: the settings are saved and read back as on a
+    // port click. "sim" is a port name like the others, mapped to the simulator's terminal.
+    if (o.IsSim()) {
+        dlg.m_mapPortDevices[o.strPort] = simPort.DevicePath();
+        if (CCliSimPort::PortFactory fnFactory = simPort.InProcessPortFactory())
+            dlg.m_link.SetPortFactory(std::move(fnFactory));
+    }
+    dlg.SelectPort(o.strPort);
+    if (o.nVerbosity >= 1)
+        NameRestoredSettings(dlg, o.strPort);
+    // The options over what the settings restored.
+    dlg.ApplySettings(settings);
+
+    int nExit = RunOperation(o, dlg, host);
+    // A HEX file given that cannot be read is not kept for the next run: with the edit empty, the
+    // stored path stays as it was.
+    if (!o.strHexPath.empty() &&
+        (!std::filesystem::is_regular_file(o.strHexPath) || !std::ifstream(o.strHexPath, std::ios::binary)))
+        dlg.SetHexPath("");
+    // End as the window ends: the settings are saved and the link stopped.
+    dlg.OnDestroy();
+    std::string strError;
+    if (o.IsSim() && !simPort.Stop(strError)) {
+        std::fprintf(stderr, "zelkor-cli: %s\n", strError.c_str());
+        nExit = kExitFailed;
+    }
+    // Ended by a signal: the shell's status for it, whatever the operation got to.
+    if (dlg.m_hInterruptEvent.IsSet() && CaughtStopSignal() != 0)
+        nExit = 128 + CaughtStopSignal();
+    RouteStopSignals(nullptr);
+    return nExit;
+}
+
+// A chip operation: the trace and the simulator around the engine on its port.
+int RunChipOperation(const CCliOptions& o) {
+    std::FILE* pTrace = nullptr;
+    if (!OpenTrace(o, &pTrace))
+        return UsageError("cannot write the trace file '" + o.strTracePath + "'");
+    CCliSimPort simPort;
+    std::string strError;
+    if (o.IsSim() && !simPort.Start(o, o.nChip, strError)) {
+        if (pTrace)
+            std::fclose(pTrace);
+        // The built-in simulator is the port: one that does not start is a port that does not open.
+        std::fprintf(stderr, "zelkor-cli: %s: %s\n", o.strPort.c_str(), strError.c_str());
+        return kExitNoPort;
+    }
+    const int nExit = RunOnPort(o, pTrace, simPort);
+    if (pTrace)
+        std::fclose(pTrace);
+    std::fflush(stdout);
+    return nExit;
 }
 
 } // namespace
@@ -308,215 +501,21 @@ int RunCli(const std::vector<std::string>& args) {
         std::printf("zelkor-cli %s\n", ZELKOR_VERSION);
         return kExitDone;
     }
-    if (o.command == ECliCommand::kChips) {
+    switch (o.command) {
+    case ECliCommand::kChips:
         ListChips(o.strPattern);
         return kExitDone;
-    }
-    if (o.command == ECliCommand::kPorts) {
+    case ECliCommand::kPorts:
         ListPorts();
         std::fflush(stdout);
         return kExitDone;
-    }
-    if (o.command == ECliCommand::kCheck)
+    case ECliCommand::kCheck:
         return RunCheck(o);
-    if (o.command == ECliCommand::kDecode)
+    case ECliCommand::kDecode:
         return RunDecode(o);
-    if (o.command == ECliCommand::kBatch)
+    case ECliCommand::kBatch:
         return RunBatch(o.ownArgs);
-
-    std::FILE* pTrace = nullptr;
-    if (!o.strTracePath.empty()) {
-        // Binary: the trace is the same bytes on every system.
-#ifdef _WIN32
-        pTrace = _wfopen(WideFromUtf8(o.strTracePath).c_str(), L"wb");
-#else
-        pTrace = std::fopen(o.strTracePath.c_str(), "wb");
-#endif
-        if (!pTrace)
-            return UsageError("cannot write the trace file '" + o.strTracePath + "'");
+    default:
+        return RunChipOperation(o);
     }
-
-    CCliSimPort simPort;
-    if (o.IsSim() && !simPort.Start(o, o.nChip, strError)) {
-        if (pTrace)
-            std::fclose(pTrace);
-        // The built-in simulator is the port: one that does not start is a port that does not open.
-        std::fprintf(stderr, "zelkor-cli: %s: %s\n", o.strPort.c_str(), strError.c_str());
-        return kExitNoPort;
-    }
-
-    int nExit = kExitFailed;
-    {
-        // A box waits for the terminal before it reads an answer: no typed line may sit in a
-        // buffer that the wait does not see.
-        if (isatty(STDIN_FILENO) == 1)
-            std::setvbuf(stdin, nullptr, _IONBF, 0);
-        CConsoleHost host(stdout, stderr, stdin, isatty(STDIN_FILENO) == 1, isatty(STDERR_FILENO) == 1);
-        host.m_policy = o.nAnswer == 1   ? CConsoleHost::kYes
-                        : o.nAnswer == 2 ? CConsoleHost::kNo
-                                         : CConsoleHost::kAsk;
-        for (int i = 0; i < 9; ++i)
-            host.m_eraseFlags[i] = o.eraseFlags[i];
-        host.m_nVerbosity = o.nVerbosity;
-        host.m_bWpen = o.bWpen;
-        host.m_bBp1 = o.bBp1;
-        host.m_bBp0 = o.bBp0;
-
-        CZelkorDlg dlg(&host);
-        dlg.m_strSettingsPath = o.strSettingsPath;
-        dlg.m_bSettingsOff = o.bNoSettings;
-        // Ctrl+C and kill end the operation at its next reply wait; the end below runs as usual.
-        host.m_pInterrupt = &dlg.m_hInterruptEvent;
-        RouteStopSignals(&dlg.m_hInterruptEvent);
-        dlg.m_nReplyTimeoutMs = kReplyTimeoutMs;
-        dlg.m_pfnStartEditor = o.bOpenReport ? &StartTextEditor : &StartNoEditor;
-        if (pTrace || o.nVerbosity >= 2) {
-            dlg.m_pfnTraceByte = &TraceByte;
-            dlg.m_pTraceContext = pTrace ? pTrace : stderr;
-        }
-        // A line that doubles replies shows as bytes that no exchange took.
-        CLeftOverSink leftOver{pTrace ? pTrace : o.nVerbosity >= 2 ? stderr : nullptr, o.nVerbosity >= 1};
-        if (leftOver.pTrace || leftOver.bName) {
-            dlg.m_pfnLeftOver = &ReportLeftOver;
-            dlg.m_pLeftOverContext = &leftOver;
-        }
-        // read -o: the report is built beside the file and renamed over it once complete; the
-        // editor, if asked for, opens the finished file.
-        const bool bRead = o.command == ECliCommand::kRead;
-        // The HEX image comes from the read's bytes; its report is only a temporary beside it.
-        const std::string strTempReport =
-            (o.strOutPath.empty() ? (std::filesystem::path(dlg.m_szAppDir) / "Read.hex").string()
-                                  : o.strOutPath) +
-            (o.bHexFormat ? ".report.part" : ".part");
-        if (bRead && (!o.strOutPath.empty() || o.bHexFormat)) {
-            dlg.m_strReportTarget = strTempReport;
-            dlg.m_pfnStartEditor = &StartNoEditor;
-        }
-        CHexImage image;
-        if (bRead && (o.bHexFormat || o.bDecode)) {
-            dlg.m_pfnReadByte = &CHexImage::PutByte;
-            dlg.m_pReadByteContext = &image;
-        }
-
-        // A chip given is already in the combo, as if the user had picked it before the port, so
-        // that a settings file without a chip brings no question.
-        if (o.nChip >= 0) {
-            host.SetComboSel(IDC_CHIP_COMBO, o.nChip);
-            dlg.m_nChipIndex = static_cast<WORD>(o.nChip);
-        }
-        // Start as the window does, on the port given: the settings are saved and read back as on
-        // a port click. "sim" is a port name like the others, mapped to the simulator's terminal.
-        if (o.IsSim()) {
-            dlg.m_mapPortDevices[o.strPort] = simPort.DevicePath();
-            if (CCliSimPort::PortFactory fnFactory = simPort.InProcessPortFactory())
-                dlg.m_link.SetPortFactory(std::move(fnFactory));
-        }
-        dlg.SelectPort(o.strPort);
-        if (o.nVerbosity >= 1)
-            NameRestoredSettings(dlg, o.strPort);
-
-        // The options over what the settings restored.
-        if (o.nChip >= 0) {
-            host.SetComboSel(IDC_CHIP_COMBO, o.nChip);
-            dlg.OnChipCloseUp();
-        }
-        if (!o.strHexPath.empty())
-            host.SetControlText(IDC_HEX_EDIT, o.strHexPath);
-        if (o.nVddIndex >= 0) {
-            host.SetComboSel(IDC_VDD_COMBO, o.nVddIndex);
-            dlg.OnVddSelChange();
-        }
-
-        const CCommandButton* pButton = nullptr;
-        for (const CCommandButton& button : kButtons)
-            if (button.command == o.command)
-                pButton = &button;
-
-        const bool bNeedsHex = o.command == ECliCommand::kVerify || o.command == ECliCommand::kProgram;
-        if (bNeedsHex && host.GetControlText(IDC_HEX_EDIT).empty()) {
-            nExit = UsageError(o.strCommand + " needs a HEX file (--hex FILE)");
-        } else if (!host.IsControlEnabled(pButton->nButtonId)) {
-            // The window disables this button for the chip: refuse before anything is sent.
-            nExit =
-                dlg.m_nChipIndex >= kChipCount
-                    ? UsageError(o.strCommand + ": no chip chosen (--chip CHIP)")
-                    : UsageError(o.strCommand + " is not available for " + ChipRow(dlg.m_nChipIndex).pszName);
-        } else if (o.bDecode && dlg.m_nChipIndex < kChipCount &&
-                   !NoConfigTableReason(dlg.m_nChipIndex).empty()) {
-            nExit = UsageError("read --decode: " + NoConfigTableReason(dlg.m_nChipIndex));
-        } else if (!dlg.m_hInterruptEvent.IsSet()) {
-            // A usage error above says all; an operation that will meet the window's box for a
-            // port that did not open is preceded by why it did not.
-            ReportPortFailure(dlg);
-            {
-                const COperationBinding binding(dlg);
-                (dlg.*pButton->pfnHandler)();
-            }
-            host.EndProgress();
-            nExit = ExitStatus(dlg.m_nOutcome);
-            // Ended by a signal, the exit status tells why; otherwise one line names the outcome.
-            if (dlg.m_nOutcome != EOutcome::kDone && !dlg.m_hInterruptEvent.IsSet()) {
-                std::string strText =
-                    host.m_strLastBoxText.empty() ? host.m_strLastStatusText : host.m_strLastBoxText;
-                while (!strText.empty() && (strText.back() == '\n' || strText.back() == '\r'))
-                    strText.pop_back();
-                std::fprintf(stderr, "zelkor-cli: %s %s%s%s\n", o.strCommand.c_str(),
-                             OutcomeWords(dlg.m_nOutcome), strText.empty() ? "" : ": ", strText.c_str());
-            }
-            if (bRead && nExit == kExitDone && !dlg.m_hInterruptEvent.IsSet()) {
-                std::string strReport = dlg.m_strReportPath;
-                if (strReport.empty())
-                    strReport = JoinPath(dlg.m_szAppDir, "Read.txt");
-                std::error_code ec;
-                if (o.bHexFormat) {
-                    strReport = o.strOutPath.empty() ? JoinPath(dlg.m_szAppDir, "Read.hex") : o.strOutPath;
-                    if (!WriteWhole(strReport,
-                                    image.Format(dlg.m_nAlgorithm, dlg.m_nProgSize, o.bSkipBlank))) {
-                        std::fprintf(stderr, "zelkor-cli: cannot write '%s'\n", strReport.c_str());
-                        nExit = kExitFailed;
-                    }
-                } else if (!o.strOutPath.empty()) {
-                    std::filesystem::rename(strTempReport, o.strOutPath, ec);
-                    strReport = o.strOutPath;
-                    if (ec) {
-                        std::fprintf(stderr, "zelkor-cli: cannot write '%s'\n", strReport.c_str());
-                        nExit = kExitFailed;
-                    } else if (o.bOpenReport) {
-                        StartTextEditor(strReport);
-                    }
-                }
-                std::string strConfig;
-                if (nExit == kExitDone && o.bDecode &&
-                    !WriteReadConfig(dlg.m_nChipIndex, image.m_bytes, strReport, strConfig))
-                    nExit = kExitFailed;
-                if (nExit == kExitDone && o.nVerbosity >= 0)
-                    std::printf("%s\n", strReport.c_str());
-                if (nExit == kExitDone && o.nVerbosity >= 0 && o.bDecode)
-                    std::printf("%s\n", strConfig.c_str());
-            }
-            if (!dlg.m_strReportTarget.empty()) {
-                std::error_code ec;
-                std::filesystem::remove(strTempReport, ec); // a read that did not complete, or the image's
-            }
-        }
-        // A HEX file given that cannot be read is not kept for the next run: with the edit empty,
-        // the stored path stays as it was.
-        if (!o.strHexPath.empty() && (!std::filesystem::is_regular_file(o.strHexPath) ||
-                                      !std::ifstream(o.strHexPath, std::ios::binary)))
-            host.SetControlText(IDC_HEX_EDIT, "");
-        // End as the window ends: the settings are saved and the link stopped.
-        dlg.OnDestroy();
-        if (o.IsSim() && !simPort.Stop(strError)) {
-            std::fprintf(stderr, "zelkor-cli: %s\n", strError.c_str());
-            nExit = kExitFailed;
-        }
-        // Ended by a signal: the shell's status for it, whatever the operation got to.
-        if (dlg.m_hInterruptEvent.IsSet() && CaughtStopSignal() != 0)
-            nExit = 128 + CaughtStopSignal();
-        RouteStopSignals(nullptr);
-    }
-    if (pTrace)
-        std::fclose(pTrace);
-    std::fflush(stdout);
-    return nExit;
 }

@@ -11,11 +11,11 @@
 
 CConsoleHost::CConsoleHost(std::FILE* pOut, std::FILE* pErr, std::FILE* pIn, bool bInteractive,
                            bool bProgressBar)
-    : m_pOut(pOut), m_pErr(pErr), m_pIn(pIn), m_bInteractive(bInteractive), m_bProgressBar(bProgressBar) {
-    // As the window comes up without a chip: the erase buttons are off until a chip is chosen.
-    m_enabled[IDC_ERSPM] = false;
-    m_enabled[IDC_ERSDM] = false;
-    m_enabled[IDC_ERSCFG] = false;
+    : m_pOut(pOut), m_pErr(pErr), m_pIn(pIn), m_bInteractive(bInteractive), m_bProgressBar(bProgressBar) {}
+
+void CConsoleHost::UseSettings(const CSessionSettings& settings) {
+    CSessionHost::UseSettings(settings);
+    m_policy = settings.answers == EAnswers::kYes ? kYes : settings.answers == EAnswers::kNo ? kNo : kAsk;
 }
 
 void CConsoleHost::Print(const std::string& strText) {
@@ -36,8 +36,6 @@ int CConsoleHost::ShowMessageBox(const std::string& strText, unsigned nType) {
     if (IsInterrupted())
         return kAnswerCancel;
     ++m_nBoxes;
-    m_strLastBoxText = strText;
-    m_boxTexts.push_back(strText);
     const bool bOkCancel = (nType & 0xF) == kBoxOkCancel;
     const int nDefault = bOkCancel && (nType & kBoxDefButton2) ? kAnswerCancel : kAnswerOk;
     std::string strButtons = !bOkCancel              ? "[OK*]"
@@ -92,7 +90,6 @@ int CConsoleHost::ShowMessageBox(const std::string& strText, unsigned nType) {
 }
 
 void CConsoleHost::ShowStatusText(const std::string& strText) {
-    m_strLastStatusText = strText;
     if (m_nVerbosity >= 1) {
         const auto now = std::chrono::system_clock::now();
         const std::time_t t = std::chrono::system_clock::to_time_t(now);
@@ -108,9 +105,7 @@ void CConsoleHost::ShowStatusText(const std::string& strText) {
     Print(strText);
 }
 
-void CConsoleHost::ClearStatusText() {
-    m_strLastStatusText.clear();
-}
+void CConsoleHost::ClearStatusText() {}
 
 void CConsoleHost::SetProgressRange(int nMin, int nMax) {
     m_nProgressMin = nMin;
@@ -146,45 +141,16 @@ void CConsoleHost::EndProgress() {
     m_nProgressShown = -1;
 }
 
-void CConsoleHost::EnableControl(int nId, bool bEnable) {
-    m_enabled[nId] = bEnable;
-}
-
-bool CConsoleHost::IsControlEnabled(int nId) {
-    auto it = m_enabled.find(nId);
-    return it == m_enabled.end() || it->second;
-}
-
-int CConsoleHost::GetComboSel(int nId) {
-    auto it = m_comboSel.find(nId);
-    return it == m_comboSel.end() ? -1 : it->second;
-}
-
-void CConsoleHost::SetComboSel(int nId, int nIndex) {
-    const int nCount = nId == IDC_CHIP_COMBO ? 170 : nId == IDC_VDD_COMBO ? 3 : 0;
-    m_comboSel[nId] = nIndex >= 0 && nIndex < nCount ? nIndex : -1;
-}
-
-std::string CConsoleHost::GetControlText(int nId) {
-    auto it = m_texts.find(nId);
-    return it == m_texts.end() ? std::string() : it->second;
-}
-
-void CConsoleHost::SetControlText(int nId, const std::string& strText) {
-    m_texts[nId] = strText;
-}
-
 // The two small dialogs take what the options say and are closed with their OK button; the
 // console shows what was ticked.
 bool CConsoleHost::RunEraseOptions(CEraseOptionsDlg& dlg) {
     if (IsInterrupted())
         return false;
+    CSessionHost::RunEraseOptions(dlg);
     std::string strLine = std::string(Tr(CEraseOptionsDlg::kTitle)) + ":";
-    for (int i = 0; i < CEraseOptionsDlg::kFlagCount; ++i) {
-        dlg.Flag(i) = m_eraseFlags[i];
-        if (m_eraseFlags[i])
+    for (int i = 0; i < CEraseOptionsDlg::kFlagCount; ++i)
+        if (dlg.Flag(i))
             strLine += std::string(" [") + CEraseOptionsDlg::kCheckTexts[i] + "]";
-    }
     Print(strLine + " -> OK");
     return true;
 }
@@ -192,15 +158,13 @@ bool CConsoleHost::RunEraseOptions(CEraseOptionsDlg& dlg) {
 bool CConsoleHost::RunSpiStatus(CSpiStatusDlg& dlg) {
     if (IsInterrupted())
         return false;
-    dlg.m_bWpen = m_bWpen;
-    dlg.m_bBp1 = m_bBp1;
-    dlg.m_bBp0 = m_bBp0;
+    CSessionHost::RunSpiStatus(dlg);
     std::string strLine = std::string(Tr(CSpiStatusDlg::kTitle)) + ":";
-    if (m_bWpen)
+    if (dlg.m_bWpen)
         strLine += std::string(" [") + Tr(CSpiStatusDlg::kWpenCaption) + "]";
-    if (m_bBp1)
+    if (dlg.m_bBp1)
         strLine += std::string(" [") + Tr(CSpiStatusDlg::kBp1Caption) + "]";
-    if (m_bBp0)
+    if (dlg.m_bBp0)
         strLine += std::string(" [") + Tr(CSpiStatusDlg::kBp0Caption) + "]";
     Print(strLine + " -> " + Tr(CSpiStatusDlg::kLoadButton));
     return true;

@@ -2,6 +2,7 @@
 
 #include "app/ZelkorDlg.h"
 #include "cli/ChipMatch.h"
+#include "cli/OptionTable.h"
 
 #include <CLI/CLI.hpp>
 
@@ -13,311 +14,6 @@
 #include <sstream>
 
 namespace {
-
-std::vector<std::string> SplitList(const std::string& strList) {
-    std::vector<std::string> items;
-    std::string strItem;
-    std::istringstream in(strList);
-    while (std::getline(in, strItem, ','))
-        items.push_back(strItem);
-    return items;
-}
-
-bool ParseUnsigned(const std::string& str, unsigned long long nMax, unsigned long long& nValue) {
-    if (str.empty() || str[0] == '-' || str[0] == '+')
-        return false;
-    char* pszEnd = nullptr;
-    errno = 0;
-    nValue = std::strtoull(str.c_str(), &pszEnd, 0); // decimal, or 0x... for addresses
-    return errno == 0 && *pszEnd == '\0' && nValue <= nMax;
-}
-
-bool EqualsIgnoringCase(const std::string& strA, const std::string& strB) {
-    if (strA.size() != strB.size())
-        return false;
-    for (size_t i = 0; i < strA.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(strA[i])) !=
-            std::tolower(static_cast<unsigned char>(strB[i])))
-            return false;
-    return true;
-}
-
-bool ParseAddressList(const std::string& strList, std::set<uint32_t>& cells) {
-    for (const std::string& strItem : SplitList(strList)) {
-        unsigned long long nAddr;
-        if (!ParseUnsigned(strItem, 0xFFFFFFFFull, nAddr))
-            return false;
-        cells.insert(static_cast<uint32_t>(nAddr));
-    }
-    return !cells.empty();
-}
-
-// A usage error found in an option's value; the parse ends with this text as its message.
-[[noreturn]] void Refuse(const std::string& strMessage) {
-    throw CLI::ValidationError(strMessage);
-}
-
-// The long name of an option's names ("-p,--port" gives "--port"), for its messages.
-std::string LongName(const std::string& strNames) {
-    const size_t nAt = strNames.find("--");
-    return nAt == std::string::npos ? strNames : strNames.substr(nAt);
-}
-
-// Every option's callback runs as the option is met, so that the later of two options wins
-// and the first bad value is the one reported, in the order of the command line.
-CLI::Option* AddValue(CLI::App& app, const std::string& strNames, const char* pszValueName,
-                      const std::string& strHelp, std::function<void(const std::string&)> fnTake) {
-    return app.add_option_function<std::string>(strNames, std::move(fnTake), strHelp)
-        ->type_name(pszValueName)
-        ->trigger_on_parse();
-}
-
-// A text value; strWhat names what an empty one lacks ("a file name"), or is empty when an empty
-// value is taken.
-CLI::Option* AddText(CLI::App& app, const std::string& strNames, const char* pszValueName,
-                     const std::string& strHelp, std::string& strOut, const std::string& strWhat) {
-    const std::string strName = LongName(strNames);
-    return AddValue(app, strNames, pszValueName, strHelp,
-                    [&strOut, strName, strWhat](const std::string& str) {
-                        if (str.empty() && !strWhat.empty())
-                            Refuse("option '" + strName + "' needs " + strWhat);
-                        strOut = str;
-                    });
-}
-
-CLI::Option* AddNumber(CLI::App& app, const std::string& strNames, const std::string& strHelp,
-                       unsigned long long nMax, std::function<void(unsigned long long)> fnTake) {
-    const std::string strName = LongName(strNames);
-    return AddValue(app, strNames, "N", strHelp, [strName, nMax, fnTake](const std::string& str) {
-        unsigned long long n;
-        if (!ParseUnsigned(str, nMax, n))
-            Refuse("option '" + strName + "': '" + str + "' is not a number from 0 to " +
-                   std::to_string(nMax));
-        fnTake(n);
-    });
-}
-
-CLI::Option* AddFlag(CLI::App& app, const std::string& strNames, const std::string& strHelp,
-                     std::function<void()> fnSet) {
-    return app.add_flag_callback(strNames, std::move(fnSet), strHelp)->trigger_on_parse();
-}
-
-void AddOptions(CLI::App& app, CCliOptions& o) {
-    AddText(app, "-p,--port", "PORT",
-            "COM1..COM4, a device path, or sim (the built-in simulator);\n"
-            "needed by every command but chips, ports and check",
-            o.strPort, "a port name");
-    AddValue(app, "-c,--chip", "CHIP",
-             "decimal index 0..169, or a name in any case (a unique prefix\n"
-             "or part of a name will do)",
-             [&o](const std::string& str) {
-                 std::vector<std::string> candidates;
-                 o.nChip = MatchChip(str, candidates);
-                 if (o.nChip < 0 && candidates.empty())
-                     Refuse("unknown chip '" + str + "' (see the chips command)");
-                 if (o.nChip < 0) {
-                     std::string strError = "chip '" + str + "' is ambiguous:";
-                     for (const std::string& strName : candidates)
-                         strError += " " + strName;
-                     Refuse(strError);
-                 }
-             });
-    AddValue(app, "-f,--hex", "FILE", "the HEX file", [&o](const std::string& str) {
-        if (str.empty())
-            Refuse("option '--hex' needs a HEX file name");
-        // Cut at the line break, it would name another file; the settings cannot keep it either.
-        if (CZelkorDlg::HasLineBreak(str))
-            Refuse("option '--hex': a HEX file name with a line break cannot be used");
-        o.strHexPath = str;
-    });
-    AddValue(app, "--vdd", "LEVEL", "max, +5V or min (any case)", [&o](const std::string& str) {
-        const char* const levels[] = {"max", "+5V", "min"};
-        o.nVddIndex = -1;
-        for (int nLevel = 0; nLevel < 3; ++nLevel)
-            if (EqualsIgnoringCase(str, levels[nLevel]))
-                o.nVddIndex = nLevel;
-        if (o.nVddIndex < 0)
-            Refuse("option '--vdd': '" + str + "' is not one of max, +5V, min");
-    });
-    AddText(app, "-o,--output", "FILE", "read: the file to write, complete or not at all", o.strOutPath,
-            "a file name");
-    AddValue(app, "--format", "F", "read: report (Read.txt layout) or hex (Intel HEX image)",
-             [&o](const std::string& str) {
-                 if (str != "report" && str != "hex")
-                     Refuse("option '--format': '" + str + "' is not report or hex");
-                 o.bHexFormat = str == "hex";
-             });
-    AddFlag(app, "--skip-blank", "read --format hex: leave out lines that read erased",
-            [&o] { o.bSkipBlank = true; });
-    AddFlag(app, "--decode",
-            "read: also write the configuration by name to Read-config.txt beside the report",
-            [&o] { o.bDecode = true; });
-    AddFlag(app, "-q,--quiet", "errors only", [&o] { o.nVerbosity = -1; });
-    AddFlag(app, "-v,--verbose", "status texts with time stamps; -vv also the byte trace on stderr",
-            [&o] { o.nVerbosity = std::min(std::max(o.nVerbosity, 0) + 1, 2); });
-    auto answer = [&o](int nAnswer) {
-        if (o.nAnswer != 0 && o.nAnswer != nAnswer)
-            Refuse("options --yes and --no exclude each other");
-        o.nAnswer = nAnswer;
-    };
-    AddFlag(app, "-y,--yes", "answer OK to every box", [answer] { answer(1); });
-    AddFlag(app, "-n,--no",
-            "answer Cancel to every box\n"
-            "(otherwise a box asks when standard input is a terminal,\n"
-            "and takes its default button when it is not)",
-            [answer] { answer(2); });
-    AddValue(app, "--erase-options", "L", "PIC18F areas for erase-pm: boot,1,...,8",
-             [&o](const std::string& str) {
-                 for (const std::string& strItem : SplitList(str)) {
-                     if (strItem == "boot")
-                         o.eraseFlags[0] = 1;
-                     else if (strItem.size() == 1 && strItem[0] >= '1' && strItem[0] <= '8')
-                         o.eraseFlags[strItem[0] - '0'] = 1;
-                     else
-                         Refuse("option '--erase-options': '" + strItem + "' is not boot or a panel 1 to 8");
-                 }
-             });
-    AddValue(app, "--spi-status", "L", "STATUS bits written after programming an SPI EEPROM: wpen,bp1,bp0",
-             [&o](const std::string& str) {
-                 for (const std::string& strItem : SplitList(str)) {
-                     if (strItem == "wpen")
-                         o.bWpen = 1;
-                     else if (strItem == "bp1")
-                         o.bBp1 = 1;
-                     else if (strItem == "bp0")
-                         o.bBp0 = 1;
-                     else
-                         Refuse("option '--spi-status': '" + strItem + "' is not wpen, bp1 or bp0");
-                 }
-             });
-    AddFlag(app, "--open", "open Read.txt in the text editor after a read", [&o] { o.bOpenReport = true; });
-    AddText(app, "--settings", "FILE",
-            "the settings file read and written (default Zelkor.ini in the\n"
-            "current directory); -v names the values restored from it",
-            o.strSettingsPath, "a file name");
-    AddFlag(app, "--no-settings", "read and write no settings file", [&o] { o.bNoSettings = true; });
-    AddValue(app, "--lang", "LANG",
-             "language of the boxes and status texts: en or ru (default: the\n"
-             "environment's LANGUAGE, LC_ALL, LC_MESSAGES, LANG; else ru)",
-             [&o](const std::string& str) {
-                 if (str != "en" && str != "ru")
-                     Refuse("option '--lang': '" + str + "' is not en or ru");
-                 o.strLang = str;
-             });
-    AddText(app, "--trace", "FILE",
-            "write every byte exchanged, '> XX' sent, '< XX' received and '! XX' received but "
-            "left over (dropped unread by the set-up or the closing step)",
-            o.strTracePath, "");
-
-    // The simulator's options; every one of them needs --port sim.
-    auto sim = [&o](std::function<void()> fnSet) {
-        return [&o, fnSet] {
-            o.bSimOptionSeen = true;
-            fnSet();
-        };
-    };
-    AddValue(app, "--sim-state", "FILE", "chip memory of the simulator, loaded at start and saved at the end",
-             [&o](const std::string& str) {
-                 o.bSimOptionSeen = true;
-                 o.strSimState = str;
-             });
-    AddFlag(app, "--sim-paced",
-            "both directions cross a 19 200 baud line, and programming, erase and scans take their time",
-            sim([&o] { o.bSimPaced = true; }));
-#ifndef _WIN32
-    AddFlag(app, "--sim-pty", "serve the simulator on a pseudo-terminal: the host opens it as a serial port",
-            sim([&o] { o.bSimPty = true; }));
-#endif
-    AddNumber(app, "--sim-program-us", "programming time per word of the paced simulator (default 2000)",
-              100000000ull, [&o](unsigned long long n) {
-                  o.bSimOptionSeen = true;
-                  o.nSimProgramMicros = static_cast<int>(n);
-              });
-    // Faults of the simulator; counts are from 1.
-    AddFlag(app, "--sim-not-seated", "fault: the chip is not seated",
-            sim([&o] { o.simFaults.bNotSeated = true; }));
-    AddNumber(app, "--sim-firmware", "fault: the firmware code of the status reply (2: old firmware)", 0x7F,
-              [&o](unsigned long long n) {
-                  o.bSimOptionSeen = true;
-                  o.simFaults.byFirmwareCode = static_cast<BYTE>(n);
-              });
-    AddFlag(app, "--sim-wrong-sum", "fault: a wrong sum in reply to the set-up",
-            sim([&o] { o.simFaults.bWrongSetupSum = true; }));
-    AddNumber(app, "--sim-double-sum", "fault: the sum in reply to the N-th set-up packet is sent twice",
-              ~0ull, [&o](unsigned long long n) {
-                  o.bSimOptionSeen = true;
-                  o.simFaults.nDoubleSumAt = n;
-              });
-    AddNumber(app, "--sim-double-done", "fault: the reply 0x85 to the N-th chunk is sent twice", ~0ull,
-              [&o](unsigned long long n) {
-                  o.bSimOptionSeen = true;
-                  o.simFaults.nDoubleDoneAt = n;
-              });
-    AddNumber(app, "--sim-silent-from", "fault: no answer from the N-th byte received on", ~0ull,
-              [&o](unsigned long long n) {
-                  o.bSimOptionSeen = true;
-                  o.simFaults.nSilentFromByte = n;
-              });
-    AddNumber(app, "--sim-error-on-chunk", "fault: an error code for the N-th chunk", ~0ull,
-              [&o](unsigned long long n) {
-                  o.bSimOptionSeen = true;
-                  o.simFaults.nErrorOnChunk = n;
-              });
-    AddNumber(app, "--sim-error-in-read", "fault: an error code instead of the N-th cell read", ~0ull,
-              [&o](unsigned long long n) {
-                  o.bSimOptionSeen = true;
-                  o.simFaults.nErrorInReadAt = n;
-              });
-    AddNumber(app, "--sim-error-code", "the code of the two faults above (default 3)", 0xFF,
-              [&o](unsigned long long n) {
-                  o.bSimOptionSeen = true;
-                  o.simFaults.byErrorCode = static_cast<BYTE>(n);
-              });
-    const struct {
-        const char* pszName;
-        const char* pszHelp;
-        std::set<uint32_t> CSimFaults::*pCells;
-    } cellFaults[] = {
-        {"--sim-stuck", "fault: cells that do not program (HEX byte addresses)", &CSimFaults::stuckCells},
-        {"--sim-weak-min", "fault: cells that read back wrong at Vddmin only", &CSimFaults::weakAtVddMin},
-        {"--sim-weak-max", "fault: cells that read back wrong at Vddmax only", &CSimFaults::weakAtVddMax},
-    };
-    for (const auto& fault : cellFaults) {
-        const std::string strName = fault.pszName;
-        std::set<uint32_t> CSimFaults::*pCells = fault.pCells;
-        AddValue(app, strName, "A,...", fault.pszHelp, [&o, strName, pCells](const std::string& str) {
-            o.bSimOptionSeen = true;
-            if (!ParseAddressList(str, o.simFaults.*pCells))
-                Refuse("option '" + strName + "': '" + str + "' is not a list of cell addresses");
-        });
-    }
-    AddFlag(app, "--sim-bad-checksum", "fault: a corrupt checksum at the end of a read",
-            sim([&o] { o.simFaults.bBadReadChecksum = true; }));
-    AddValue(app, "--sim-garbage", "RATE[,SEED]",
-             "fault: reply bytes replaced by random ones at RATE (0 to 1)", [&o](const std::string& str) {
-                 o.bSimOptionSeen = true;
-                 const size_t nComma = str.find(',');
-                 const std::string strRate = str.substr(0, nComma);
-                 char* pszEnd = nullptr;
-                 const double dRate = std::strtod(strRate.c_str(), &pszEnd);
-                 if (strRate.empty() || *pszEnd != '\0' || !(dRate >= 0.0 && dRate <= 1.0))
-                     Refuse("option '--sim-garbage': '" + strRate + "' is not a rate from 0 to 1");
-                 o.simFaults.dGarbageRate = dRate;
-                 if (nComma != std::string::npos) {
-                     unsigned long long n;
-                     if (!ParseUnsigned(str.substr(nComma + 1), 0xFFFFFFFFull, n))
-                         Refuse("option '--sim-garbage': '" + str.substr(nComma + 1) + "' is not a seed");
-                     o.simFaults.nGarbageSeed = static_cast<uint32_t>(n);
-                 }
-             });
-    AddNumber(app, "--sim-seed", "the seed of --sim-garbage", 0xFFFFFFFFull, [&o](unsigned long long n) {
-        o.bSimOptionSeen = true;
-        o.simFaults.nGarbageSeed = static_cast<uint32_t>(n);
-    });
-
-    AddFlag(app, "-h,--help", "this text", [&o] { o.bHelp = true; });
-    AddFlag(app, "--version", "the version", [&o] { o.bVersion = true; });
-}
 
 void AddChipsArguments(CLI::App& command, CCliOptions& o) {
     command.add_option("PATTERN", o.strPattern, "names containing it; all when not given");
@@ -483,35 +179,34 @@ bool SpellOptionsOut(std::vector<std::string>& args, const CLI::App& app,
 } // namespace
 
 const std::vector<CCliCommandDef>& CliCommands() {
-    static const std::vector<CCliCommandDef> commands = {
-        {"chips", ECliCommand::kChips,
-         "list the catalogue (names containing PATTERN): index, name, family,\n"
-         "program cells, data bytes (tab-separated, after a header line)",
-         false, false, &AddChipsArguments},
-        {"ports", ECliCommand::kPorts,
-         "list the serial devices: path, the device behind a by-id link, vendor,\n"
-         "model, and whether you may open it",
-         false, false, nullptr},
-        {"check", ECliCommand::kCheck, "check the HEX file for the chip and list its records; opens no port",
-         false, false, nullptr},
-        {"read", ECliCommand::kRead, "read the chip into Read.txt in the current directory (or -o FILE)",
-         true, false, nullptr},
-        {"verify", ECliCommand::kVerify, "compare the chip with the HEX file", true, false, nullptr},
-        {"blank", ECliCommand::kBlank, "check that the chip is blank", true, false, nullptr},
-        {"program", ECliCommand::kProgram, "program the chip from the HEX file and verify it", true, false,
-         nullptr},
-        {"erase-pm", ECliCommand::kErasePM, "erase the program memory", true, false, nullptr},
-        {"erase-dm", ECliCommand::kEraseDM, "erase the data memory", true, false, nullptr},
-        {"erase-cfg", ECliCommand::kEraseCFG, "erase the program memory, ID and configuration", true, false,
-         nullptr},
-        {"decode", ECliCommand::kDecode,
-         "the configuration words of the HEX file for the chip, by name; opens no port", false, false,
-         nullptr},
-        {"batch", ECliCommand::kBatch,
-         "run one job on several programmers at once, with serial numbers and\n"
-         "an audit log (zelkor-cli batch --help)",
-         false, true, nullptr},
-    };
+    static const std::vector<CCliCommandDef> commands = [] {
+        std::vector<CCliCommandDef> rows = {
+            {"chips", ECliCommand::kChips,
+             "list the catalogue (names containing PATTERN): index, name, family,\n"
+             "program cells, data bytes (tab-separated, after a header line)",
+             false, false, &AddChipsArguments},
+            {"ports", ECliCommand::kPorts,
+             "list the serial devices: path, the device behind a by-id link, vendor,\n"
+             "model, and whether you may open it",
+             false, false, nullptr},
+            {"check", ECliCommand::kCheck,
+             "check the HEX file for the chip and list its records; opens no port", false, false, nullptr},
+            {"decode", ECliCommand::kDecode,
+             "the configuration words of the HEX file for the chip, by name; opens no port", false, false,
+             nullptr},
+            {"batch", ECliCommand::kBatch,
+             "run one job on several programmers at once, with serial numbers and\n"
+             "an audit log (zelkor-cli batch --help)",
+             false, true, nullptr},
+        };
+        // The chip operations after check, in the engine's order.
+        std::vector<CCliCommandDef> operations;
+        for (const COperation& row : Operations())
+            operations.push_back(
+                {row.pszName, ECliCommand::kOperation, row.pszHelp, true, false, nullptr, &row});
+        rows.insert(rows.begin() + 3, operations.begin(), operations.end());
+        return rows;
+    }();
     return commands;
 }
 
@@ -559,6 +254,7 @@ bool ParseCliOptions(const std::vector<std::string>& argsGiven, const std::vecto
         extras.erase(itMark);
     if (pCommand) {
         o.command = pCommand->command;
+        o.pOperation = pCommand->pOperation;
         o.strCommand = pCommand->pszName;
     }
     if (!extras.empty()) {
@@ -589,11 +285,11 @@ bool ParseCliOptions(const std::vector<std::string>& argsGiven, const std::vecto
         strError += ")";
         return false;
     }
-    if ((o.bHexFormat || o.bSkipBlank || !o.strOutPath.empty()) && o.command != ECliCommand::kRead) {
+    if ((o.bHexFormat || o.bSkipBlank || !o.strOutPath.empty()) && !o.IsOperation(EOperation::kRead)) {
         strError = "options --output, --format and --skip-blank go with read only";
         return false;
     }
-    if (o.bDecode && o.command != ECliCommand::kRead) {
+    if (o.bDecode && !o.IsOperation(EOperation::kRead)) {
         strError = "option --decode goes with read only";
         return false;
     }

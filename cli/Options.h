@@ -1,72 +1,17 @@
 // Command line of zelkor-cli.
 #pragma once
 
-#include "sim/Simulator.h"
+#include "cli/CliOptions.h"
 
 #include <string>
 #include <vector>
-
-enum class ECliCommand {
-    kNone,
-    kChips,
-    kPorts,
-    kCheck,
-    kRead,
-    kVerify,
-    kBlank,
-    kProgram,
-    kErasePM,
-    kEraseDM,
-    kEraseCFG,
-    kDecode,
-    kBatch
-};
-
-struct CCliOptions {
-    ECliCommand command = ECliCommand::kNone;
-    std::string strCommand;
-    bool bHelp = false;
-    bool bVersion = false;
-
-    std::string strPort;      // "COM1".."COM4", a device path, or "sim"
-    int nChip = -1;           // catalogue index; -1: what the settings restore
-    std::string strHexPath;   // empty: what the settings restore
-    int nVddIndex = -1;       // 0 max, 1 +5V, 2 min; -1: "+5V" as every port selection leaves it
-    int nAnswer = 0;          // 0 ask or take the default button, 1 OK to every box, 2 Cancel
-    bool bOpenReport = false; // start the text editor on Read.txt after a read
-    int eraseFlags[9] = {};   // boot block, panels 1 to 8
-    int bWpen = 0, bBp1 = 0, bBp0 = 0;
-    std::string strTracePath;
-    std::string strPattern; // chips: names containing it; empty: all
-
-    std::string strOutPath;      // read: where the report or image goes; empty: Read.txt as the window
-    bool bHexFormat = false;     // read: an Intel HEX image instead of the report
-    bool bSkipBlank = false;     // read --format hex: regions that read erased are left out
-    bool bDecode = false;        // read: the configuration decoded into Read-config.txt as well
-    int nVerbosity = 0;          // -1 errors only, 1 status texts with time stamps, 2 and the byte trace
-    std::string strSettingsPath; // the settings file; empty: Zelkor.ini in the current directory
-    bool bNoSettings = false;    // no settings file is read or written
-    std::string strLang;         // "en" or "ru"; empty: the language of the environment
-
-    // Simulator (--port sim only).
-    std::string strSimState;
-    bool bSimPaced = false;
-    bool bSimPty = false;       // served on a pseudo-terminal, through the system's serial port (POSIX)
-    int nSimProgramMicros = -1; // programming time per word when paced; -1: the simulator's default
-    bool bSimOptionSeen = false;
-    CSimFaults simFaults;
-
-    // A command that parses its own arguments: everything after its name, as given.
-    std::vector<std::string> ownArgs;
-
-    bool IsSim() const { return strPort == "sim"; }
-};
 
 namespace CLI {
 class App;
 }
 
-// One command: adding a command is a row of this table (CliCommands) and its case in RunCli.
+// One command: adding a command is a row of this table (CliCommands) and its case in RunCli; the
+// chip operations come from the engine's table of operations.
 struct CCliCommandDef {
     const char* pszName;
     ECliCommand command;
@@ -77,6 +22,7 @@ struct CCliCommandDef {
     bool bOwnArguments;
     // Registers the command's own options and positional arguments; null when it has none.
     void (*pfnAddArguments)(CLI::App& command, CCliOptions& options);
+    const COperation* pOperation = nullptr; // the chip operation it runs, for kOperation
 };
 
 // The commands of zelkor-cli, in the order --help lists them.

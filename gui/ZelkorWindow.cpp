@@ -1,6 +1,7 @@
 #include "gui/ZelkorWindow.h"
 
 #include "app/ControlIds.h"
+#include "app/Operations.h"
 #include "app/Translate.h"
 #include "chips/Catalogue.h"
 #include "chips/ConfigBits.h"
@@ -38,7 +39,8 @@ extern const std::size_t kZelkorXrc_size;
 
 namespace {
 
-// Layout names of the controls the engine reaches by id.
+// Layout names of the controls the engine reaches by id; the operations' buttons have theirs in
+// the table of operations.
 const struct {
     int nId;
     const char* pszName;
@@ -46,17 +48,10 @@ const struct {
     {ID_HELP, "ID_HELP"},
     {IDC_PROGRESS, "IDC_PROGRESS"},
     {IDC_VDD_COMBO, "IDC_VDD_COMBO"},
-    {IDC_READ, "IDC_READ"},
     {IDC_COM1, "IDC_COM1"},
     {IDC_COM2, "IDC_COM2"},
     {IDC_COM3, "IDC_COM3"},
     {IDC_COM4, "IDC_COM4"},
-    {IDC_BLCHK, "IDC_BLCHK"},
-    {IDC_VERIF, "IDC_VERIF"},
-    {IDC_LOAD, "IDC_LOAD"},
-    {IDC_ERSPM, "IDC_ERSPM"},
-    {IDC_ERSDM, "IDC_ERSDM"},
-    {IDC_ERSCFG, "IDC_ERSCFG"},
     {IDC_STATUS_FRAME, "IDC_STATUS_FRAME"},
     {IDC_AJSTLIST, "IDC_AJSTLIST"},
     {IDC_PROGRESS_FRAME, "IDC_PROGRESS_FRAME"},
@@ -66,17 +61,11 @@ const struct {
     {IDC_OPEN_HEX, "IDC_OPEN_HEX"},
 };
 
+// Hints of the buttons that are no operation; the operations bring their own.
 const struct {
     int nId;
     const char* pszText;
 } kToolTips[] = {
-    {IDC_READ, TR_NOOP("Прочесть")},
-    {IDC_BLCHK, TR_NOOP("Проверить чистую память")},
-    {IDC_VERIF, TR_NOOP("Сверить HEX файл и его образ в памяти")},
-    {IDC_LOAD, TR_NOOP("Загрузить HEX файл в память")},
-    {IDC_ERSPM, TR_NOOP("Стереть память программ")},
-    {IDC_ERSDM, TR_NOOP("Стереть память данных")},
-    {IDC_ERSCFG, TR_NOOP("Стереть конфигурацию и память программ")},
     {IDC_OPEN_HEX, TR_NOOP("Открыть HEX файл для чтения и редактирования")},
     {IDC_CHOOSE_HEX, TR_NOOP("Открыть HEX файл для сверки или загрузки")},
 };
@@ -186,6 +175,8 @@ CZelkorWindow::CZelkorWindow() : m_pEngine(std::make_unique<CZelkorDlg>(this)) {
 
     for (const auto& c : kControlNames)
         m_controls[c.nId] = FindWindow(wxXmlResource::GetXRCID(c.pszName));
+    for (const COperation& row : Operations())
+        m_controls[row.nControlId] = FindWindow(wxXmlResource::GetXRCID(row.pszControlName));
     m_pProgress = wxDynamicCast(Control(IDC_PROGRESS), wxGauge);
     FitProgressBarHeight(m_pProgress);
     for (int nId : {IDC_STATUS_FRAME, IDC_PROGRESS_FRAME})
@@ -195,6 +186,9 @@ CZelkorWindow::CZelkorWindow() : m_pEngine(std::make_unique<CZelkorDlg>(this)) {
         for (int i = 0; i < kChipCount; ++i)
             pChips->Append(FromUtf8(ChipRow(i).pszName));
 
+    for (const COperation& row : Operations())
+        if (wxWindow* p = Control(row.nControlId))
+            p->SetToolTip(FromUtf8(Tr(row.pszToolTip)));
     for (const auto& t : kToolTips)
         if (wxWindow* p = Control(t.nId))
             p->SetToolTip(FromUtf8(Tr(t.pszText)));
@@ -248,22 +242,18 @@ void CZelkorWindow::BindControls() {
         int nId;
         Handler pfn;
     } buttons[] = {
-        {IDC_READ, &CZelkorDlg::OnRead},
-        {IDC_BLCHK, &CZelkorDlg::OnBlankCheck},
-        {IDC_VERIF, &CZelkorDlg::OnVerify},
-        {IDC_LOAD, &CZelkorDlg::OnLoad},
-        {IDC_ERSPM, &CZelkorDlg::OnErsPM},
-        {IDC_ERSDM, &CZelkorDlg::OnErsDM},
-        {IDC_ERSCFG, &CZelkorDlg::OnErsCFG},
         {IDC_AJSTLIST, &CZelkorDlg::OnAjstList},
         {IDC_CHOOSE_HEX, &CZelkorDlg::OnChooseHex},
         {IDC_OPEN_HEX, &CZelkorDlg::OnOpenHex},
     };
-    for (const auto& b : buttons)
-        if (wxWindow* p = Control(b.nId)) {
-            Handler pfn = b.pfn;
+    auto bindButton = [this](int nId, Handler pfn) {
+        if (wxWindow* p = Control(nId))
             p->Bind(wxEVT_BUTTON, [this, pfn](wxCommandEvent&) { Run(pfn); });
-        }
+    };
+    for (const COperation& row : Operations())
+        bindButton(row.nControlId, row.pfnHandler);
+    for (const auto& b : buttons)
+        bindButton(b.nId, b.pfn);
     if (wxWindow* p = Control(ID_HELP))
         p->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowHelp(); });
 
@@ -514,8 +504,8 @@ void CZelkorWindow::OnSetCursor(wxWindow* pUnder) {
             pRead->SetPushedState(false);
         }
     }
-    for (int nId : {IDC_BLCHK, IDC_VERIF, IDC_LOAD, IDC_ERSPM, IDC_ERSDM, IDC_ERSCFG})
-        if (CPictureButton* p = PictureButton(nId))
+    for (const COperation& row : Operations())
+        if (CPictureButton* p = PictureButton(row.nControlId); p && row.nControlId != IDC_READ)
             p->SetPushedState(pUnder == p);
 }
 

@@ -101,7 +101,7 @@ int CZelkorDlg::ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound) {
                                                : Tr("В памяти программ по адресу 0x");
         ShowStatusWithNumbers(pszPrefix, static_cast<int>(nAddr), Tr(" содержится слово 0x"), nContent, 1, "",
                               0, 0);
-        if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
+        if (ShowBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
             StopBlankCheck();
             return 0;
         }
@@ -138,7 +138,7 @@ CZelkorDlg::EBlankResult CZelkorDlg::ScanBlankSpi(DWORD nSpan) {
         ShowStatusWithNumbers(Tr("По адресу 0x"), static_cast<int>(nAddr), Tr(" содержится байт 0x"), by3, 1,
                               "", 0, 0);
         RecordOutcome(EOutcome::kFailed); // not blank
-        if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
+        if (ShowBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
             StopBlankCheck();
             return EBlankResult::kStopped;
         }
@@ -178,7 +178,7 @@ CZelkorDlg::EBlankResult CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlan
     if (ReceiveByte(&byChecksum) != EReceive::kReceived)
         return EBlankResult::kStopped;
     if (byChecksum != bySum) {
-        m_pHost->ShowMessageBox(Tr(kChecksumText), kBoxOk);
+        ShowBox(Tr(kChecksumText), kBoxOk);
         return EBlankResult::kChecksum;
     }
     if (!bPic18)
@@ -214,7 +214,7 @@ CZelkorDlg::EBlankResult CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlan
     if (ReceiveByte(&byCfgChecksum) != EReceive::kReceived)
         return EBlankResult::kStopped;
     if (byCfgChecksum != bySum) {
-        m_pHost->ShowMessageBox(Tr(kChecksumText), kBoxOk);
+        ShowBox(Tr(kChecksumText), kBoxOk);
         return EBlankResult::kChecksum;
     }
     return EBlankResult::kComposed;

@@ -80,7 +80,7 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
         const WORD wExpected = awWords[nWord];
         ShowStatusWithNumbers(pszPrefix, wExpected, Tr(kReadBackText), wRead, 1, "", 0, 0);
         if (!bTwoWords) {
-            m_pHost->ShowMessageBox(m_strLastStatus, kBoxOk);
+            ShowBox(m_strLastStatus, kBoxOk);
             // The programmer waits for a decision after every report: tell it to stop, so that the
             // closing step's 0x01 is taken as a reset and answered rather than as this decision.
             SendByte(kDecisionStop);
@@ -88,7 +88,7 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
             SetProgressPos(0);
             return FALSE;
         }
-        if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel) != kAnswerOk) {
+        if (ShowBox(m_strLastStatus, kBoxOkCancel) != kAnswerOk) {
             SendByte(kDecisionStop);
             m_strLastStatus.clear();
             SetProgressPos(0);

@@ -28,8 +28,7 @@ constexpr int kNoCode = -1;
 void CZelkorDlg::OnErsPM() {
     if (!CheckReady())
         return;
-    if (m_pHost->ShowMessageBox(Tr("При выполнении этой операции содержимое памяти программ будет стерто!"),
-                                kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
+    if (!Confirm(Tr("При выполнении этой операции содержимое памяти программ будет стерто!"))) {
         RecordOutcome(EOutcome::kCancelled);
         return;
     }
@@ -64,15 +63,14 @@ void CZelkorDlg::OnErsPM() {
         // The window has no such button for these chips: nothing is sent.
         RecordOutcome(EOutcome::kRefused);
     }
-    m_pHost->ShowMessageBox(Tr("Операция стирания ПП завершена."), kBoxOk);
+    ShowBox(Tr("Операция стирания ПП завершена."), kBoxOk);
     RecordOutcome(EOutcome::kDone);
 }
 
 void CZelkorDlg::OnErsDM() {
     if (!CheckReady())
         return;
-    if (m_pHost->ShowMessageBox(Tr("При выполнении этой операции содержимое памяти данных будет стерто!"),
-                                kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
+    if (!Confirm(Tr("При выполнении этой операции содержимое памяти данных будет стерто!"))) {
         RecordOutcome(EOutcome::kCancelled);
         return;
     }
@@ -82,16 +80,14 @@ void CZelkorDlg::OnErsDM() {
                                                         : kNoCode;
     if (!EraseExchange(*this, nCode))
         return;
-    m_pHost->ShowMessageBox(Tr("Операция стирания ПД завершена."), kBoxOk);
+    ShowBox(Tr("Операция стирания ПД завершена."), kBoxOk);
     RecordOutcome(EOutcome::kDone);
 }
 
 void CZelkorDlg::OnErsCFG() {
     if (!CheckReady())
         return;
-    if (m_pHost->ShowMessageBox(
-            Tr("При выполнении этой операции содержимое памяти программ, ID и CFG будет стерто!"),
-            kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
+    if (!Confirm(Tr("При выполнении этой операции содержимое памяти программ, ID и CFG будет стерто!"))) {
         RecordOutcome(EOutcome::kCancelled);
         return;
     }
@@ -102,7 +98,7 @@ void CZelkorDlg::OnErsCFG() {
         nCode = kErasePic18Chip;
     if (!EraseExchange(*this, nCode))
         return;
-    m_pHost->ShowMessageBox(Tr("Операция стирания памяти МК завершена."), kBoxOk);
+    ShowBox(Tr("Операция стирания памяти МК завершена."), kBoxOk);
     RecordOutcome(EOutcome::kDone);
 }
 

@@ -33,7 +33,7 @@ const char* const kResultOthers[4] = {
 void CZelkorDlg::OnLoad() {
     if (!CheckReady())
         return;
-    if (m_pHost->ShowMessageBox(Tr(kConfirmText), kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
+    if (!Confirm(Tr(kConfirmText))) {
         RecordOutcome(EOutcome::kCancelled);
         return;
     }

@@ -375,7 +375,7 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
             nFail += static_cast<DWORD>(m_byHexUpper) << 16;
         ShowStatusWithNumbers(pszText, static_cast<int>(nFail), Tr(kWordText), m_wExpectedWord, 1,
                               Tr(kReadBackText), m_wReadBack, 1);
-        if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel) == kAnswerOk) {
+        if (ShowBox(m_strLastStatus, kBoxOkCancel) == kAnswerOk) {
             RecordOutcome(EOutcome::kDoneWithExceptions);
             SendByte(kDecisionGoOn);
             continue;

@@ -28,8 +28,7 @@ BOOL CZelkorDlg::TestReadChecksum(BYTE bySum) {
     BYTE byChecksum;
     if (ReceiveByte(&byChecksum) != EReceive::kReceived)
         return FALSE;
-    if (byChecksum != bySum &&
-        m_pHost->ShowMessageBox(Tr("Контрольная сумма не совпала!"), kBoxOkCancel) == kAnswerCancel)
+    if (byChecksum != bySum && ShowBox(Tr("Контрольная сумма не совпала!"), kBoxOkCancel) == kAnswerCancel)
         return FALSE;
     if (byChecksum != bySum)
         RecordOutcome(EOutcome::kDoneWithExceptions);
@@ -196,7 +195,7 @@ BOOL CZelkorDlg::ReadChip() {
 
     // The editor opens the file: the whole report is in it first.
     if (!StoreReadReport()) {
-        m_pHost->ShowMessageBox(Tr("Ошибка обращения к файлу read.txt."), kBoxOk);
+        ShowBox(Tr("Ошибка обращения к файлу read.txt."), kBoxOk);
         return FALSE;
     }
     // The editor runs on its own; whether it starts is not the read's concern.

@@ -64,24 +64,24 @@ BOOL CZelkorDlg::CreateReadReport() {
     // space; a FIFO or a device at the report's name is left alone.
     const CReportFile::ECreate created = m_reportFile.Create(m_strReportPath);
     if (created == CReportFile::ECreate::kCannotCreate) {
-        m_pHost->ShowMessageBox(Tr("Ошибка открытия файла для чтения."), kBoxOk);
+        ShowBox(Tr("Ошибка открытия файла для чтения."), kBoxOk);
         return FALSE;
     }
     const long long nSize = ReportSize();
     if (created == CReportFile::ECreate::kNotAFile || nSize <= 0 ||
         !m_reportFile.Reserve(static_cast<size_t>(nSize))) {
         m_reportFile.Abandon();
-        m_pHost->ShowMessageBox("File map for reading could not be opened.", kBoxOk);
+        ShowBox("File map for reading could not be opened.", kBoxOk);
         return FALSE;
     }
     std::unique_ptr<char[]> view(new (std::nothrow) char[static_cast<size_t>(nSize)]());
     if (!view) {
         m_reportFile.Abandon();
-        m_pHost->ShowMessageBox("Could not map view of read file.", kBoxOk);
+        ShowBox("Could not map view of read file.", kBoxOk);
         return FALSE;
     }
     if (!m_reportFile.Place()) {
-        m_pHost->ShowMessageBox(Tr("Ошибка открытия файла для чтения."), kBoxOk);
+        ShowBox(Tr("Ошибка открытия файла для чтения."), kBoxOk);
         return FALSE;
     }
     m_reportView = std::move(view);
@@ -218,7 +218,7 @@ BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
     if ((m_nAlgorithm == kFamilyPic14Flash && k == 2 * P + 10) ||
         (m_nAlgorithm == kFamilyPic18F && k == 2 * P + 22)) {
         if (!WriteReport(kLineLength * (P / 8), "DM:\r\n", 5)) {
-            m_pHost->ShowMessageBox(Tr(kAccessError), kBoxOk);
+            ShowBox(Tr(kAccessError), kBoxOk);
             return FALSE;
         }
     }
@@ -258,7 +258,7 @@ BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
             bOk = WriteReport(nEntryPos + 8, digits, 2);
         }
         if (!bOk) {
-            m_pHost->ShowMessageBox(Tr("Ошибка1 обращения к файлу read.txt."), kBoxOk);
+            ShowBox(Tr("Ошибка1 обращения к файлу read.txt."), kBoxOk);
             return FALSE;
         }
         return TRUE;
@@ -270,7 +270,7 @@ BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
         bOk = FALSE;
     }
     if (!bOk) {
-        m_pHost->ShowMessageBox(Tr(kAccessError), kBoxOk);
+        ShowBox(Tr(kAccessError), kBoxOk);
         return FALSE;
     }
     return TRUE;

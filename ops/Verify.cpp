@@ -144,7 +144,7 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
         nAddr += static_cast<DWORD>(m_byHexUpper) << 16;
     ShowStatusWithNumbers(strTitle, static_cast<int>(nAddr), Tr(kFileWordText), m_wExpectedWord, 1,
                           Tr(kChipWordText), m_wReadBack, 1);
-    if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
+    if (ShowBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
         RecordOutcome(EOutcome::kFailed); // the chip differs; the user only stopped early
         SendByte(kDecisionStop);
         m_strLastStatus.clear();

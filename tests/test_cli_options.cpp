@@ -21,7 +21,8 @@ TEST(CliOptions, AcceptsTheDocumentedForms) {
                                  "erase-pm"},
                                 o, strError))
         << strError;
-    EXPECT_EQ(o.command, ECliCommand::kErasePM);
+    EXPECT_EQ(o.command, ECliCommand::kOperation);
+    EXPECT_TRUE(o.IsOperation(EOperation::kErasePM));
     EXPECT_EQ(o.strPort, "COM2");
     EXPECT_EQ(o.nChip, 84);
     EXPECT_EQ(o.nVddIndex, 2);

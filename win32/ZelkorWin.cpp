@@ -1,6 +1,7 @@
 #include "win32/ZelkorWin.h"
 
 #include "app/ControlIds.h"
+#include "app/Operations.h"
 #include "chips/Catalogue.h"
 #include "ops/EraseOptionsDlg.h"
 #include "ops/SpiStatusDlg.h"
@@ -12,29 +13,27 @@
 #include <shellapi.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
+// Hints of the buttons that are no operation; the operations bring their own.
 const struct {
     int nId;
     const char* pszText;
 } kToolTips[] = {
-    {IDC_READ, "Прочесть"},
-    {IDC_BLCHK, "Проверить чистую память"},
-    {IDC_VERIF, "Сверить HEX файл и его образ в памяти"},
-    {IDC_LOAD, "Загрузить HEX файл в память"},
-    {IDC_ERSPM, "Стереть память программ"},
-    {IDC_ERSDM, "Стереть память данных"},
-    {IDC_ERSCFG, "Стереть конфигурацию и память программ"},
     {IDC_OPEN_HEX, "Открыть HEX файл для чтения и редактирования"},
     {IDC_CHOOSE_HEX, "Открыть HEX файл для сверки или загрузки"},
 };
 
-// In the order the pictures are loaded.
-const int kPictureButtons[] = {IDC_READ,   IDC_VERIF, IDC_BLCHK, IDC_LOAD,
-                               IDC_ERSCFG, IDC_ERSPM, IDC_ERSDM, ID_HELP};
-// The buttons that show the picture of a pushed button while the cursor is over them.
-const int kHoverButtons[] = {IDC_BLCHK, IDC_VERIF, IDC_LOAD, IDC_ERSPM, IDC_ERSDM, IDC_ERSCFG};
+// The picture buttons: every operation's and Help.
+std::vector<int> PictureButtons() {
+    std::vector<int> ids;
+    for (const COperation& row : Operations())
+        ids.push_back(row.nControlId);
+    ids.push_back(ID_HELP);
+    return ids;
+}
 
 // The status area inside its frame, in dialog units: the pixel rectangle (120, 76)-(407, 233) of
 // the template's font (6 x 13 base units), kept in dialog units so that it fits any font.
@@ -63,10 +62,7 @@ const struct {
     {IDC_AJSTLIST, &CZelkorDlg::OnAjstList}, {IDC_COM1, &CZelkorDlg::OnCom1},
     {IDC_COM2, &CZelkorDlg::OnCom2},         {IDC_COM3, &CZelkorDlg::OnCom3},
     {IDC_COM4, &CZelkorDlg::OnCom4},         {IDC_CHOOSE_HEX, &CZelkorDlg::OnChooseHex},
-    {IDC_BLCHK, &CZelkorDlg::OnBlankCheck},  {IDC_ERSDM, &CZelkorDlg::OnErsDM},
-    {IDC_ERSPM, &CZelkorDlg::OnErsPM},       {IDC_ERSCFG, &CZelkorDlg::OnErsCFG},
-    {IDC_LOAD, &CZelkorDlg::OnLoad},         {IDC_READ, &CZelkorDlg::OnRead},
-    {IDC_VERIF, &CZelkorDlg::OnVerify},      {IDC_OPEN_HEX, &CZelkorDlg::OnOpenHex},
+    {IDC_OPEN_HEX, &CZelkorDlg::OnOpenHex},
 };
 
 // The window that the console's close and Ctrl+C end, and the event set once it has ended.
@@ -315,21 +311,25 @@ void CZelkorWin::OnInitDialog() {
 
     m_hToolTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
                                  CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, Instance(), nullptr);
-    for (const auto& t : kToolTips) {
-        std::wstring wstrText = WideFromUtf8(t.pszText);
+    auto addToolTip = [this](int nId, const char* pszText) {
+        std::wstring wstrText = WideFromUtf8(pszText);
         TOOLINFOW info = {};
         info.cbSize = sizeof(info);
         info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
         info.hwnd = m_hWnd;
-        info.uId = reinterpret_cast<UINT_PTR>(Control(t.nId));
+        info.uId = reinterpret_cast<UINT_PTR>(Control(nId));
         info.lpszText = wstrText.data();
         SendMessageW(m_hToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-    }
+    };
+    for (const COperation& row : Operations())
+        addToolTip(row.nControlId, row.pszToolTip);
+    for (const auto& t : kToolTips)
+        addToolTip(t.nId, t.pszText);
     SendMessageW(m_hToolTip, TTM_ACTIVATE, TRUE, 0);
 }
 
 void CZelkorWin::LoadPictures() {
-    for (int nId : kPictureButtons) {
+    for (int nId : PictureButtons()) {
         HWND hButton = Control(nId);
         const std::wstring wstrCaption = WindowText(hButton);
         for (char chKind : {'U', 'D', 'X'}) {
@@ -383,8 +383,9 @@ void CZelkorWin::OnSetCursor(HWND hUnder) {
     } else {
         setPushed(hRead, false);
     }
-    for (int nId : kHoverButtons)
-        setPushed(Control(nId), hUnder == Control(nId));
+    for (const COperation& row : Operations())
+        if (row.nControlId != IDC_READ)
+            setPushed(Control(row.nControlId), hUnder == Control(row.nControlId));
 }
 
 void CZelkorWin::OnCommand(int nId, int nCode) {
@@ -410,6 +411,8 @@ void CZelkorWin::OnCommand(int nId, int nCode) {
     }
     if (nCode != BN_CLICKED)
         return;
+    if (const COperation* pOperation = FindOperationByControl(nId))
+        Run(pOperation->pfnHandler);
     for (const auto& button : kButtonHandlers)
         if (button.nId == nId)
             Run(button.pfn);

@@ -1,3 +1,4 @@
+#include "app/Operations.h"
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
 
@@ -25,7 +26,7 @@ void CZelkorDlg::SelectChip() {
     m_bOldFirmwareOk = 0;
 
     if (m_nChipIndex == 0xFFFF) {
-        m_pHost->ShowMessageBox(Tr(kChooseChipText), kBoxOk);
+        ShowBox(Tr(kChooseChipText), kBoxOk);
         // Without a choice the profile is that of the first entry, PIC12C508A.
         m_nProgSize = 512;
         m_nAlgorithm = kFamilyPic12C5xx;
@@ -71,13 +72,20 @@ void CZelkorDlg::OnChipEditChange() {
 }
 
 void CZelkorDlg::OnChipCloseUp() {
-    m_nChipIndex = static_cast<WORD>(m_pHost->GetComboSel(IDC_CHIP_COMBO));
+    ChooseChip(static_cast<WORD>(m_pHost->GetComboSel(IDC_CHIP_COMBO)));
+}
+
+void CZelkorDlg::ChooseChip(WORD nIndex) {
+    m_nChipIndex = nIndex;
     // Selecting the item again puts its text back into the edit field; none stays none.
     m_pHost->SetComboSel(IDC_CHIP_COMBO, m_nChipIndex == 0xFFFF ? -1 : m_nChipIndex);
     SelectChip();
+    // The buttons of the operations that not every chip has follow the chip.
+    EnableChipOperations(true);
+}
 
-    const bool bFlashFamily = m_nAlgorithm == kFamilyPic14Flash || m_nAlgorithm == kFamilyPic18F;
-    m_pHost->EnableControl(IDC_ERSPM, bFlashFamily);
-    m_pHost->EnableControl(IDC_ERSDM, bFlashFamily || m_nAlgorithm == kFamilyMicrowire);
-    m_pHost->EnableControl(IDC_ERSCFG, bFlashFamily || m_bChipEraseOk != 0);
+void CZelkorDlg::EnableChipOperations(bool bChipChosen) {
+    for (const COperation& row : Operations())
+        if (row.pfnAllows)
+            m_pHost->EnableControl(row.nControlId, bChipChosen && row.pfnAllows(*this));
 }

@@ -25,7 +25,7 @@ const char* ListingLabel(DWORD nAlgorithm) {
 
 void CZelkorDlg::OnAjstList() {
     if (m_nChipIndex == 0xFFFF) {
-        m_pHost->ShowMessageBox(Tr("Укажите тип микроконтролера!"), kBoxOk);
+        ShowBox(Tr("Укажите тип микроконтролера!"), kBoxOk);
         return;
     }
     // The walk starts over after the last entry.

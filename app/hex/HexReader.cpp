@@ -88,7 +88,7 @@ BOOL CZelkorDlg::CheckHexFile() {
     // break after it is refused rather than cut there, which would name another file.
     const std::string strPath = m_pHost->GetControlText(IDC_HEX_EDIT);
     if (strPath.find_first_of("\r\n") == 0 || strPath.empty()) {
-        m_pHost->ShowMessageBox(Tr(kMsgNoName), kBoxOk);
+        ShowBox(Tr(kMsgNoName), kBoxOk);
         return FALSE;
     }
     if (RefuseLineBreakInHexPath(strPath))
@@ -96,13 +96,13 @@ BOOL CZelkorDlg::CheckHexFile() {
 
     ReleaseHexText();
     if (!m_hexMapping.OpenReadOnly(strPath, kMaxHexFileSize)) {
-        m_pHost->ShowMessageBox(Tr(m_hexMapping.TooLarge() ? kMsgTooLarge : kMsgCannotOpen), kBoxOk);
+        ShowBox(Tr(m_hexMapping.TooLarge() ? kMsgTooLarge : kMsgCannotOpen), kBoxOk);
         return FALSE;
     }
     if (m_hexMapping.Size() == 0) {
         // An empty file has nothing to map.
         ReleaseHexText();
-        m_pHost->ShowMessageBox(Tr(kMsgNoMapping), kBoxOk);
+        ShowBox(Tr(kMsgNoMapping), kBoxOk);
         return FALSE;
     }
     m_pHexText = m_hexMapping.Data();
@@ -192,7 +192,7 @@ BOOL CZelkorDlg::CheckHexFile() {
                 return FALSE;
             case kHexBeyondEeprom:
                 ShowStatusWithNumbers(Tr(kMsgBeyondEeprom), m_nHexAddr, "", 0, 0, "", 0, 0);
-                if (m_pHost->ShowMessageBox(m_strLastStatus, kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
+                if (ShowBox(m_strLastStatus, kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
                     RecordOutcome(EOutcome::kCancelled);
                     return FALSE;
                 }
@@ -257,7 +257,7 @@ BOOL CZelkorDlg::AskRecordsOutsideChip() {
         return TRUE;
     const std::string strText = Tr(kMsgOutside1) + std::to_string(nLine) + Tr(kMsgOutside2) +
                                 FormatHex(static_cast<int>(nAddr)) + Tr(kMsgOutside3);
-    if (m_pHost->ShowMessageBox(strText, kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
+    if (ShowBox(strText, kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
         RecordOutcome(EOutcome::kCancelled);
         m_strLastStatus.clear();
         return FALSE;

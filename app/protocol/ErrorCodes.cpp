@@ -46,7 +46,9 @@ void CZelkorDlg::ReportProgrammerError(int nCode) {
     // The programmer has named its error: that, not the silence that may have brought it to
     // light, is why the operation failed.
     m_nOutcome = EOutcome::kFailed;
-    m_pHost->ShowMessageBox(m_strLastStatus, kBoxOk);
+    ShowBox(m_strLastStatus, kBoxOk);
+    m_strFailureText = m_strLastStatus;
+    m_bFailureTextFixed = true;
     m_strLastStatus.clear();
     m_strVerifyResult.clear();
 }

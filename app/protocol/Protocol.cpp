@@ -109,8 +109,8 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
         }
     }
     m_strLastFailure = Tr("Программатор не отвечает.");
+    ShowBox(m_strLastFailure, kBoxOk);
     RecordOutcome(EOutcome::kNoResponse);
-    m_pHost->ShowMessageBox(m_strLastFailure, kBoxOk);
     return EReceive::kTimedOut;
 }
 
@@ -167,16 +167,16 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
     if (bCheckChip == 1) {
         // The programmer judges the seating only for the PIC families 1 to 4.
         if ((byStatus & kStatusSeated) == 0 && IsPic16(m_nAlgorithm)) {
-            if (m_pHost->ShowMessageBox(Tr("Возможно неверно установлена микросхема в сокету."),
-                                        kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
+            if (ShowBox(Tr("Возможно неверно установлена микросхема в сокету."),
+                        kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
                 RecordOutcome(EOutcome::kFailed);
                 return FALSE;
             }
         }
         if ((byStatus & kStatusFirmwareMask) == kFirmwareOld && !m_bOldFirmwareOk) {
-            m_pHost->ShowMessageBox(Tr("Выбраный тип микроконтроллера или EEPROM данной версией прошивки "
-                                       "программатора не поддерживается."),
-                                    kBoxOk);
+            ShowBox(Tr("Выбраный тип микроконтроллера или EEPROM данной версией прошивки "
+                       "программатора не поддерживается."),
+                    kBoxOk);
             RecordOutcome(EOutcome::kFailed);
             return FALSE;
         }
@@ -228,12 +228,12 @@ BOOL CZelkorDlg::CheckReady() {
         m_bStatusShown = 0;
     }
     if (!m_bPortOpen) {
-        m_pHost->ShowMessageBox(Tr("Выбраный порт занят!"), kBoxOk);
+        ShowBox(Tr("Выбраный порт занят!"), kBoxOk);
         RecordOutcome(EOutcome::kPortUnavailable);
         return FALSE;
     }
     if (m_nChipIndex == 0xFFFF) {
-        m_pHost->ShowMessageBox(Tr("Укажите тип микроконтролера!"), kBoxOk);
+        ShowBox(Tr("Укажите тип микроконтролера!"), kBoxOk);
         RecordOutcome(EOutcome::kRefused);
         return FALSE;
     }

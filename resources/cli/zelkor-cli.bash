@@ -9,7 +9,6 @@ _zelkor_cli() {
     elif [[ "$prev" == "=" && $COMP_CWORD -ge 2 ]]; then
         prev="${COMP_WORDS[COMP_CWORD-2]}"
     fi
-    local commands="chips ports check read verify blank program erase-pm erase-dm erase-cfg decode batch"
     local options="-p --port -c --chip -f --hex --vdd -y --yes -n --no -o --output --format --skip-blank --decode
         -q --quiet -v --verbose -vv --erase-options --spi-status --open --trace --settings --no-settings --lang
         --sim-state --sim-paced --sim-pty --sim-program-us -h --help --version"
@@ -45,6 +44,9 @@ _zelkor_cli() {
     if [[ "$cur" == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
     else
+        # The commands as zelkor-cli --help lists them, from the program's own table.
+        local commands
+        commands=$(zelkor-cli --help 2>/dev/null | sed -n '/^Commands:$/,/^$/s/^  \([a-z][a-z-]*\).*/\1/p')
         COMPREPLY=($(compgen -W "$commands" -- "$cur"))
     fi
 }

@@ -1,0 +1,82 @@
+#include "app/Operations.h"
+
+#include "app/ZelkorDlg.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsFlashFamily(const CZelkorDlg& dlg) {
+    return dlg.m_nAlgorithm == kFamilyPic14Flash || dlg.m_nAlgorithm == kFamilyPic18F;
+}
+bool AllowsErasePM(const CZelkorDlg& dlg) {
+    return IsFlashFamily(dlg);
+}
+bool AllowsEraseDM(const CZelkorDlg& dlg) {
+    return IsFlashFamily(dlg) || dlg.m_nAlgorithm == kFamilyMicrowire;
+}
+bool AllowsEraseCFG(const CZelkorDlg& dlg) {
+    return IsFlashFamily(dlg) || dlg.m_bChipEraseOk != 0;
+}
+
+} // namespace
+
+const std::vector<COperation>& Operations() {
+    static const std::vector<COperation> operations = {
+        {EOperation::kRead, "read", IDC_READ, "IDC_READ", &CZelkorDlg::OnRead, false, 0, TR_NOOP("Прочесть"),
+         "read the chip into Read.txt in the current directory (or -o FILE)", nullptr},
+        {EOperation::kVerify, "verify", IDC_VERIF, "IDC_VERIF", &CZelkorDlg::OnVerify, true, 2,
+         TR_NOOP("Сверить HEX файл и его образ в памяти"), "compare the chip with the HEX file", nullptr},
+        {EOperation::kBlank, "blank", IDC_BLCHK, "IDC_BLCHK", &CZelkorDlg::OnBlankCheck, false, 3,
+         TR_NOOP("Проверить чистую память"), "check that the chip is blank", nullptr},
+        {EOperation::kProgram, "program", IDC_LOAD, "IDC_LOAD", &CZelkorDlg::OnLoad, true, 1,
+         TR_NOOP("Загрузить HEX файл в память"), "program the chip from the HEX file and verify it", nullptr},
+        {EOperation::kErasePM, "erase-pm", IDC_ERSPM, "IDC_ERSPM", &CZelkorDlg::OnErsPM, false, 4,
+         TR_NOOP("Стереть память программ"), "erase the program memory", &AllowsErasePM},
+        {EOperation::kEraseDM, "erase-dm", IDC_ERSDM, "IDC_ERSDM", &CZelkorDlg::OnErsDM, false, 5,
+         TR_NOOP("Стереть память данных"), "erase the data memory", &AllowsEraseDM},
+        {EOperation::kEraseCFG, "erase-cfg", IDC_ERSCFG, "IDC_ERSCFG", &CZelkorDlg::OnErsCFG, false, 6,
+         TR_NOOP("Стереть конфигурацию и память программ"), "erase the program memory, ID and configuration",
+         &AllowsEraseCFG},
+    };
+    return operations;
+}
+
+const COperation* FindOperation(const std::string& strName) {
+    for (const COperation& row : Operations())
+        if (strName == row.pszName)
+            return &row;
+    return nullptr;
+}
+
+const COperation* FindOperationByControl(int nControlId) {
+    for (const COperation& row : Operations())
+        if (row.nControlId == nControlId)
+            return &row;
+    return nullptr;
+}
+
+const COperation& OperationRow(EOperation op) {
+    for (const COperation& row : Operations())
+        if (row.op == op)
+            return row;
+    return Operations().front();
+}
+
+std::vector<const COperation*> BatchOperations() {
+    std::vector<const COperation*> rows;
+    for (const COperation& row : Operations())
+        if (row.nBatchPlace > 0)
+            rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(),
+              [](const COperation* pA, const COperation* pB) { return pA->nBatchPlace < pB->nBatchPlace; });
+    return rows;
+}
+
+std::string BatchOperationNames(const char* pszLast) {
+    const std::vector<const COperation*> rows = BatchOperations();
+    std::string strNames;
+    for (size_t i = 0; i < rows.size(); ++i)
+        strNames += (i == 0 ? "" : i + 1 == rows.size() ? pszLast : ", ") + std::string(rows[i]->pszName);
+    return strNames;
+}

@@ -1,0 +1,35 @@
+// The chip operations, one row each: every front end takes its commands, buttons, help lines and
+// availability from this table. Adding an operation is its handler and its row here.
+#pragma once
+
+#include "app/Session.h"
+
+#include <string>
+#include <vector>
+
+class CZelkorDlg;
+
+struct COperation {
+    EOperation op;
+    const char* pszName;        // the command of zelkor-cli and batch
+    int nControlId;             // its button in the windows (app/ControlIds.h)
+    const char* pszControlName; // the button's name in the layout (resources/zelkor.xrc)
+    void (CZelkorDlg::*pfnHandler)();
+    bool bNeedsHex;         // refused before anything is sent when no HEX file is named
+    int nBatchPlace;        // 0: batch does not run it; else its place in batch's list (1 first)
+    const char* pszToolTip; // the button's hint in the windows, marked for the catalogue
+    const char* pszHelp;    // its line in zelkor-cli --help
+    // Whether the chosen chip has this operation (its button is enabled); null: every chip has it.
+    bool (*pfnAllows)(const CZelkorDlg& dlg);
+};
+
+// In the order of the windows' buttons and of zelkor-cli --help.
+const std::vector<COperation>& Operations();
+// The row of a command name or of a button; null when there is none.
+const COperation* FindOperation(const std::string& strName);
+const COperation* FindOperationByControl(int nControlId);
+const COperation& OperationRow(EOperation op);
+// The operations batch may run, in batch's order.
+std::vector<const COperation*> BatchOperations();
+// Their names as a list: ", " between them, pszLast before the last one ("program, ... or erase-cfg").
+std::string BatchOperationNames(const char* pszLast);

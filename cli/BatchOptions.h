@@ -1,0 +1,47 @@
+// zelkor-cli batch: its command line, and the ports it lists.
+#pragma once
+
+#include "app/Operations.h"
+#include "cli/BatchSerial.h"
+#include "sim/Simulator.h"
+
+#include <string>
+#include <vector>
+
+struct CBatchOptions {
+    std::string strCommand;
+    const COperation* pCommand = nullptr;
+    std::vector<std::string> ports;
+    int nChip = -1;
+    std::string strHexPath;
+    int nRepeat = 0;
+    bool bContinuous = false;
+    bool bSerial = false;
+    CSerialNumbering serial;
+    std::string strSerialFile = "zelkor-serial.txt";
+    std::string strLogPath = "zelkor-batch.log";
+    bool bSimPaced = false;
+    int nSimProgramMicros = -1;
+    std::string strSimStatePrefix; // each simulator's chip saved at the end to <prefix><N>.hex
+    // As zelkor-cli takes them: the Vdd level of verify and blank, the PIC18F areas of erase-pm,
+    // the STATUS bits of an SPI EEPROM.
+    int nVddIndex = -1;
+    int eraseFlags[9] = {};
+    int bWpen = 0, bBp1 = 0, bBp0 = 0;
+};
+
+// A port of the list: a device or port name, or "sim" with faults of its own after colons
+// (sim:silent-from=400:error-code=5).
+struct CBatchPortEntry {
+    std::string strName;
+    bool bSim = false;
+    CSimFaults faults;
+};
+
+// One entry of --port; false with the usage error's text.
+bool ParsePortEntry(const std::string& strOption, CBatchPortEntry& entry, std::string& strError);
+
+// The command line after "batch". false with the usage error's text, or with bHelp set once the
+// help has been printed.
+bool ParseBatchOptions(const std::vector<std::string>& args, CBatchOptions& o, std::string& strError,
+                       bool& bHelp);

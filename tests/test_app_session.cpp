@@ -1,0 +1,135 @@
+// The session API: settings in, Run(operation) out with the outcome and the text of its cause,
+// IsAvailable from the table of operations; and zelkor-cli's outcome line built from it.
+#include "app/Operations.h"
+#include "app/SessionHost.h"
+#include "app/ZelkorDlg.h"
+#include "chips/Catalogue.h"
+#include "support/CliRun.h"
+#include "support/SimHarness.h"
+#include "support/TestChips.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+const char kTooLarge[] = "Адрес в HEX файле превышает максимальный для заданного МК. См. строку с адресом 0x";
+const char kConfirm[] = "При выполнении этой операции содержимое памяти МК будет изменено!";
+
+// Twice the program memory of a PIC16F84A.
+std::string TooLargeFor84A() {
+    std::map<uint32_t, WORD> words;
+    for (uint32_t nAddr = 0; nAddr < 0x1000; nAddr += 2)
+        words[nAddr] = 0x3FFF;
+    return CSimHarness::HexFromWords(words);
+}
+
+struct CRunCase {
+    const char* pszName;
+    int nAnswer;            // the answer to the confirmation
+    bool bTooLarge;         // the file does not fit the chip
+    uint64_t nErrorOnChunk; // the programmer answers that chunk with an error code
+    EOutcome nOutcome;
+    const char* pszTextStart;
+    int nProgrammerError;
+};
+
+TEST(Session, RunNamesTheCauseOfTheOutcome) {
+    const CRunCase cases[] = {
+        {"programmed", kAnswerOk, false, 0, EOutcome::kDone, "", 0},
+        {"file too large", kAnswerOk, true, 0, EOutcome::kFailed, kTooLarge, 0},
+        {"confirmation cancelled", kAnswerCancel, false, 0, EOutcome::kCancelled, kConfirm, 0},
+        {"programmer error", kAnswerOk, false, 2, EOutcome::kFailed, "Проверка: Ошибка 5.", 5},
+    };
+    for (const CRunCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CSimHarness h(kPIC16F84A);
+        h.m_sim.m_faults.nErrorOnChunk = c.nErrorOnChunk;
+        h.m_sim.m_faults.byErrorCode = 5;
+        CSessionSettings settings;
+        settings.nChip = kPIC16F84A;
+        settings.strHexPath = h.WriteHexFile(
+            c.bTooLarge ? TooLargeFor84A() : CSimHarness::HexFromWords({{0, 0x2805}, {2, 0x0008}}));
+        h.m_dlg.ApplySettings(settings);
+        h.m_host.m_boxAnswers = {c.nAnswer};
+        const COperationResult result = h.m_dlg.Run(EOperation::kProgram);
+        EXPECT_EQ(result.nOutcome, c.nOutcome);
+        EXPECT_EQ(result.strText.rfind(c.pszTextStart, 0), 0u) << result.strText;
+        EXPECT_EQ(result.nProgrammerError, c.nProgrammerError);
+        if (c.nOutcome == EOutcome::kDone) {
+            EXPECT_EQ(result.strText, result.strLastStatus);
+            EXPECT_FALSE(result.strText.empty());
+        }
+    }
+}
+
+// A host without widgets that shows nothing.
+class CQuietSessionHost : public CSessionHost {
+public:
+    int ShowMessageBox(const std::string&, unsigned nType) override {
+        const int nAnswer = PolicyAnswer(nType);
+        return nAnswer ? nAnswer : kAnswerCancel;
+    }
+    void ShowStatusText(const std::string&) override {}
+    void ClearStatusText() override {}
+    void SetProgressRange(int, int) override {}
+    void SetProgressPos(int) override {}
+    void ExitApplication(int) override { std::abort(); }
+};
+
+// What the chip has: the engine's answer and the button state a window gets agree with the table.
+TEST(Session, IsAvailableFollowsTheChipAndTheButtons) {
+    const struct {
+        int nChip;
+        bool bErasePM, bEraseDM, bEraseCFG;
+    } cases[] = {
+        {kPIC16F84A, true, true, true},  {kPIC16C54C, false, false, false}, {kPIC18F452, true, true, true},
+        {kMKW1Kx16, false, true, false}, {kI2C2Kx8, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ChipRow(c.nChip).pszName);
+        CQuietSessionHost host;
+        CZelkorDlg dlg(&host);
+        dlg.m_bSettingsOff = true;
+        CSessionSettings settings;
+        settings.nChip = c.nChip;
+        dlg.ApplySettings(settings);
+        const bool expected[] = {true, true, true, true, c.bErasePM, c.bEraseDM, c.bEraseCFG};
+        for (const COperation& row : Operations()) {
+            EXPECT_EQ(dlg.IsAvailable(row.op), expected[static_cast<int>(row.op)]) << row.pszName;
+            EXPECT_EQ(host.IsControlEnabled(row.nControlId), dlg.IsAvailable(row.op)) << row.pszName;
+        }
+    }
+    // Settings in: the HEX path and the Vdd level reach the engine as the user's picks would.
+    CQuietSessionHost host;
+    CZelkorDlg dlg(&host);
+    CSessionSettings settings;
+    settings.strHexPath = "a.hex";
+    settings.nVddIndex = 2;
+    settings.eraseFlags[3] = 1;
+    settings.answers = EAnswers::kYes;
+    dlg.ApplySettings(settings);
+    EXPECT_EQ(host.GetControlText(IDC_HEX_EDIT), "a.hex");
+    EXPECT_EQ(dlg.m_nVddIndex, 2);
+    EXPECT_EQ(host.PolicyAnswer(kBoxOkCancel | kBoxDefButton2), kAnswerOk);
+    dlg.AskEraseOptions();
+    EXPECT_EQ(dlg.m_bErasePanel3, 1);
+    EXPECT_EQ(dlg.m_bEraseBoot, 0);
+}
+
+// From outside: the outcome line names the failure's own text, not the confirmation before it.
+TEST(Session, TheOutcomeLineNamesTheFailureNotTheConfirmation) {
+    const CTempDir dir("zelkor-session");
+    ASSERT_TRUE(dir.IsValid());
+    const std::string strHex = dir.Path() + "/big.hex";
+    std::ofstream(strHex, std::ios::binary) << TooLargeFor84A();
+    const CCliResult r = RunZelkorCli(
+        {"-p", "sim", "-c", "PIC16F84A", "-f", strHex, "-y", "--no-settings", "program"}, dir.Path());
+    EXPECT_EQ(r.nExit, 1);
+    EXPECT_EQ(r.strErr, std::string("zelkor-cli: program failed: ") + kTooLarge + "810\n");
+    EXPECT_NE(r.strOut.find(kConfirm), std::string::npos) << r.strOut;
+}
+
+} // namespace
