@@ -71,6 +71,15 @@ public:
     bool IsAvailable(EOperation op) const;
     // Runs the operation's handler and says how it ended.
     COperationResult Run(EOperation op);
+    // The program is asked to end: the operation that runs ends at its next reply wait, as from
+    // a stop. The event is the one signal handlers set and hosts watch.
+    void Interrupt() { m_hInterruptEvent.SetEvent(); }
+    bool IsInterrupted() { return m_hInterruptEvent.IsSet(); }
+    CEvent& InterruptEvent() { return m_hInterruptEvent; }
+    // Whether the programmer sees a chip in the socket, from the first two exchanges of a set-up
+    // (reset, status) with a reply time-out of nTimeoutMs: 1 seated, 0 not, -1 no answer. The
+    // reply time-out of the operations stays as it is.
+    int ProbeSeated(DWORD nTimeoutMs);
     // Chooses a chip (0xFFFF: none) as the chip list does when it closes.
     void ChooseChip(WORD nIndex);
     // The buttons of the operations that not every chip has: as the chip allows, or all off.
