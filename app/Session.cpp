@@ -11,6 +11,27 @@ std::string WithoutLineEnds(std::string strText) {
     return strText;
 }
 
+// The engine's hooks that pass on to the host's session observer (the context).
+void ObserveTrace(void* pContext, int bSent, BYTE by) {
+    static_cast<CSessionObserver*>(pContext)->TraceByte(bSent != 0, by);
+}
+
+void ObserveLeftOver(void* pContext, const BYTE* pBytes, int nCount) {
+    static_cast<CSessionObserver*>(pContext)->LeftOverBytes(pBytes, nCount);
+}
+
+void ObserveReadByte(void* pContext, DWORD nHexAddr, BYTE by) {
+    static_cast<CSessionObserver*>(pContext)->ReadByte(nHexAddr, by);
+}
+
+void ObservePatch(void* pContext, std::string& strText) {
+    static_cast<CSessionObserver*>(pContext)->PatchHexText(strText);
+}
+
+bool StartNoEditor(const std::string&) {
+    return false;
+}
+
 } // namespace
 
 int CZelkorDlg::ShowBox(const std::string& strText, unsigned nType) {
@@ -27,6 +48,36 @@ bool CZelkorDlg::Confirm(const std::string& strText) {
 
 void CZelkorDlg::ApplySettings(const CSessionSettings& settings) {
     m_pHost->UseSettings(settings);
+    if (!settings.strSettingsPath.empty())
+        m_strSettingsPath = settings.strSettingsPath;
+    if (settings.bNoSettingsFile)
+        m_bSettingsOff = true;
+    if (!settings.strReportTarget.empty())
+        m_strReportTarget = settings.strReportTarget;
+    if (settings.bNoEditor)
+        m_pfnStartEditor = &StartNoEditor;
+    for (const auto& [strPort, strDevice] : settings.portDevices)
+        m_mapPortDevices[strPort] = strDevice;
+    if (settings.fnPortFactory)
+        m_link.SetPortFactory(settings.fnPortFactory);
+    if (CSessionObserver* pObserver = m_pHost->SessionObserver()) {
+        if (pObserver->TracesBytes()) {
+            m_pfnTraceByte = &ObserveTrace;
+            m_pTraceContext = pObserver;
+        }
+        if (pObserver->TakesLeftOver()) {
+            m_pfnLeftOver = &ObserveLeftOver;
+            m_pLeftOverContext = pObserver;
+        }
+        if (pObserver->TakesReadBytes()) {
+            m_pfnReadByte = &ObserveReadByte;
+            m_pReadByteContext = pObserver;
+        }
+        if (pObserver->PatchesHexText()) {
+            m_pfnPatchHexText = &ObservePatch;
+            m_pPatchHexContext = pObserver;
+        }
+    }
     if (settings.nChip >= 0)
         ChooseChip(static_cast<WORD>(settings.nChip));
     if (!settings.strHexPath.empty())
@@ -55,6 +106,22 @@ COperationResult CZelkorDlg::Run(EOperation op) {
                                          : m_strRunBox.empty() ? m_strRunStatus
                                                                : m_strRunBox);
     return result;
+}
+
+int CZelkorDlg::ProbeSeated(DWORD nTimeoutMs) {
+    const DWORD nTimeout = m_nReplyTimeoutMs;
+    m_nReplyTimeoutMs = nTimeoutMs;
+    ResetReceive();
+    BYTE byReply = 0;
+    int nSeated = -1;
+    SendByte(kCmdReset);
+    if (ReceiveByte(&byReply) == EReceive::kReceived) {
+        SendByte(kCmdStatus);
+        if (ReceiveByte(&byReply) == EReceive::kReceived)
+            nSeated = (byReply & kStatusSeated) ? 1 : 0;
+    }
+    m_nReplyTimeoutMs = nTimeout;
+    return nSeated;
 }
 
 std::string CZelkorDlg::HexPath() const {

@@ -3,8 +3,14 @@
 #pragma once
 
 #include "app/Outcome.h"
+#include "platform/Types.h"
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+
+class CSerialPort;
 
 // The chip operations, in the order of the windows' buttons (the table: app/Operations.h).
 enum class EOperation { kRead, kVerify, kBlank, kProgram, kErasePM, kEraseDM, kEraseCFG };
@@ -24,6 +30,36 @@ struct CSessionSettings {
     int eraseFlags[9] = {};            // what the erase-options dialog returns: boot block, panels 1 to 8
     int bWpen = 0, bBp1 = 0, bBp0 = 0; // what the STATUS dialog returns
     EAnswers answers = EAnswers::kAsk;
+
+    // Where the engine keeps and finds its files, each only when given (set before the port is
+    // selected, which reads and saves the settings):
+    std::string strSettingsPath;  // the settings file instead of Zelkor.ini beside the program
+    bool bNoSettingsFile = false; // no settings file is read, created or written
+    std::string strReportTarget;  // the read report instead of Read.txt beside the program
+    bool bNoEditor = false;       // the report and the HEX file are never opened in an editor
+    // Ports: device paths by port name ahead of the com keys of the settings, and what opens a
+    // port (a simulator in this process); neither is to be changed while a port is open.
+    std::map<std::string, std::string> portDevices;
+    std::function<std::unique_ptr<CSerialPort>()> fnPortFactory;
+};
+
+// What a host without widgets hears beyond its texts and boxes. Each kind is passed on only when
+// the host wants it (asked when the settings are applied); the window hears none of them.
+class CSessionObserver {
+public:
+    virtual ~CSessionObserver() = default;
+    // Every byte sent and received, in order.
+    virtual bool TracesBytes() const { return false; }
+    virtual void TraceByte(bool /*bSent*/, BYTE /*by*/) {}
+    // Bytes that came from the programmer beyond the replies taken, dropped as stale.
+    virtual bool TakesLeftOver() const { return false; }
+    virtual void LeftOverBytes(const BYTE* /*pBytes*/, int /*nCount*/) {}
+    // Every byte a read puts into its report, at its HEX byte address (the read's HEX image).
+    virtual bool TakesReadBytes() const { return false; }
+    virtual void ReadByte(DWORD /*nHexAddr*/, BYTE /*by*/) {}
+    // The HEX text after the check, before it is streamed; the file stays as it is.
+    virtual bool PatchesHexText() const { return false; }
+    virtual void PatchHexText(std::string& /*strText*/) {}
 };
 
 // How an operation ended.

@@ -9,11 +9,13 @@
 #include <map>
 #include <string>
 
-class CSessionHost : public CZelkorHost {
+class CSessionHost : public CZelkorHost, public CSessionObserver {
 public:
     CSessionHost();
 
     void UseSettings(const CSessionSettings& settings) override { m_settings = settings; }
+    // The subclass hears what it overrides of CSessionObserver.
+    CSessionObserver* SessionObserver() override { return this; }
     // The answer of a box that asks (OK and Cancel) by the policy: kAnswerOk, kAnswerCancel, or 0
     // when the user is to be asked.
     int PolicyAnswer(unsigned nType) const;

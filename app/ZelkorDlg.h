@@ -71,6 +71,15 @@ public:
     bool IsAvailable(EOperation op) const;
     // Runs the operation's handler and says how it ended.
     COperationResult Run(EOperation op);
+    // The program is asked to end: the operation that runs ends at its next reply wait, as from
+    // a stop. The event is the one signal handlers set and hosts watch.
+    void Interrupt() { m_hInterruptEvent.SetEvent(); }
+    bool IsInterrupted() { return m_hInterruptEvent.IsSet(); }
+    CEvent& InterruptEvent() { return m_hInterruptEvent; }
+    // Whether the programmer sees a chip in the socket, from the first two exchanges of a set-up
+    // (reset, status) with a reply time-out of nTimeoutMs: 1 seated, 0 not, -1 no answer. The
+    // reply time-out of the operations stays as it is.
+    int ProbeSeated(DWORD nTimeoutMs);
     // Chooses a chip (0xFFFF: none) as the chip list does when it closes.
     void ChooseChip(WORD nIndex);
     // The buttons of the operations that not every chip has: as the chip allows, or all off.
@@ -104,7 +113,7 @@ public:
     // the system default. A key that is there but gives no usable path is never replaced by the
     // default: the result is "" and *pstrBadKey receives the key's raw value.
     std::string ResolvePortDevice(const std::string& strPortName, std::string* pstrBadKey = nullptr);
-    std::map<std::string, std::string> m_mapPortDevices; // set by hosts and tests (simulator, ptys)
+    std::map<std::string, std::string> m_mapPortDevices; // CSessionSettings::portDevices (simulator, ptys)
     int m_nVddIndex = 1;
     // Why the last port selection failed (kNone after one that opened), the device path it tried
     // (or the raw value of a key without a usable path), and the port name that was selected.
@@ -195,14 +204,15 @@ public:
     // as a failure without a message, queued bytes or not, so the operation unwinds as from a
     // stop; the hosts show no more boxes once it is set.
     CEvent m_hInterruptEvent{false, true};
-    // Called with every byte sent (bSent TRUE) and every byte received, in order; the console
-    // front end's --trace sets it.
+    // Called with every byte sent (bSent TRUE) and every byte received, in order; set for a host
+    // whose session observer traces the bytes (zelkor-cli --trace).
     void (*m_pfnTraceByte)(void* pContext, int bSent, BYTE by) = nullptr;
     void* m_pTraceContext = nullptr;
     // Drops the bytes waiting in the receive queue, as stale, and hands them to m_pfnLeftOver.
     void DropLeftOver();
     // Called with the bytes that came beyond the replies taken, when the set-up or the closing
-    // step drops them; the console front end's --trace and -v set it. The window sets none.
+    // step drops them; set for a host whose session observer takes them (zelkor-cli --trace, -v).
+    // The window sets none.
     void (*m_pfnLeftOver)(void* pContext, const BYTE* pBytes, int nCount) = nullptr;
     void* m_pLeftOverContext = nullptr;
 
@@ -307,7 +317,7 @@ public:
 
     // When set, the check hands the text it has read to this routine, which may change it; the
     // operation then streams the changed copy (m_strHexPatched) and the file stays untouched. The
-    // console batch writes each unit's serial number this way.
+    // console batch writes each unit's serial number this way (its host's session observer).
     void (*m_pfnPatchHexText)(void* pContext, std::string& strText) = nullptr;
     void* m_pPatchHexContext = nullptr;
     std::string m_strHexPatched;
@@ -356,7 +366,8 @@ public:
     std::string m_strReportTarget;
     // Called with every byte the read puts into the report, at its byte address in the HEX map that
     // program and verify take (the 0x00 high byte of a byte cell included); bytes without a place in
-    // that map (the SPI STATUS register) are not passed. The console front end's HEX image.
+    // that map (the SPI STATUS register) are not passed. Set for a host whose session observer
+    // takes the read's bytes (zelkor-cli's HEX image).
     void (*m_pfnReadByte)(void* pContext, DWORD nHexAddr, BYTE by) = nullptr;
     void* m_pReadByteContext = nullptr;
     // The HEX byte address of report byte nIndex of the chip profile; FALSE when it has none.

@@ -5,6 +5,7 @@
 #include <string>
 
 class CEraseOptionsDlg;
+class CSessionObserver;
 struct CSessionSettings;
 class CSpiStatusDlg;
 
@@ -52,6 +53,8 @@ public:
     // The settings of a session (CZelkorDlg::ApplySettings): a host without widgets answers its
     // boxes and small dialogs from them; a window, whose user answers, takes no notice.
     virtual void UseSettings(const CSessionSettings&) {}
+    // What such a host wants to hear of a session (bytes on the line, the read's bytes); none.
+    virtual CSessionObserver* SessionObserver() { return nullptr; }
 
     // Ends the application at once (an allocation failure of the status area).
     virtual void ExitApplication(int nCode) = 0;

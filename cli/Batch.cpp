@@ -126,7 +126,7 @@ void RunUnits(const CBatchOptions& o, CBatchRun& run, size_t nOpen) {
         if (WaitForAnyEvent(events, 2, INFINITE_WAIT) == 0)
             for (auto& pPort : run.m_ports)
                 if (pPort->pDlg)
-                    pPort->pDlg->m_hInterruptEvent.SetEvent();
+                    pPort->pDlg->Interrupt();
     });
     if (nOpen > 0) {
         if (o.bContinuous)

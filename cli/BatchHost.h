@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 // The window of one port's engine: every box is answered with OK (the batch was told what to
@@ -47,8 +48,13 @@ public:
     // The dialogs close with OK on what the options ticked (CSessionHost).
     void ExitApplication(int nCode) override { std::exit(nCode); }
 
+    // The HEX text of each unit before it is streamed (its serial number, its digest).
+    bool PatchesHexText() const override { return static_cast<bool>(m_fnPatchHexText); }
+    void PatchHexText(std::string& strText) override { m_fnPatchHexText(strText); }
+
     std::string m_strLastStatus;
     CEvent* m_pInterrupt = nullptr;
+    std::function<void(std::string&)> m_fnPatchHexText;
 
 private:
     CBatchDisplay& m_display;

@@ -6,7 +6,6 @@
 #include "cli/Sha256.h"
 #include "platform/Files.h"
 #include "platform/Signals.h"
-#include "protocol/ProtocolBytes.h"
 
 #include <chrono>
 #include <cstdio>
@@ -37,16 +36,19 @@ bool CBatchRun::OpenPort(CBatchPort& port, std::string& strError) {
     }
     auto pDlg = std::make_unique<CZelkorDlg>(pHost.get());
     CZelkorDlg& dlg = *pDlg;
-    pHost->m_pInterrupt = &dlg.m_hInterruptEvent;
+    pHost->m_pInterrupt = &dlg.InterruptEvent();
+    pHost->m_fnPatchHexText = [&port](std::string& strText) { PatchText(&port, strText); };
+    CSessionSettings settings;
     // COM1..COM4 go where the com keys of Zelkor.ini point them, as in the window; beyond that
     // the engines neither read nor write the settings file, which they would all share.
-    if (!port.entry.bSim)
-        dlg.m_mapPortDevices[port.entry.strName] = dlg.ResolvePortDevice(port.entry.strName);
-    dlg.m_bSettingsOff = true;
-    dlg.m_pfnStartEditor = [](const std::string&) { return false; };
-    dlg.m_pfnPatchHexText = &CBatchRun::PatchText;
-    dlg.m_pPatchHexContext = &port;
-    CSessionSettings settings;
+    if (port.pSim) {
+        settings.portDevices[port.entry.strName] = port.pSim->DevicePath();
+        settings.fnPortFactory = port.pSim->InProcessPortFactory();
+    } else {
+        settings.portDevices[port.entry.strName] = dlg.ResolvePortDevice(port.entry.strName);
+    }
+    settings.bNoSettingsFile = true;
+    settings.bNoEditor = true;
     settings.nChip = m_o.nChip;
     settings.answers = EAnswers::kYes;
     for (int i = 0; i < 9; ++i)
@@ -55,12 +57,10 @@ bool CBatchRun::OpenPort(CBatchPort& port, std::string& strError) {
     settings.bBp1 = m_o.bBp1;
     settings.bBp0 = m_o.bBp0;
     dlg.ApplySettings(settings);
-    if (port.pSim) {
-        dlg.m_mapPortDevices[port.entry.strName] = port.pSim->DevicePath();
-        if (CCliSimPort::PortFactory fnFactory = port.pSim->InProcessPortFactory())
-            dlg.m_link.SetPortFactory(std::move(fnFactory));
-    }
     dlg.SelectPort(port.entry.strName);
+    // The port is open now: its device and opener stay as they are.
+    settings.portDevices.clear();
+    settings.fnPortFactory = nullptr;
     settings.strHexPath = m_o.strHexPath;
     settings.nVddIndex = m_o.nVddIndex;
     dlg.ApplySettings(settings);
@@ -73,20 +73,7 @@ bool CBatchRun::OpenPort(CBatchPort& port, std::string& strError) {
 }
 
 int CBatchRun::ProbeSeated(CBatchPort& port) {
-    CZelkorDlg& dlg = *port.pDlg;
-    const DWORD nTimeout = dlg.m_nReplyTimeoutMs;
-    dlg.m_nReplyTimeoutMs = 1000;
-    dlg.ResetReceive();
-    BYTE byReply = 0;
-    int nSeated = -1;
-    dlg.SendByte(kCmdReset);
-    if (dlg.ReceiveByte(&byReply) == CZelkorDlg::EReceive::kReceived) {
-        dlg.SendByte(kCmdStatus);
-        if (dlg.ReceiveByte(&byReply) == CZelkorDlg::EReceive::kReceived)
-            nSeated = (byReply & kStatusSeated) ? 1 : 0;
-    }
-    dlg.m_nReplyTimeoutMs = nTimeout;
-    return nSeated;
+    return port.pDlg->ProbeSeated(1000);
 }
 
 bool CBatchRun::WaitForSocket(CBatchPort& port, bool bSeated) {
@@ -154,7 +141,7 @@ void CBatchRun::RunUnit(CBatchPort& port, bool bSerialTaken) {
         }
         record.strOutcome = OutcomeName(result.nOutcome);
         record.bPassed = result.nOutcome == EOutcome::kDone;
-        if (dlg.m_hInterruptEvent.IsSet() && !record.bPassed)
+        if (dlg.IsInterrupted() && !record.bPassed)
             record.strOutcome = "interrupted";
         record.strText = result.strText;
         record.nErrorCode = result.nProgrammerError;

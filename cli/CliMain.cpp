@@ -51,38 +51,6 @@ int UsageError(const std::string& strMessage) {
     return kExitUsage;
 }
 
-void TraceByte(void* pContext, int bSent, BYTE by) {
-    std::fprintf(static_cast<std::FILE*>(pContext), "%c %02X\n", bSent ? '>' : '<', by);
-}
-
-// Where bytes that came from the programmer but no exchange took are reported: the trace shows
-// each, and -v names them all on one line.
-struct CLeftOverSink {
-    std::FILE* pTrace = nullptr;
-    bool bName = false;
-};
-
-void ReportLeftOver(void* pContext, const BYTE* pBytes, int nCount) {
-    const auto* pSink = static_cast<const CLeftOverSink*>(pContext);
-    if (pSink->pTrace)
-        for (int i = 0; i < nCount; ++i)
-            std::fprintf(pSink->pTrace, "! %02X\n", pBytes[i]);
-    if (!pSink->bName)
-        return;
-    std::string strBytes;
-    for (int i = 0; i < nCount; ++i) {
-        char szByte[4];
-        std::snprintf(szByte, sizeof szByte, " %02X", pBytes[i]);
-        strBytes += szByte;
-    }
-    std::fprintf(stderr, "zelkor-cli: %d byte%s from the programmer left over, dropped unread:%s\n", nCount,
-                 nCount == 1 ? "" : "s", strBytes.c_str());
-}
-
-bool StartNoEditor(const std::string&) {
-    return false;
-}
-
 void ListChips(const std::string& strPattern) {
     std::printf("index\tname\tfamily\tprogram cells\tdata bytes\n");
     for (int i = 0; i < kChipCount; ++i) {
@@ -248,6 +216,9 @@ CSessionSettings SessionSettings(const CCliOptions& o) {
     settings.bBp1 = o.bBp1;
     settings.bBp0 = o.bBp0;
     settings.answers = o.nAnswer == 1 ? EAnswers::kYes : o.nAnswer == 2 ? EAnswers::kNo : EAnswers::kAsk;
+    settings.strSettingsPath = o.strSettingsPath;
+    settings.bNoSettingsFile = o.bNoSettings;
+    settings.bNoEditor = !o.bOpenReport;
     return settings;
 }
 
@@ -290,47 +261,26 @@ bool OpenTrace(const CCliOptions& o, std::FILE** ppTrace) {
     return *ppTrace != nullptr;
 }
 
-// The engine's hooks of the command line: settings file, editor, byte trace, left-over bytes.
-void HookEngine(const CCliOptions& o, CZelkorDlg& dlg, std::FILE* pTrace, CLeftOverSink& leftOver) {
-    dlg.m_strSettingsPath = o.strSettingsPath;
-    dlg.m_bSettingsOff = o.bNoSettings;
-    dlg.m_nReplyTimeoutMs = kReplyTimeoutMs;
-    dlg.m_pfnStartEditor = o.bOpenReport ? &StartTextEditor : &StartNoEditor;
-    if (pTrace || o.nVerbosity >= 2) {
-        dlg.m_pfnTraceByte = &TraceByte;
-        dlg.m_pTraceContext = pTrace ? pTrace : stderr;
-    }
-    // A line that doubles replies shows as bytes that no exchange took.
-    leftOver = CLeftOverSink{pTrace ? pTrace : o.nVerbosity >= 2 ? stderr : nullptr, o.nVerbosity >= 1};
-    if (leftOver.pTrace || leftOver.bName) {
-        dlg.m_pfnLeftOver = &ReportLeftOver;
-        dlg.m_pLeftOverContext = &leftOver;
-    }
+// What the console hears of the session: the byte trace and the bytes left over.
+void HookHost(const CCliOptions& o, CConsoleHost& host, std::FILE* pTrace) {
+    host.m_pTrace = pTrace ? pTrace : o.nVerbosity >= 2 ? stderr : nullptr;
+    host.m_bNameLeftOver = o.nVerbosity >= 1;
 }
 
 // read -o and read --format hex: the report is built beside the file and renamed over it once
 // complete (the HEX image comes from the read's bytes, its report is only a temporary beside it);
-// the editor, if asked for, opens the finished file. Returns the temporary's path.
-std::string PrepareRead(const CCliOptions& o, CZelkorDlg& dlg, CHexImage& image) {
-    const bool bRead = o.IsOperation(EOperation::kRead);
-    const std::string strTempReport =
-        (o.strOutPath.empty() ? (std::filesystem::path(dlg.m_szAppDir) / "Read.hex").string()
-                              : o.strOutPath) +
-        (o.bHexFormat ? ".report.part" : ".part");
-    if (bRead && (!o.strOutPath.empty() || o.bHexFormat)) {
-        dlg.m_strReportTarget = strTempReport;
-        dlg.m_pfnStartEditor = &StartNoEditor;
-    }
-    if (bRead && (o.bHexFormat || o.bDecode)) {
-        dlg.m_pfnReadByte = &CHexImage::PutByte;
-        dlg.m_pReadByteContext = &image;
-    }
-    return strTempReport;
+// the editor, if asked for, opens the finished file. The temporary's path, or "" when the report
+// goes where the window puts it.
+std::string TempReportPath(const CCliOptions& o, const std::string& strAppDir) {
+    if (!o.IsOperation(EOperation::kRead) || (o.strOutPath.empty() && !o.bHexFormat))
+        return std::string();
+    return (o.strOutPath.empty() ? (std::filesystem::path(strAppDir) / "Read.hex").string() : o.strOutPath) +
+           (o.bHexFormat ? ".report.part" : ".part");
 }
 
 // After a read that completed: the image or the report put in place, the configuration decoded,
 // their names on standard output. The exit status.
-int FinishRead(const CCliOptions& o, CZelkorDlg& dlg, const CHexImage& image,
+int FinishRead(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage& image,
                const std::string& strTempReport) {
     int nExit = kExitDone;
     std::string strReport = dlg.m_strReportPath;
@@ -366,7 +316,8 @@ int FinishRead(const CCliOptions& o, CZelkorDlg& dlg, const CHexImage& image,
 
 // The operation on the chip, once the port is selected and the options are applied: refused
 // before anything is sent when it cannot run, else run, with one line naming how it ended.
-int RunOperation(const CCliOptions& o, CZelkorDlg& dlg, CConsoleHost& host) {
+int RunOperation(const CCliOptions& o, CZelkorDlg& dlg, CConsoleHost& host, const CHexImage& image,
+                 const std::string& strTempReport) {
     const COperation& operation = *o.pOperation;
     if (operation.bNeedsHex && dlg.HexPath().empty())
         return UsageError(o.strCommand + " needs a HEX file (--hex FILE)");
@@ -378,13 +329,11 @@ int RunOperation(const CCliOptions& o, CZelkorDlg& dlg, CConsoleHost& host) {
     }
     if (o.bDecode && dlg.m_nChipIndex < kChipCount && !NoConfigTableReason(dlg.m_nChipIndex).empty())
         return UsageError("read --decode: " + NoConfigTableReason(dlg.m_nChipIndex));
-    if (dlg.m_hInterruptEvent.IsSet())
+    if (dlg.IsInterrupted())
         return kExitFailed;
     // An operation that will meet the window's box for a port that did not open is preceded by
     // why it did not.
     ReportPortFailure(dlg);
-    CHexImage image;
-    const std::string strTempReport = PrepareRead(o, dlg, image);
     COperationResult result;
     {
         const COperationBinding binding(dlg);
@@ -394,12 +343,12 @@ int RunOperation(const CCliOptions& o, CZelkorDlg& dlg, CConsoleHost& host) {
     int nExit = ExitStatus(result.nOutcome);
     // Ended by a signal, the exit status tells why; otherwise one line names the outcome and the
     // text of its cause.
-    if (result.nOutcome != EOutcome::kDone && !dlg.m_hInterruptEvent.IsSet())
+    if (result.nOutcome != EOutcome::kDone && !dlg.IsInterrupted())
         std::fprintf(stderr, "zelkor-cli: %s %s%s%s\n", o.strCommand.c_str(), OutcomeWords(result.nOutcome),
                      result.strText.empty() ? "" : ": ", result.strText.c_str());
-    if (o.IsOperation(EOperation::kRead) && nExit == kExitDone && !dlg.m_hInterruptEvent.IsSet())
+    if (o.IsOperation(EOperation::kRead) && nExit == kExitDone && !dlg.IsInterrupted())
         nExit = FinishRead(o, dlg, image, strTempReport);
-    if (!dlg.m_strReportTarget.empty()) {
+    if (!strTempReport.empty()) {
         std::error_code ec;
         std::filesystem::remove(strTempReport, ec); // a read that did not complete, or the image's
     }
@@ -415,33 +364,39 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
     CConsoleHost host(stdout, stderr, stdin, isatty(STDIN_FILENO) == 1, isatty(STDERR_FILENO) == 1);
     host.m_nVerbosity = o.nVerbosity;
     CZelkorDlg dlg(&host);
-    CLeftOverSink leftOver;
-    HookEngine(o, dlg, pTrace, leftOver);
+    HookHost(o, host, pTrace);
+    CHexImage image;
+    if (o.IsOperation(EOperation::kRead) && (o.bHexFormat || o.bDecode))
+        host.m_pReadImage = &image;
     // Ctrl+C and kill end the operation at its next reply wait; the end below runs as usual.
-    host.m_pInterrupt = &dlg.m_hInterruptEvent;
-    RouteStopSignals(&dlg.m_hInterruptEvent);
+    host.m_pInterrupt = &dlg.InterruptEvent();
+    RouteStopSignals(&dlg.InterruptEvent());
 
+    CSessionSettings settings = SessionSettings(o);
+    const std::string strTempReport = TempReportPath(o, dlg.m_szAppDir);
+    if (!strTempReport.empty()) {
+        settings.strReportTarget = strTempReport;
+        settings.bNoEditor = true;
+    }
     // A chip given is chosen before the port, as if the user had picked it first, so that a
     // settings file without a chip brings no question.
-    const CSessionSettings settings = SessionSettings(o);
     CSessionSettings chipFirst = settings;
     chipFirst.strHexPath.clear();
     chipFirst.nVddIndex = -1;
-    dlg.ApplySettings(chipFirst);
     // Start as the window does, on the port given: the settings are saved and read back as on a
     // port click. "sim" is a port name like the others, mapped to the simulator's terminal.
     if (o.IsSim()) {
-        dlg.m_mapPortDevices[o.strPort] = simPort.DevicePath();
-        if (CCliSimPort::PortFactory fnFactory = simPort.InProcessPortFactory())
-            dlg.m_link.SetPortFactory(std::move(fnFactory));
+        chipFirst.portDevices[o.strPort] = simPort.DevicePath();
+        chipFirst.fnPortFactory = simPort.InProcessPortFactory();
     }
+    dlg.ApplySettings(chipFirst);
     dlg.SelectPort(o.strPort);
     if (o.nVerbosity >= 1)
         NameRestoredSettings(dlg, o.strPort);
     // The options over what the settings restored.
     dlg.ApplySettings(settings);
 
-    int nExit = RunOperation(o, dlg, host);
+    int nExit = RunOperation(o, dlg, host, image, strTempReport);
     // A HEX file given that cannot be read is not kept for the next run: with the edit empty, the
     // stored path stays as it was.
     if (!o.strHexPath.empty() &&
@@ -455,7 +410,7 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
         nExit = kExitFailed;
     }
     // Ended by a signal: the shell's status for it, whatever the operation got to.
-    if (dlg.m_hInterruptEvent.IsSet() && CaughtStopSignal() != 0)
+    if (dlg.IsInterrupted() && CaughtStopSignal() != 0)
         nExit = 128 + CaughtStopSignal();
     RouteStopSignals(nullptr);
     return nExit;

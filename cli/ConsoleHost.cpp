@@ -18,6 +18,27 @@ void CConsoleHost::UseSettings(const CSessionSettings& settings) {
     m_policy = settings.answers == EAnswers::kYes ? kYes : settings.answers == EAnswers::kNo ? kNo : kAsk;
 }
 
+void CConsoleHost::TraceByte(bool bSent, BYTE by) {
+    std::fprintf(m_pTrace, "%c %02X\n", bSent ? '>' : '<', by);
+}
+
+// A line that doubles replies shows as bytes that no exchange took.
+void CConsoleHost::LeftOverBytes(const BYTE* pBytes, int nCount) {
+    if (m_pTrace)
+        for (int i = 0; i < nCount; ++i)
+            std::fprintf(m_pTrace, "! %02X\n", pBytes[i]);
+    if (!m_bNameLeftOver)
+        return;
+    std::string strBytes;
+    for (int i = 0; i < nCount; ++i) {
+        char szByte[4];
+        std::snprintf(szByte, sizeof szByte, " %02X", pBytes[i]);
+        strBytes += szByte;
+    }
+    std::fprintf(stderr, "zelkor-cli: %d byte%s from the programmer left over, dropped unread:%s\n", nCount,
+                 nCount == 1 ? "" : "s", strBytes.c_str());
+}
+
 void CConsoleHost::Print(const std::string& strText) {
     EndProgress();
     if (m_nVerbosity < 0)

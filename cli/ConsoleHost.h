@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/SessionHost.h"
+#include "cli/HexImage.h"
 #include "platform/Sync.h"
 
 #include <cstdio>
@@ -31,6 +32,21 @@ public:
     CEvent* m_pInterrupt = nullptr;
 
     int m_nBoxes = 0;
+
+    // The bytes on the line (--trace, -vv): "> XX" sent, "< XX" received, and "! XX" for each
+    // byte from the programmer that no exchange took; with m_bNameLeftOver (-v) those are also
+    // named on one line on standard error.
+    std::FILE* m_pTrace = nullptr;
+    bool m_bNameLeftOver = false;
+    // The read's bytes go into this image (read --format hex, --decode).
+    CHexImage* m_pReadImage = nullptr;
+
+    bool TracesBytes() const override { return m_pTrace != nullptr; }
+    void TraceByte(bool bSent, BYTE by) override;
+    bool TakesLeftOver() const override { return m_pTrace != nullptr || m_bNameLeftOver; }
+    void LeftOverBytes(const BYTE* pBytes, int nCount) override;
+    bool TakesReadBytes() const override { return m_pReadImage != nullptr; }
+    void ReadByte(DWORD nHexAddr, BYTE by) override { m_pReadImage->PutByte(nHexAddr, by); }
 
     void UseSettings(const CSessionSettings& settings) override;
 

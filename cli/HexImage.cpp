@@ -26,10 +26,6 @@ long ErasedWord(DWORD nAlgorithm, DWORD nProgSize, uint32_t nAddr) {
 
 } // namespace
 
-void CHexImage::PutByte(void* pContext, DWORD nHexAddr, BYTE by) {
-    static_cast<CHexImage*>(pContext)->m_bytes.Set(nHexAddr, by);
-}
-
 std::string CHexImage::Format(DWORD nAlgorithm, DWORD nProgSize, bool bSkipBlank) const {
     if (!bSkipBlank)
         return FormatHexImage(m_bytes);

@@ -7,8 +7,8 @@
 
 class CHexImage {
 public:
-    // Sink for CZelkorDlg::m_pfnReadByte; pContext is a CHexImage.
-    static void PutByte(void* pContext, DWORD nHexAddr, BYTE by);
+    // One byte of the read at its HEX byte address.
+    void PutByte(DWORD nHexAddr, BYTE by) { m_bytes.Set(nHexAddr, by); }
 
     // The image: 16-byte records that never cross a 16-byte line, a type-04 record before each
     // 64 KiB segment other than the first, an end-of-file record, CR LF line ends. With

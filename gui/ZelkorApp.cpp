@@ -94,7 +94,9 @@ bool CZelkorApp::OnInit() {
             pWindow->Destroy();
             return false;
         }
-        pWindow->Engine().m_mapPortDevices["COM1"] = m_pSimRunner->SlavePath();
+        CSessionSettings settings;
+        settings.portDevices["COM1"] = m_pSimRunner->SlavePath();
+        pWindow->Engine().ApplySettings(settings);
         pWindow->m_onEnded = [this] { EndSimulator(); };
     }
     SetTopWindow(pWindow);

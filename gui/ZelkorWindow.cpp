@@ -558,7 +558,7 @@ void CZelkorWindow::OnStopRequest() {
 }
 
 void CZelkorWindow::WatchStopSignals() {
-    CEvent& event = m_pEngine->m_hInterruptEvent;
+    CEvent& event = m_pEngine->InterruptEvent();
     m_pStopWatch = std::make_unique<CStopWatch>(this);
     m_pStopWatch->m_pSource =
         wxEventLoopBase::AddSourceForFD(event.PollFd(), m_pStopWatch.get(), wxEVENT_SOURCE_INPUT);
@@ -662,7 +662,7 @@ void CZelkorWindow::ShowHelp() {
 
 int CZelkorWindow::ShowMessageBox(const std::string& strText, unsigned nType) {
     // The program is ending: the operation unwinds without asking anything.
-    if (m_pEngine->m_hInterruptEvent.IsSet())
+    if (m_pEngine->IsInterrupted())
         return kAnswerCancel;
     long nStyle = wxICON_EXCLAMATION;
     if ((nType & 0xF) == kBoxOkCancel) {
@@ -810,7 +810,7 @@ bool CZelkorWindow::ChooseFile(const std::string& strFilterText, const std::stri
                                std::string& strPath) {
     wxFileDialog dlg(this, wxFileSelectorPromptStr, "", "",
                      FromUtf8(strFilterText) + "|" + AnyCasePattern(FromUtf8(strPattern)), wxFD_OPEN);
-    if (m_pEngine->m_hInterruptEvent.IsSet() || ShowModalCounted(dlg) != wxID_OK)
+    if (m_pEngine->IsInterrupted() || ShowModalCounted(dlg) != wxID_OK)
         return false;
     strPath = ToUtf8(dlg.GetPath());
     return true;
@@ -818,7 +818,7 @@ bool CZelkorWindow::ChooseFile(const std::string& strFilterText, const std::stri
 
 bool CZelkorWindow::RunEraseOptions(CEraseOptionsDlg& dlg) {
     CEraseOptionsWindow window(this);
-    if (m_pEngine->m_hInterruptEvent.IsSet() || ShowModalCounted(window) != wxID_OK)
+    if (m_pEngine->IsInterrupted() || ShowModalCounted(window) != wxID_OK)
         return false;
     window.CopyTo(dlg);
     return true;
@@ -826,7 +826,7 @@ bool CZelkorWindow::RunEraseOptions(CEraseOptionsDlg& dlg) {
 
 bool CZelkorWindow::RunSpiStatus(CSpiStatusDlg& dlg) {
     CSpiStatusWindow window(this);
-    if (m_pEngine->m_hInterruptEvent.IsSet() || ShowModalCounted(window) != wxID_OK)
+    if (m_pEngine->IsInterrupted() || ShowModalCounted(window) != wxID_OK)
         return false;
     window.CopyTo(dlg);
     return true;

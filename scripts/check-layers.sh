@@ -23,6 +23,18 @@
 # resolved beside the including file first, then from the top of the tree, then from tests/
 # (support/), as the compiler finds them.
 #
+# Engine members: the front ends drive the engine through its session API (settings in, outcome
+# out) or, the windows, as its widget host; none writes a data member of CZelkorDlg itself. A data
+# member is any m_ name that app/ZelkorDlg.h uses; in cli/, gui/ and win32/ (not their tests/) a
+# member of that name reached with . or -> fails when it is assigned (=, +=, ..., ++, --),
+# indexed ([), has its address taken (&x.m_...), or has a method called on it other than the
+# reading ones (Data, Size, IsSet, count, find, empty, size, c_str).
+# Not caught: a reference bound to a member and written later, an engine member reached without
+# . or -> (there is none outside the class), a member written inside an engine method that a front
+# end calls (that is the engine's own business). The small dialogs (ops/EraseOptionsDlg.h,
+# ops/SpiStatusDlg.h) have members of the same names as the engine's, and the windows fill them as
+# widget hosts: in gui/ and win32/ those names are not checked.
+#
 # Calls: the operations are all members of CZelkorDlg, so their includes cannot show who calls
 # whom. With --calls, the engine's objects of ops/ in a built tree (nm, from binutils) must call
 # one another one way: a function defined in one file and used by another is an edge, and a circle
@@ -165,6 +177,42 @@ for comp in circles(edges):
              if t in comp]
     faults.append(f"circle between files {', '.join(comp)}: {'; '.join(links)}; the includes of "
                   "files must go one way")
+
+def without_comments_and_strings(text):
+    text = re.sub(r'"(?:\\.|[^"\\\n])*"', '""', text)
+    text = re.sub(r"'(?:\\.|[^'\\\n])*'", "''", text)
+    text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
+    return re.sub(r"//[^\n]*", "", text)
+
+
+engine_header = os.path.join(root, "app", "ZelkorDlg.h")
+if os.path.exists(engine_header):
+    with open(engine_header, encoding="utf-8", errors="replace") as f:
+        members = set(re.findall(r"\bm_\w+", without_comments_and_strings(f.read())))
+    READING = {"Data", "Size", "IsSet", "count", "find", "empty", "size", "c_str"}
+    ACCESS = re.compile(r"(?:(?<![&\w)\]])(&)\s*)?\b\w+(?:\(\)|\[\w*\])?\s*(?:\.|->)\s*(m_\w+)\b\s*"
+                        r"(=(?!=)|[-+*/%|&^]=|<<=|>>=|\+\+|--|\[|(?:\.|->)\s*(\w+)\s*\()?")
+    dialog_members = set()
+    for header in ("ops/EraseOptionsDlg.h", "ops/SpiStatusDlg.h"):
+        if os.path.exists(os.path.join(root, header)):
+            with open(os.path.join(root, header), encoding="utf-8", errors="replace") as f:
+                dialog_members |= set(re.findall(r"\bm_\w+", without_comments_and_strings(f.read())))
+    for path in files:
+        parts = path.split("/")
+        if parts[0] not in ("cli", "gui", "win32") or "tests" in parts[1:-1]:
+            continue
+        checked = members if parts[0] == "cli" else members - dialog_members
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            code = without_comments_and_strings(f.read())
+        for m in ACCESS.finditer(code):
+            address, name, op, method = m.groups()
+            if name not in checked or not (address or (op and (method is None or method not in READING))):
+                continue
+            nLine = code.count("\n", 0, m.start()) + 1
+            what = "takes the address of" if address else f"calls {method}() on" if method else "writes"
+            faults.append(f"{path}:{nLine}: {what} the engine's member {name}: a front end goes "
+                          "through the session API (app/Session.h: CSessionSettings, CSessionObserver, "
+                          "Run) or its widget host")
 
 build = sys.argv[2]
 if build:

@@ -4,6 +4,7 @@
 #include "app/SessionHost.h"
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
+#include "platform/Process.h"
 #include "support/CliRun.h"
 #include "support/SimHarness.h"
 #include "support/TestChips.h"
@@ -130,6 +131,71 @@ TEST(Session, TheOutcomeLineNamesTheFailureNotTheConfirmation) {
     EXPECT_EQ(r.nExit, 1);
     EXPECT_EQ(r.strErr, std::string("zelkor-cli: program failed: ") + kTooLarge + "810\n");
     EXPECT_NE(r.strOut.find(kConfirm), std::string::npos) << r.strOut;
+}
+
+// The seating probe that batch runs between units: reset and status, read from the status bit,
+// with its own reply time-out; the operations' time-out stays as it was.
+TEST(Session, ProbeSeatedReadsTheStatusBit) {
+    CSimHarness h(kPIC16F84A);
+    const DWORD nTimeout = h.m_dlg.m_nReplyTimeoutMs;
+    EXPECT_EQ(h.m_dlg.ProbeSeated(50), 1);
+    h.m_sim.m_faults.bNotSeated = true;
+    EXPECT_EQ(h.m_dlg.ProbeSeated(50), 0);
+    h.m_sim.m_faults.nSilentFromByte = 5; // the two probes above took four bytes
+    EXPECT_EQ(h.m_dlg.ProbeSeated(50), -1);
+    EXPECT_EQ(h.m_dlg.m_nReplyTimeoutMs, nTimeout);
+    EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
+}
+
+// A host that hears the bytes on the line and patches the HEX text.
+class CObservingHost : public CQuietSessionHost {
+public:
+    bool TracesBytes() const override { return true; }
+    void TraceByte(bool bSent, BYTE by) override { m_trace.push_back({bSent, by}); }
+    bool PatchesHexText() const override { return true; }
+    void PatchHexText(std::string& strText) override { strText += "patched"; }
+    std::vector<std::pair<bool, BYTE>> m_trace;
+};
+
+// The files, the port map and the editor reach the engine as settings, each only when given; the
+// observer's hooks only for a host that wants them.
+TEST(Session, FilesPortsAndObserverComeWithTheSettings) {
+    CObservingHost host;
+    CZelkorDlg dlg(&host);
+    const std::string strDefaultSettings = dlg.SettingsPath();
+    dlg.ApplySettings(CSessionSettings());
+    EXPECT_EQ(dlg.SettingsPath(), strDefaultSettings);
+    EXPECT_FALSE(dlg.m_bSettingsOff);
+    EXPECT_EQ(dlg.m_pfnStartEditor, &StartTextEditor);
+
+    CSessionSettings settings;
+    settings.strSettingsPath = "/nonexistent/zelkor-test.ini";
+    settings.bNoSettingsFile = true;
+    settings.strReportTarget = "/nonexistent/report.part";
+    settings.bNoEditor = true;
+    settings.portDevices["COM3"] = "/nonexistent/tty-zelkor";
+    dlg.ApplySettings(settings);
+    EXPECT_EQ(dlg.SettingsPath(), "/nonexistent/zelkor-test.ini");
+    EXPECT_TRUE(dlg.m_bSettingsOff);
+    EXPECT_EQ(dlg.m_strReportTarget, "/nonexistent/report.part");
+    EXPECT_NE(dlg.m_pfnStartEditor, &StartTextEditor);
+    EXPECT_FALSE(dlg.m_pfnStartEditor("/nonexistent/report.part"));
+    EXPECT_EQ(dlg.ResolvePortDevice("COM3"), "/nonexistent/tty-zelkor");
+    // Later settings without them leave them as they are.
+    dlg.ApplySettings(CSessionSettings());
+    EXPECT_TRUE(dlg.m_bSettingsOff);
+    EXPECT_EQ(dlg.ResolvePortDevice("COM3"), "/nonexistent/tty-zelkor");
+
+    dlg.SendByte(0x42);
+    ASSERT_EQ(host.m_trace.size(), 1u);
+    EXPECT_EQ(host.m_trace[0], std::make_pair(true, BYTE{0x42}));
+    ASSERT_NE(dlg.m_pfnPatchHexText, nullptr);
+    std::string strText = "text ";
+    dlg.m_pfnPatchHexText(dlg.m_pPatchHexContext, strText);
+    EXPECT_EQ(strText, "text patched");
+    // A host that wants nothing gets no hooks.
+    EXPECT_EQ(dlg.m_pfnLeftOver, nullptr);
+    EXPECT_EQ(dlg.m_pfnReadByte, nullptr);
 }
 
 } // namespace

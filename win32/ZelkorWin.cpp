@@ -73,7 +73,7 @@ BOOL WINAPI OnConsoleControl(DWORD dwType) {
     CZelkorWin* pWindow = g_pConsoleWindow;
     if (!pWindow)
         return FALSE;
-    pWindow->Engine().m_hInterruptEvent.SetEvent();
+    pWindow->Engine().Interrupt();
     PostMessageW(pWindow->Window(), CZelkorWin::kStopRequest, 0, 0);
     // The process ends when this returns from a close of the console: the window gets the time
     // to save the settings and stop the link first.
@@ -536,7 +536,7 @@ void CZelkorWin::ShowHelp() {
 
 int CZelkorWin::ShowMessageBox(const std::string& strText, unsigned nType) {
     // The program is ending: the operation unwinds without asking anything.
-    if (m_pEngine->m_hInterruptEvent.IsSet())
+    if (m_pEngine->IsInterrupted())
         return kAnswerCancel;
     if (m_answerBox)
         return m_answerBox(strText, nType);
@@ -622,7 +622,7 @@ void CZelkorWin::SetTitle(const std::string& strTitle) {
 
 bool CZelkorWin::ChooseFile(const std::string& strFilterText, const std::string& strPattern,
                             std::string& strPath) {
-    if (m_pEngine->m_hInterruptEvent.IsSet())
+    if (m_pEngine->IsInterrupted())
         return false;
     // One filter: its text and its pattern, each ended by a NUL, and a NUL after the last.
     std::wstring wstrFilter = WideFromUtf8(strFilterText);
@@ -645,7 +645,7 @@ bool CZelkorWin::ChooseFile(const std::string& strFilterText, const std::string&
 }
 
 bool CZelkorWin::RunEraseOptions(CEraseOptionsDlg& dlg) {
-    if (m_pEngine->m_hInterruptEvent.IsSet())
+    if (m_pEngine->IsInterrupted())
         return false;
     CSmallDialogState state = {
         this, IDD_ERASE_OPTIONS, CEraseOptionsDlg::kCheckIds, {}, CEraseOptionsDlg::kFlagCount};
@@ -655,7 +655,7 @@ bool CZelkorWin::RunEraseOptions(CEraseOptionsDlg& dlg) {
 }
 
 bool CZelkorWin::RunSpiStatus(CSpiStatusDlg& dlg) {
-    if (m_pEngine->m_hInterruptEvent.IsSet())
+    if (m_pEngine->IsInterrupted())
         return false;
     static const int kIds[] = {IDC_WPEN, IDC_BP1, IDC_BP0};
     CSmallDialogState state = {this, IDD_SPI_STATUS, kIds, {&dlg.m_bWpen, &dlg.m_bBp1, &dlg.m_bBp0}, 3};

@@ -96,8 +96,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         return 1;
     }
     if (bSimulate) {
-        window.Engine().m_link.SetPortFactory(&CreateSimPort);
-        window.Engine().m_mapPortDevices["COM1"] = CSimDirectPort::kDeviceName;
+        CSessionSettings settings;
+        settings.fnPortFactory = &CreateSimPort;
+        settings.portDevices["COM1"] = CSimDirectPort::kDeviceName;
+        window.Engine().ApplySettings(settings);
         window.m_onEnded = [&] {
             // The window has stopped the link before this runs.
             if (!strSimState.empty() && !sim.SaveState(strSimState))
