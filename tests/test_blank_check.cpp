@@ -148,11 +148,12 @@ TEST_F(BlankCheck, SerialEepromsWithoutIdOrConfiguration) {
         localHost.m_comboSel[IDC_VDD_COMBO] = 1;
         UseChip(local, nChip);
         CScriptedPeer localPeer(local.m_link);
-        const BYTE bySpanLow = static_cast<BYTE>((2 * local.m_nProgSize) & 0xFF);
-        const BYTE bySpanHigh = static_cast<BYTE>((2 * local.m_nProgSize) >> 8);
+        const CChipRow& row = ChipRow(nChip);
+        const BYTE bySpanLow = static_cast<BYTE>((2 * row.nProgSize) & 0xFF);
+        const BYTE bySpanHigh = static_cast<BYTE>((2 * row.nProgSize) >> 8);
         localPeer
-            .ExpectSetup({local.m_byChipSub, local.m_byChipCode, static_cast<BYTE>(local.m_byBusParam | 0x40),
-                          local.m_byBusCode, 0})
+            .ExpectSetup(
+                {row.byChipSub, row.byChipCode, static_cast<BYTE>(row.byBusParam | 0x40), row.byBusCode, 0})
             .ExpectParam(80, 0)
             .Expect({3, bySpanLow, bySpanHigh})
             .Reply({0xFF, 0xFF})
