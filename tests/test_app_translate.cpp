@@ -237,11 +237,13 @@ std::vector<CSourceText> ProgramTexts() {
          {"app", "chips", "cli", "gui", "hex", "link", "ops", "platform", "protocol", "sim"})
         for (const auto& entry : std::filesystem::recursive_directory_iterator(kSourceRoot / pszDir)) {
             const std::filesystem::path& path = entry.path();
-            if (path.string().find("tests") != std::string::npos ||
+            // Only the path inside the tree tells a test file: the checkout's own folder may have
+            // "tests" in its name.
+            const std::string strRelative = std::filesystem::relative(path, kSourceRoot).generic_string();
+            if (strRelative.find("tests") != std::string::npos ||
                 (path.extension() != ".cpp" && path.extension() != ".h"))
                 continue;
-            CollectTexts(ReadText(path), std::filesystem::relative(path, kSourceRoot).generic_string(),
-                         texts);
+            CollectTexts(ReadText(path), strRelative, texts);
         }
     // The layout's labels, titles and tips, which the toolkit translates when it builds them.
     const std::string strXrc = ReadText(kSourceRoot / "resources" / "zelkor.xrc");

@@ -148,11 +148,12 @@ TEST_F(BlankCheck, SerialEepromsWithoutIdOrConfiguration) {
         localHost.m_comboSel[IDC_VDD_COMBO] = 1;
         UseChip(local, nChip);
         CScriptedPeer localPeer(local.m_link);
-        const BYTE bySpanLow = static_cast<BYTE>((2 * local.m_nProgSize) & 0xFF);
-        const BYTE bySpanHigh = static_cast<BYTE>((2 * local.m_nProgSize) >> 8);
+        const CChipRow& row = ChipRow(nChip);
+        const BYTE bySpanLow = static_cast<BYTE>((2 * row.nProgSize) & 0xFF);
+        const BYTE bySpanHigh = static_cast<BYTE>((2 * row.nProgSize) >> 8);
         localPeer
-            .ExpectSetup({local.m_byChipSub, local.m_byChipCode, static_cast<BYTE>(local.m_byBusParam | 0x40),
-                          local.m_byBusCode, 0})
+            .ExpectSetup(
+                {row.byChipSub, row.byChipCode, static_cast<BYTE>(row.byBusParam | 0x40), row.byBusCode, 0})
             .ExpectParam(80, 0)
             .Expect({3, bySpanLow, bySpanHigh})
             .Reply({0xFF, 0xFF})
@@ -239,11 +240,10 @@ TEST_F(Pic18BlankCheck, ConfigurationChecksumMismatchEndsWithBoxAndResult3) {
 }
 
 TEST(BlankFactoryTable, EveryVariantHasItsRow) {
-    // The rows of the variants that share values, and the row lengths of PIC18C and PIC18F.
+    // The rows of the chips that share values, and the row lengths of PIC18C and PIC18F.
     CScriptedHost host;
     CZelkorDlg dlg(&host);
-    auto Row = [&](DWORD nVariant) {
-        dlg.m_nPic18Variant = nVariant;
+    auto Values = [&] {
         std::vector<int> row;
         for (int i = 0; i < 16; ++i) {
             int bKnown;
@@ -253,16 +253,24 @@ TEST(BlankFactoryTable, EveryVariantHasItsRow) {
         }
         return row;
     };
-    EXPECT_EQ(Row(0), (std::vector<int>{0xFF, 0xE7, 0x0F, 0x0F, 0x00, 0x01, 0x03, 0x00}));
-    EXPECT_EQ(Row(1).size(), 8u);
-    EXPECT_EQ(Row(2), Row(12));
-    for (DWORD v : {6u, 7u, 8u, 9u})
-        EXPECT_EQ(Row(v), Row(5));
-    for (DWORD v : {16u, 17u, 18u, 19u})
-        EXPECT_EQ(Row(v), Row(11));
-    EXPECT_EQ(Row(21), (std::vector<int>{0x00, 0x2F, 0x0F, 0x1F, 0x83, 0x80, 0x85, 0x00, 0x0F, 0xC0, 0x0F,
-                                         0xE0, 0x0F, 0x40}));
-    EXPECT_TRUE(Row(22).empty());
+    auto Row = [&](const char* pszChip) {
+        const int nIndex = FindChipByName(pszChip);
+        EXPECT_GE(nIndex, 0) << pszChip;
+        UseChip(dlg, nIndex);
+        return Values();
+    };
+    EXPECT_EQ(Row("PIC18C242"), (std::vector<int>{0xFF, 0xE7, 0x0F, 0x0F, 0x00, 0x01, 0x03, 0x00}));
+    EXPECT_EQ(Row("PIC18C658").size(), 8u);
+    EXPECT_EQ(Row("PIC18F242"), Row("PIC18F6720"));
+    for (const char* pszChip : {"PIC18F2220", "PIC18F2320", "PIC18F4220", "PIC18F4320"})
+        EXPECT_EQ(Row(pszChip), Row("PIC18F1320")) << pszChip;
+    for (const char* pszChip : {"PIC18F2439", "PIC18F2539", "PIC18F4439", "PIC18F4539"})
+        EXPECT_EQ(Row(pszChip), Row("PIC18F6620")) << pszChip;
+    EXPECT_EQ(Row("PIC18F8585"), (std::vector<int>{0x00, 0x2F, 0x0F, 0x1F, 0x83, 0x80, 0x85, 0x00, 0x0F, 0xC0,
+                                                   0x0F, 0xE0, 0x0F, 0x40}));
+    // A variant past the table, which no catalogue row has: set by hand, it knows no values.
+    dlg.m_nPic18Variant = 22;
+    EXPECT_TRUE(Values().empty());
 }
 
 TEST_F(BlankCheck, LargeChipShowsTheEstimateAndWaitsLonger) {
@@ -283,7 +291,6 @@ TEST(BlankScanWait, TimeOutOutlastsTheAnnouncedTime) {
         CScriptedHost host;
         CZelkorDlg dlg{&host};
         UseChip(dlg, nChip);
-        dlg.SelectChip();
         dlg.StartBlankScan(2 * dlg.m_nProgSize);
         const DWORD nSeconds = dlg.m_nProgSize / 8192 * 5;
         if (nSeconds == 0) {

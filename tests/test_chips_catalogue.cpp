@@ -3,6 +3,7 @@
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
 #include "support/ScriptedHost.h"
+#include "support/TestChips.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +296,21 @@ TEST(ChipCatalogue, OutOfRangeIndexGivesAnEmptyRow) {
         EXPECT_EQ(r.nAlgorithm, 0u) << i;
         EXPECT_EQ(r.nProgSize, 0u) << i;
     }
+}
+
+// The chip indexes the other tests choose by are those of the chips they name.
+TEST(ChipCatalogue, TestChipIndexesNameTheirChips) {
+    const struct {
+        int nIndex;
+        const char* pszName;
+    } chips[] = {{kPIC16C54C, "PIC16C54C"}, {kPIC12C508A, "PIC12C508A"}, {kPIC16C61, "PIC16C61"},
+                 {kPIC12F675, "PIC12F675"}, {kPIC16F74, "PIC16F74"},     {kPIC16F747, "PIC16F747"},
+                 {kPIC16F84A, "PIC16F84A"}, {kPIC16F877, "PIC16F877"},   {kPIC16F877A, "PIC16F877A"},
+                 {kPIC18C452, "PIC18C452"}, {kPIC18F452, "PIC18F452"},   {kI2C1Kx8, "I2C 1Kx8"},
+                 {kI2C2Kx8, "I2C 2Kx8"},    {kSPI64Kx8, "SPI 64Kx8"},    {kSPI128Kx8, "SPI 128Kx8"},
+                 {kMKW1Kx16, "MKW 1Kx16"}};
+    for (const auto& c : chips)
+        EXPECT_EQ(FindChipByName(c.pszName), c.nIndex) << c.pszName;
 }
 
 TEST(ChipCatalogue, FindChipByNameIgnoresCaseAndTrailingBlanks) {

@@ -30,7 +30,7 @@ const BadFile kBadFiles[] = {
 class HexCheck : public CHexTest {};
 
 TEST_F(HexCheck, RejectsEachBrokenFileWithItsLineNumber) {
-    SetFamily(4, 1024);
+    Choose("PIC16F84A");
     for (const BadFile& bad : kBadFiles) {
         SCOPED_TRACE(bad.pszFile);
         UseFixture(std::string("bad/") + bad.pszFile);
@@ -47,14 +47,15 @@ TEST_F(HexCheck, RejectsEachBrokenFileWithItsLineNumber) {
 TEST_F(HexCheck, AcceptsGpasmFilesWithLfAndCrLf) {
     struct Case {
         const char* pszFile;
-        DWORD nAlgorithm, nProgSize;
+        const char* pszChip;
         int nRecords;
-    } const cases[] = {
-        {"pic16f84a.hex", 4, 1024, 8}, {"pic12c508a.hex", 2, 512, 5}, {"pic18f452.hex", 5, 16384, 12}};
+    } const cases[] = {{"pic16f84a.hex", "PIC16F84A", 8},
+                       {"pic12c508a.hex", "PIC12C508A", 5},
+                       {"pic18f452.hex", "PIC18F452", 12}};
     for (const Case& c : cases) {
         for (bool bCrLf : {false, true}) {
             SCOPED_TRACE(std::string(c.pszFile) + (bCrLf ? " CR LF" : " LF"));
-            SetFamily(c.nAlgorithm, c.nProgSize);
+            Choose(c.pszChip);
             std::string strText = ReadHexFixture(c.pszFile);
             ASSERT_FALSE(strText.empty());
             m_dlg.m_byHexUpper = 0x55;
@@ -114,13 +115,13 @@ TEST_F(HexCheck, AddressAndStartRecordsKeepTheRecordRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszStatus);
-        SetFamily(3, 1024);
+        Choose("PIC16C61");
         EXPECT_FALSE(CheckText(c.strText + kEof + "\r\n"));
         EXPECT_EQ(m_dlg.m_strLastStatus, c.pszStatus);
         EXPECT_TRUE(m_host.m_boxes.empty());
     }
     // Start addresses hold no data: no address limit applies to them, even for a chip of no cells.
-    SetFamily(8, 0);
+    Choose("HCS365**");
     EXPECT_TRUE(CheckText(HexRecord(0, 3, {0x12, 0x34, 0, 0}) + "\r\n" + HexRecord(0, 5, {0, 0, 0x80, 0}) +
                           "\r\n" + kEof + "\r\n"))
         << m_host.m_strStatus;
@@ -141,14 +142,14 @@ TEST_F(HexCheck, TypesBeyond05AreRefusedWithTheirLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszStatus);
-        SetFamily(5, 16384);
+        Choose("PIC18F452");
         EXPECT_FALSE(CheckText(strData + c.strText + "\r\n" + kEof + "\r\n"));
         EXPECT_EQ(m_dlg.m_strLastStatus, c.pszStatus);
         EXPECT_TRUE(m_host.m_boxes.empty());
         EXPECT_EQ(m_dlg.m_pHexText, nullptr);
     }
     // Every type Intel HEX defines passes.
-    SetFamily(5, 16384);
+    Choose("PIC18F452");
     EXPECT_TRUE(CheckText(strData + HexRecord(0, 2, {0x00, 0x00}) + "\r\n" + HexRecord(0, 3, {0, 0, 0, 0}) +
                           "\r\n" + HexRecord(0, 4, {0x00, 0x00}) + "\r\n" + HexRecord(0, 5, {0, 0, 0, 0}) +
                           "\r\n" + kEof + "\r\n"))
@@ -159,7 +160,7 @@ TEST_F(HexCheck, LineNumbersBeyondFourDigitsAreWrittenWhole) {
     std::string strText;
     for (unsigned i = 0; i < 10001; ++i)
         strText += HexRecord((i * 2) & 0x7FF, 0, {0x01, 0x02}) + "\n";
-    SetFamily(4, 1024);
+    Choose("PIC16F84A");
     EXPECT_FALSE(CheckText(strText));
     EXPECT_EQ(m_dlg.m_strLastStatus, "Строка 10002 HEX файла начинается не с ':'");
 }
@@ -241,7 +242,7 @@ TEST_F(HexCheck, RefusesANameWithALineBreakInsteadOfCuttingIt) {
 TEST_F(HexCheck, ASecondCheckReplacesTheMappedText) {
     EXPECT_TRUE(CheckText(HexRecord(0, 0, {1, 2}) + "\n" + kEof + "\n"));
     UseFixture("pic12c508a.hex");
-    SetFamily(2, 512);
+    Choose("PIC12C508A");
     EXPECT_TRUE(m_dlg.CheckHexFile());
     EXPECT_EQ(m_host.m_nProgressMax, 5);
     WORD w = 0;
@@ -254,7 +255,7 @@ TEST_F(HexCheck, ASecondCheckReplacesTheMappedText) {
 TEST_F(HexCheck, ChecksumMustBringTheSumToZeroExactly) {
     // The record's own checksum, and the two next to it: a sum of 0x01 or of 0xFF is as wrong as
     // any other. Sums are taken modulo 256, so a checksum that wraps must still be accepted.
-    SetFamily(4, 1024);
+    Choose("PIC16F84A");
     struct Case {
         std::string strRecord;
         bool bGood;

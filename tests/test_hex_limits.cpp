@@ -100,7 +100,7 @@ TEST(HexAddressMap, MemoriesOfEachFamily) {
 class HexLimitCheck : public CHexTest {};
 
 TEST_F(HexLimitCheck, PicRecordBeyondTheChipEndsTheCheck) {
-    SetFamily(4, 1024);
+    Choose("PIC16F84A");
     UseFixture("bad/pic-beyond.hex");
     EXPECT_FALSE(m_dlg.CheckHexFile());
     EXPECT_EQ(m_host.m_statusTexts, std::vector<std::string>{std::string(kBeyondPic) + "810"});
@@ -113,7 +113,7 @@ TEST_F(HexLimitCheck, EepromRecordBeyondTheChipIsTheUsersChoice) {
     const std::string strMessage = std::string(kBeyondEeprom) + "200";
     for (int nAnswer : {kAnswerOk, kAnswerCancel}) {
         SCOPED_TRACE(nAnswer);
-        SetFamily(7, 256);
+        Choose("I2C 256x8");
         UseFixture("bad/eeprom-beyond.hex");
         m_host.m_boxes.clear();
         m_host.m_boxAnswers = {nAnswer};
@@ -130,7 +130,7 @@ TEST_F(HexLimitCheck, EepromRecordBeyondTheChipIsTheUsersChoice) {
 }
 
 TEST_F(HexLimitCheck, TheDefaultButtonCancels) {
-    SetFamily(9, 256);
+    Choose("SPI 256x8");
     UseFixture("bad/eeprom-beyond.hex");
     EXPECT_FALSE(m_dlg.CheckHexFile());
     ASSERT_EQ(m_host.m_boxes.size(), 1u);
@@ -155,7 +155,7 @@ TEST_F(HexLimitCheck, GpasmFilesFitTheirChips) {
         EXPECT_TRUE(m_dlg.CheckHexFile()) << m_host.m_strStatus;
     }
     // The 16F84A's data EEPROM has no place in a chip without one.
-    SetFamily(3, 1024);
+    Choose("PIC16C61");
     UseFixture("pic16f84a.hex");
     EXPECT_FALSE(m_dlg.CheckHexFile());
     EXPECT_EQ(m_dlg.m_strLastStatus, std::string(kBeyondPic) + "4200");

@@ -62,19 +62,18 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, HexReader, testing::Values(false, true),
 TEST_P(HexReader, WordStreamOfGpasmFiles) {
     struct Case {
         const char* pszFile;
-        DWORD nAlgorithm, nProgSize;
+        const char* pszChip;
         std::vector<Word> words;
     } const cases[] = {
-        {"pic16f84a.hex", 4, 1024, {{0, 0x0002, 0x2805}, {0, 0x000A, 0x0009}, {0, 0x000C, 0x1683},
-                                    {0, 0x000E, 0x0186}, {0, 0x0010, 0x1283}, {0, 0x0012, 0x3055},
-                                    {0, 0x0014, 0x0086}, {0, 0x0016, 0x30AA}, {0, 0x0018, 0x0086},
-                                    {0, 0x001A, 0x2808}, {0, 0x4002, 0x0001}, {0, 0x4004, 0x0002},
-                                    {0, 0x4006, 0x0003}, {0, 0x4008, 0x0004}, {0, 0x4010, 0x3FF2},
-                                    {0, 0x4202, 0x0001}, {0, 0x4204, 0x0002}, {0, 0x4206, 0x0003},
-                                    {0, 0x4208, 0x007F}, {0, 0x420A, 0x0080}, {0, 0x420C, 0x00FF}}},
+        {"pic16f84a.hex", "PIC16F84A", {{0, 0x0002, 0x2805}, {0, 0x000A, 0x0009}, {0, 0x000C, 0x1683},
+                                        {0, 0x000E, 0x0186}, {0, 0x0010, 0x1283}, {0, 0x0012, 0x3055},
+                                        {0, 0x0014, 0x0086}, {0, 0x0016, 0x30AA}, {0, 0x0018, 0x0086},
+                                        {0, 0x001A, 0x2808}, {0, 0x4002, 0x0001}, {0, 0x4004, 0x0002},
+                                        {0, 0x4006, 0x0003}, {0, 0x4008, 0x0004}, {0, 0x4010, 0x3FF2},
+                                        {0, 0x4202, 0x0001}, {0, 0x4204, 0x0002}, {0, 0x4206, 0x0003},
+                                        {0, 0x4208, 0x007F}, {0, 0x420A, 0x0080}, {0, 0x420C, 0x00FF}}},
         {"pic12c508a.hex",
-         2,
-         512,
+         "PIC12C508A",
          {{0, 0x0002, 0x0025},
           {0, 0x0004, 0x0C3E},
           {0, 0x0006, 0x0006},
@@ -89,8 +88,7 @@ TEST_P(HexReader, WordStreamOfGpasmFiles) {
         // The configuration bytes come as :03000100220C0EC0 and :02000500018177; the EEPROM as
         // three bytes. Every byte stays at its own address, the halves no record covers are 0xFF.
         {"pic18f452.hex",
-         5,
-         16384,
+         "PIC18F452",
          {{0x00, 0x0002, 0xEF10},
           {0x00, 0x0004, 0xF000},
           {0x00, 0x0022, 0x6A93},
@@ -110,7 +108,7 @@ TEST_P(HexReader, WordStreamOfGpasmFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszFile);
-        SetFamily(c.nAlgorithm, c.nProgSize);
+        Choose(c.pszChip);
         ASSERT_TRUE(CheckText(WithEol(ReadHexFixture(c.pszFile)))) << m_host.m_strStatus;
         EXPECT_EQ(ReadAll(), c.words);
         // The end-of-file record is met again by a further read, and the output is left alone.

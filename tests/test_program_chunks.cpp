@@ -1,5 +1,6 @@
 // The programming pass byte for byte: record and block chunks, mode changes inside the file, the
 // replies to a chunk, the word-by-word path and the STATUS register of SPI EEPROMs.
+#include "chips/Catalogue.h"
 #include "support/HexRecords.h"
 #include "support/PeerFixture.h"
 
@@ -49,20 +50,22 @@ protected:
         std::ofstream(strPath, std::ios::binary) << strText;
         host.m_texts[IDC_HEX_EDIT] = strPath;
     }
-    // The set-up exchange of the programming pass and the chip's overrides, from its profile.
+    // The set-up exchange of the programming pass and the chip's overrides, from its catalogue row
+    // (not from the profile the engine filled, so that a field the fill loses shows on the line).
+    const CChipRow& Row() const { return ChipRow(dlg.m_nChipIndex); }
     void ExpectStart(BYTE byMode, BYTE bySixth = 0) {
-        peer.ExpectSetup({dlg.m_byChipSub, dlg.m_byChipCode, byMode, SupplyOrBus(), bySixth});
+        peer.ExpectSetup({Row().byChipSub, Row().byChipCode, byMode, SupplyOrBus(), bySixth});
         ExpectOverrides();
     }
     void ExpectOverrides() {
-        if (dlg.m_cmdBeginProg != 0x08)
-            peer.ExpectParam(81, dlg.m_cmdBeginProg);
-        if (dlg.m_cmdEndProg != 0x0E)
-            peer.ExpectParam(82, dlg.m_cmdEndProg);
-        if (dlg.m_cmdProgAux != 0x01)
-            peer.ExpectParam(83, dlg.m_cmdProgAux);
+        if (Row().cmdBeginProg != 0x08)
+            peer.ExpectParam(81, Row().cmdBeginProg);
+        if (Row().cmdEndProg != 0x0E)
+            peer.ExpectParam(82, Row().cmdEndProg);
+        if (Row().cmdProgAux != 0x01)
+            peer.ExpectParam(83, Row().cmdProgAux);
     }
-    BYTE SupplyOrBus() const { return dlg.m_nAlgorithm >= 7 ? dlg.m_byBusCode : 0x00; }
+    BYTE SupplyOrBus() const { return Row().nAlgorithm >= 7 ? Row().byBusCode : 0x00; }
     void ExpectChunk(const Bytes& chunk) { peer.Expect(chunk).Reply({0x85}); }
 };
 
@@ -121,7 +124,7 @@ TEST_F(ProgramPass, ConfigurationWordsStayOutOfTheImage) {
         dlg.m_wCfgWord2 = 0x1234; // left from an earlier file
         UseHex(c.strHex + HexEnd());
         host.m_boxAnswers = {kAnswerOk};
-        casePeer.ExpectSetup({dlg.m_byChipSub, dlg.m_byChipCode, 0x00, 0x00, 0x00});
+        casePeer.ExpectSetup({ChipRow(c.nChip).byChipSub, ChipRow(c.nChip).byChipCode, 0x00, 0x00, 0x00});
         if (c.nChip == kPIC16F88)
             casePeer.ExpectParam(81, 0x18).ExpectParam(82, 0x17).ExpectParam(83, 0x0A);
         casePeer.Expect({0x04});

@@ -1,4 +1,5 @@
 // The Load button around the programming pass: confirmation, refusals, the final texts.
+#include "chips/Catalogue.h"
 #include "support/PeerFixture.h"
 
 #include <vector>
@@ -41,41 +42,42 @@ TEST_F(Load, HexFileThatCannotBeOpenedStillEndsTheOperation) {
 }
 
 struct ResultCase {
-    DWORD nAlgorithm;
+    int nChip; // a chip of the family the text depends on
     int nMismatch;
     const char* pszText;
 };
 
 TEST(LoadResult, TextFollowsTheMismatchFlagsAndTheFamily) {
     const ResultCase cases[] = {
-        {3, 0, "HEX файл успешно загружен\n\nПроверка при Vddmin:      ОК\nПроверка при Vddmax:     ОК"},
-        {4, 1,
+        {kPIC16C61, 0,
+         "HEX файл успешно загружен\n\nПроверка при Vddmin:      ОК\nПроверка при Vddmax:     ОК"},
+        {kPIC16F84A, 1,
          "HEX файл загружен\n\nПроверка при Vddmin: кроме указаных в сообщениях, несовпадений нет\nПроверка "
          "при Vddmax: ОК"},
-        {1, 2,
+        {kPIC16C54C, 2,
          "HEX файл загружен\n\nПроверка при Vddmin:     ОК\nПроверка при Vddmax: кроме указаных в "
          "сообщениях, "
          "несовпадений нет"},
-        {2, 3,
+        {kPIC12C508A, 3,
          "HEX файл загружен\nПроверка при Vddmin и Vddmax: кроме указаных в сообщениях, несовпадений нет"},
-        {5, 0, "HEX файл успешно загружен\n\nПроверка:     ОК"},
-        {9, 0, "HEX файл успешно загружен\n\nПроверка:     ОК"},
-        {6, 1,
+        {kPIC18F452, 0, "HEX файл успешно загружен\n\nПроверка:     ОК"},
+        {kSPI64Kx8, 0, "HEX файл успешно загружен\n\nПроверка:     ОК"},
+        {kPIC18C452, 1,
          "HEX файл загружен\n\nПроверка при Vddmin: кроме указаных в сообщениях, несовпадений нет\nПроверка "
          "при Vddmax: ОК"},
-        {5, 2,
+        {kPIC18F452, 2,
          "HEX файл загружен\n\nПроверка при Vddmin:     ОК\nПроверка при Vddmax: кроме указаных в "
          "сообщениях, "
          "несовпадений нет"},
-        {6, 3, "HEX файл загружен\nПроверка: кроме указаных в сообщениях, несовпадений нет"},
-        {7, 3, "HEX файл загружен\nПроверка: кроме указаных в сообщениях, несовпадений нет"},
+        {kPIC18C452, 3, "HEX файл загружен\nПроверка: кроме указаных в сообщениях, несовпадений нет"},
+        {kI2C1Kx8, 3, "HEX файл загружен\nПроверка: кроме указаных в сообщениях, несовпадений нет"},
     };
     CScriptedHost host;
     CZelkorDlg dlg(&host);
     for (const ResultCase& c : cases) {
-        dlg.m_nAlgorithm = c.nAlgorithm;
+        UseChip(dlg, c.nChip);
         dlg.m_nVerifyMismatch = c.nMismatch;
-        EXPECT_EQ(dlg.LoadResultText(), c.pszText) << "family " << c.nAlgorithm << ", flags " << c.nMismatch;
+        EXPECT_EQ(dlg.LoadResultText(), c.pszText) << ChipRow(c.nChip).pszName << ", flags " << c.nMismatch;
     }
     // "ОК" in Cyrillic letters.
     dlg.m_nVerifyMismatch = 0;

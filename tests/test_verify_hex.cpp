@@ -93,14 +93,14 @@ TEST_P(VerifyMismatch, NamesTheCellWithTheTitleOfItsRegionAndLevel) {
     const MismatchCase& c = GetParam();
     Choose(c.nChip);
     UseHex(c.records);
-    const int bPic18 = dlg.m_nAlgorithm == 5 || dlg.m_nAlgorithm == 6;
-    peer.ExpectSetup(PacketAt(dlg.m_byBusParam, c.nLevel), c.bFull ? 0x81 : 0x01).Expect({5});
+    const int bPic18 = Row().nAlgorithm == 5 || Row().nAlgorithm == 6;
+    peer.ExpectSetup(PacketAt(Row().byBusParam, c.nLevel), c.bFull ? 0x81 : 0x01).Expect({5});
     if (c.byUpper)
         peer.Expect({0xFF}).ExpectParam(25, c.byUpper).Expect({5});
     if (c.bEepromSetup)
         peer.Expect({0xFF})
             .ExpectSetup(
-                PacketAt(static_cast<BYTE>(dlg.m_byBusParam | 0x10), c.nLevel, bPic18 ? c.byUpper : 0))
+                PacketAt(static_cast<BYTE>(Row().byBusParam | 0x10), c.nLevel, bPic18 ? c.byUpper : 0))
             .Expect({5});
     std::vector<BYTE> reply = {c.byDistance};
     reply.insert(reply.end(), c.content.begin(), c.content.end());

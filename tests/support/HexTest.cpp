@@ -1,5 +1,8 @@
 #include "support/HexTest.h"
 
+#include "chips/Catalogue.h"
+#include "support/TestChips.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,10 +34,10 @@ void CHexTest::UseFixture(const std::string& strName) {
     m_host.m_texts[IDC_HEX_EDIT] = std::string(ZELKOR_FIXTURES) + "/hex/" + strName;
 }
 
-void CHexTest::SetFamily(DWORD nAlgorithm, DWORD nProgSize, WORD nCfgCount) {
-    m_dlg.m_nAlgorithm = nAlgorithm;
-    m_dlg.m_nProgSize = nProgSize;
-    m_dlg.m_nCfgCount = nCfgCount;
+void CHexTest::Choose(const char* pszChip) {
+    const int nIndex = FindChipByName(pszChip);
+    ASSERT_GE(nIndex, 0) << pszChip;
+    UseChip(m_dlg, nIndex);
 }
 
 std::string ReadHexFixture(const std::string& strName) {

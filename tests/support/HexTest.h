@@ -26,7 +26,8 @@ protected:
         UseText(strText);
         return m_dlg.CheckHexFile();
     }
-    void SetFamily(DWORD nAlgorithm, DWORD nProgSize, WORD nCfgCount = 1);
+    // Chooses the catalogue chip of that name (the check's limits follow its profile).
+    void Choose(const char* pszChip);
 
     CTempDir m_temp{"zelkor-hex"};
     const std::string m_strDir = m_temp.Path();

@@ -2,6 +2,7 @@
 // check: a CPeerTest whose editor starter only records its calls and whose Vdd combo shows "+5V".
 #pragma once
 
+#include "chips/Catalogue.h"
 #include "support/PeerFixture.h"
 
 #include <filesystem>
@@ -31,12 +32,17 @@ protected:
     // Chooses a chip as the combo box would; the operation's pre-check fills the profile.
     void Choose(int nChip) { UseChip(dlg, nChip); }
 
+    // The catalogue row of the chosen chip: what the scripts expect comes from it, not from the
+    // profile the engine filled, so that a field the fill loses shows on the line.
+    const CChipRow& Row() const { return ChipRow(dlg.m_nChipIndex); }
+
     // The five set-up bytes after 0x02 for the chosen chip at "+5V".
     std::vector<BYTE> Packet(BYTE byMode, BYTE byUpper = 0) const {
-        const bool bEeprom = dlg.m_nAlgorithm >= 7 && dlg.m_nAlgorithm <= 9;
-        const bool bPic18 = dlg.m_nAlgorithm == 5 || dlg.m_nAlgorithm == 6;
-        return {dlg.m_byChipSub, dlg.m_byChipCode, byMode, static_cast<BYTE>(bEeprom ? dlg.m_byBusCode : 0),
-                static_cast<BYTE>(bPic18 ? byUpper : (dlg.m_nProgSize >> 15) & 0xFF)};
+        const CChipRow& row = Row();
+        const bool bEeprom = row.nAlgorithm >= 7 && row.nAlgorithm <= 9;
+        const bool bPic18 = row.nAlgorithm == 5 || row.nAlgorithm == 6;
+        return {row.byChipSub, row.byChipCode, byMode, static_cast<BYTE>(bEeprom ? row.byBusCode : 0),
+                static_cast<BYTE>(bPic18 ? byUpper : (row.nProgSize >> 15) & 0xFF)};
     }
 
     // The closing step: 0x01 answered by one byte.

@@ -3,8 +3,7 @@
 
 class CZelkorDlg;
 
-// Sets m_nChipIndex and fills the profile through SelectChip. Rows the catalogue does not have yet
-// come from a transcription of the few chips the protocol and erase tests use.
+// Sets m_nChipIndex and fills the profile from the catalogue through SelectChip.
 void UseChip(CZelkorDlg& dlg, int nIndex);
 
 // Chip indexes used by several tests.

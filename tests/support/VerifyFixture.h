@@ -16,7 +16,7 @@ protected:
     // The set-up bytes after 0x02 at a Vdd index (0 max, 1 +5V, 2 min).
     std::vector<BYTE> PacketAt(BYTE byMode, int nVddIndex, BYTE byUpper = 0) const {
         std::vector<BYTE> packet = Packet(byMode, byUpper);
-        if (dlg.m_nAlgorithm <= 6)
+        if (Row().nAlgorithm <= 6)
             packet[3] = nVddIndex == 0 ? 3 : nVddIndex == 2 ? 1 : 0;
         return packet;
     }
