@@ -377,6 +377,8 @@ public:
     // Receives a read stream's checksum and asks the user when it differs; FALSE to stop.
     BOOL TestReadChecksum(BYTE bySum);
     BOOL ReadMainSection(BYTE& bySum);
+    BOOL ReadPic18IdCfg(BYTE& bySum);
+    BOOL ReadDataEeprom();
     BOOL ReadWords(BYTE byCount, BYTE& bySum); // PIC18 ID or configuration words, low byte first
 
     // ---- ops: verify against HEX (ops/Verify.cpp) ----
