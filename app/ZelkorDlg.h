@@ -387,6 +387,10 @@ public:
     // holds the time-out or programmer's error it ran into, if any).
     BOOL VerifyHex(int nVddIndex, BOOL bCfgMode);
     BOOL RunVerifyPass(int nVddIndex, BOOL bCfgMode);
+    bool IsConfigRecord() const;
+    BOOL VerifyWordByWord();
+    BOOL FollowVerifyEepromMode(int& bDataEepromMode);
+    BOOL ReceiveVerifyReplies(int nChunkCount, int bRelative);
     BOOL SendHexWords(BOOL bReport);
     int m_bFullVerify = 0;
     int m_nCfgRecordPos = 0;
