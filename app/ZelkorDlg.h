@@ -438,6 +438,8 @@ public:
     BOOL SendProgOverrides();
     // The record loop of one pass, up to (not including) the closing 0xFF.
     BOOL RunProgramLoop(BOOL bCfgPass);
+    bool KeepConfigWord(DWORD nWordAddr, BOOL bCfgPass);
+    BOOL FollowProgramEepromMode(DWORD nHexAddr);
     // One chunk starting with the word just read; nAddr is its chunk address before the family-5
     // EEPROM halving, nHexAddr its HEX byte address (16 bits).
     BOOL SendRecordChunk(DWORD nAddr, DWORD nHexAddr);
