@@ -476,6 +476,7 @@ public:
 
     // ---- ops: configuration words (ops/CfgWords.cpp) ----
     BOOL ProgramCfgWords(int nMode);
+    void SendCfgChunk(BYTE byCommand, bool bTwoWords, const WORD* pwWords);
 
     // ---- ops: erase (ops/Erase.cpp) ----
     void OnErsPM();
