@@ -388,6 +388,8 @@ public:
     // Receives a read stream's checksum and asks the user when it differs; FALSE to stop.
     BOOL TestReadChecksum(BYTE bySum);
     BOOL ReadMainSection(BYTE& bySum);
+    BOOL ReadPic18IdCfg(BYTE& bySum);
+    BOOL ReadDataEeprom();
     BOOL ReadWords(BYTE byCount, BYTE& bySum); // PIC18 ID or configuration words, low byte first
 
     // ---- ops: verify against HEX (ops/Verify.cpp) ----
@@ -396,6 +398,10 @@ public:
     // holds the time-out or programmer's error it ran into, if any).
     BOOL VerifyHex(int nVddIndex, BOOL bCfgMode);
     BOOL RunVerifyPass(int nVddIndex, BOOL bCfgMode);
+    bool IsConfigRecord() const;
+    BOOL VerifyWordByWord();
+    BOOL FollowVerifyEepromMode(int& bDataEepromMode);
+    BOOL ReceiveVerifyReplies(int nChunkCount, int bRelative);
     BOOL SendHexWords(BOOL bReport);
     int m_bFullVerify = 0;
     int m_nCfgRecordPos = 0;
@@ -443,6 +449,8 @@ public:
     BOOL SendProgOverrides();
     // The record loop of one pass, up to (not including) the closing 0xFF.
     BOOL RunProgramLoop(BOOL bCfgPass);
+    bool KeepConfigWord(DWORD nWordAddr, BOOL bCfgPass);
+    BOOL FollowProgramEepromMode(DWORD nHexAddr);
     // One chunk starting with the word just read; nAddr is its chunk address before the family-5
     // EEPROM halving, nHexAddr its HEX byte address (16 bits).
     BOOL SendRecordChunk(DWORD nAddr, DWORD nHexAddr);
@@ -479,6 +487,7 @@ public:
 
     // ---- ops: configuration words (ops/CfgWords.cpp) ----
     BOOL ProgramCfgWords(int nMode);
+    void SendCfgChunk(BYTE byCommand, bool bTwoWords, const WORD* pwWords);
 
     // ---- ops: erase (ops/Erase.cpp) ----
     void OnErsPM();

@@ -100,6 +100,8 @@ private:
     // Id of the combo that is or holds pWindow, 0 for none.
     int ComboId(wxWindow* pWindow) const;
     void BindMotion(wxWindow* pWindow);
+    // The window's context menu, on the port group or elsewhere (WindowMenus.cpp).
+    void BindContextMenu();
     // 1..4 for the COM radio button at a screen position, 0 for the rest of the port frame, -1 outside.
     int PortAt(const wxPoint& ptScreen) const;
     // Runs one engine handler; operations run to their end on this thread.
@@ -116,7 +118,7 @@ private:
     void EndStopSignalWatch();
     // Shows a modal box or dialog; the count tells that the user is being waited for.
     // The busy cursor goes while it runs.
-    template <class TDialog> int ShowModalCounted(TDialog& dlg);
+    int ShowModalCounted(wxDialog& dlg);
     // User input to this window (not to boxes and dialogs over it) is dropped during an operation.
     bool DropsInputTo(const wxEvent& event) const;
     void OnCharHook(wxKeyEvent& event);

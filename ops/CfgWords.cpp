@@ -7,6 +7,27 @@ const char* const kReadBackText = TR_NOOP("\nСчитывается из пам�
 
 } // namespace
 
+// The command, then the configuration words as one chunk at the family's configuration address.
+void CZelkorDlg::SendCfgChunk(BYTE byCommand, bool bTwoWords, const WORD* pwWords) {
+    const bool b12Bit = IsPic12Bit(m_nAlgorithm);
+    const BYTE abyChunk[3] = {static_cast<BYTE>(bTwoWords ? 4 : 2), static_cast<BYTE>(b12Bit ? 0xFE : 0x0E),
+                              static_cast<BYTE>(b12Bit ? 0x1F : 0x40)};
+    BYTE bySum = 0;
+    SendByte(byCommand);
+    for (BYTE by : abyChunk) {
+        SendByte(by);
+        bySum = static_cast<BYTE>(bySum + by);
+    }
+    for (int i = 0; i < (bTwoWords ? 2 : 1); ++i) {
+        const BYTE byLow = static_cast<BYTE>(pwWords[i] & 0xFF);
+        const BYTE byHigh = static_cast<BYTE>(pwWords[i] >> 8);
+        SendByte(byLow);
+        SendByte(byHigh);
+        bySum = static_cast<BYTE>(bySum + byLow + byHigh);
+    }
+    SendByte(bySum);
+}
+
 BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
     int nVddIndex;
     BYTE byCommand;
@@ -39,24 +60,8 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
         return FALSE;
 
     const bool bTwoWords = m_nCfgCount == 2;
-    const bool b12Bit = IsPic12Bit(m_nAlgorithm);
-    const BYTE abyChunk[3] = {static_cast<BYTE>(bTwoWords ? 4 : 2), static_cast<BYTE>(b12Bit ? 0xFE : 0x0E),
-                              static_cast<BYTE>(b12Bit ? 0x1F : 0x40)};
     const WORD awWords[2] = {m_wCfgWord1, m_wCfgWord2};
-    BYTE bySum = 0;
-    SendByte(byCommand);
-    for (BYTE by : abyChunk) {
-        SendByte(by);
-        bySum = static_cast<BYTE>(bySum + by);
-    }
-    for (int i = 0; i < (bTwoWords ? 2 : 1); ++i) {
-        const BYTE byLow = static_cast<BYTE>(awWords[i] & 0xFF);
-        const BYTE byHigh = static_cast<BYTE>(awWords[i] >> 8);
-        SendByte(byLow);
-        SendByte(byHigh);
-        bySum = static_cast<BYTE>(bySum + byLow + byHigh);
-    }
-    SendByte(bySum);
+    SendCfgChunk(byCommand, bTwoWords, awWords);
 
     BYTE byReply;
     if (ReceiveByte(&byReply) != EReceive::kReceived)

@@ -81,6 +81,57 @@ void CZelkorDlg::FillBlockFromFile(BYTE* pbyGroup, DWORD nGroupHexAddr, int nSta
     }
 }
 
+// A configuration word of the 12- and 14-bit PICs is kept for the configuration step, a PIC18
+// configuration record outside the configuration pass is marked and passed over: true for both.
+bool CZelkorDlg::KeepConfigWord(DWORD nWordAddr, BOOL bCfgPass) {
+    const DWORD nFamily = m_nAlgorithm;
+    if (IsPic12Bit(nFamily) && nWordAddr == 0xFFF) {
+        m_wCfgWord1 = m_wHexWord;
+        m_bNoCfgInHex = 0;
+        return true;
+    }
+    if (IsPic14Bit(nFamily) && nWordAddr >= 0x2007 && nWordAddr <= 0x2006u + m_nCfgCount) {
+        if (nWordAddr == 0x2007)
+            m_wCfgWord1 = m_wHexWord;
+        else if (nWordAddr == 0x2008)
+            m_wCfgWord2 = m_wHexWord;
+        m_bNoCfgInHex = 0;
+        return true;
+    }
+    if (IsPic18(nFamily) && m_byHexUpper == kPic18UpperCfg && !bCfgPass) {
+        if (m_bNoCfgInHex) {
+            m_nCfgRecordPos = m_hexRecord.Pos();
+            m_bNoCfgInHex = 0;
+        }
+        SkipHexRecord();
+        return true;
+    }
+    return false;
+}
+
+// In data-EEPROM mode the programmer takes every chunk for EEPROM cells: a record that belongs
+// elsewhere (program memory after the EEPROM, a segment above it) is sent in the chip's own mode
+// again.
+BOOL CZelkorDlg::FollowProgramEepromMode(DWORD nHexAddr) {
+    const DWORD nFamily = m_nAlgorithm;
+    const int bDataWord = (nFamily == kFamilyPic14Flash && nHexAddr >= 0x4200) ||
+                          (nFamily == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom);
+    if (bDataWord == m_bProgDataMem)
+        return TRUE;
+    m_bProgDataMem = bDataWord;
+    SendByte(kCmdEndStream);
+    const BYTE byChipCode = m_byChipCode;
+    if (bDataWord && nFamily == kFamilyPic14Flash)
+        m_byChipCode = static_cast<BYTE>(m_byChipCode & ~kChipCodeBlock);
+    const BOOL bSetup =
+        SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | (bDataWord ? kModeDataEeprom : 0)));
+    m_byChipCode = byChipCode;
+    if (!bSetup || !SendProgOverrides())
+        return FALSE;
+    SendByte(kCmdProgram);
+    return TRUE;
+}
+
 BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
     m_byProgUpper = m_byHexUpper;
     m_bProgDataMem = 0;
@@ -118,49 +169,14 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
         }
 
         // Configuration words wait for the configuration step.
-        if (IsPic12Bit(nFamily) && nWordAddr == 0xFFF) {
-            m_wCfgWord1 = m_wHexWord;
-            m_bNoCfgInHex = 0;
+        if (KeepConfigWord(nWordAddr, bCfgPass))
             continue;
-        }
-        if (IsPic14Bit(nFamily) && nWordAddr >= 0x2007 && nWordAddr <= 0x2006u + m_nCfgCount) {
-            if (nWordAddr == 0x2007)
-                m_wCfgWord1 = m_wHexWord;
-            else if (nWordAddr == 0x2008)
-                m_wCfgWord2 = m_wHexWord;
-            m_bNoCfgInHex = 0;
-            continue;
-        }
-        if (IsPic18(nFamily) && m_byHexUpper == kPic18UpperCfg && !bCfgPass) {
-            if (m_bNoCfgInHex) {
-                m_nCfgRecordPos = m_hexRecord.Pos();
-                m_bNoCfgInHex = 0;
-            }
-            SkipHexRecord();
-            continue;
-        }
         // An earlier block has carried this word already.
         if (!m_blockSentWords.Empty() && m_blockSentWords.Test(BlockCellKey(m_byHexUpper, nHexAddr)))
             continue;
 
-        // In data-EEPROM mode the programmer takes every chunk for EEPROM cells: a record that
-        // belongs elsewhere (program memory after the EEPROM, a segment above it) is sent in the
-        // chip's own mode again.
-        const int bDataWord = (nFamily == kFamilyPic14Flash && nHexAddr >= 0x4200) ||
-                              (nFamily == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom);
-        if (bDataWord != m_bProgDataMem) {
-            m_bProgDataMem = bDataWord;
-            SendByte(kCmdEndStream);
-            const BYTE byChipCode = m_byChipCode;
-            if (bDataWord && nFamily == kFamilyPic14Flash)
-                m_byChipCode = static_cast<BYTE>(m_byChipCode & ~kChipCodeBlock);
-            const BOOL bSetup = SetupChip(
-                m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | (bDataWord ? kModeDataEeprom : 0)));
-            m_byChipCode = byChipCode;
-            if (!bSetup || !SendProgOverrides())
-                return FALSE;
-            SendByte(kCmdProgram);
-        }
+        if (!FollowProgramEepromMode(nHexAddr))
+            return FALSE;
         if (IsPic18(nFamily) && !m_bProgIdArea && m_byHexUpper == kPic18UpperId) {
             m_bProgIdArea = 1;
             SendByte(kCmdEndStream);

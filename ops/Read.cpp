@@ -101,6 +101,59 @@ BOOL CZelkorDlg::ReadMainSection(BYTE& bySum) {
     return TRUE;
 }
 
+// The PIC18's ID and configuration areas after the program memory, whose sum (in bySum) is
+// tested here; bySum then holds the configuration's sum, which the caller tests.
+BOOL CZelkorDlg::ReadPic18IdCfg(BYTE& bySum) {
+    if (!TestReadChecksum(bySum))
+        return FALSE;
+
+    m_byHexUpper = kPic18UpperId;
+    if (!SetupChip(m_nVddIndex, 1, m_byBusParam))
+        return FALSE;
+    SendByte(kCmdRead);
+    SendByte(static_cast<BYTE>(2 * m_nIdCount));
+    SendByte(0);
+    m_bReadingIdCfg = 1;
+    bySum = 0;
+    if (!ReadWords(static_cast<BYTE>(m_nIdCount), bySum) || !TestReadChecksum(bySum))
+        return FALSE;
+
+    m_byHexUpper = kPic18UpperCfg;
+    if (!SetupChip(m_nVddIndex, 1, m_byBusParam))
+        return FALSE;
+    SendByte(kCmdRead);
+    m_byHexUpper = 0;
+    SendByte(static_cast<BYTE>(2 * m_nCfgCount));
+    SendByte(0);
+    bySum = 0;
+    if (!ReadWords(static_cast<BYTE>(m_nCfgCount), bySum))
+        return FALSE;
+    m_bReadingIdCfg = 0;
+    return TRUE;
+}
+
+// The data EEPROM, read in a pass of its own with its own sum.
+BOOL CZelkorDlg::ReadDataEeprom() {
+    const DWORD nDataSpan = 2u * m_nDataSize;
+    if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | kModeDataEeprom)))
+        return FALSE;
+    SendByte(kCmdRead);
+    SendByte(static_cast<BYTE>(nDataSpan & 0xFF));
+    SendByte(static_cast<BYTE>((nDataSpan >> 8) & 0xFF));
+    BYTE bySum = 0;
+    SetProgressRange(m_nDataSize);
+    for (DWORD n = 0; n < m_nDataSize; ++n) {
+        BYTE by;
+        if (ReceiveByte(&by) != EReceive::kReceived)
+            return FALSE;
+        if (!PutReportByte(0x00, m_nReportIndex++) || !PutReportByte(by, m_nReportIndex++))
+            return FALSE;
+        bySum = static_cast<BYTE>(bySum + by);
+        SetProgressPos(static_cast<int>(n));
+    }
+    return TestReadChecksum(bySum);
+}
+
 BOOL CZelkorDlg::ReadChip() {
     const DWORD nSpan = 2 * m_nProgSize; // the read count is twice the cells whatever their width
     m_byHexUpper = 0;
@@ -121,33 +174,8 @@ BOOL CZelkorDlg::ReadChip() {
     if (!ReadMainSection(bySum))
         return FALSE;
 
-    if (IsPic18(m_nAlgorithm)) {
-        if (!TestReadChecksum(bySum))
-            return FALSE;
-
-        m_byHexUpper = kPic18UpperId;
-        if (!SetupChip(m_nVddIndex, 1, m_byBusParam))
-            return FALSE;
-        SendByte(kCmdRead);
-        SendByte(static_cast<BYTE>(2 * m_nIdCount));
-        SendByte(0);
-        m_bReadingIdCfg = 1;
-        bySum = 0;
-        if (!ReadWords(static_cast<BYTE>(m_nIdCount), bySum) || !TestReadChecksum(bySum))
-            return FALSE;
-
-        m_byHexUpper = kPic18UpperCfg;
-        if (!SetupChip(m_nVddIndex, 1, m_byBusParam))
-            return FALSE;
-        SendByte(kCmdRead);
-        m_byHexUpper = 0;
-        SendByte(static_cast<BYTE>(2 * m_nCfgCount));
-        SendByte(0);
-        bySum = 0;
-        if (!ReadWords(static_cast<BYTE>(m_nCfgCount), bySum))
-            return FALSE;
-        m_bReadingIdCfg = 0;
-    }
+    if (IsPic18(m_nAlgorithm) && !ReadPic18IdCfg(bySum))
+        return FALSE;
 
     if (IsPic16(m_nAlgorithm)) {
         // The configuration word stays for the verification, which compares the 12-bit one with it.
@@ -171,27 +199,8 @@ BOOL CZelkorDlg::ReadChip() {
     if (!TestReadChecksum(bySum))
         return FALSE;
 
-    if (HasDataEeprom(m_nAlgorithm)) {
-        const DWORD nDataSpan = 2u * m_nDataSize;
-        if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | kModeDataEeprom)))
-            return FALSE;
-        SendByte(kCmdRead);
-        SendByte(static_cast<BYTE>(nDataSpan & 0xFF));
-        SendByte(static_cast<BYTE>((nDataSpan >> 8) & 0xFF));
-        bySum = 0;
-        SetProgressRange(m_nDataSize);
-        for (DWORD n = 0; n < m_nDataSize; ++n) {
-            BYTE by;
-            if (ReceiveByte(&by) != EReceive::kReceived)
-                return FALSE;
-            if (!PutReportByte(0x00, m_nReportIndex++) || !PutReportByte(by, m_nReportIndex++))
-                return FALSE;
-            bySum = static_cast<BYTE>(bySum + by);
-            SetProgressPos(static_cast<int>(n));
-        }
-        if (!TestReadChecksum(bySum))
-            return FALSE;
-    }
+    if (HasDataEeprom(m_nAlgorithm) && !ReadDataEeprom())
+        return FALSE;
 
     // The editor opens the file: the whole report is in it first.
     if (!StoreReadReport()) {

@@ -217,6 +217,68 @@ BOOL CZelkorDlg::VerifyHex(int nVddIndex, BOOL bCfgMode) {
     return bOk;
 }
 
+// A record of the configuration words (at the family's configuration address).
+bool CZelkorDlg::IsConfigRecord() const {
+    if (IsPic12Bit(m_nAlgorithm))
+        return m_nHexAddr == 0x2000;
+    if (IsPic14Bit(m_nAlgorithm))
+        // A second configuration word may stand in a record of its own at 0x4010.
+        return m_nHexAddr >= 0x4010 && m_nHexAddr <= 2 * m_nCfgCount + 0x400E;
+    if (IsPic18(m_nAlgorithm))
+        return m_byHexUpper == kPic18UpperCfg;
+    return false;
+}
+
+// In data-EEPROM mode the programmer compares every chunk with EEPROM cells: the stream changes
+// mode (a new set-up) when a record belongs to the other memory than the last one.
+BOOL CZelkorDlg::FollowVerifyEepromMode(int& bDataEepromMode) {
+    const bool bEepromWord =
+        (m_nAlgorithm == kFamilyPic14Flash && static_cast<WORD>(m_nHexAddr - 2) >= 0x4200) ||
+        (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom);
+    if (bEepromWord == (bDataEepromMode != 0))
+        return TRUE;
+    bDataEepromMode = bEepromWord ? 1 : 0;
+    SendByte(kCmdEndStream);
+    if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | (bEepromWord ? kModeDataEeprom : 0))))
+        return FALSE;
+    SendByte(kCmdVerify);
+    return TRUE;
+}
+
+// The programmer's replies to a record's chunks, up to its done byte; FALSE when the pass stops.
+BOOL CZelkorDlg::ReceiveVerifyReplies(int nChunkCount, int bRelative) {
+    for (;;) {
+        BYTE byAnswer;
+        if (ReceiveByte(&byAnswer) != EReceive::kReceived)
+            return FALSE;
+        if (byAnswer == kReplyDone)
+            return TRUE;
+        if (byAnswer == kReplyError) {
+            m_strLastStatus = Tr(kCheckPrefix);
+            BYTE byCode;
+            if (ReceiveByte(&byCode) != EReceive::kReceived) {
+                // The time-out has been shown; a pass that lost its error code is no success.
+                m_strLastStatus.clear();
+                m_strVerifyResult.clear();
+                return FALSE;
+            }
+            ReportProgrammerError(byCode);
+            return FALSE;
+        }
+        if (HandleVerifyMismatch(byAnswer, nChunkCount, bRelative) != kMismatchGoOn)
+            return FALSE;
+    }
+}
+
+// The small I2C EEPROMs take the file word by word.
+BOOL CZelkorDlg::VerifyWordByWord() {
+    const BOOL bOk = SendHexWords(TRUE);
+    // The Verify button shows the last status after a failure: that is where the cell must be.
+    if (!bOk && m_bWordMismatch && m_bFullVerify)
+        m_strLastStatus = m_strVerifyResult;
+    return bOk;
+}
+
 BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
     if (m_bFullVerify && !bCfgMode) {
         // A stand-alone verification runs at the level the user chose.
@@ -246,13 +308,8 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
     m_bHexEof = 0;
     SendByte(kCmdVerify);
 
-    if (m_nAlgorithm == kFamilyI2C && (m_nProgSize == 64 || m_nProgSize == 128)) {
-        const BOOL bOk = SendHexWords(TRUE);
-        // The Verify button shows the last status after a failure: that is where the cell must be.
-        if (!bOk && m_bWordMismatch && m_bFullVerify)
-            m_strLastStatus = m_strVerifyResult;
-        return bOk;
-    }
+    if (m_nAlgorithm == kFamilyI2C && (m_nProgSize == 64 || m_nProgSize == 128))
+        return VerifyWordByWord();
 
     int bDataEepromMode = 0;
     BYTE byLastBlock = 0;
@@ -274,34 +331,12 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
             break;
 
         // Right after programming the configuration words are left to the configuration step.
-        if (!m_bFullVerify) {
-            bool bCfgRecord = false;
-            if (IsPic12Bit(m_nAlgorithm))
-                bCfgRecord = m_nHexAddr == 0x2000;
-            else if (IsPic14Bit(m_nAlgorithm))
-                // A second configuration word may stand in a record of its own at 0x4010.
-                bCfgRecord = m_nHexAddr >= 0x4010 && m_nHexAddr <= 2 * m_nCfgCount + 0x400E;
-            else if (IsPic18(m_nAlgorithm))
-                bCfgRecord = m_byHexUpper == kPic18UpperCfg;
-            if (bCfgRecord) {
-                SkipHexRecord();
-                continue;
-            }
+        if (!m_bFullVerify && IsConfigRecord()) {
+            SkipHexRecord();
+            continue;
         }
-
-        const bool bEepromWord =
-            (m_nAlgorithm == kFamilyPic14Flash && static_cast<WORD>(m_nHexAddr - 2) >= 0x4200) ||
-            (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom);
-        // In data-EEPROM mode the programmer compares every chunk with EEPROM cells: a record
-        // that belongs elsewhere goes in the chip's own mode again.
-        if (bEepromWord != (bDataEepromMode != 0)) {
-            bDataEepromMode = bEepromWord ? 1 : 0;
-            SendByte(kCmdEndStream);
-            if (!SetupChip(m_nVddIndex, 0,
-                           static_cast<BYTE>(m_byBusParam | (bEepromWord ? kModeDataEeprom : 0))))
-                return FALSE;
-            SendByte(kCmdVerify);
-        }
+        if (!FollowVerifyEepromMode(bDataEepromMode))
+            return FALSE;
 
         if (m_nAlgorithm == kFamilyI2C && m_nProgSize > 256 && m_nProgSize <= 2048)
             SelectI2CBlock(byLastBlock, kCmdVerify);
@@ -313,27 +348,8 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
         if (!SendVerifyRecord(bRelative, nProgress, nChunkCount))
             return FALSE;
 
-        for (;;) {
-            BYTE byAnswer;
-            if (ReceiveByte(&byAnswer) != EReceive::kReceived)
-                return FALSE;
-            if (byAnswer == kReplyDone)
-                break;
-            if (byAnswer == kReplyError) {
-                m_strLastStatus = Tr(kCheckPrefix);
-                BYTE byCode;
-                if (ReceiveByte(&byCode) != EReceive::kReceived) {
-                    // The time-out has been shown; a pass that lost its error code is no success.
-                    m_strLastStatus.clear();
-                    m_strVerifyResult.clear();
-                    return FALSE;
-                }
-                ReportProgrammerError(byCode);
-                return FALSE;
-            }
-            if (HandleVerifyMismatch(byAnswer, nChunkCount, bRelative) != kMismatchGoOn)
-                return FALSE;
-        }
+        if (!ReceiveVerifyReplies(nChunkCount, bRelative))
+            return FALSE;
     }
 
     SendByte(kCmdEndStream);

@@ -131,18 +131,7 @@ void CSimulator::Step(BYTE by, std::vector<BYTE>& out) {
         Idle(by, out);
         break;
     case kSetupPacket:
-        m_collected.push_back(by);
-        if (m_collected.size() == 5) {
-            BYTE bySum = 0;
-            for (BYTE b : m_collected)
-                bySum = static_cast<BYTE>(bySum + b);
-            ApplySetup();
-            out.push_back(m_faults.bWrongSetupSum ? static_cast<BYTE>(bySum + 1) : bySum);
-            ++m_nSetups;
-            if (m_faults.nDoubleSumAt != 0 && m_nSetups == m_faults.nDoubleSumAt)
-                out.push_back(out.back());
-            m_state = kIdle;
-        }
+        TakeSetupByte(by, out);
         break;
     case kSlotNumber:
         m_bySlot = by;
@@ -150,27 +139,7 @@ void CSimulator::Step(BYTE by, std::vector<BYTE>& out) {
         m_state = kSlotValue;
         break;
     case kSlotValue:
-        m_slots[m_bySlot] = by;
-        switch (m_bySlot) {
-        case kSlotUpper:
-            m_byUpper = by;
-            break;
-        case kSlotI2CDevice:
-            m_byI2CBlock = static_cast<BYTE>((by >> 1) & 7);
-            break;
-        case kSlotCountHigh:
-            m_byCountHigh = by;
-            break;
-        case kSlotChipSub: // the firmware's own programming details: kept, not modelled
-        case kSlotBeginProg:
-        case kSlotEndProg:
-        case kSlotProgAux:
-            break;
-        default:
-            Protocol("unknown parameter slot " + std::to_string(m_bySlot));
-            break;
-        }
-        m_state = kIdle;
+        SetParameterSlot(by);
         break;
     case kReadCount:
         m_collected.push_back(by);
@@ -224,6 +193,57 @@ void CSimulator::Step(BYTE by, std::vector<BYTE>& out) {
         EndChunk(out);
         break;
     case kChunkDecision:
+    case kBlankDecision:
+        TakeDecision(by, out);
+        break;
+    }
+}
+
+// The five bytes of a set-up packet; the reply is their sum.
+void CSimulator::TakeSetupByte(BYTE by, std::vector<BYTE>& out) {
+    m_collected.push_back(by);
+    if (m_collected.size() != 5)
+        return;
+    BYTE bySum = 0;
+    for (BYTE b : m_collected)
+        bySum = static_cast<BYTE>(bySum + b);
+    ApplySetup();
+    out.push_back(m_faults.bWrongSetupSum ? static_cast<BYTE>(bySum + 1) : bySum);
+    ++m_nSetups;
+    if (m_faults.nDoubleSumAt != 0 && m_nSetups == m_faults.nDoubleSumAt)
+        out.push_back(out.back());
+    m_state = kIdle;
+}
+
+// The value of a set-parameter command, for the slot named before it.
+void CSimulator::SetParameterSlot(BYTE by) {
+    m_slots[m_bySlot] = by;
+    switch (m_bySlot) {
+    case kSlotUpper:
+        m_byUpper = by;
+        break;
+    case kSlotI2CDevice:
+        m_byI2CBlock = static_cast<BYTE>((by >> 1) & 7);
+        break;
+    case kSlotCountHigh:
+        m_byCountHigh = by;
+        break;
+    case kSlotChipSub: // the firmware's own programming details: kept, not modelled
+    case kSlotBeginProg:
+    case kSlotEndProg:
+    case kSlotProgAux:
+        break;
+    default:
+        Protocol("unknown parameter slot " + std::to_string(m_bySlot));
+        break;
+    }
+    m_state = kIdle;
+}
+
+// The host's answer to a reported cell (a chunk's or the blank scan's).
+void CSimulator::TakeDecision(BYTE by, std::vector<BYTE>& out) {
+    switch (m_state) {
+    case kChunkDecision:
         if (by == kDecisionGoOn) {
             SendNextReport(out);
         } else if (by == kDecisionStop) {
@@ -245,6 +265,8 @@ void CSimulator::Step(BYTE by, std::vector<BYTE>& out) {
                 Idle(by, out);
             }
         }
+        break;
+    default:
         break;
     }
 }

@@ -137,6 +137,9 @@ private:
 
     void Step(BYTE by, std::vector<BYTE>& out);
     void Idle(BYTE by, std::vector<BYTE>& out);
+    void TakeSetupByte(BYTE by, std::vector<BYTE>& out);
+    void SetParameterSlot(BYTE by);
+    void TakeDecision(BYTE by, std::vector<BYTE>& out);
     void Protocol(const std::string& strWhat);
     void ApplySetup();
     void FollowHost();

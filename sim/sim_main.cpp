@@ -71,25 +71,101 @@ int Usage(const std::string& strProblem) {
     return 2;
 }
 
-} // namespace
+// The arguments, taken one by one; an option's value is the next argument.
+struct CArgCursor {
+    int argc;
+    char** argv;
+    int i;
+    bool Value(const char*& psz) {
+        if (i + 1 >= argc)
+            return false;
+        psz = argv[++i];
+        return true;
+    }
+    bool Number(unsigned long long& n, unsigned long long nMax) {
+        const char* psz = nullptr;
+        return Value(psz) && ParseNumber(psz, n) && n <= nMax;
+    }
+};
 
-int main(int argc, char** argv) {
-    CSimulator sim;
+// What an option asks for that is not a fault of the box.
+struct CSimOptions {
     std::string strChip, strState;
     bool bPaced = false;
     long long nProgramUs = -1;
-    for (int i = 1; i < argc; ++i) {
-        std::string strArg = argv[i];
-        auto value = [&](const char*& psz) {
-            if (i + 1 >= argc)
-                return false;
-            psz = argv[++i];
-            return true;
-        };
-        auto number = [&](unsigned long long& n, unsigned long long nMax) {
-            const char* psz = nullptr;
-            return value(psz) && ParseNumber(psz, n) && n <= nMax;
-        };
+};
+
+// ParseArgs and its parts give this to go on, or else the exit status.
+const int kGoOn = -1;
+
+// A fault option (or an unknown one): kGoOn or the exit status of a usage error.
+int ParseFaultOption(const std::string& strArg, CArgCursor& args, CSimFaults& faults) {
+    const char* psz = nullptr;
+    unsigned long long n = 0;
+    if (strArg == "--not-seated") {
+        faults.bNotSeated = true;
+    } else if (strArg == "--firmware") {
+        if (!args.Number(n, 0x7F))
+            return Usage("--firmware needs a code 0..127");
+        faults.byFirmwareCode = static_cast<BYTE>(n);
+    } else if (strArg == "--wrong-sum") {
+        faults.bWrongSetupSum = true;
+    } else if (strArg == "--double-sum") {
+        if (!args.Number(n, ~0ull) || n == 0)
+            return Usage("--double-sum needs a set-up number from 1");
+        faults.nDoubleSumAt = n;
+    } else if (strArg == "--double-done") {
+        if (!args.Number(n, ~0ull) || n == 0)
+            return Usage("--double-done needs a chunk number from 1");
+        faults.nDoubleDoneAt = n;
+    } else if (strArg == "--silent-from") {
+        if (!args.Number(n, ~0ull) || n == 0)
+            return Usage("--silent-from needs a byte number from 1");
+        faults.nSilentFromByte = n;
+    } else if (strArg == "--error-on-chunk") {
+        if (!args.Number(n, ~0ull) || n == 0)
+            return Usage("--error-on-chunk needs a chunk number from 1");
+        faults.nErrorOnChunk = n;
+    } else if (strArg == "--error-in-read") {
+        if (!args.Number(n, ~0ull) || n == 0)
+            return Usage("--error-in-read needs a cell number from 1");
+        faults.nErrorInReadAt = n;
+    } else if (strArg == "--error-code") {
+        if (!args.Number(n, 0xFF))
+            return Usage("--error-code needs a code 0..255");
+        faults.byErrorCode = static_cast<BYTE>(n);
+    } else if (strArg == "--stuck" || strArg == "--weak-min" || strArg == "--weak-max") {
+        std::set<uint32_t>& cells = strArg == "--stuck"      ? faults.stuckCells
+                                    : strArg == "--weak-min" ? faults.weakAtVddMin
+                                                             : faults.weakAtVddMax;
+        if (!args.Value(psz) || !ParseAddresses(psz, cells))
+            return Usage(strArg + " needs HEX byte addresses separated by commas");
+    } else if (strArg == "--bad-checksum") {
+        faults.bBadReadChecksum = true;
+    } else if (strArg == "--garbage") {
+        if (!args.Value(psz))
+            return Usage("--garbage needs a probability");
+        char* pEnd = nullptr;
+        double d = std::strtod(psz, &pEnd);
+        if (pEnd == psz || d < 0.0 || d > 1.0 || (*pEnd != '\0' && *pEnd != ','))
+            return Usage(std::string("--garbage: not a probability 0..1: ") + psz);
+        faults.dGarbageRate = d;
+        if (*pEnd == ',') {
+            if (!ParseNumber(pEnd + 1, n) || n > 0xFFFFFFFFull)
+                return Usage(std::string("--garbage: not a seed: ") + (pEnd + 1));
+            faults.nGarbageSeed = static_cast<uint32_t>(n);
+        }
+    } else {
+        return Usage("unknown option " + strArg);
+    }
+    return kGoOn;
+}
+
+// The command line: kGoOn, or the exit status (help, version, a usage error).
+int ParseArgs(int argc, char** argv, CSimOptions& opt, CSimFaults& faults) {
+    CArgCursor args = {argc, argv, 1};
+    for (; args.i < argc; ++args.i) {
+        std::string strArg = argv[args.i];
         const char* psz = nullptr;
         unsigned long long n = 0;
         if (strArg == "-h" || strArg == "--help") {
@@ -99,76 +175,30 @@ int main(int argc, char** argv) {
             std::printf("zelkor-sim %s\n", ZELKOR_VERSION);
             return 0;
         } else if (strArg == "-c" || strArg == "--chip") {
-            if (!value(psz))
+            if (!args.Value(psz))
                 return Usage("--chip needs a chip name or index");
-            strChip = psz;
+            opt.strChip = psz;
         } else if (strArg == "-s" || strArg == "--state") {
-            if (!value(psz))
+            if (!args.Value(psz))
                 return Usage("--state needs a file name");
-            strState = psz;
+            opt.strState = psz;
         } else if (strArg == "--paced") {
-            bPaced = true;
+            opt.bPaced = true;
         } else if (strArg == "--program-us") {
-            if (!number(n, 10000000))
+            if (!args.Number(n, 10000000))
                 return Usage("--program-us needs a number of microseconds");
-            nProgramUs = static_cast<long long>(n);
-        } else if (strArg == "--not-seated") {
-            sim.m_faults.bNotSeated = true;
-        } else if (strArg == "--firmware") {
-            if (!number(n, 0x7F))
-                return Usage("--firmware needs a code 0..127");
-            sim.m_faults.byFirmwareCode = static_cast<BYTE>(n);
-        } else if (strArg == "--wrong-sum") {
-            sim.m_faults.bWrongSetupSum = true;
-        } else if (strArg == "--double-sum") {
-            if (!number(n, ~0ull) || n == 0)
-                return Usage("--double-sum needs a set-up number from 1");
-            sim.m_faults.nDoubleSumAt = n;
-        } else if (strArg == "--double-done") {
-            if (!number(n, ~0ull) || n == 0)
-                return Usage("--double-done needs a chunk number from 1");
-            sim.m_faults.nDoubleDoneAt = n;
-        } else if (strArg == "--silent-from") {
-            if (!number(n, ~0ull) || n == 0)
-                return Usage("--silent-from needs a byte number from 1");
-            sim.m_faults.nSilentFromByte = n;
-        } else if (strArg == "--error-on-chunk") {
-            if (!number(n, ~0ull) || n == 0)
-                return Usage("--error-on-chunk needs a chunk number from 1");
-            sim.m_faults.nErrorOnChunk = n;
-        } else if (strArg == "--error-in-read") {
-            if (!number(n, ~0ull) || n == 0)
-                return Usage("--error-in-read needs a cell number from 1");
-            sim.m_faults.nErrorInReadAt = n;
-        } else if (strArg == "--error-code") {
-            if (!number(n, 0xFF))
-                return Usage("--error-code needs a code 0..255");
-            sim.m_faults.byErrorCode = static_cast<BYTE>(n);
-        } else if (strArg == "--stuck" || strArg == "--weak-min" || strArg == "--weak-max") {
-            std::set<uint32_t>& cells = strArg == "--stuck"      ? sim.m_faults.stuckCells
-                                        : strArg == "--weak-min" ? sim.m_faults.weakAtVddMin
-                                                                 : sim.m_faults.weakAtVddMax;
-            if (!value(psz) || !ParseAddresses(psz, cells))
-                return Usage(strArg + " needs HEX byte addresses separated by commas");
-        } else if (strArg == "--bad-checksum") {
-            sim.m_faults.bBadReadChecksum = true;
-        } else if (strArg == "--garbage") {
-            if (!value(psz))
-                return Usage("--garbage needs a probability");
-            char* pEnd = nullptr;
-            double d = std::strtod(psz, &pEnd);
-            if (pEnd == psz || d < 0.0 || d > 1.0 || (*pEnd != '\0' && *pEnd != ','))
-                return Usage(std::string("--garbage: not a probability 0..1: ") + psz);
-            sim.m_faults.dGarbageRate = d;
-            if (*pEnd == ',') {
-                if (!ParseNumber(pEnd + 1, n) || n > 0xFFFFFFFFull)
-                    return Usage(std::string("--garbage: not a seed: ") + (pEnd + 1));
-                sim.m_faults.nGarbageSeed = static_cast<uint32_t>(n);
-            }
-        } else {
-            return Usage("unknown option " + strArg);
+            opt.nProgramUs = static_cast<long long>(n);
+        } else if (int nStatus = ParseFaultOption(strArg, args, faults); nStatus != kGoOn) {
+            return nStatus;
         }
     }
+    return kGoOn;
+}
+
+// The chip in the socket, the state file and the pace: kGoOn or the exit status.
+int PrepareSimulator(const CSimOptions& opt, CSimulator& sim) {
+    const std::string& strChip = opt.strChip;
+    const std::string& strState = opt.strState;
 
     if (!strChip.empty()) {
         unsigned long long nIndex;
@@ -197,11 +227,23 @@ int main(int argc, char** argv) {
         if (!strChip.empty() && sim.SocketChip() != nChip)
             sim.SetSocketChip(nChip);
     }
-    if (bPaced) {
+    if (opt.bPaced) {
         sim.m_nProgramMicrosPerWord =
-            nProgramUs >= 0 ? static_cast<unsigned>(nProgramUs) : kDefaultProgramMicrosPerWord;
+            opt.nProgramUs >= 0 ? static_cast<unsigned>(opt.nProgramUs) : kDefaultProgramMicrosPerWord;
         sim.m_nScanMicrosPerCell = kDefaultScanMicrosPerCell;
     }
+    return kGoOn;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CSimulator sim;
+    CSimOptions opt;
+    if (int nStatus = ParseArgs(argc, argv, opt, sim.m_faults); nStatus != kGoOn)
+        return nStatus;
+    if (int nStatus = PrepareSimulator(opt, sim); nStatus != kGoOn)
+        return nStatus;
 
     // The runner's thread must not take the stop signals; the main thread waits for them.
     sigset_t stopSignals;
@@ -212,7 +254,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     CSimPtyRunner runner(sim);
-    if (!runner.Start(bPaced)) {
+    if (!runner.Start(opt.bPaced)) {
         std::fprintf(stderr, "zelkor-sim: no pseudo-terminal could be created\n");
         return 1;
     }
@@ -224,8 +266,8 @@ int main(int argc, char** argv) {
     runner.Stop();
 
     int nResult = 0;
-    if (!strState.empty() && !sim.SaveState(strState)) {
-        std::fprintf(stderr, "zelkor-sim: cannot write %s\n", strState.c_str());
+    if (!opt.strState.empty() && !sim.SaveState(opt.strState)) {
+        std::fprintf(stderr, "zelkor-sim: cannot write %s\n", opt.strState.c_str());
         nResult = 1;
     }
     for (const std::string& str : sim.m_protocolErrors)

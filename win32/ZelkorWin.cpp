@@ -3,17 +3,11 @@
 #include "app/ControlIds.h"
 #include "app/Operations.h"
 #include "chips/Catalogue.h"
-#include "ops/EraseOptionsDlg.h"
-#include "ops/SpiStatusDlg.h"
 #include "platform/win32/Text.h"
 #include "win32/Layout.h"
+#include "win32/WindowUtil.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
-#include <shellapi.h>
-
-#include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -25,15 +19,6 @@ const struct {
     {IDC_OPEN_HEX, "Открыть HEX файл для чтения и редактирования"},
     {IDC_CHOOSE_HEX, "Открыть HEX файл для сверки или загрузки"},
 };
-
-// The picture buttons: every operation's and Help.
-std::vector<int> PictureButtons() {
-    std::vector<int> ids;
-    for (const COperation& row : Operations())
-        ids.push_back(row.nControlId);
-    ids.push_back(ID_HELP);
-    return ids;
-}
 
 // The status area inside its frame, in dialog units: the pixel rectangle (120, 76)-(407, 233) of
 // the template's font (6 x 13 base units), kept in dialog units so that it fits any font.
@@ -82,85 +67,11 @@ BOOL WINAPI OnConsoleControl(DWORD dwType) {
     return TRUE;
 }
 
-HINSTANCE Instance() {
-    return GetModuleHandleW(nullptr);
-}
-
-std::wstring WindowText(HWND hWnd) {
-    std::wstring wstr(static_cast<size_t>(GetWindowTextLengthW(hWnd)) + 1, L'\0');
-    wstr.resize(static_cast<size_t>(GetWindowTextW(hWnd, wstr.data(), static_cast<int>(wstr.size()))));
-    return wstr;
-}
-
-struct CSmallDialogState {
-    CZelkorWin* pWindow;
-    int nTemplateId;
-    const int* pIds; // the check boxes
-    int* pFlags[9];  // their flags, written on OK
-    int nCount;
-};
-
-INT_PTR CALLBACK SmallDialogProc(HWND hDlg, UINT nMsg, WPARAM wParam, LPARAM lParam) {
-    auto* pState = reinterpret_cast<CSmallDialogState*>(GetWindowLongPtrW(hDlg, DWLP_USER));
-    switch (nMsg) {
-    case WM_INITDIALOG:
-        SetWindowLongPtrW(hDlg, DWLP_USER, lParam);
-        pState = reinterpret_cast<CSmallDialogState*>(lParam);
-        // Every showing starts with all boxes clear.
-        for (int i = 0; i < pState->nCount; ++i)
-            CheckDlgButton(hDlg, pState->pIds[i], BST_UNCHECKED);
-        if (pState->pWindow->m_onDialog)
-            pState->pWindow->m_onDialog(hDlg, pState->nTemplateId);
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            // The boxes reach the flags only through OK; Esc and the close box leave them.
-            for (int i = 0; i < pState->nCount; ++i)
-                *pState->pFlags[i] = IsDlgButtonChecked(hDlg, pState->pIds[i]) == BST_CHECKED ? 1 : 0;
-            EndDialog(hDlg, IDOK);
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(hDlg, IDCANCEL);
-            return TRUE;
-        }
-        break;
-    default:
-        break;
-    }
-    return FALSE;
-}
-
 } // namespace
 
 void InitZelkorControls() {
     INITCOMMONCONTROLSEX init = {sizeof(init), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
     InitCommonControlsEx(&init);
-}
-
-UINT MessageBoxStyle(unsigned nType) {
-    UINT nStyle = MB_ICONEXCLAMATION | MB_TASKMODAL;
-    if ((nType & 0xF) == kBoxOkCancel) {
-        nStyle |= MB_OKCANCEL;
-        if (nType & kBoxDefButton2)
-            nStyle |= MB_DEFBUTTON2;
-    } else {
-        nStyle |= MB_OK;
-    }
-    return nStyle;
-}
-
-std::wstring ProgramCaption() {
-    wchar_t szPath[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, szPath, MAX_PATH);
-    std::wstring wstr = szPath;
-    const size_t nSlash = wstr.find_last_of(L"\\/");
-    if (nSlash != std::wstring::npos)
-        wstr.erase(0, nSlash + 1);
-    const size_t nDot = wstr.rfind(L'.');
-    if (nDot != std::wstring::npos && nDot > 0)
-        wstr.erase(nDot);
-    return wstr;
 }
 
 CZelkorWin::CZelkorWin()
@@ -328,66 +239,6 @@ void CZelkorWin::OnInitDialog() {
     SendMessageW(m_hToolTip, TTM_ACTIVATE, TRUE, 0);
 }
 
-void CZelkorWin::LoadPictures() {
-    for (int nId : PictureButtons()) {
-        HWND hButton = Control(nId);
-        const std::wstring wstrCaption = WindowText(hButton);
-        for (char chKind : {'U', 'D', 'X'}) {
-            const std::wstring wstrName = wstrCaption + static_cast<wchar_t>(chKind);
-            if (HBITMAP hBitmap = LoadBitmapW(Instance(), wstrName.c_str()))
-                m_pictures[nId][chKind] = hBitmap;
-        }
-        // The button takes the size of its normal picture.
-        BITMAP bm = {};
-        auto it = m_pictures[nId].find('U');
-        if (it != m_pictures[nId].end() && GetObjectW(it->second, sizeof(bm), &bm))
-            SetWindowPos(hButton, nullptr, 0, 0, bm.bmWidth, bm.bmHeight, SWP_NOMOVE | SWP_NOZORDER);
-    }
-}
-
-void CZelkorWin::OnDrawItem(const DRAWITEMSTRUCT& item) {
-    auto itButton = m_pictures.find(static_cast<int>(item.CtlID));
-    if (itButton == m_pictures.end())
-        return;
-    const auto& pictures = itButton->second;
-    char chKind = 'U';
-    if ((item.itemState & ODS_DISABLED) && pictures.count('X'))
-        chKind = 'X';
-    else if ((item.itemState & ODS_SELECTED) && pictures.count('D'))
-        chKind = 'D';
-    auto it = pictures.find(chKind);
-    if (it == pictures.end())
-        return;
-    HDC hMem = CreateCompatibleDC(item.hDC);
-    HGDIOBJ hOld = SelectObject(hMem, it->second);
-    BITMAP bm = {};
-    GetObjectW(it->second, sizeof(bm), &bm);
-    // A smaller picture (the disabled one) leaves the rest of the button in the window's grey.
-    FillRect(item.hDC, &item.rcItem, m_hGreyBrush);
-    BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, bm.bmWidth, bm.bmHeight, hMem, 0, 0, SRCCOPY);
-    SelectObject(hMem, hOld);
-    DeleteDC(hMem);
-}
-
-void CZelkorWin::OnSetCursor(HWND hUnder) {
-    auto setPushed = [](HWND hButton, bool bPushed) {
-        const bool bNow = (SendMessageW(hButton, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
-        if (bNow != bPushed)
-            SendMessageW(hButton, BM_SETSTATE, bPushed, 0);
-    };
-    // "Read" keeps its state while it has the keyboard focus and the cursor is over it.
-    HWND hRead = Control(IDC_READ);
-    if (hUnder == hRead) {
-        if (!(SendMessageW(hRead, BM_GETSTATE, 0, 0) & BST_FOCUS))
-            setPushed(hRead, true);
-    } else {
-        setPushed(hRead, false);
-    }
-    for (const COperation& row : Operations())
-        if (row.nControlId != IDC_READ)
-            setPushed(Control(row.nControlId), hUnder == Control(row.nControlId));
-}
-
 void CZelkorWin::OnCommand(int nId, int nCode) {
     if (nId == IDOK || nId == IDCANCEL) {
         // Esc, and Enter with no push button focused, end the window as the close box does.
@@ -502,166 +353,4 @@ void CZelkorWin::OnStopRequest() {
     // An operation that runs ends at its next reply wait (the interrupt event), and the close
     // waits for it.
     OnClose();
-}
-
-int CZelkorWin::ShowModalCounted(const std::function<int()>& fnShow) {
-    ++m_nModal;
-    const int nResult = fnShow();
-    --m_nModal;
-    return nResult;
-}
-
-INT_PTR CZelkorWin::RunSmallDialog(int nTemplateId, DLGPROC pfnProc, LPARAM lParam) {
-    return ShowModalCounted([&] {
-        return static_cast<int>(
-            DialogBoxParamW(Instance(), MAKEINTRESOURCEW(nTemplateId), m_hWnd, pfnProc, lParam));
-    });
-}
-
-void CZelkorWin::ShowAbout() {
-    CSmallDialogState state = {this, IDD_ABOUTBOX, nullptr, {}, 0};
-    RunSmallDialog(IDD_ABOUTBOX, &SmallDialogProc, reinterpret_cast<LPARAM>(&state));
-}
-
-void CZelkorWin::ShowHelp() {
-    // The help page lies next to the program.
-    wchar_t szPath[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, szPath, MAX_PATH);
-    std::wstring wstrPage = szPath;
-    const size_t nSlash = wstrPage.find_last_of(L"\\/");
-    wstrPage.erase(nSlash == std::wstring::npos ? 0 : nSlash + 1);
-    wstrPage += L"zelkor_ru.html";
-    ShellExecuteW(m_hWnd, L"open", wstrPage.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-int CZelkorWin::ShowMessageBox(const std::string& strText, unsigned nType) {
-    // The program is ending: the operation unwinds without asking anything.
-    if (m_pEngine->IsInterrupted())
-        return kAnswerCancel;
-    if (m_answerBox)
-        return m_answerBox(strText, nType);
-    const std::wstring wstrText = WideFromUtf8(strText);
-    const std::wstring wstrCaption = ProgramCaption();
-    const int nAnswer = ShowModalCounted(
-        [&] { return MessageBoxW(m_hWnd, wstrText.c_str(), wstrCaption.c_str(), MessageBoxStyle(nType)); });
-    return nAnswer == IDOK ? kAnswerOk : kAnswerCancel;
-}
-
-void CZelkorWin::ShowStatusText(const std::string& strText) {
-    SetWindowTextW(m_hStatusText, WideFromUtf8(strText).c_str());
-    ShowWindow(m_hStatusText, SW_SHOWNA);
-    // Painted at once: an operation does not return to the message loop until it ends.
-    m_dwLastPaint = 0;
-    KeepPainting();
-}
-
-void CZelkorWin::ClearStatusText() {
-    SetWindowTextW(m_hStatusText, L"");
-    ShowWindow(m_hStatusText, SW_HIDE);
-}
-
-void CZelkorWin::SetProgressRange(int nMin, int nMax) {
-    SendDlgItemMessageW(m_hWnd, IDC_PROGRESS, PBM_SETRANGE32, static_cast<WPARAM>(nMin), nMax);
-}
-
-void CZelkorWin::SetProgressPos(int nPos) {
-    SendDlgItemMessageW(m_hWnd, IDC_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(nPos), 0);
-    KeepPainting();
-}
-
-void CZelkorWin::EnableControl(int nId, bool bEnable) {
-    if (HWND h = Control(nId))
-        EnableWindow(h, bEnable);
-}
-
-bool CZelkorWin::IsControlEnabled(int nId) {
-    HWND h = Control(nId);
-    return h && IsWindowEnabled(h);
-}
-
-int CZelkorWin::GetComboSel(int nId) {
-    const LRESULT nSel = SendDlgItemMessageW(m_hWnd, nId, CB_GETCURSEL, 0, 0);
-    return nSel == CB_ERR ? -1 : static_cast<int>(nSel);
-}
-
-void CZelkorWin::SetComboSel(int nId, int nIndex) {
-    // An index beyond the list clears the selection and the edit field.
-    SendDlgItemMessageW(m_hWnd, nId, CB_SETCURSEL, static_cast<WPARAM>(nIndex), 0);
-}
-
-void CZelkorWin::ShowComboDropDown(int nId, bool bShow) {
-    if (IsWindowVisible(m_hWnd))
-        SendDlgItemMessageW(m_hWnd, nId, CB_SHOWDROPDOWN, bShow, 0);
-}
-
-std::string CZelkorWin::GetControlText(int nId) {
-    HWND h = Control(nId);
-    return h ? Utf8FromWide(WindowText(h)) : std::string();
-}
-
-void CZelkorWin::SetControlText(int nId, const std::string& strText) {
-    if (HWND h = Control(nId))
-        SetWindowTextW(h, WideFromUtf8(strText).c_str());
-}
-
-void CZelkorWin::SetCheck(int nId, bool bChecked) {
-    if (bChecked && nId >= IDC_COM1 && nId <= IDC_COM4)
-        CheckRadioButton(m_hWnd, IDC_COM1, IDC_COM4, nId);
-    else
-        CheckDlgButton(m_hWnd, nId, bChecked ? BST_CHECKED : BST_UNCHECKED);
-}
-
-void CZelkorWin::SetFocusTo(int nId) {
-    if (HWND h = Control(nId))
-        SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(h), TRUE);
-}
-
-void CZelkorWin::SetTitle(const std::string& strTitle) {
-    SetWindowTextW(m_hWnd, WideFromUtf8(strTitle).c_str());
-}
-
-bool CZelkorWin::ChooseFile(const std::string& strFilterText, const std::string& strPattern,
-                            std::string& strPath) {
-    if (m_pEngine->IsInterrupted())
-        return false;
-    // One filter: its text and its pattern, each ended by a NUL, and a NUL after the last.
-    std::wstring wstrFilter = WideFromUtf8(strFilterText);
-    wstrFilter += L'\0';
-    wstrFilter += WideFromUtf8(strPattern);
-    wstrFilter += L'\0';
-    wchar_t szFile[MAX_PATH] = {};
-    OPENFILENAMEW ofn = {};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = m_hWnd;
-    ofn.lpstrFilter = wstrFilter.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = szFile;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER;
-    if (!ShowModalCounted([&] { return static_cast<int>(GetOpenFileNameW(&ofn)); }))
-        return false;
-    strPath = Utf8FromWide(szFile);
-    return true;
-}
-
-bool CZelkorWin::RunEraseOptions(CEraseOptionsDlg& dlg) {
-    if (m_pEngine->IsInterrupted())
-        return false;
-    CSmallDialogState state = {
-        this, IDD_ERASE_OPTIONS, CEraseOptionsDlg::kCheckIds, {}, CEraseOptionsDlg::kFlagCount};
-    for (int i = 0; i < CEraseOptionsDlg::kFlagCount; ++i)
-        state.pFlags[i] = &dlg.Flag(i);
-    return RunSmallDialog(IDD_ERASE_OPTIONS, &SmallDialogProc, reinterpret_cast<LPARAM>(&state)) == IDOK;
-}
-
-bool CZelkorWin::RunSpiStatus(CSpiStatusDlg& dlg) {
-    if (m_pEngine->IsInterrupted())
-        return false;
-    static const int kIds[] = {IDC_WPEN, IDC_BP1, IDC_BP0};
-    CSmallDialogState state = {this, IDD_SPI_STATUS, kIds, {&dlg.m_bWpen, &dlg.m_bBp1, &dlg.m_bBp0}, 3};
-    return RunSmallDialog(IDD_SPI_STATUS, &SmallDialogProc, reinterpret_cast<LPARAM>(&state)) == IDOK;
-}
-
-void CZelkorWin::ExitApplication(int nCode) {
-    std::exit(nCode);
 }
