@@ -7,16 +7,16 @@
 namespace {
 
 bool IsFlashFamily(const CZelkorDlg& dlg) {
-    return dlg.m_nAlgorithm == kFamilyPic14Flash || dlg.m_nAlgorithm == kFamilyPic18F;
+    return dlg.m_chip.nAlgorithm == kFamilyPic14Flash || dlg.m_chip.nAlgorithm == kFamilyPic18F;
 }
 bool AllowsErasePM(const CZelkorDlg& dlg) {
     return IsFlashFamily(dlg);
 }
 bool AllowsEraseDM(const CZelkorDlg& dlg) {
-    return IsFlashFamily(dlg) || dlg.m_nAlgorithm == kFamilyMicrowire;
+    return IsFlashFamily(dlg) || dlg.m_chip.nAlgorithm == kFamilyMicrowire;
 }
 bool AllowsEraseCFG(const CZelkorDlg& dlg) {
-    return IsFlashFamily(dlg) || dlg.m_bChipEraseOk != 0;
+    return IsFlashFamily(dlg) || dlg.m_chip.bChipEraseOk != 0;
 }
 
 } // namespace

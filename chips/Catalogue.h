@@ -27,7 +27,8 @@ struct CChipRow {
     BYTE cmdEraseChip = 0x1F;
     DWORD bOldFirmwareOk = 0;
     DWORD bChipEraseOk = 0;
-    int nPic18Variant = -1; // -1 for chips that are not PIC18
+    int nPic18Variant = -1; // 0..21 for PIC18 parts; -1 for every other chip
+    WORD nIdCount = 4;      // ID locations, 4 for every chip
 };
 
 // The row of a chip index 0..169; any other index gives an empty row (name "", family 0, no memory,

@@ -100,8 +100,8 @@ void CBatchRun::PrepareSerial(CBatchPort& port) {
     std::vector<BYTE> bytes;
     const CZelkorDlg& dlg = *port.pDlg;
     if (!SerialBytes(m_o.serial, port.nSerial, bytes, port.strSerialError) ||
-        !PlaceSerialBytes(dlg.m_nAlgorithm, dlg.m_nProgSize, dlg.m_bByteCells != 0, m_o.serial.nAddr, bytes,
-                          port.serialBytes, port.strSerialError))
+        !PlaceSerialBytes(dlg.m_chip.nAlgorithm, dlg.m_chip.nProgSize, dlg.m_chip.bByteCells != 0,
+                          m_o.serial.nAddr, bytes, port.serialBytes, port.strSerialError))
         port.serialBytes.clear();
 }
 

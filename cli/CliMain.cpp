@@ -289,7 +289,7 @@ int FinishRead(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage& ima
     std::error_code ec;
     if (o.bHexFormat) {
         strReport = o.strOutPath.empty() ? JoinPath(dlg.m_szAppDir, "Read.hex") : o.strOutPath;
-        if (!WriteWhole(strReport, image.Format(dlg.m_nAlgorithm, dlg.m_nProgSize, o.bSkipBlank))) {
+        if (!WriteWhole(strReport, image.Format(dlg.m_chip.nAlgorithm, dlg.m_chip.nProgSize, o.bSkipBlank))) {
             std::fprintf(stderr, "zelkor-cli: cannot write '%s'\n", strReport.c_str());
             nExit = kExitFailed;
         }

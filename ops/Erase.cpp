@@ -7,7 +7,7 @@ namespace {
 // when nCode is -1), then one reply byte whose value does not matter. FALSE: the exchange has
 // failed and its own messages have been shown.
 BOOL EraseExchange(CZelkorDlg& dlg, int nCode) {
-    if (!dlg.SetupChip(1, 1, dlg.m_byBusParam)) {
+    if (!dlg.SetupChip(1, 1, dlg.m_chip.byBusParam)) {
         dlg.RecordOutcome(EOutcome::kFailed);
         return FALSE;
     }
@@ -32,10 +32,10 @@ void CZelkorDlg::OnErsPM() {
         RecordOutcome(EOutcome::kCancelled);
         return;
     }
-    if (m_nAlgorithm == kFamilyPic14Flash) {
-        if (!EraseExchange(*this, m_cmdErasePM))
+    if (m_chip.nAlgorithm == kFamilyPic14Flash) {
+        if (!EraseExchange(*this, m_chip.cmdErasePM))
             return;
-    } else if (m_nAlgorithm == kFamilyPic18F) {
+    } else if (m_chip.nAlgorithm == kFamilyPic18F) {
         AskEraseOptions();
         // PIC18F bulk-erase codes: the boot block, then the panels 1 to 8.
         const struct {
@@ -59,7 +59,7 @@ void CZelkorDlg::OnErsPM() {
         for (const auto& area : areas)
             if (*area.pbFlag && !EraseExchange(*this, area.byCode))
                 return;
-    } else if (m_nAlgorithm != kFamilyPic14Flash) {
+    } else if (m_chip.nAlgorithm != kFamilyPic14Flash) {
         // The window has no such button for these chips: nothing is sent.
         RecordOutcome(EOutcome::kRefused);
     }
@@ -75,9 +75,9 @@ void CZelkorDlg::OnErsDM() {
         return;
     }
     // Families other than 4 and 5 (the Microwire erase-all among them) take 0x08 alone.
-    const int nCode = m_nAlgorithm == kFamilyPic14Flash ? m_cmdEraseDM
-                      : m_nAlgorithm == kFamilyPic18F   ? kErasePic18Data
-                                                        : kNoCode;
+    const int nCode = m_chip.nAlgorithm == kFamilyPic14Flash ? m_chip.cmdEraseDM
+                      : m_chip.nAlgorithm == kFamilyPic18F   ? kErasePic18Data
+                                                             : kNoCode;
     if (!EraseExchange(*this, nCode))
         return;
     ShowBox(Tr("Операция стирания ПД завершена."), kBoxOk);
@@ -92,9 +92,9 @@ void CZelkorDlg::OnErsCFG() {
         return;
     }
     int nCode = kNoCode;
-    if (m_nAlgorithm == kFamilyPic14Flash || m_bChipEraseOk)
-        nCode = m_cmdEraseChip;
-    else if (m_nAlgorithm == kFamilyPic18F)
+    if (m_chip.nAlgorithm == kFamilyPic14Flash || m_chip.bChipEraseOk)
+        nCode = m_chip.cmdEraseChip;
+    else if (m_chip.nAlgorithm == kFamilyPic18F)
         nCode = kErasePic18Chip;
     if (!EraseExchange(*this, nCode))
         return;

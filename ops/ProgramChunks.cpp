@@ -22,7 +22,7 @@ constexpr int kBlockSize = 16;
 
 DWORD CZelkorDlg::BlockCellKey(BYTE byUpper, DWORD nHexAddr) const {
     const DWORD nAddr = nHexAddr & 0xFFFF;
-    return m_nAlgorithm == kFamilyPic18F ? static_cast<DWORD>(byUpper) << 16 | nAddr : nAddr;
+    return m_chip.nAlgorithm == kFamilyPic18F ? static_cast<DWORD>(byUpper) << 16 | nAddr : nAddr;
 }
 
 void CZelkorDlg::IndexBlockGroups() {
@@ -71,7 +71,7 @@ void CZelkorDlg::FillBlockFromFile(BYTE* pbyGroup, DWORD nGroupHexAddr, int nSta
             if (nIndex < static_cast<DWORD>(nStart) || nIndex >= static_cast<DWORD>(nStart + nSize))
                 continue;
             // Configuration words wait for the configuration step.
-            if (m_nAlgorithm == kFamilyPic14Flash && (nCell >> 1) >= 0x2007 && (nCell >> 1) <= 0x200F)
+            if (m_chip.nAlgorithm == kFamilyPic14Flash && (nCell >> 1) >= 0x2007 && (nCell >> 1) <= 0x200F)
                 continue;
             pbyGroup[nIndex] = record.ByteAt(i);
             if (bAhead)
@@ -84,13 +84,13 @@ void CZelkorDlg::FillBlockFromFile(BYTE* pbyGroup, DWORD nGroupHexAddr, int nSta
 // A configuration word of the 12- and 14-bit PICs is kept for the configuration step, a PIC18
 // configuration record outside the configuration pass is marked and passed over: true for both.
 bool CZelkorDlg::KeepConfigWord(DWORD nWordAddr, BOOL bCfgPass) {
-    const DWORD nFamily = m_nAlgorithm;
+    const DWORD nFamily = m_chip.nAlgorithm;
     if (IsPic12Bit(nFamily) && nWordAddr == 0xFFF) {
         m_wCfgWord1 = m_wHexWord;
         m_bNoCfgInHex = 0;
         return true;
     }
-    if (IsPic14Bit(nFamily) && nWordAddr >= 0x2007 && nWordAddr <= 0x2006u + m_nCfgCount) {
+    if (IsPic14Bit(nFamily) && nWordAddr >= 0x2007 && nWordAddr <= 0x2006u + m_chip.nCfgCount) {
         if (nWordAddr == 0x2007)
             m_wCfgWord1 = m_wHexWord;
         else if (nWordAddr == 0x2008)
@@ -113,19 +113,19 @@ bool CZelkorDlg::KeepConfigWord(DWORD nWordAddr, BOOL bCfgPass) {
 // elsewhere (program memory after the EEPROM, a segment above it) is sent in the chip's own mode
 // again.
 BOOL CZelkorDlg::FollowProgramEepromMode(DWORD nHexAddr) {
-    const DWORD nFamily = m_nAlgorithm;
+    const DWORD nFamily = m_chip.nAlgorithm;
     const int bDataWord = (nFamily == kFamilyPic14Flash && nHexAddr >= 0x4200) ||
                           (nFamily == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom);
     if (bDataWord == m_bProgDataMem)
         return TRUE;
     m_bProgDataMem = bDataWord;
     SendByte(kCmdEndStream);
-    const BYTE byChipCode = m_byChipCode;
+    const BYTE byChipCode = m_chip.byChipCode;
     if (bDataWord && nFamily == kFamilyPic14Flash)
-        m_byChipCode = static_cast<BYTE>(m_byChipCode & ~kChipCodeBlock);
+        m_chip.byChipCode = static_cast<BYTE>(m_chip.byChipCode & ~kChipCodeBlock);
     const BOOL bSetup =
-        SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | (bDataWord ? kModeDataEeprom : 0)));
-    m_byChipCode = byChipCode;
+        SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_chip.byBusParam | (bDataWord ? kModeDataEeprom : 0)));
+    m_chip.byChipCode = byChipCode;
     if (!bSetup || !SendProgOverrides())
         return FALSE;
     SendByte(kCmdProgram);
@@ -138,12 +138,12 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
     m_bProgIdArea = 0;
     m_byProgI2CBlock = 0;
     m_nProgCounter = 3;
-    const DWORD nFamily = m_nAlgorithm;
+    const DWORD nFamily = m_chip.nAlgorithm;
     m_blockGroupRecords.clear();
     m_blockGroupRecords.shrink_to_fit();
     m_blockSentWords.Clear();
     if (!bCfgPass &&
-        (nFamily == kFamilyPic18F || (nFamily == kFamilyPic14Flash && (m_byChipCode & kChipCodeBlock))))
+        (nFamily == kFamilyPic18F || (nFamily == kFamilyPic14Flash && (m_chip.byChipCode & kChipCodeBlock))))
         IndexBlockGroups();
 
     for (;;) {
@@ -180,16 +180,16 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
         if (IsPic18(nFamily) && !m_bProgIdArea && m_byHexUpper == kPic18UpperId) {
             m_bProgIdArea = 1;
             SendByte(kCmdEndStream);
-            if (!SetupChip(m_nVddIndex, 0, m_byBusParam))
+            if (!SetupChip(m_nVddIndex, 0, m_chip.byBusParam))
                 return FALSE;
             SendByte(kCmdProgram);
         }
-        if (nFamily == kFamilyI2C && m_nProgSize > 256 && m_nProgSize <= 2048)
+        if (nFamily == kFamilyI2C && m_chip.nProgSize > 256 && m_chip.nProgSize <= 2048)
             SelectI2CBlock(m_byProgI2CBlock, kCmdProgram);
-        if (nFamily == kFamilyPic14Flash && (m_byChipSub & kChipSubSlot16) && nHexAddr >= 0x4000) {
+        if (nFamily == kFamilyPic14Flash && (m_chip.byChipSub & kChipSubSlot16) && nHexAddr >= 0x4000) {
             SendByte(kCmdEndStream);
             // Not tested: the chunks that follow fail on their own when the programmer is gone.
-            (void)SetParam(kSlotChipSub, static_cast<BYTE>(m_byChipSub & ~kChipSubSlot16));
+            (void)SetParam(kSlotChipSub, static_cast<BYTE>(m_chip.byChipSub & ~kChipSubSlot16));
             SendByte(kCmdProgram);
         }
 
@@ -199,7 +199,7 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
         // Block chunks are built from aligned words; a word at an odd address goes as a record.
         const bool bBlock =
             ((nFamily == kFamilyPic18F && m_byHexUpper < kPic18UpperId) ||
-             (nFamily == kFamilyPic14Flash && (m_byChipCode & kChipCodeBlock) && nAddr < 0x4008)) &&
+             (nFamily == kFamilyPic14Flash && (m_chip.byChipCode & kChipCodeBlock) && nAddr < 0x4008)) &&
             (nAddr & 1) == 0;
         const BOOL bSent = bBlock ? SendBlockChunk(nAddr, nHexAddr) : SendRecordChunk(nAddr, nHexAddr);
         if (!bSent)
@@ -218,7 +218,7 @@ BOOL CZelkorDlg::SendRecordChunk(DWORD nAddr, DWORD nHexAddr) {
     while (nFilled < nCount && m_nHexBytesLeft != 0) {
         // A configuration word in the same record ends the chunk: the loop reads it next and
         // keeps it for the configuration step.
-        if (IsPic14Bit(m_nAlgorithm) && m_nHexAddr == 0x400E)
+        if (IsPic14Bit(m_chip.nAlgorithm) && m_nHexAddr == 0x400E)
             break;
         WORD wWord;
         if (!ReadHexWord(&wWord))
@@ -230,7 +230,7 @@ BOOL CZelkorDlg::SendRecordChunk(DWORD nAddr, DWORD nHexAddr) {
 
     BYTE byLow = static_cast<BYTE>(nAddr & 0xFF);
     BYTE byHigh = static_cast<BYTE>((nAddr >> 8) & 0xFF);
-    if (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom) {
+    if (m_chip.nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom) {
         // The PIC18 EEPROM takes cell numbers: one cell per HEX word.
         byLow = static_cast<BYTE>((nAddr >> 1) & 0xFF);
         byHigh = static_cast<BYTE>((nAddr >> 9) & 0xFF);
@@ -256,7 +256,7 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
         while (m_nHexBytesLeft != 0 && nIndex < kBlockSize) {
             // A configuration word in the same record ends the block: the loop reads it next and
             // keeps it for the configuration step.
-            if (m_nAlgorithm == kFamilyPic14Flash && (m_nHexAddr >> 1) >= 0x2007 &&
+            if (m_chip.nAlgorithm == kFamilyPic14Flash && (m_nHexAddr >> 1) >= 0x2007 &&
                 (m_nHexAddr >> 1) <= 0x200F)
                 break;
             WORD wWord;
@@ -286,7 +286,7 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
         const bool bMerge =
             !m_bHexEof && m_byHexUpper < kPic18UpperId && m_byHexUpper == byUpper &&
             (nNext & ~0xFu) == nGroup && (nNext & 1) == 0 &&
-            !(m_nAlgorithm == kFamilyPic14Flash && nNextWord >= 0x2007 && nNextWord <= 0x200F);
+            !(m_chip.nAlgorithm == kFamilyPic14Flash && nNextWord >= 0x2007 && nNextWord <= 0x200F);
         if (!bMerge) {
             m_nHexPos = nPos;
             m_nHexBytesLeft = 0;
@@ -302,7 +302,8 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
     // The block is the 8-byte half of the group that holds its words, or the whole group.
     int nStart = 0;
     int nSize = kBlockSize;
-    const bool bWhole = ((m_byChipSub & kChipSubSlot16) && nAddr < 0x4000) || m_nAlgorithm == kFamilyPic18F;
+    const bool bWhole =
+        ((m_chip.byChipSub & kChipSubSlot16) && nAddr < 0x4000) || m_chip.nAlgorithm == kFamilyPic18F;
     if (!bWhole && (nHigh <= 8 || nLow >= 8)) {
         nStart = nLow >= 8 ? 8 : 0;
         nSize = 8;
@@ -333,7 +334,7 @@ BOOL CZelkorDlg::SendProgramChunk(const BYTE* pbyData, int nCount, BYTE byAddrLo
 }
 
 BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nEndAddr) {
-    const DWORD nFamily = m_nAlgorithm;
+    const DWORD nFamily = m_chip.nAlgorithm;
     for (;;) {
         BYTE byReply;
         if (ReceiveByte(&byReply) != EReceive::kReceived)
@@ -366,13 +367,13 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
             nFail += static_cast<DWORD>(m_byHexUpper) << 16;
         const DWORD nWord = nFail >> 1;
         const char* pszText = nullptr;
-        if (nWord < m_nProgSize || IsPic18(nFamily))
+        if (nWord < m_chip.nProgSize || IsPic18(nFamily))
             pszText = Tr(kCellText);
-        else if (IsPic12Bit(nFamily) && nFail >= 2 * m_nProgSize && nFail <= 2 * m_nProgSize + 8)
+        else if (IsPic12Bit(nFamily) && nFail >= 2 * m_chip.nProgSize && nFail <= 2 * m_chip.nProgSize + 8)
             pszText = Tr(kIdCellText);
         else if (IsPic14Bit(nFamily) && nFail >= 0x4000 && nFail <= 0x400D)
             pszText = Tr(kIdCellText);
-        else if (nFamily == kFamilyPic14Flash && nFail >= 0x4200 && nFail < 0x4200u + 2u * m_nDataSize)
+        else if (nFamily == kFamilyPic14Flash && nFail >= 0x4200 && nFail < 0x4200u + 2u * m_chip.nDataSize)
             pszText = Tr(kDataCellText);
         else if (IsPic14Bit(nFamily)) {
             ShowStatusWithNumbers(Tr(kHexReadErrorText), static_cast<int>(nFail), Tr(kHexReadErrorTail), 0, 0,

@@ -45,12 +45,12 @@ void CZelkorDlg::OnVerify() {
 }
 
 int CZelkorDlg::ClassifyMismatch(DWORD nAddr, std::string& strTitle) {
-    const DWORD P = m_nProgSize;
-    const DWORD C = m_nCfgCount;
-    const DWORD D = m_nDataSize;
+    const DWORD P = m_chip.nProgSize;
+    const DWORD C = m_chip.nCfgCount;
+    const DWORD D = m_chip.nDataSize;
     const DWORD W = nAddr / 2;
     const std::string strLevel = LevelLine(m_nVddIndex);
-    const bool bPic18 = IsPic18(m_nAlgorithm);
+    const bool bPic18 = IsPic18(m_chip.nAlgorithm);
     auto Titled = [&](const char* pszWhat) {
         strTitle = strLevel + pszWhat + Tr(kAddressText);
         return kMismatchTitled;
@@ -63,13 +63,13 @@ int CZelkorDlg::ClassifyMismatch(DWORD nAddr, std::string& strTitle) {
             return Titled(Tr("Не совпадает ID!"));
         if (m_byHexUpper == kPic18UpperCfg)
             return Titled(Tr("Не совпадает CFG!"));
-        if (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom)
+        if (m_chip.nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom)
             return Titled(Tr("Не совпадают данные в ПД!"));
         return kMismatchNoRegion;
     }
     if (W < P)
         return Titled(Tr("Не совпадают данные!"));
-    if (IsPic12Bit(m_nAlgorithm)) {
+    if (IsPic12Bit(m_chip.nAlgorithm)) {
         if (nAddr >= 2 * P && nAddr <= 2 * P + 8)
             return Titled(Tr("Не совпадают ID!"));
         // The file's configuration word equal to the one the chip last reported: the programmer's
@@ -82,12 +82,12 @@ int CZelkorDlg::ClassifyMismatch(DWORD nAddr, std::string& strTitle) {
         }
         return kMismatchPlain;
     }
-    if (IsPic14Bit(m_nAlgorithm)) {
+    if (IsPic14Bit(m_chip.nAlgorithm)) {
         if (nAddr >= 0x4000 && nAddr < 0x400E)
             return Titled(Tr("Не совпадает ID!"));
         if (nAddr >= 0x400E && nAddr <= 2 * C + 0x400C)
             return m_bFullVerify ? Titled(Tr("Не совпадает CFG!")) : kMismatchPlain;
-        if (m_nAlgorithm == kFamilyPic14Flash && nAddr >= 0x4200 && nAddr < 0x4200 + 2 * D)
+        if (m_chip.nAlgorithm == kFamilyPic14Flash && nAddr >= 0x4200 && nAddr < 0x4200 + 2 * D)
             return Titled(Tr("Не совпадают данные в ПД!"));
         return kMismatchNoRegion;
     }
@@ -104,7 +104,7 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
 
     DWORD nAddr = static_cast<WORD>(m_nHexAddr - byDistance);
     // Family-9 files reach past 64 KB (two HEX bytes per cell); the type-04 byte names the cell.
-    if (m_nAlgorithm == kFamilySpi)
+    if (m_chip.nAlgorithm == kFamilySpi)
         nAddr += static_cast<DWORD>(m_byHexUpper) << 16;
 
     BYTE byLow, byHigh;
@@ -115,7 +115,8 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
     // there. The programmer waits for its decision, so it is told to stop, and the closing step
     // that follows gets its answer.
     auto HexReadError = [&] {
-        const DWORD nFull = IsPic18(m_nAlgorithm) ? nAddr + (static_cast<DWORD>(m_byHexUpper) << 16) : nAddr;
+        const DWORD nFull =
+            IsPic18(m_chip.nAlgorithm) ? nAddr + (static_cast<DWORD>(m_byHexUpper) << 16) : nAddr;
         ShowStatusWithNumbers(Tr("Ошибка чтения HEX файла по адресу 0x"), static_cast<int>(nFull),
                               Tr("\nЕсли ошибка будет повторяться, обратитесь к разработчику."), 0, 0, "", 0,
                               0);
@@ -135,12 +136,12 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
     if (nClass == kMismatchPlain)
         strTitle = LevelLine(m_nVddIndex) + (Tr(kAddressText) + 1);
 
-    const bool bData = nAddr / 2 < m_nProgSize && !IsPic18(m_nAlgorithm);
-    const bool bByteValue = bDataEeprom || (m_bByteCells && bData) ||
-                            (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom);
+    const bool bData = nAddr / 2 < m_chip.nProgSize && !IsPic18(m_chip.nAlgorithm);
+    const bool bByteValue = bDataEeprom || (m_chip.bByteCells && bData) ||
+                            (m_chip.nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom);
     m_wReadBack = bByteValue ? byLow : static_cast<WORD>((byHigh << 8) | byLow);
 
-    if (IsPic18(m_nAlgorithm))
+    if (IsPic18(m_chip.nAlgorithm))
         nAddr += static_cast<DWORD>(m_byHexUpper) << 16;
     ShowStatusWithNumbers(strTitle, static_cast<int>(nAddr), Tr(kFileWordText), m_wExpectedWord, 1,
                           Tr(kChipWordText), m_wReadBack, 1);
@@ -159,7 +160,7 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
 }
 
 BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress, int& nCount) {
-    const bool bPic18FCfg = m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperCfg;
+    const bool bPic18FCfg = m_chip.nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperCfg;
     auto Masked = [&](WORD w) {
         const WORD k = static_cast<WORD>((m_nHexAddr - 2) / 2);
         return bPic18FCfg ? static_cast<WORD>(w & Pic18ConfigMask(k)) : w;
@@ -170,7 +171,7 @@ BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress, int& nCount) 
     if (bDataEeprom) {
         byAddrLow = static_cast<BYTE>((nRecordAddr - 0x4200) & 0xFF);
         byAddrHigh = static_cast<BYTE>(((nRecordAddr - 0x4200) >> 8) & 0xFF);
-    } else if (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom) {
+    } else if (m_chip.nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom) {
         byAddrLow = static_cast<BYTE>((nRecordAddr >> 1) & 0xFF);
         byAddrHigh = static_cast<BYTE>((nRecordAddr >> 9) & 0xFF);
     } else {
@@ -183,7 +184,7 @@ BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress, int& nCount) 
     nCount = m_nHexBytesLeft + 2 > 255 ? 254 : m_nHexBytesLeft + 2;
     // Right after programming, a configuration word in the same record ends the chunk; the loop
     // then passes over the rest of the record, as over a configuration record of its own.
-    if (!m_bFullVerify && IsPic14Bit(m_nAlgorithm) && nRecordAddr < 0x400E &&
+    if (!m_bFullVerify && IsPic14Bit(m_chip.nAlgorithm) && nRecordAddr < 0x400E &&
         static_cast<DWORD>(nRecordAddr) + static_cast<DWORD>(nCount) > 0x400E)
         nCount = 0x400E - nRecordAddr;
     const BYTE byCount = static_cast<BYTE>(nCount);
@@ -219,12 +220,12 @@ BOOL CZelkorDlg::VerifyHex(int nVddIndex, BOOL bCfgMode) {
 
 // A record of the configuration words (at the family's configuration address).
 bool CZelkorDlg::IsConfigRecord() const {
-    if (IsPic12Bit(m_nAlgorithm))
+    if (IsPic12Bit(m_chip.nAlgorithm))
         return m_nHexAddr == 0x2000;
-    if (IsPic14Bit(m_nAlgorithm))
+    if (IsPic14Bit(m_chip.nAlgorithm))
         // A second configuration word may stand in a record of its own at 0x4010.
-        return m_nHexAddr >= 0x4010 && m_nHexAddr <= 2 * m_nCfgCount + 0x400E;
-    if (IsPic18(m_nAlgorithm))
+        return m_nHexAddr >= 0x4010 && m_nHexAddr <= 2 * m_chip.nCfgCount + 0x400E;
+    if (IsPic18(m_chip.nAlgorithm))
         return m_byHexUpper == kPic18UpperCfg;
     return false;
 }
@@ -233,13 +234,14 @@ bool CZelkorDlg::IsConfigRecord() const {
 // mode (a new set-up) when a record belongs to the other memory than the last one.
 BOOL CZelkorDlg::FollowVerifyEepromMode(int& bDataEepromMode) {
     const bool bEepromWord =
-        (m_nAlgorithm == kFamilyPic14Flash && static_cast<WORD>(m_nHexAddr - 2) >= 0x4200) ||
-        (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom);
+        (m_chip.nAlgorithm == kFamilyPic14Flash && static_cast<WORD>(m_nHexAddr - 2) >= 0x4200) ||
+        (m_chip.nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom);
     if (bEepromWord == (bDataEepromMode != 0))
         return TRUE;
     bDataEepromMode = bEepromWord ? 1 : 0;
     SendByte(kCmdEndStream);
-    if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | (bEepromWord ? kModeDataEeprom : 0))))
+    if (!SetupChip(m_nVddIndex, 0,
+                   static_cast<BYTE>(m_chip.byBusParam | (bEepromWord ? kModeDataEeprom : 0))))
         return FALSE;
     SendByte(kCmdVerify);
     return TRUE;
@@ -292,7 +294,7 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
     m_pHost->SetComboSel(IDC_VDD_COMBO, m_nVddIndex);
     m_pHost->KeepPainting();
 
-    if (!SetupChip(m_nVddIndex, m_bFullVerify ? 1 : 0, m_byBusParam))
+    if (!SetupChip(m_nVddIndex, m_bFullVerify ? 1 : 0, m_chip.byBusParam))
         return FALSE;
 
     BYTE byAnnouncedUpper = m_byHexUpper;
@@ -308,7 +310,7 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
     m_bHexEof = 0;
     SendByte(kCmdVerify);
 
-    if (m_nAlgorithm == kFamilyI2C && (m_nProgSize == 64 || m_nProgSize == 128))
+    if (m_chip.nAlgorithm == kFamilyI2C && (m_chip.nProgSize == 64 || m_chip.nProgSize == 128))
         return VerifyWordByWord();
 
     int bDataEepromMode = 0;
@@ -338,12 +340,12 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
         if (!FollowVerifyEepromMode(bDataEepromMode))
             return FALSE;
 
-        if (m_nAlgorithm == kFamilyI2C && m_nProgSize > 256 && m_nProgSize <= 2048)
+        if (m_chip.nAlgorithm == kFamilyI2C && m_chip.nProgSize > 256 && m_chip.nProgSize <= 2048)
             SelectI2CBlock(byLastBlock, kCmdVerify);
 
         // Family-4 EEPROM records travel with addresses relative to 0x4200.
         const int bRelative =
-            m_nAlgorithm == kFamilyPic14Flash && static_cast<WORD>(m_nHexAddr - 2) >= 0x4200;
+            m_chip.nAlgorithm == kFamilyPic14Flash && static_cast<WORD>(m_nHexAddr - 2) >= 0x4200;
         int nChunkCount = 0;
         if (!SendVerifyRecord(bRelative, nProgress, nChunkCount))
             return FALSE;

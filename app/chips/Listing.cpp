@@ -34,10 +34,10 @@ void CZelkorDlg::OnAjstList() {
 
     std::string strItem = ChipRow(m_nChipIndex).pszName;
     SelectChip();
-    strItem += ListingLabel(m_nAlgorithm);
+    strItem += ListingLabel(m_chip.nAlgorithm);
 
     const std::string strLine =
-        std::to_string(m_nChipIndex) + "  " + strItem + FormatHex(static_cast<int>(m_nProgSize));
+        std::to_string(m_nChipIndex) + "  " + strItem + FormatHex(static_cast<int>(m_chip.nProgSize));
     ShowStatus(strLine);
     m_strLastStatus = strLine;
 
