@@ -2,6 +2,7 @@
 #pragma once
 
 #include "chips/Family.h"
+#include "chips/FamilyTraits.h"
 #include "platform/Types.h"
 
 constexpr int kChipCount = 170;
@@ -29,6 +30,9 @@ struct CChipRow {
     DWORD bChipEraseOk = 0;
     int nPic18Variant = -1; // 0..21 for PIC18 parts; -1 for every other chip
     WORD nIdCount = 4;      // ID locations, 4 for every chip
+
+    // The traits of the row's family.
+    const CFamilyTraits& Traits() const { return FamilyTraits(nAlgorithm); }
 };
 
 // The row of a chip index 0..169; any other index gives an empty row (name "", family 0, no memory,

@@ -32,10 +32,11 @@ void CZelkorDlg::OnErsPM() {
         RecordOutcome(EOutcome::kCancelled);
         return;
     }
-    if (m_chip.nAlgorithm == kFamilyPic14Flash) {
+    const EEraseSet nEraseSet = m_chip.Traits().nEraseSet;
+    if (nEraseSet == EEraseSet::kRowCodes) {
         if (!EraseExchange(*this, m_chip.cmdErasePM))
             return;
-    } else if (m_chip.nAlgorithm == kFamilyPic18F) {
+    } else if (nEraseSet == EEraseSet::kPic18Bulk) {
         AskEraseOptions();
         // PIC18F bulk-erase codes: the boot block, then the panels 1 to 8.
         const struct {
@@ -59,7 +60,7 @@ void CZelkorDlg::OnErsPM() {
         for (const auto& area : areas)
             if (*area.pbFlag && !EraseExchange(*this, area.byCode))
                 return;
-    } else if (m_chip.nAlgorithm != kFamilyPic14Flash) {
+    } else {
         // The window has no such button for these chips: nothing is sent.
         RecordOutcome(EOutcome::kRefused);
     }
@@ -74,10 +75,12 @@ void CZelkorDlg::OnErsDM() {
         RecordOutcome(EOutcome::kCancelled);
         return;
     }
-    // Families other than 4 and 5 (the Microwire erase-all among them) take 0x08 alone.
-    const int nCode = m_chip.nAlgorithm == kFamilyPic14Flash ? m_chip.cmdEraseDM
-                      : m_chip.nAlgorithm == kFamilyPic18F   ? kErasePic18Data
-                                                             : kNoCode;
+    // Families without erase commands of their own (the Microwire erase-all among them) take 0x08
+    // alone.
+    const EEraseSet nEraseSet = m_chip.Traits().nEraseSet;
+    const int nCode = nEraseSet == EEraseSet::kRowCodes    ? m_chip.cmdEraseDM
+                      : nEraseSet == EEraseSet::kPic18Bulk ? kErasePic18Data
+                                                           : kNoCode;
     if (!EraseExchange(*this, nCode))
         return;
     ShowBox(Tr("Операция стирания ПД завершена."), kBoxOk);
@@ -92,9 +95,10 @@ void CZelkorDlg::OnErsCFG() {
         return;
     }
     int nCode = kNoCode;
-    if (m_chip.nAlgorithm == kFamilyPic14Flash || m_chip.bChipEraseOk)
+    const EEraseSet nEraseSet = m_chip.Traits().nEraseSet;
+    if (nEraseSet == EEraseSet::kRowCodes || m_chip.bChipEraseOk)
         nCode = m_chip.cmdEraseChip;
-    else if (m_chip.nAlgorithm == kFamilyPic18F)
+    else if (nEraseSet == EEraseSet::kPic18Bulk)
         nCode = kErasePic18Chip;
     if (!EraseExchange(*this, nCode))
         return;

@@ -1,0 +1,77 @@
+#include "chips/FamilyTraits.h"
+
+namespace {
+
+constexpr DWORD Pic18Segment(BYTE byUpper) {
+    return DWORD{byUpper} << 16;
+}
+
+// No family: what an index beyond the list leaves before any chip was chosen. The comparisons
+// these rows replace counted it with the lowest families where they asked "up to".
+constexpr CFamilyTraits kNoFamily = {
+    .nFamily = 0, .wErasedCfg = 0x0FFF, .bVddLimitPasses = true, .bVddLimitResult = true};
+
+constexpr CFamilyTraits k12Bit = {.nCommandSet = ECommandSet::kPic12Bit,
+                                  .bPic = true,
+                                  .bIdCfgAfterProgram = true,
+                                  .bIdAfterProgram = true,
+                                  .nHexCfg = kHexCfg12Bit,
+                                  .wErasedCfg = 0x0FFF,
+                                  .nBlankIdHigh = 0x0F,
+                                  .bVddLimitPasses = true,
+                                  .bVddLimitResult = true};
+
+constexpr CFamilyTraits k14Bit = {.nCommandSet = ECommandSet::kPic14Bit,
+                                  .bPic = true,
+                                  .bIdCfgAfterProgram = true,
+                                  .nHexId = kHexId14Bit,
+                                  .nHexCfg = kHexCfg14Bit,
+                                  .bVddLimitPasses = true,
+                                  .bVddLimitResult = true};
+
+constexpr CFamilyTraits kPic18 = {.nCommandSet = ECommandSet::kPic18,
+                                  .bPic = true,
+                                  .nHexId = Pic18Segment(kPic18UpperId),
+                                  .nHexCfg = Pic18Segment(kPic18UpperCfg),
+                                  .nBlankIdHigh = 0xFF,
+                                  .bVddLimitPasses = true};
+
+constexpr CFamilyTraits kEeprom = {.nCommandSet = ECommandSet::kSerialEeprom};
+
+template <typename F> constexpr CFamilyTraits With(CFamilyTraits traits, DWORD nFamily, F change) {
+    traits.nFamily = nFamily;
+    change(traits);
+    return traits;
+}
+
+// One row per family code, 1 to 9.
+constexpr CFamilyTraits kFamilies[] = {
+    With(k12Bit, kFamilyPic16C5x, [](CFamilyTraits& t) { t.pszLabel = "PAR"; }),
+    With(k12Bit, kFamilyPic12C5xx, [](CFamilyTraits& t) { t.pszLabel = "SER1"; }),
+    With(k14Bit, kFamilyPic14Bit, [](CFamilyTraits& t) { t.pszLabel = "SER2"; }),
+    With(k14Bit, kFamilyPic14Flash,
+         [](CFamilyTraits& t) {
+             t.pszLabel = "FLASH";
+             t.bDataEeprom = true;
+             t.nHexEeprom = kHexEeprom14Bit;
+             t.nEraseSet = EEraseSet::kRowCodes;
+         }),
+    With(kPic18, kFamilyPic18F,
+         [](CFamilyTraits& t) {
+             t.bDataEeprom = true;
+             t.nHexEeprom = Pic18Segment(kPic18UpperEeprom);
+             t.nEraseSet = EEraseSet::kPic18Bulk;
+         }),
+    With(kPic18, kFamilyPic18C, [](CFamilyTraits&) {}),
+    With(kEeprom, kFamilyI2C, [](CFamilyTraits&) {}),
+    With(kEeprom, kFamilyMicrowire, [](CFamilyTraits& t) { t.bEraseAllAsData = true; }),
+    With(kEeprom, kFamilySpi, [](CFamilyTraits& t) { t.bStatusRegister = true; }),
+};
+
+} // namespace
+
+const CFamilyTraits& FamilyTraits(DWORD nFamily) {
+    if (nFamily >= kFamilyPic16C5x && nFamily <= kFamilySpi)
+        return kFamilies[nFamily - kFamilyPic16C5x];
+    return kNoFamily;
+}

@@ -1,0 +1,81 @@
+// What each chip family is, as data: the command set the programmer speaks for it, where its
+// memories lie in a HEX file, what an erased word holds, which erase commands it has and how the
+// read report lays it out. The operations ask these traits instead of testing family codes.
+#pragma once
+
+#include "chips/Family.h"
+#include "platform/Types.h"
+
+// How the programmer addresses the family's memories.
+enum class ECommandSet : BYTE {
+    kNone,         // no family (no chip chosen yet)
+    kPic12Bit,     // 12-bit PICs: the ID words follow program memory, one configuration word
+    kPic14Bit,     // 14-bit PICs: ID words, configuration words and data EEPROM above 0x2000
+    kPic18,        // PIC18: the upper address byte (type-04 records) selects the memory
+    kSerialEeprom, // serial EEPROMs and the HCS entries: one memory, cells from 0
+};
+
+// Which erase commands the family's chips take.
+enum class EEraseSet : BYTE {
+    kNone,      // none of its own (the Microwire erase-all and the chip erase of a row aside)
+    kRowCodes,  // the program-memory, data-memory and chip erase codes of the catalogue row
+    kPic18Bulk, // the PIC18F bulk erases: boot block and panels, data memory, whole chip
+};
+
+// The memories of a HEX file are named by byte address; a PIC word address is half of one.
+// 12-bit PICs: program memory from 0, four ID words from twice the program size, the configuration
+// word at word 0xFFF.
+constexpr WORD kHexCfg12Bit = 0x1FFE;
+// 14-bit PICs: ID words from word 0x2000, configuration from word 0x2007, data-EEPROM byte n in
+// the low half of word 0x2100 + n.
+constexpr WORD kHexId14Bit = 0x4000;
+constexpr WORD kHexCfg14Bit = 0x400E;
+constexpr WORD kHexEeprom14Bit = 0x4200;
+// PIC18: the upper address byte of the ID words, the configuration words and the data EEPROM (cell
+// n at offset 2n of its segment); below kPic18UpperId program memory.
+constexpr BYTE kPic18UpperId = 0x20;
+constexpr BYTE kPic18UpperCfg = 0x30;
+constexpr BYTE kPic18UpperEeprom = 0xF0;
+
+struct CFamilyTraits {
+    DWORD nFamily = 0;
+    ECommandSet nCommandSet = ECommandSet::kNone;
+    // The family's word in the catalogue listing.
+    const char* pszLabel = "NONE";
+    // A PIC: ID words and configuration words besides program memory.
+    bool bPic = false;
+    // PIC12/14/16: the read stream and the report carry four ID words and one configuration word
+    // right after program memory, and the programmer judges whether the chip is seated.
+    bool bIdCfgAfterProgram = false;
+    // A data EEPROM beside program memory (its size is the row's nDataSize).
+    bool bDataEeprom = false;
+    // The SPI STATUS register: read after the memory, checked blank, listed in the report, written
+    // after programming.
+    bool bStatusRegister = false;
+    // HEX byte addresses of the ID words (bIdAfterProgram: twice the program size instead), the
+    // first configuration word and data-EEPROM byte 0; 0 where the family has no such region.
+    bool bIdAfterProgram = false;
+    DWORD nHexId = 0;
+    DWORD nHexCfg = 0;
+    DWORD nHexEeprom = 0;
+    // A configuration word the file leaves out is programmed with this, its erased value.
+    WORD wErasedCfg = 0x3FFF;
+    // The high byte of a blank ID word where it is checked (-1: not checked, only the low byte).
+    int nBlankIdHigh = -1;
+    // Programming is verified at Vddmin and Vddmax and ends with the configuration step (otherwise
+    // one pass at +5V).
+    bool bVddLimitPasses = false;
+    // The final text of a load names both Vdd passes even when the file loaded clean.
+    bool bVddLimitResult = false;
+    EEraseSet nEraseSet = EEraseSet::kNone;
+    // The data-memory erase button serves the chips' erase-all (Microwire).
+    bool bEraseAllAsData = false;
+};
+
+// The traits of a family code; any code outside 1..9 gives those of no family.
+const CFamilyTraits& FamilyTraits(DWORD nFamily);
+
+// The HEX byte address of the chip's ID words (nProgSize in words).
+constexpr DWORD HexIdStart(const CFamilyTraits& traits, DWORD nProgSize) {
+    return traits.bIdAfterProgram ? 2 * nProgSize : traits.nHexId;
+}
