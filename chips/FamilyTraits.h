@@ -37,6 +37,11 @@ constexpr BYTE kPic18UpperId = 0x20;
 constexpr BYTE kPic18UpperCfg = 0x30;
 constexpr BYTE kPic18UpperEeprom = 0xF0;
 
+// The ID and configuration words that PIC12/14/16 reads carry after program memory, whatever the
+// profile says (bIdCfgAfterProgram).
+constexpr DWORD kStreamIdWords = 4;
+constexpr DWORD kStreamCfgWords = 1;
+
 struct CFamilyTraits {
     DWORD nFamily = 0;
     ECommandSet nCommandSet = ECommandSet::kNone;
@@ -47,6 +52,8 @@ struct CFamilyTraits {
     // PIC12/14/16: the read stream and the report carry four ID words and one configuration word
     // right after program memory, and the programmer judges whether the chip is seated.
     bool bIdCfgAfterProgram = false;
+    // The programmer tells whether the chip is seated; the set-up asks the user when it is not.
+    bool bSeatCheck = false;
     // A data EEPROM beside program memory (its size is the row's nDataSize).
     bool bDataEeprom = false;
     // The SPI STATUS register: read after the memory, checked blank, listed in the report, written

@@ -86,8 +86,9 @@ int CZelkorDlg::ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound) {
         long long nAddr =
             nSpan > 0x10000 ? (static_cast<long long>(nSpan) - UnwrapBlankDistance(N, nLastDistance) - 2) / 2
                             : (nCappedSpan - N - 2) / 2;
-        if (bDataRegion && m_chip.nAlgorithm == kFamilyPic14Flash)
-            nAddr += 0x2100; // the data EEPROM's word address in the HEX files
+        // A 14-bit PIC's data EEPROM is named by its word address in the HEX files.
+        if (bDataRegion && m_chip.Traits().nCommandSet == ECommandSet::kPic14Bit)
+            nAddr += m_chip.Traits().nHexEeprom / 2;
         bFound = 1;
         RecordOutcome(EOutcome::kFailed); // not blank
         BYTE byContentLow, byContentHigh;
@@ -148,7 +149,8 @@ CZelkorDlg::EBlankResult CZelkorDlg::ScanBlankSpi(DWORD nSpan) {
 }
 
 CZelkorDlg::EBlankResult CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCfgText) {
-    const bool bPic18 = IsPic18(m_chip.nAlgorithm);
+    const CFamilyTraits& traits = m_chip.Traits();
+    const bool bPic18 = traits.nCommandSet == ECommandSet::kPic18;
     BYTE bySum = 0;
     if (bPic18) {
         if (!SetupChip(m_nVddIndex, 1, m_chip.byBusParam) || !SetParam(kSlotUpper, kPic18UpperId))
@@ -165,7 +167,7 @@ CZelkorDlg::EBlankResult CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlan
         bySum = static_cast<BYTE>(bySum + byLow + byHigh);
         // The 12-bit PICs keep a 4-bit ID in each word; on a PIC18 each byte is an ID location
         // of its own.
-        if (byLow != 0xFF || (IsPic12Bit(m_chip.nAlgorithm) && byHigh != 0x0F) || (bPic18 && byHigh != 0xFF))
+        if (byLow != 0xFF || (traits.nBlankIdHigh >= 0 && byHigh != traits.nBlankIdHigh))
             bIdNotBlank = 1;
     }
     if (!bPic18) {
@@ -200,7 +202,8 @@ CZelkorDlg::EBlankResult CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlan
         int bKnown;
         const BYTE byFactory = FactoryCfgByte(i, bKnown);
         if (bKnown && by != byFactory) {
-            strCfgText += Tr("\nБайт конфигурации по адр ") + FormatHex(0x300000 + i) + ":  " + FormatHex(by);
+            strCfgText += Tr("\nБайт конфигурации по адр ") +
+                          FormatHex(static_cast<int>(traits.nHexCfg) + i) + ":  " + FormatHex(by);
             ++nDiffering;
         }
     }
@@ -232,7 +235,8 @@ CZelkorDlg::EBlankResult CZelkorDlg::BlankCheck() {
     (void)SetParam(kSlotCountHigh, static_cast<BYTE>((nSpan >> 16) & 0xFF));
     StartBlankScan(nSpan);
 
-    if (m_chip.nAlgorithm == kFamilySpi)
+    const CFamilyTraits& traits = m_chip.Traits();
+    if (traits.bStatusRegister)
         return ScanBlankSpi(nSpan);
 
     int bProgFound = 0;
@@ -240,7 +244,7 @@ CZelkorDlg::EBlankResult CZelkorDlg::BlankCheck() {
         return EBlankResult::kStopped;
     m_strLastStatus.clear();
 
-    const bool bPic = IsPic(m_chip.nAlgorithm);
+    const bool bPic = traits.bPic;
     WORD ids[16] = {};
     int bIdNotBlank = 0;
     std::string strCfgText;
@@ -254,7 +258,7 @@ CZelkorDlg::EBlankResult CZelkorDlg::BlankCheck() {
 
     bool bDataScanned = false;
     int bDataFound = 0;
-    if (HasDataEeprom(m_chip.nAlgorithm) && m_chip.nDataSize != 0) {
+    if (traits.bDataEeprom && m_chip.nDataSize != 0) {
         const DWORD nDataSpan = 2u * m_chip.nDataSize;
         if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_chip.byBusParam | kModeBlank | kModeDataEeprom)))
             return EBlankResult::kStopped;
@@ -282,7 +286,7 @@ CZelkorDlg::EBlankResult CZelkorDlg::BlankCheck() {
     }
     if (bIdNotBlank)
         RecordOutcome(EOutcome::kFailed); // not blank
-    if (IsPic18(m_chip.nAlgorithm))
+    if (traits.nCommandSet == ECommandSet::kPic18)
         strResult += strCfgText;
     else if (bPic)
         strResult += "\n\nCFG=0x" + FormatHex((m_byCfgHigh << 8) | m_byCfgLow);

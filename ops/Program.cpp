@@ -44,7 +44,7 @@ void CZelkorDlg::OnLoad() {
     const BOOL bProgrammed = ProgramHex(FALSE);
     if (bProgrammed) {
         m_bFullVerify = 0;
-        if (m_chip.nAlgorithm <= kFamilyPic18C) {
+        if (m_chip.Traits().bVddLimitPasses) {
             ShowStatus(Tr("Проверка при Vddmin."));
             BOOL bOk = VerifyHex(2, FALSE);
             if (bOk) {
@@ -78,7 +78,7 @@ void CZelkorDlg::OnLoad() {
         }
         SetProgressPos(0);
         m_strLastStatus = LoadResultText();
-        if (m_bNoCfgInHex && m_chip.nAlgorithm <= kFamilyPic18C)
+        if (m_bNoCfgInHex && m_chip.Traits().bVddLimitPasses)
             m_strLastStatus += Tr(kNoCfgText);
         RecordOutcome(m_bHexOutsideAccepted || (m_nVerifyMismatch & 3) ? EOutcome::kDoneWithExceptions
                                                                        : EOutcome::kDone);
@@ -95,7 +95,7 @@ void CZelkorDlg::OnLoad() {
 std::string CZelkorDlg::LoadResultText() {
     // Data the chip has no place for was passed over on the user's word: no clean load.
     const int nFlags = m_bHexOutsideAccepted ? 3 : m_nVerifyMismatch & 3;
-    return Tr(m_chip.nAlgorithm <= kFamilyPic14Flash ? kResultPic16[nFlags] : kResultOthers[nFlags]);
+    return Tr(m_chip.Traits().bVddLimitResult ? kResultPic16[nFlags] : kResultOthers[nFlags]);
 }
 
 BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
@@ -109,7 +109,7 @@ BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
         StartHexSegment(0);
         // A configuration word the file leaves out is sent erased, so that a two-word chip whose
         // file holds only word 1 never gets a stale word 2 from an earlier operation.
-        const WORD wErased = m_chip.nAlgorithm <= kFamilyPic12C5xx ? 0x0FFF : 0x3FFF;
+        const WORD wErased = m_chip.Traits().wErasedCfg;
         m_wCfgWord1 = wErased;
         m_wCfgWord2 = wErased;
         byMode = m_chip.byBusParam;
@@ -139,7 +139,7 @@ BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
         return FALSE;
     SendByte(kCmdEndStream);
 
-    if (m_chip.nAlgorithm == kFamilySpi && !WriteSpiStatus())
+    if (m_chip.Traits().bStatusRegister && !WriteSpiStatus())
         return FALSE;
     return TRUE;
 }
@@ -165,7 +165,7 @@ BOOL CZelkorDlg::FinishConfig() {
     if (m_bNoCfgInHex)
         return TRUE;
 
-    if (IsPic18(m_chip.nAlgorithm)) {
+    if (m_chip.Traits().nCommandSet == ECommandSet::kPic18) {
         StartHexSegment(kPic18UpperCfg);
         m_nHexPos = m_nCfgRecordPos;
         m_nHexBytesLeft = 0;

@@ -49,7 +49,7 @@ BOOL CZelkorDlg::ReadWords(BYTE byCount, BYTE& bySum) {
 
 BOOL CZelkorDlg::ReadMainSection(BYTE& bySum) {
     const DWORD P = m_chip.nProgSize;
-    const DWORD nCells = IsPic16(m_chip.nAlgorithm) ? P + 4 : P;
+    const DWORD nCells = m_chip.Traits().bIdCfgAfterProgram ? P + 4 : P;
     // The programmer ends a stream that went wrong with 0xAA, the error code and one more byte, and
     // then falls silent. Those three come as the first bytes of three cells, or, for 16-bit cells,
     // also as three bytes in a row: both are looked for when the silence comes.
@@ -174,10 +174,10 @@ BOOL CZelkorDlg::ReadChip() {
     if (!ReadMainSection(bySum))
         return FALSE;
 
-    if (IsPic18(m_chip.nAlgorithm) && !ReadPic18IdCfg(bySum))
+    if (m_chip.Traits().nCommandSet == ECommandSet::kPic18 && !ReadPic18IdCfg(bySum))
         return FALSE;
 
-    if (IsPic16(m_chip.nAlgorithm)) {
+    if (m_chip.Traits().bIdCfgAfterProgram) {
         // The configuration word stays for the verification, which compares the 12-bit one with it.
         if (ReceiveByte(&m_byCfgLow) != EReceive::kReceived ||
             ReceiveByte(&m_byCfgHigh) != EReceive::kReceived)
@@ -187,7 +187,7 @@ BOOL CZelkorDlg::ReadChip() {
         bySum = static_cast<BYTE>(bySum + m_byCfgLow + m_byCfgHigh);
     }
 
-    if (m_chip.nAlgorithm == kFamilySpi) {
+    if (m_chip.Traits().bStatusRegister) {
         BYTE byStatus;
         if (ReceiveByte(&byStatus) != EReceive::kReceived)
             return FALSE;
@@ -199,7 +199,7 @@ BOOL CZelkorDlg::ReadChip() {
     if (!TestReadChecksum(bySum))
         return FALSE;
 
-    if (HasDataEeprom(m_chip.nAlgorithm) && !ReadDataEeprom())
+    if (m_chip.Traits().bDataEeprom && !ReadDataEeprom())
         return FALSE;
 
     // The editor opens the file: the whole report is in it first.

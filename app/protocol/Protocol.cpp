@@ -166,7 +166,7 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
 
     if (bCheckChip == 1) {
         // The programmer judges the seating only for the PIC families 1 to 4.
-        if ((byStatus & kStatusSeated) == 0 && IsPic16(m_chip.nAlgorithm)) {
+        if ((byStatus & kStatusSeated) == 0 && m_chip.Traits().bSeatCheck) {
             if (ShowBox(Tr("Возможно неверно установлена микросхема в сокету."),
                         kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
                 RecordOutcome(EOutcome::kFailed);
@@ -182,8 +182,8 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
         }
     }
 
-    const bool bEeprom = IsSerialEeprom(m_chip.nAlgorithm);
-    const bool bPic18 = IsPic18(m_chip.nAlgorithm);
+    const bool bEeprom = m_chip.Traits().nCommandSet == ECommandSet::kSerialEeprom;
+    const bool bPic18 = m_chip.Traits().nCommandSet == ECommandSet::kPic18;
     const BYTE byFifth = bEeprom ? m_chip.byBusCode : SupplyCode(nVddIndex);
     const BYTE bySixth = bPic18 ? m_byHexUpper : static_cast<BYTE>((m_chip.nProgSize >> 15) & 0xFF);
     const BYTE packet[6] = {kCmdSetup, m_chip.byChipSub, m_chip.byChipCode, byMode, byFifth, bySixth};
