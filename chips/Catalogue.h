@@ -33,6 +33,10 @@ struct CChipRow {
 
     // The traits of the row's family.
     const CFamilyTraits& Traits() const { return FamilyTraits(nAlgorithm); }
+    // The small I2C EEPROMs (64 and 128 bytes) are programmed and verified word by word.
+    bool WordByWord() const { return Traits().bI2C && (nProgSize == 64 || nProgSize == 128); }
+    // The I2C EEPROMs of 512 to 2048 bytes carry the 256-byte block in the device address.
+    bool I2CBlocks() const { return Traits().bI2C && nProgSize > 256 && nProgSize <= 2048; }
 };
 
 // The row of a chip index 0..169; any other index gives an empty row (name "", family 0, no memory,

@@ -62,12 +62,18 @@ constexpr CFamilyTraits kFamilies[] = {
          [](CFamilyTraits& t) {
              t.bDataEeprom = true;
              t.nHexEeprom = Pic18Segment(kPic18UpperEeprom);
+             t.nEepromChunkAddress = EEepromChunkAddress::kCellIndex;
+             t.bCfgMask = true;
              t.nEraseSet = EEraseSet::kPic18Bulk;
          }),
     With(kPic18, kFamilyPic18C, [](CFamilyTraits&) {}),
-    With(kEeprom, kFamilyI2C, [](CFamilyTraits&) {}),
+    With(kEeprom, kFamilyI2C, [](CFamilyTraits& t) { t.bI2C = true; }),
     With(kEeprom, kFamilyMicrowire, [](CFamilyTraits& t) { t.bEraseAllAsData = true; }),
-    With(kEeprom, kFamilySpi, [](CFamilyTraits& t) { t.bStatusRegister = true; }),
+    With(kEeprom, kFamilySpi,
+         [](CFamilyTraits& t) {
+             t.bStatusRegister = true;
+             t.bUpperCellAddress = true;
+         }),
 };
 
 } // namespace

@@ -42,6 +42,8 @@ constexpr BYTE kPic18UpperEeprom = 0xF0;
 constexpr DWORD kStreamIdWords = 4;
 constexpr DWORD kStreamCfgWords = 1;
 
+enum class EEepromChunkAddress : BYTE { kFromRegionStart, kCellIndex };
+
 struct CFamilyTraits {
     DWORD nFamily = 0;
     ECommandSet nCommandSet = ECommandSet::kNone;
@@ -77,10 +79,34 @@ struct CFamilyTraits {
     EEraseSet nEraseSet = EEraseSet::kNone;
     // The data-memory erase button serves the chips' erase-all (Microwire).
     bool bEraseAllAsData = false;
+    // How a chunk of data-EEPROM words names its address: bytes from the region's start (14-bit),
+    // or the cell index, half the offset in its segment (PIC18F).
+    EEepromChunkAddress nEepromChunkAddress = EEepromChunkAddress::kFromRegionStart;
+    // The configuration bytes are compared through the mask of their implemented bits (PIC18F).
+    bool bCfgMask = false;
+    // Cells reach past HEX address 0xFFFF: the type-04 byte is part of the cell's address.
+    bool bUpperCellAddress = false;
+    // I2C addressing: the small parts take their data word by word, the 512- to 2048-byte parts
+    // carry the 256-byte block in the device address (CChipRow::WordByWord, I2CBlocks).
+    bool bI2C = false;
 };
 
 // The traits of a family code; any code outside 1..9 gives those of no family.
 const CFamilyTraits& FamilyTraits(DWORD nFamily);
+
+// The segment (address bits 16-23) of a PIC18 region's HEX address.
+constexpr BYTE HexSegment(DWORD nHexAddr) {
+    return static_cast<BYTE>(nHexAddr >> 16);
+}
+
+// Whether a HEX word, at 16-bit address nAddr in segment byUpper, lies in the data EEPROM.
+constexpr bool InDataEeprom(const CFamilyTraits& traits, DWORD nAddr, BYTE byUpper) {
+    if (!traits.bDataEeprom)
+        return false;
+    if (traits.nCommandSet == ECommandSet::kPic18)
+        return byUpper == HexSegment(traits.nHexEeprom);
+    return nAddr >= traits.nHexEeprom;
+}
 
 // The HEX byte address of the chip's ID words (nProgSize in words).
 constexpr DWORD HexIdStart(const CFamilyTraits& traits, DWORD nProgSize) {
