@@ -29,7 +29,8 @@ constexpr CFamilyTraits k14Bit = {.nCommandSet = ECommandSet::kPic14Bit,
                                   .nHexId = kHexId14Bit,
                                   .nHexCfg = kHexCfg14Bit,
                                   .bVddLimitPasses = true,
-                                  .bVddLimitResult = true};
+                                  .bVddLimitResult = true,
+                                  .nHexCfgAreaEnd = 0x4020};
 
 constexpr CFamilyTraits kPic18 = {.nCommandSet = ECommandSet::kPic18,
                                   .bPic = true,
@@ -56,6 +57,7 @@ constexpr CFamilyTraits kFamilies[] = {
              t.pszLabel = "FLASH";
              t.bDataEeprom = true;
              t.nHexEeprom = kHexEeprom14Bit;
+             t.nBlockRule = EBlockRule::kChipCodeBit;
              t.nEraseSet = EEraseSet::kRowCodes;
          }),
     With(kPic18, kFamilyPic18F,
@@ -63,6 +65,7 @@ constexpr CFamilyTraits kFamilies[] = {
              t.bDataEeprom = true;
              t.nHexEeprom = Pic18Segment(kPic18UpperEeprom);
              t.nEepromChunkAddress = EEepromChunkAddress::kCellIndex;
+             t.nBlockRule = EBlockRule::kProgramMemory;
              t.bCfgMask = true;
              t.nEraseSet = EEraseSet::kPic18Bulk;
          }),

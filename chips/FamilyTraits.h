@@ -44,6 +44,13 @@ constexpr DWORD kStreamCfgWords = 1;
 
 enum class EEepromChunkAddress : BYTE { kFromRegionStart, kCellIndex };
 
+// Which words the programming pass sends in 16-byte blocks.
+enum class EBlockRule : BYTE {
+    kNone,          // every record goes as chunks of its own
+    kChipCodeBit,   // program memory and ID words, when the row's chip code has the block bit
+    kProgramMemory, // program memory, always, as whole 16-byte groups
+};
+
 struct CFamilyTraits {
     DWORD nFamily = 0;
     ECommandSet nCommandSet = ECommandSet::kNone;
@@ -82,6 +89,10 @@ struct CFamilyTraits {
     // How a chunk of data-EEPROM words names its address: bytes from the region's start (14-bit),
     // or the cell index, half the offset in its segment (PIC18F).
     EEepromChunkAddress nEepromChunkAddress = EEepromChunkAddress::kFromRegionStart;
+    EBlockRule nBlockRule = EBlockRule::kNone;
+    // HEX byte address just past the configuration area (words 0x2007 to 0x200F of the 14-bit
+    // PICs): its words wait for the configuration step and end a block. 0: no such area.
+    DWORD nHexCfgAreaEnd = 0;
     // The configuration bytes are compared through the mask of their implemented bits (PIC18F).
     bool bCfgMask = false;
     // Cells reach past HEX address 0xFFFF: the type-04 byte is part of the cell's address.
@@ -106,6 +117,11 @@ constexpr bool InDataEeprom(const CFamilyTraits& traits, DWORD nAddr, BYTE byUpp
     if (traits.nCommandSet == ECommandSet::kPic18)
         return byUpper == HexSegment(traits.nHexEeprom);
     return nAddr >= traits.nHexEeprom;
+}
+
+// Whether a HEX byte address lies in the configuration area (nHexCfgAreaEnd).
+constexpr bool InCfgArea(const CFamilyTraits& traits, DWORD nAddr) {
+    return traits.nHexCfgAreaEnd != 0 && nAddr >= traits.nHexCfg && nAddr < traits.nHexCfgAreaEnd;
 }
 
 // The HEX byte address of the chip's ID words (nProgSize in words).
