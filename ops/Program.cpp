@@ -127,7 +127,7 @@ BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
         return FALSE;
     SendByte(kCmdProgram);
 
-    if (m_chip.nAlgorithm == kFamilyI2C && (m_chip.nProgSize == 64 || m_chip.nProgSize == 128)) {
+    if (m_chip.WordByWord()) {
         // The smallest I2C EEPROMs take one 2-byte chunk per word; the sender closes the stream.
         if (SendHexWords(FALSE))
             return TRUE;
