@@ -9,7 +9,7 @@ constexpr DWORD Pic18Segment(BYTE byUpper) {
 // No family: what an index beyond the list leaves before any chip was chosen. The comparisons
 // these rows replace counted it with the lowest families where they asked "up to".
 constexpr CFamilyTraits kNoFamily = {
-    .nFamily = 0, .wErasedCfg = 0x0FFF, .bVddLimitPasses = true, .bVddLimitResult = true};
+    .nFamily = 0, .wWordMask = 0x0FFF, .bVddLimitPasses = true, .bVddLimitResult = true};
 
 constexpr CFamilyTraits k12Bit = {.nCommandSet = ECommandSet::kPic12Bit,
                                   .bPic = true,
@@ -17,7 +17,7 @@ constexpr CFamilyTraits k12Bit = {.nCommandSet = ECommandSet::kPic12Bit,
                                   .bSeatCheck = true,
                                   .bIdAfterProgram = true,
                                   .nHexCfg = kHexCfg12Bit,
-                                  .wErasedCfg = 0x0FFF,
+                                  .wWordMask = 0x0FFF,
                                   .nBlankIdHigh = 0x0F,
                                   .bVddLimitPasses = true,
                                   .bVddLimitResult = true};
@@ -28,6 +28,7 @@ constexpr CFamilyTraits k14Bit = {.nCommandSet = ECommandSet::kPic14Bit,
                                   .bSeatCheck = true,
                                   .nHexId = kHexId14Bit,
                                   .nHexCfg = kHexCfg14Bit,
+                                  .wWordMask = 0x3FFF,
                                   .bVddLimitPasses = true,
                                   .bVddLimitResult = true,
                                   .nHexCfgAreaEnd = 0x4020};

@@ -74,8 +74,10 @@ struct CFamilyTraits {
     DWORD nHexId = 0;
     DWORD nHexCfg = 0;
     DWORD nHexEeprom = 0;
-    // A configuration word the file leaves out is programmed with this, its erased value.
-    WORD wErasedCfg = 0x3FFF;
+    // Word width: the bits of a program, ID or configuration word; an erased word reads as all of
+    // them, and a configuration word the file leaves out is programmed so. Serial EEPROM cells are
+    // 16 bits or, byte-organised, 8 (the row's bByteCells).
+    WORD wWordMask = 0xFFFF;
     // The high byte of a blank ID word where it is checked (-1: not checked, only the low byte).
     int nBlankIdHigh = -1;
     // Programming is verified at Vddmin and Vddmax and ends with the configuration step (otherwise

@@ -109,7 +109,7 @@ BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
         StartHexSegment(0);
         // A configuration word the file leaves out is sent erased, so that a two-word chip whose
         // file holds only word 1 never gets a stale word 2 from an earlier operation.
-        const WORD wErased = m_chip.Traits().wErasedCfg;
+        const WORD wErased = m_chip.Traits().wWordMask;
         m_wCfgWord1 = wErased;
         m_wCfgWord2 = wErased;
         byMode = m_chip.byBusParam;
