@@ -50,12 +50,29 @@ template <typename F> constexpr CFamilyTraits With(CFamilyTraits traits, DWORD n
 
 // One row per family code, 1 to 9.
 constexpr CFamilyTraits kFamilies[] = {
-    With(k12Bit, kFamilyPic16C5x, [](CFamilyTraits& t) { t.pszLabel = "PAR"; }),
-    With(k12Bit, kFamilyPic12C5xx, [](CFamilyTraits& t) { t.pszLabel = "SER1"; }),
-    With(k14Bit, kFamilyPic14Bit, [](CFamilyTraits& t) { t.pszLabel = "SER2"; }),
+    With(k12Bit, kFamilyPic16C5x,
+         [](CFamilyTraits& t) {
+             t.pszLabel = "PAR";
+             t.pszName = "PIC 12-bit (16C5x)";
+             t.nRetlwHigh = 0x08;
+         }),
+    With(k12Bit, kFamilyPic12C5xx,
+         [](CFamilyTraits& t) {
+             t.pszLabel = "SER1";
+             t.pszName = "PIC 12-bit (12C5xx)";
+             t.nRetlwHigh = 0x08;
+         }),
+    With(k14Bit, kFamilyPic14Bit,
+         [](CFamilyTraits& t) {
+             t.pszLabel = "SER2";
+             t.pszName = "PIC 14-bit";
+             t.nRetlwHigh = 0x34;
+         }),
     With(k14Bit, kFamilyPic14Flash,
          [](CFamilyTraits& t) {
              t.pszLabel = "FLASH";
+             t.pszName = "PIC 14-bit flash";
+             t.nRetlwHigh = 0x34;
              t.bDataEeprom = true;
              t.nHexEeprom = kHexEeprom14Bit;
              t.nBlockRule = EBlockRule::kChipCodeBit;
@@ -63,6 +80,8 @@ constexpr CFamilyTraits kFamilies[] = {
          }),
     With(kPic18, kFamilyPic18F,
          [](CFamilyTraits& t) {
+             t.pszName = "PIC18F";
+             t.nRetlwHigh = 0x0C;
              t.bDataEeprom = true;
              t.nHexEeprom = Pic18Segment(kPic18UpperEeprom);
              t.nEepromChunkAddress = EEepromChunkAddress::kCellIndex;
@@ -70,11 +89,24 @@ constexpr CFamilyTraits kFamilies[] = {
              t.bCfgMask = true;
              t.nEraseSet = EEraseSet::kPic18Bulk;
          }),
-    With(kPic18, kFamilyPic18C, [](CFamilyTraits&) {}),
-    With(kEeprom, kFamilyI2C, [](CFamilyTraits& t) { t.bI2C = true; }),
-    With(kEeprom, kFamilyMicrowire, [](CFamilyTraits& t) { t.bEraseAllAsData = true; }),
+    With(kPic18, kFamilyPic18C,
+         [](CFamilyTraits& t) {
+             t.pszName = "PIC18C";
+             t.nRetlwHigh = 0x0C;
+         }),
+    With(kEeprom, kFamilyI2C,
+         [](CFamilyTraits& t) {
+             t.pszName = "I2C EEPROM";
+             t.bI2C = true;
+         }),
+    With(kEeprom, kFamilyMicrowire,
+         [](CFamilyTraits& t) {
+             t.pszName = "Microwire EEPROM";
+             t.bEraseAllAsData = true;
+         }),
     With(kEeprom, kFamilySpi,
          [](CFamilyTraits& t) {
+             t.pszName = "SPI EEPROM";
              t.bStatusRegister = true;
              t.bUpperCellAddress = true;
          }),

@@ -54,8 +54,9 @@ enum class EBlockRule : BYTE {
 struct CFamilyTraits {
     DWORD nFamily = 0;
     ECommandSet nCommandSet = ECommandSet::kNone;
-    // The family's word in the catalogue listing.
+    // The family's word in the catalogue listing, and its name in the console's chip list.
     const char* pszLabel = "NONE";
+    const char* pszName = "unknown";
     // A PIC: ID words and configuration words besides program memory.
     bool bPic = false;
     // PIC12/14/16: the read stream and the report carry four ID words and one configuration word
@@ -102,6 +103,9 @@ struct CFamilyTraits {
     // I2C addressing: the small parts take their data word by word, the 512- to 2048-byte parts
     // carry the 256-byte block in the device address (CChipRow::WordByWord, I2CBlocks).
     bool bI2C = false;
+    // The high byte of the family's "return with literal" instruction (RETLW k), which carries one
+    // byte of a serial number in program memory; -1: none.
+    int nRetlwHigh = -1;
 };
 
 // The traits of a family code; any code outside 1..9 gives those of no family.
@@ -110,6 +114,16 @@ const CFamilyTraits& FamilyTraits(DWORD nFamily);
 // The segment (address bits 16-23) of a PIC18 region's HEX address.
 constexpr BYTE HexSegment(DWORD nHexAddr) {
     return static_cast<BYTE>(nHexAddr >> 16);
+}
+
+// Whether a full HEX byte address (the extended address bits included) lies at or above the start
+// of the data EEPROM: in its segment for a PIC18.
+constexpr bool InDataEepromRegion(const CFamilyTraits& traits, DWORD nAddr) {
+    if (!traits.bDataEeprom)
+        return false;
+    if (traits.nCommandSet == ECommandSet::kPic18)
+        return (nAddr >> 16) == HexSegment(traits.nHexEeprom);
+    return nAddr >= traits.nHexEeprom;
 }
 
 // Whether a HEX word, at 16-bit address nAddr in segment byUpper, lies in the data EEPROM.

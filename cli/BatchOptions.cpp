@@ -168,7 +168,7 @@ bool ParseBatchOptions(const std::vector<std::string>& args, CBatchOptions& o, s
             return false;
         o.bSerial = true;
     }
-    if (o.bContinuous && !IsPic16(ChipRow(o.nChip).nAlgorithm)) {
+    if (o.bContinuous && !ChipRow(o.nChip).Traits().bSeatCheck) {
         strError = std::string(
                        "--continuous needs a chip whose seating the programmer reports (PIC12/PIC16), not ") +
                    ChipRow(o.nChip).pszName;

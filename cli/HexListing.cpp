@@ -15,7 +15,7 @@ const char* RegionName(const CZelkorDlg& dlg, DWORD nAddr) {
         return IsHexAddressInChip(dlg.m_chip.nAlgorithm, nProgSize, nIdCount, nCfgCount, nDataSize, nAddr);
     };
     if (In(0, 0, 0, dlg.m_chip.nProgSize))
-        return IsSerialEeprom(dlg.m_chip.nAlgorithm) ? "EEPROM" : "program memory";
+        return dlg.m_chip.Traits().nCommandSet == ECommandSet::kSerialEeprom ? "EEPROM" : "program memory";
     if (In(dlg.m_chip.nIdCount, 0, 0, 0))
         return "ID";
     if (In(0, dlg.m_chip.nCfgCount, 0, 0))
@@ -33,14 +33,9 @@ bool IsInChip(const CZelkorDlg& dlg, DWORD nAddr) {
 // HEX byte addresses of the configuration words the chip takes.
 std::vector<DWORD> ConfigWordAddresses(const CZelkorDlg& dlg) {
     std::vector<DWORD> words;
-    if (IsPic12Bit(dlg.m_chip.nAlgorithm))
-        words.push_back(kHexCfg12Bit);
-    else if (IsPic14Bit(dlg.m_chip.nAlgorithm))
+    if (dlg.m_chip.Traits().bPic)
         for (DWORD i = 0; i < dlg.m_chip.nCfgCount; ++i)
-            words.push_back(kHexCfg14Bit + 2 * i);
-    else if (IsPic18(dlg.m_chip.nAlgorithm))
-        for (DWORD i = 0; i < dlg.m_chip.nCfgCount; ++i)
-            words.push_back((DWORD{kPic18UpperCfg} << 16) + 2 * i);
+            words.push_back(dlg.m_chip.Traits().nHexCfg + 2 * i);
     return words;
 }
 
@@ -50,24 +45,18 @@ class CChipRanges {
 public:
     explicit CChipRanges(const CZelkorDlg& dlg) {
         // The ranges are where IsHexAddressInChip turns: the start and the end of each memory.
-        std::vector<uint64_t> edges = {0};
-        const DWORD nProgEnd = 2 * dlg.m_chip.nProgSize;
-        for (DWORD nEdge :
-             {nProgEnd, nProgEnd + 2 * dlg.m_chip.nIdCount, DWORD{kHexCfg12Bit}, DWORD{kHexCfg12Bit + 2},
-              DWORD{kHexId14Bit}, DWORD{kHexId14Bit} + 2 * dlg.m_chip.nIdCount, DWORD{kHexCfg14Bit},
-              DWORD{kHexCfg14Bit} + 2 * dlg.m_chip.nCfgCount, DWORD{kHexEeprom14Bit},
-              DWORD{kHexEeprom14Bit} + 2 * dlg.m_chip.nDataSize})
-            edges.push_back(nEdge);
-        for (BYTE byUpper : {kPic18UpperId, kPic18UpperCfg, kPic18UpperEeprom}) {
-            const DWORD nStart = DWORD{byUpper} << 16;
-            edges.push_back(nStart);
-            edges.push_back(uint64_t{nStart} +
-                            2 * std::max({dlg.m_chip.nIdCount, dlg.m_chip.nCfgCount, dlg.m_chip.nDataSize}));
-            edges.push_back(uint64_t{nStart} + 2 * dlg.m_chip.nIdCount);
-            edges.push_back(uint64_t{nStart} + 2 * dlg.m_chip.nCfgCount);
-            edges.push_back(uint64_t{nStart} + 2 * dlg.m_chip.nDataSize);
-        }
-        edges.push_back(uint64_t{1} << 32);
+        const CChipRow& chip = dlg.m_chip;
+        const CFamilyTraits& traits = chip.Traits();
+        const uint64_t nIds = HexIdStart(traits, chip.nProgSize);
+        std::vector<uint64_t> edges = {0,
+                                       2ull * chip.nProgSize,
+                                       nIds,
+                                       nIds + 2ull * chip.nIdCount,
+                                       traits.nHexCfg,
+                                       traits.nHexCfg + 2ull * chip.nCfgCount,
+                                       traits.nHexEeprom,
+                                       traits.nHexEeprom + 2ull * chip.nDataSize,
+                                       uint64_t{1} << 32};
         std::sort(edges.begin(), edges.end());
         edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
         // Between two neighbouring edges every address answers alike: the first one tells.
