@@ -15,7 +15,9 @@ const char* RegionName(const CZelkorDlg& dlg, DWORD nAddr) {
         return IsHexAddressInChip(dlg.m_chip.nAlgorithm, nProgSize, nIdCount, nCfgCount, nDataSize, nAddr);
     };
     if (In(0, 0, 0, dlg.m_chip.nProgSize))
-        return dlg.m_chip.Traits().nCommandSet == ECommandSet::kSerialEeprom ? "EEPROM" : "program memory";
+        return FamilyTraits(dlg.m_chip.nAlgorithm).nCommandSet == ECommandSet::kSerialEeprom
+                   ? "EEPROM"
+                   : "program memory";
     if (In(dlg.m_chip.nIdCount, 0, 0, 0))
         return "ID";
     if (In(0, dlg.m_chip.nCfgCount, 0, 0))
@@ -33,9 +35,9 @@ bool IsInChip(const CZelkorDlg& dlg, DWORD nAddr) {
 // HEX byte addresses of the configuration words the chip takes.
 std::vector<DWORD> ConfigWordAddresses(const CZelkorDlg& dlg) {
     std::vector<DWORD> words;
-    if (dlg.m_chip.Traits().bPic)
+    if (FamilyTraits(dlg.m_chip.nAlgorithm).bPic)
         for (DWORD i = 0; i < dlg.m_chip.nCfgCount; ++i)
-            words.push_back(dlg.m_chip.Traits().nHexCfg + 2 * i);
+            words.push_back(FamilyTraits(dlg.m_chip.nAlgorithm).nHexCfg + 2 * i);
     return words;
 }
 
@@ -45,17 +47,16 @@ class CChipRanges {
 public:
     explicit CChipRanges(const CZelkorDlg& dlg) {
         // The ranges are where IsHexAddressInChip turns: the start and the end of each memory.
-        const CChipRow& chip = dlg.m_chip;
-        const CFamilyTraits& traits = chip.Traits();
-        const uint64_t nIds = HexIdStart(traits, chip.nProgSize);
+        const CFamilyTraits& traits = FamilyTraits(dlg.m_chip.nAlgorithm);
+        const uint64_t nIds = HexIdStart(traits, dlg.m_chip.nProgSize);
         std::vector<uint64_t> edges = {0,
-                                       2ull * chip.nProgSize,
+                                       2ull * dlg.m_chip.nProgSize,
                                        nIds,
-                                       nIds + 2ull * chip.nIdCount,
+                                       nIds + 2ull * dlg.m_chip.nIdCount,
                                        traits.nHexCfg,
-                                       traits.nHexCfg + 2ull * chip.nCfgCount,
+                                       traits.nHexCfg + 2ull * dlg.m_chip.nCfgCount,
                                        traits.nHexEeprom,
-                                       traits.nHexEeprom + 2ull * chip.nDataSize,
+                                       traits.nHexEeprom + 2ull * dlg.m_chip.nDataSize,
                                        uint64_t{1} << 32};
         std::sort(edges.begin(), edges.end());
         edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
