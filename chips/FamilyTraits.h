@@ -38,7 +38,7 @@ constexpr BYTE kPic18UpperCfg = 0x30;
 constexpr BYTE kPic18UpperEeprom = 0xF0;
 
 // The ID and configuration words that PIC12/14/16 reads carry after program memory, whatever the
-// profile says (bIdCfgAfterProgram).
+// profile says (bIdCfgAfterProgram); the ID words also span this many words in their HEX region.
 constexpr DWORD kStreamIdWords = 4;
 constexpr DWORD kStreamCfgWords = 1;
 
@@ -60,7 +60,7 @@ struct CFamilyTraits {
     // A PIC: ID words and configuration words besides program memory.
     bool bPic = false;
     // PIC12/14/16: the read stream and the report carry four ID words and one configuration word
-    // right after program memory, and the programmer judges whether the chip is seated.
+    // right after program memory (kStreamIdWords, kStreamCfgWords).
     bool bIdCfgAfterProgram = false;
     // The programmer tells whether the chip is seated; the set-up asks the user when it is not.
     bool bSeatCheck = false;
