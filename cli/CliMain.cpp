@@ -137,8 +137,27 @@ void ReportPortFailure(const CZelkorDlg& dlg) {
                  PortFailureWords(dlg.m_portFailure, dlg.m_portBusyCause, strDevice).c_str());
 }
 
-// -v: what the port selection took from the settings file, before the options override it.
-void NameRestoredSettings(CZelkorDlg& dlg, const std::string& strPort) {
+// The chip and the HEX file the operation takes from the settings file because the command line
+// named none: one line in every run, so that nothing is acted on unseen.
+void NameSettingsTaken(const CCliOptions& o, CZelkorDlg& dlg) {
+    const bool bChip = o.nChip < 0 && dlg.m_nChipIndex < kChipCount;
+    const bool bHex =
+        o.strHexPath.empty() && o.pOperation && o.pOperation->bNeedsHex && !dlg.HexPath().empty();
+    if (!bChip && !bHex)
+        return;
+    std::string strWhat;
+    if (bChip)
+        strWhat = std::string("chip ") + ChipRow(dlg.m_nChipIndex).pszName;
+    if (bHex)
+        strWhat += (bChip ? " and HEX file " : "HEX file ") + dlg.HexPath();
+    std::fprintf(stderr, "zelkor-cli: %s from %s\n", strWhat.c_str(),
+                 o.strSettingsPath.empty() ? "./Zelkor.ini" : o.strSettingsPath.c_str());
+}
+
+// -v: what the port selection took from the settings file, before the options override it; a
+// value that the command line replaces is not named.
+void NameRestoredSettings(const CCliOptions& o, CZelkorDlg& dlg) {
+    const std::string& strPort = o.strPort;
     if (dlg.m_bSettingsOff) {
         std::fprintf(stderr, "zelkor-cli: no settings file\n");
         return;
@@ -159,12 +178,14 @@ void NameRestoredSettings(CZelkorDlg& dlg, const std::string& strPort) {
     bool bAny = false;
     if (dlg.SettingsValue("ptype", strValue, 0)) {
         bAny = true;
-        name("chip " + strValue + " (" +
-             (dlg.m_nChipIndex < kChipCount ? ChipRow(dlg.m_nChipIndex).pszName : "no such chip") + ")");
+        if (o.nChip < 0)
+            name("chip " + strValue + " (" +
+                 (dlg.m_nChipIndex < kChipCount ? ChipRow(dlg.m_nChipIndex).pszName : "no such chip") + ")");
     }
     if (dlg.SettingsValue("hex_pass", strValue, 0)) {
         bAny = true;
-        name("HEX file " + strValue);
+        if (o.strHexPath.empty())
+            name("HEX file " + strValue);
     }
     if (!bAny)
         name("no chip, no HEX file");
@@ -218,6 +239,8 @@ CSessionSettings SessionSettings(const CCliOptions& o) {
     settings.answers = o.nAnswer == 1 ? EAnswers::kYes : o.nAnswer == 2 ? EAnswers::kNo : EAnswers::kAsk;
     settings.strSettingsPath = o.strSettingsPath;
     settings.bNoSettingsFile = o.bNoSettings;
+    // Zelkor.ini in the current folder is only read unless the user asks for it to be kept.
+    settings.bSettingsReadOnly = o.strSettingsPath.empty() && !o.bSaveSettings;
     settings.bNoEditor = !o.bOpenReport;
     return settings;
 }
@@ -392,9 +415,10 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
     dlg.ApplySettings(chipFirst);
     dlg.SelectPort(o.strPort);
     if (o.nVerbosity >= 1)
-        NameRestoredSettings(dlg, o.strPort);
+        NameRestoredSettings(o, dlg);
     // The options over what the settings restored.
     dlg.ApplySettings(settings);
+    NameSettingsTaken(o, dlg);
 
     int nExit = RunOperation(o, dlg, host, image, strTempReport);
     // A HEX file given that cannot be read is not kept for the next run: with the edit empty, the

@@ -42,6 +42,7 @@ struct CCliOptions {
     int nVerbosity = 0;          // -1 errors only, 1 status texts with time stamps, 2 and the byte trace
     std::string strSettingsPath; // the settings file; empty: Zelkor.ini in the current directory
     bool bNoSettings = false;    // no settings file is read or written
+    bool bSaveSettings = false;  // the chip and the HEX file are written to the settings file
     std::string strLang;         // "en" or "ru"; empty: the language of the environment
 
     // Simulator (--port sim only).

@@ -188,9 +188,12 @@ void AddAnswerOptions(CLI::App& app, CCliOptions& o) {
     });
     AddFlag(app, "--open", "open Read.txt in the text editor after a read", [&o] { o.bOpenReport = true; });
     AddText(app, "--settings", "FILE",
-            "the settings file read and written (default Zelkor.ini in the\n"
-            "current directory); -v names the values restored from it",
+            "the settings file, read and written (without it Zelkor.ini in the\n"
+            "current directory is read, never written); -v names the values\n"
+            "restored from it",
             o.strSettingsPath, "a file name");
+    AddFlag(app, "--save-settings", "write the chip and the HEX file to Zelkor.ini (or --settings FILE)",
+            [&o] { o.bSaveSettings = true; });
     AddFlag(app, "--no-settings", "read and write no settings file", [&o] { o.bNoSettings = true; });
     AddValue(app, "--lang", "LANG",
              "language of the boxes and status texts: en or ru (default: the\n"

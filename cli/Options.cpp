@@ -297,8 +297,9 @@ bool ParseCliOptions(const std::vector<std::string>& argsGiven, const std::vecto
         strError = "decode needs a chip and a HEX file (--chip CHIP --hex FILE)";
         return false;
     }
-    if (o.bNoSettings && !o.strSettingsPath.empty()) {
-        strError = "options --settings and --no-settings exclude each other";
+    if (o.bNoSettings && (!o.strSettingsPath.empty() || o.bSaveSettings)) {
+        strError = std::string("options ") + (o.bSaveSettings ? "--save-settings" : "--settings") +
+                   " and --no-settings exclude each other";
         return false;
     }
     if (o.bSkipBlank && !o.bHexFormat) {
