@@ -36,7 +36,9 @@ struct CCliOptions {
     std::string strPattern; // chips: names containing it; empty: all
 
     std::string strOutPath;      // read: where the report or image goes; empty: Read.txt as the window
+    bool bOutStdout = false;     // read -o -: the report or image on standard output
     bool bHexFormat = false;     // read: an Intel HEX image instead of the report
+    bool bFormatGiven = false;   // --format named; else -o FILE.hex or FILE.ihx asks for the image
     bool bSkipBlank = false;     // read --format hex: regions that read erased are left out
     bool bDecode = false;        // read: the configuration decoded into Read-config.txt as well
     int nVerbosity = 0;          // -1 errors only, 1 status texts with time stamps, 2 and the byte trace

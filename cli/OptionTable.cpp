@@ -145,18 +145,24 @@ void AddEngineOptions(CLI::App& app, CCliOptions& o) {
         if (!ParseVddOption(str, o.nVddIndex, strError))
             Refuse(strError);
     });
-    AddText(app, "-o,--output", "FILE", "read: the file to write, complete or not at all", o.strOutPath,
-            "a file name");
-    AddValue(app, "--format", "F", "read: report (Read.txt layout) or hex (Intel HEX image)",
+    AddText(app, "-o,--output", "FILE",
+            "read: the file to write, complete or not at all; - for standard\n"
+            "output (the status texts go to standard error then)",
+            o.strOutPath, "a file name");
+    AddValue(app, "--format", "F",
+             "read: report (Read.txt layout) or hex (Intel HEX image); without\n"
+             "it -o FILE.hex or FILE.ihx writes the image, any other name the report",
              [&o](const std::string& str) {
                  if (str != "report" && str != "hex")
                      Refuse("option '--format': '" + str + "' is not report or hex");
                  o.bHexFormat = str == "hex";
+                 o.bFormatGiven = true;
              });
     AddFlag(app, "--skip-blank", "read --format hex: leave out lines that read erased",
             [&o] { o.bSkipBlank = true; });
     AddFlag(app, "--decode",
-            "read: also write the configuration by name to Read-config.txt beside the report",
+            "read: also write the configuration by name beside the report\n"
+            "(Read-config.txt, or X-config.txt for -o X.txt; after it with -o -)",
             [&o] { o.bDecode = true; });
     AddFlag(app, "-q,--quiet", "errors only", [&o] { o.nVerbosity = -1; });
     AddFlag(app, "-v,--verbose", "status texts with time stamps; -vv also the byte trace on stderr",

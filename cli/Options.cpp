@@ -285,12 +285,39 @@ bool ParseCliOptions(const std::vector<std::string>& argsGiven, const std::vecto
         strError += ")";
         return false;
     }
+    return CheckCombinations(*pCommand, o, strError);
+}
+
+namespace {
+
+// FILE.hex and FILE.ihx, in any case.
+bool HasHexExtension(const std::string& strPath) {
+    const size_t nDot = strPath.find_last_of('.');
+    if (nDot == std::string::npos || strPath.find_first_of("/\\", nDot) != std::string::npos)
+        return false;
+    std::string strExt = strPath.substr(nDot + 1);
+    std::transform(strExt.begin(), strExt.end(), strExt.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return strExt == "hex" || strExt == "ihx";
+}
+
+} // namespace
+
+bool CheckCombinations(const CCliCommandDef& command, CCliOptions& o, std::string& strError) {
+    const CCliCommandDef* pCommand = &command;
     if ((o.bHexFormat || o.bSkipBlank || !o.strOutPath.empty()) && !o.IsOperation(EOperation::kRead)) {
         strError = "options --output, --format and --skip-blank go with read only";
         return false;
     }
     if (o.bDecode && !o.IsOperation(EOperation::kRead)) {
         strError = "option --decode goes with read only";
+        return false;
+    }
+    o.bOutStdout = o.strOutPath == "-";
+    if (!o.bFormatGiven && !o.bOutStdout && HasHexExtension(o.strOutPath))
+        o.bHexFormat = true;
+    if (o.bOutStdout && o.bOpenReport) {
+        strError = "option --open needs a report file, not -o -";
         return false;
     }
     if (o.command == ECliCommand::kDecode && (o.nChip < 0 || o.strHexPath.empty())) {

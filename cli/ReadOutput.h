@@ -1,0 +1,26 @@
+// Where read puts what it read: Read.txt as the window does, the file of -o (report or Intel HEX
+// image, complete or not at all), or standard output with -o -; and the configuration decoded
+// beside it.
+#pragma once
+
+#include "cli/CliOptions.h"
+
+#include <string>
+
+class CZelkorDlg;
+class CHexImage;
+
+// Why strPath cannot be read, in the system's words; empty when it can.
+std::string WhyNotReadable(const std::string& strPath);
+// Why no file can be made in the folder of strPath, in the system's words (a probe beside it is
+// made and removed at once); empty when one can.
+std::string WhyNotWritable(const std::string& strPath);
+
+// The temporary file the engine writes the report into, or "" when the report goes where the
+// window puts it.
+std::string TempReportPath(const CCliOptions& options, const std::string& strAppDir);
+
+// After a read that completed: the image or the report put in place, the configuration decoded,
+// their names on standard output (or the texts themselves with -o -). The exit status.
+int FinishRead(const CCliOptions& options, const CZelkorDlg& dlg, const CHexImage& image,
+               const std::string& strTempReport);
