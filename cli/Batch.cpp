@@ -10,6 +10,7 @@
 #include "platform/Signals.h"
 #include "platform/Sync.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -50,19 +51,53 @@ bool ParseEntries(const CBatchOptions& o, std::vector<CBatchPortEntry>& entries,
     return true;
 }
 
+// --serial START against the counter file's next number, or, without the file, against the numbers
+// the audit log shows kept: a START that differs needs --serial-reset, so that neither the file nor
+// the log silently wins and no number is handed out twice. Units whose line reached the log keep
+// their numbers, even if the batch that programmed them ended before it could write the counter.
+bool CheckSerialStart(const CBatchOptions& o, CBatchRun& run, std::string& strError) {
+    const uint64_t nStart = o.serial.nStart, nFileNext = run.m_counter.Next();
+    const bool bFile = run.m_counter.FromFile();
+    std::string strLog;
+    std::vector<uint64_t> kept;
+    if (ReadWholeFile(o.strLogPath, strLog))
+        kept = KeptSerials(strLog, run.m_strSerialFile);
+    if (o.bSerialReset)
+        run.m_counter.Restart(nStart);
+    run.m_counter.MarkKept(kept);
+    if (o.bSerialReset)
+        return true;
+    const std::string strStart = std::to_string(nStart);
+    if (bFile && nStart != nFileNext && nStart != run.m_counter.Next()) {
+        strError = "--serial starts at " + strStart + ", but the counter file '" + run.m_strSerialFile +
+                   "' goes on at " + std::to_string(run.m_counter.Next()) + ": give " +
+                   std::to_string(run.m_counter.Next()) +
+                   " as START to go on, or --serial-reset to start at " + strStart;
+        return false;
+    }
+    const uint64_t nHighest = kept.empty() ? 0 : *std::max_element(kept.begin(), kept.end());
+    if (!bFile && !kept.empty() && nStart <= nHighest) {
+        // The counter file is gone, not its numbers: every number below the highest kept may have
+        // been used.
+        strError = "--serial starts at " + strStart + ", but the counter file '" + run.m_strSerialFile +
+                   "' is missing and the audit log '" + o.strLogPath + "' shows numbers up to " +
+                   std::to_string(nHighest) + " kept: give " + std::to_string(run.m_counter.Next()) +
+                   " as START to go on after them, or --serial-reset to start at " + strStart +
+                   " (the numbers the log shows kept are still passed over)";
+        return false;
+    }
+    return true;
+}
+
 // The serial counter, and the first number placed in the chip's image; false with the usage
 // error's text.
 bool LoadSerialCounter(const CBatchOptions& o, CBatchRun& run, std::string& strError) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(o.strSerialFile, ec);
     run.m_strSerialFile = ec ? o.strSerialFile : absolute.lexically_normal().string();
-    if (!run.m_counter.Load(o.strSerialFile, o.serial.nStart, o.serial.nStep, strError))
+    if (!run.m_counter.Load(o.strSerialFile, o.serial.nStart, o.serial.nStep, strError) ||
+        !CheckSerialStart(o, run, strError))
         return false;
-    // Units whose line reached the log keep their numbers, even if the batch that programmed
-    // them ended before it could write the counter.
-    std::string strLog;
-    if (ReadWholeFile(o.strLogPath, strLog))
-        run.m_counter.MarkKept(KeptSerials(strLog, run.m_strSerialFile));
     std::vector<BYTE> bytes;
     std::map<uint32_t, BYTE> placed;
     const CChipRow& row = ChipRow(o.nChip);

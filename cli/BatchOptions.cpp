@@ -86,6 +86,8 @@ bool ParseBatchOptions(const std::vector<std::string>& args, CBatchOptions& o, s
     app.add_option(
         "--serial", strSerial,
         "ADDR:START[:STEP[:FORMAT]]: a serial number per unit (le16, be16, le32, be32, ascii:N, bcd:N)");
+    app.add_flag("--serial-reset", o.bSerialReset,
+                 "start at the START of --serial, not at the counter file's next number");
     app.add_option("--serial-file", o.strSerialFile,
                    "the counter of serial numbers (default zelkor-serial.txt)");
     app.add_option("--log", o.strLogPath, "the audit log, one JSON line per unit (default zelkor-batch.log)");
@@ -167,6 +169,9 @@ bool ParseBatchOptions(const std::vector<std::string>& args, CBatchOptions& o, s
         if (!ParseSerialOption(strSerial, o.serial, strError))
             return false;
         o.bSerial = true;
+    } else if (o.bSerialReset) {
+        strError = "--serial-reset goes with --serial";
+        return false;
     }
     if (o.bContinuous && !IsPic16(ChipRow(o.nChip).nAlgorithm)) {
         strError = std::string(

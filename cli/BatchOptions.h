@@ -17,6 +17,7 @@ struct CBatchOptions {
     int nRepeat = 0;
     bool bContinuous = false;
     bool bSerial = false;
+    bool bSerialReset = false; // --serial START wins over the counter file's next number
     CSerialNumbering serial;
     std::string strSerialFile = "zelkor-serial.txt";
     std::string strLogPath = "zelkor-batch.log";

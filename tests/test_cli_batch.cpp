@@ -242,10 +242,10 @@ protected:
         std::filesystem::copy_file(std::string(ZELKOR_FIXTURES) + "/e2e/pic16f84a.hex",
                                    m_strDir + "/f84.hex");
     }
-    CCliResult Batch(const std::string& strPorts, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"batch",      "-p",          strPorts,  "-c",
-                                         "PIC16F84A",  "-f",          "f84.hex", "--serial",
-                                         "0x4200:100", "--sim-state", "unit"};
+    CCliResult Batch(const std::string& strPorts, std::vector<std::string> extra = {},
+                     const std::string& strSerial = "0x4200:100") {
+        std::vector<std::string> args = {"batch",   "-p",       strPorts,  "-c",          "PIC16F84A", "-f",
+                                         "f84.hex", "--serial", strSerial, "--sim-state", "unit"};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back("program");
         return RunZelkorCli(args, m_strDir);
@@ -334,6 +334,53 @@ TEST_F(BatchRun, FaultyUnitFailsAloneAndItsNumberIsReused) {
             EXPECT_EQ(passed, (std::set<long long>{100, 101, 102, 103, 104, 105, 106}));
         }
     }
+}
+
+// A START that differs from where the counter goes on is a usage error naming both, unless
+// --serial-reset asks for it; a counter file deleted under a kept log revives no number.
+TEST_F(BatchRun, StartThatDiffersFromTheCounterNeedsAReset) {
+    ASSERT_EQ(Batch("sim,sim").nExit, 0);
+    ASSERT_EQ(ReadFile(m_strDir + "/zelkor-serial.txt"), "102\n");
+    auto passedSerials = [&] {
+        std::vector<long long> serials;
+        for (const CBatchLogLine& line : LogLines())
+            if (line.bPassed)
+                serials.push_back(line.nSerial);
+        return serials;
+    };
+    const struct {
+        std::string strSerial;
+        std::vector<std::string> extra;
+        bool bDeleteCounter;
+        int nExit;
+        std::vector<std::string> named; // in the usage error
+        std::vector<long long> serials; // kept in the log after the run
+    } cases[] = {
+        {"0x4200:100", {}, false, 2, {"starts at 100", "goes on at 102"}, {100, 101}},
+        {"0x4200:7", {}, false, 2, {"starts at 7", "goes on at 102"}, {100, 101}},
+        {"0x4200:102", {}, false, 0, {}, {100, 101, 102, 103}},
+        // Reset: the numbers the log shows kept are still passed over.
+        {"0x4200:101", {"--serial-reset"}, false, 0, {}, {100, 101, 102, 103, 104, 105}},
+        {"0x4200:1",
+         {},
+         true,
+         2,
+         {"starts at 1", "is missing", "up to 105", "give 106"},
+         {100, 101, 102, 103, 104, 105}},
+        {"0x4200:106", {}, true, 0, {}, {100, 101, 102, 103, 104, 105, 106, 107}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strSerial);
+        if (c.bDeleteCounter)
+            std::filesystem::remove(m_strDir + "/zelkor-serial.txt");
+        const CCliResult r = Batch("sim,sim", c.extra, c.strSerial);
+        EXPECT_EQ(r.nExit, c.nExit) << r.strOut << r.strErr;
+        for (const std::string& strNamed : c.named)
+            EXPECT_NE(r.strErr.find(strNamed), std::string::npos) << r.strErr;
+        EXPECT_EQ(passedSerials(), c.serials);
+    }
+    // Nothing below the log's highest came back as free.
+    EXPECT_EQ(ReadFile(m_strDir + "/zelkor-serial.txt"), "108\n");
 }
 
 TEST_F(BatchRun, ContinuousPortsGoOnByThemselves) {
