@@ -3,8 +3,10 @@
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
 #include "cli/BatchLog.h"
+#include "cli/BatchOptions.h"
 #include "cli/BatchRun.h"
 #include "cli/BatchSerial.h"
+#include "cli/Options.h"
 #include "hex/HexAddressMap.h"
 #include "platform/Files.h"
 #include "platform/Signals.h"
@@ -193,10 +195,12 @@ int EndPorts(const CBatchOptions& o, CBatchRun& run, CBatchDisplay& display, siz
         nFailed += pPort->nFailed;
     }
     display.Finish();
-    std::printf("batch: %d units, %d passed, %d failed\n", nUnits, nPassed, nFailed);
-    for (auto& pPort : run.m_ports)
-        std::printf("  %s: %s%d passed, %d failed\n", pPort->strLabel.c_str(),
-                    pPort->bOpen ? "" : "not open, ", pPort->nPassed, pPort->nFailed);
+    if (o.nVerbosity >= 0) {
+        std::printf("batch: %d units, %d passed, %d failed\n", nUnits, nPassed, nFailed);
+        for (auto& pPort : run.m_ports)
+            std::printf("  %s: %s%d passed, %d failed\n", pPort->strLabel.c_str(),
+                        pPort->bOpen ? "" : "not open, ", pPort->nPassed, pPort->nFailed);
+    }
     std::fflush(stdout);
     const int nSignal = CaughtStopSignal();
     RouteStopSignals(nullptr);
@@ -210,11 +214,24 @@ int EndPorts(const CBatchOptions& o, CBatchRun& run, CBatchDisplay& display, siz
 } // namespace
 
 int RunBatch(const std::vector<std::string>& args) {
+    std::vector<std::string> line = {"batch"};
+    line.insert(line.end(), args.begin(), args.end());
+    CCliOptions cli;
+    std::string strError;
+    if (!ParseCliOptions(line, cli, strError))
+        return UsageError(strError);
+    return RunBatch(cli);
+}
+
+int RunBatch(const CCliOptions& cli) {
+    if (cli.bHelp) {
+        std::fputs(BatchUsage().c_str(), stdout);
+        return kExitDone;
+    }
     CBatchOptions o;
     std::string strError;
-    bool bHelp = false;
-    if (!ParseBatchOptions(args, o, strError, bHelp))
-        return bHelp ? kExitDone : UsageError(strError);
+    if (!BatchOptionsFrom(cli, o, strError))
+        return UsageError(strError);
     std::vector<CBatchPortEntry> entries;
     if (!ParseEntries(o, entries, strError))
         return UsageError(strError);

@@ -5,6 +5,7 @@
 #include "chips/Catalogue.h"
 #include "chips/ConfigBits.h"
 #include "cli/Batch.h"
+#include "cli/BatchOptions.h"
 #include "cli/ChipMatch.h"
 #include "cli/ConsoleHost.h"
 #include "cli/Decode.h"
@@ -445,14 +446,19 @@ int RunChipOperation(const CCliOptions& o) {
 int RunCli(const std::vector<std::string>& args) {
     CCliOptions o;
     std::string strError;
-    if (!ParseCliOptions(args, o, strError))
+    if (!ParseCliOptions(args, o, strError)) {
+        if (o.strCommand == "batch") {
+            std::fprintf(stderr, "zelkor-cli batch: %s\n", strError.c_str());
+            return kExitUsage;
+        }
         return UsageError(strError + "; try 'zelkor-cli --help'");
+    }
     // The engine's texts in the language asked for; this program's own lines stay English.
     if (!UseLanguage(o.strLang.empty() ? LanguageOfEnvironment() : o.strLang) && !o.strLang.empty())
         std::fprintf(stderr,
                      "zelkor-cli: no catalogue of the English texts (zelkor.mo) found: texts stay Russian\n");
     if (o.bHelp) {
-        std::fputs(CliUsage().c_str(), stdout);
+        std::fputs(o.command == ECliCommand::kBatch ? BatchUsage().c_str() : CliUsage().c_str(), stdout);
         return kExitDone;
     }
     if (o.bVersion) {
@@ -469,7 +475,7 @@ int RunCli(const std::vector<std::string>& args) {
     case ECliCommand::kDecode:
         return RunDecode(o);
     case ECliCommand::kBatch:
-        return RunBatch(o.ownArgs);
+        return RunBatch(o);
     default:
         return RunChipOperation(o);
     }

@@ -17,6 +17,17 @@ enum class ECliCommand {
     kBatch
 };
 
+// What batch takes beyond the options of every command (cli/BatchOptions.cpp).
+struct CBatchArguments {
+    std::string strJob; // the operation run on every unit
+    int nRepeat = -1;   // -1: not given
+    bool bContinuous = false;
+    std::string strSerial; // ADDR:START[:STEP[:FORMAT]]; empty: no serial numbers
+    bool bSerialReset = false;
+    std::string strSerialFile = "zelkor-serial.txt";
+    std::string strLogPath = "zelkor-batch.log";
+};
+
 struct CCliOptions {
     ECliCommand command = ECliCommand::kNone;
     const COperation* pOperation = nullptr; // the chip operation, for kOperation
@@ -57,6 +68,7 @@ struct CCliOptions {
 
     // A command that parses its own arguments: everything after its name, as given.
     std::vector<std::string> ownArgs;
+    CBatchArguments batch;
 
     bool IsSim() const { return strPort == "sim"; }
     bool IsOperation(EOperation op) const { return pOperation && pOperation->op == op; }

@@ -1,6 +1,7 @@
 #include "cli/Options.h"
 
 #include "app/ZelkorDlg.h"
+#include "cli/BatchOptions.h"
 #include "cli/ChipMatch.h"
 #include "cli/OptionTable.h"
 
@@ -33,10 +34,14 @@ void BuildParser(CLI::App& app, const std::vector<CCliCommandDef>& commands, CCl
     }
 }
 
-// Every option of the parser and its commands.
-std::vector<const CLI::Option*> AllOptions(const CLI::App& app) {
+// Every option of the parser and of the commands named on the line: an option of another command
+// neither makes a prefix ambiguous nor is taken.
+std::vector<const CLI::Option*> AllOptions(const CLI::App& app, const std::vector<std::string>& args) {
     std::vector<const CLI::Option*> options = app.get_options();
-    for (const CLI::App* pCommand : app.get_subcommands([](const CLI::App*) { return true; })) {
+    const auto named = [&args](const CLI::App* pCommand) {
+        return std::find(args.begin(), args.end(), pCommand->get_name()) != args.end();
+    };
+    for (const CLI::App* pCommand : app.get_subcommands(named)) {
         const std::vector<const CLI::Option*> own = pCommand->get_options();
         options.insert(options.end(), own.begin(), own.end());
     }
@@ -61,7 +66,7 @@ bool TakesValue(const CLI::Option* pOption) {
 bool SpellOptionsOut(std::vector<std::string>& args, const CLI::App& app,
                      const std::vector<CCliCommandDef>& commands, size_t& nMark, size_t& nOwn,
                      std::string& strError) {
-    const std::vector<const CLI::Option*> options = AllOptions(app);
+    const std::vector<const CLI::Option*> options = AllOptions(app, args);
     auto needsValue = [&](size_t i, const std::string& strSpelled) {
         if (i + 1 < args.size())
             return true;
@@ -176,6 +181,15 @@ bool SpellOptionsOut(std::vector<std::string>& args, const CLI::App& app,
     return true;
 }
 
+// A parse that CLI11 refused: its message, and the command met so far for the words of the usage
+// error. false.
+bool Refused(const CLI::App& app, const CLI::ParseError& error, CCliOptions& o, std::string& strError) {
+    strError = error.what();
+    for (const CLI::App* pSub : app.get_subcommands())
+        o.strCommand = pSub->get_name();
+    return false;
+}
+
 } // namespace
 
 const std::vector<CCliCommandDef>& CliCommands() {
@@ -197,7 +211,7 @@ const std::vector<CCliCommandDef>& CliCommands() {
             {"batch", ECliCommand::kBatch,
              "run one job on several programmers at once, with serial numbers and\n"
              "an audit log (zelkor-cli batch --help)",
-             false, true, nullptr},
+             false, false, &AddBatchArguments},
         };
         // The chip operations after check, in the engine's order.
         std::vector<CCliCommandDef> operations;
@@ -228,9 +242,12 @@ bool ParseCliOptions(const std::vector<std::string>& argsGiven, const std::vecto
     std::reverse(args.begin(), args.end()); // CLI11 takes its arguments from the back
     try {
         app.parse(args);
+    } catch (const CLI::RequiredError& e) {
+        // --help answers whatever is missing.
+        if (!o.bHelp)
+            return Refused(app, e, o, strError);
     } catch (const CLI::ParseError& e) {
-        strError = e.what();
-        return false;
+        return Refused(app, e, o, strError);
     }
 
     const CCliCommandDef* pCommand = nullptr;
@@ -341,7 +358,7 @@ bool CheckCombinations(const CCliCommandDef& command, CCliOptions& o, std::strin
         strError = o.strCommand + " needs a port (--port COM1..COM4, a device path, or sim)";
         return false;
     }
-    if (o.bSimOptionSeen && !o.IsSim()) {
+    if (o.bSimOptionSeen && !o.IsSim() && o.command != ECliCommand::kBatch) {
         strError = "the --sim-... options need --port sim";
         return false;
     }
@@ -371,7 +388,8 @@ std::string CliUsage() {
         if (const CLI::App* pSub = FindCommand(app, def.pszName))
             for (const CLI::Option* pPositional : pSub->get_options())
                 if (pPositional->get_positional())
-                    strName += " [" + pPositional->get_name() + "]";
+                    strName += pPositional->get_required() ? " " + pPositional->get_name()
+                                                           : " [" + pPositional->get_name() + "]";
         strText += column(strName, kCommandColumn, def.pszHelp);
     }
     strText += "\nOptions:\n";
