@@ -416,7 +416,7 @@ std::string CliUsage() {
            "\n"
            "Exit status:\n"
            "  0            done\n"
-           "  1            failed on the chip or the file, or done with exceptions\n"
+           "  1            failed on the chip or the file, done with exceptions, or nothing found\n"
            "  2            usage error, or refused (no chip chosen, a button the chip does not have)\n"
            "  3            the port could not be opened\n"
            "  4            the programmer does not respond\n"
