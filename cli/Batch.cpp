@@ -7,6 +7,7 @@
 #include "cli/BatchRun.h"
 #include "cli/BatchSerial.h"
 #include "cli/Options.h"
+#include "cli/ReadOutput.h"
 #include "hex/HexAddressMap.h"
 #include "platform/Files.h"
 #include "platform/Signals.h"
@@ -237,8 +238,11 @@ int RunBatch(const CCliOptions& cli) {
         return UsageError(strError);
     if (!o.strHexPath.empty()) {
         std::string strText;
-        if (!ReadWholeFile(o.strHexPath, strText))
-            return UsageError("cannot read the HEX file '" + o.strHexPath + "'");
+        if (!ReadWholeFile(o.strHexPath, strText)) {
+            const std::string strWhy = WhyNotReadable(o.strHexPath);
+            return UsageError("cannot read the HEX file '" + o.strHexPath + "'" +
+                              (strWhy.empty() ? "" : ": ") + strWhy);
+        }
     }
 
     const bool bTerminal = isatty(fileno(stderr)) == 1;

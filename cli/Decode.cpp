@@ -2,6 +2,7 @@
 
 #include "chips/Catalogue.h"
 #include "chips/ConfigBits.h"
+#include "cli/ReadOutput.h"
 #include "hex/HexRecord.h"
 #include "platform/Directory.h"
 #include "platform/FileMapping.h"
@@ -22,7 +23,9 @@ int RunDecode(const CCliOptions& o) {
     CFileMapping file;
     std::map<uint32_t, BYTE> bytes;
     if (!file.OpenReadOnly(o.strHexPath)) {
-        std::fprintf(stderr, "zelkor-cli: decode: cannot read '%s'\n", o.strHexPath.c_str());
+        const std::string strWhy = WhyNotReadable(o.strHexPath);
+        std::fprintf(stderr, "zelkor-cli: decode: cannot read '%s'%s%s\n", o.strHexPath.c_str(),
+                     strWhy.empty() ? "" : ": ", strWhy.c_str());
         return 1;
     }
     const HexAddressRanges configRanges = ConfigByteRanges(o.nChip);
