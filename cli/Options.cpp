@@ -181,6 +181,17 @@ bool SpellOptionsOut(std::vector<std::string>& args, const CLI::App& app,
     return true;
 }
 
+// FILE.hex and FILE.ihx, in any case.
+bool HasHexExtension(const std::string& strPath) {
+    const size_t nDot = strPath.find_last_of('.');
+    if (nDot == std::string::npos || strPath.find_first_of("/\\", nDot) != std::string::npos)
+        return false;
+    std::string strExt = strPath.substr(nDot + 1);
+    std::transform(strExt.begin(), strExt.end(), strExt.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return strExt == "hex" || strExt == "ihx";
+}
+
 // A parse that CLI11 refused: its message, and the command met so far for the words of the usage
 // error. false.
 bool Refused(const CLI::App& app, const CLI::ParseError& error, CCliOptions& o, std::string& strError) {
@@ -304,21 +315,6 @@ bool ParseCliOptions(const std::vector<std::string>& argsGiven, const std::vecto
     }
     return CheckCombinations(*pCommand, o, strError);
 }
-
-namespace {
-
-// FILE.hex and FILE.ihx, in any case.
-bool HasHexExtension(const std::string& strPath) {
-    const size_t nDot = strPath.find_last_of('.');
-    if (nDot == std::string::npos || strPath.find_first_of("/\\", nDot) != std::string::npos)
-        return false;
-    std::string strExt = strPath.substr(nDot + 1);
-    std::transform(strExt.begin(), strExt.end(), strExt.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    return strExt == "hex" || strExt == "ihx";
-}
-
-} // namespace
 
 bool CheckCombinations(const CCliCommandDef& command, CCliOptions& o, std::string& strError) {
     const CCliCommandDef* pCommand = &command;
