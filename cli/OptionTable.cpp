@@ -195,8 +195,8 @@ void AddAnswerOptions(CLI::App& app, CCliOptions& o) {
     AddFlag(app, "--open", "open Read.txt in the text editor after a read", [&o] { o.bOpenReport = true; });
     AddText(app, "--settings", "FILE",
             "the settings file, read and written (without it Zelkor.ini in the\n"
-            "current directory is read, never written); -v names the values\n"
-            "restored from it",
+            "current directory is read, and written only with --save-settings);\n"
+            "-v names the values restored from it",
             o.strSettingsPath, "a file name");
     AddFlag(app, "--save-settings", "write the chip and the HEX file to Zelkor.ini (or --settings FILE)",
             [&o] { o.bSaveSettings = true; });
