@@ -9,6 +9,7 @@
 #include "cli/ChipMatch.h"
 #include "cli/ConsoleHost.h"
 #include "cli/Decode.h"
+#include "cli/FileErrors.h"
 #include "cli/HexImage.h"
 #include "cli/HexListing.h"
 #include "cli/Options.h"

@@ -2,7 +2,7 @@
 
 #include "chips/Catalogue.h"
 #include "chips/ConfigBits.h"
-#include "cli/ReadOutput.h"
+#include "cli/FileErrors.h"
 #include "hex/HexRecord.h"
 #include "platform/Directory.h"
 #include "platform/FileMapping.h"

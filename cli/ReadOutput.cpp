@@ -2,6 +2,7 @@
 
 #include "app/ZelkorDlg.h"
 #include "cli/Decode.h"
+#include "cli/FileErrors.h"
 #include "cli/HexImage.h"
 #include "platform/Directory.h"
 #include "platform/Files.h"
@@ -12,34 +13,11 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#ifdef _WIN32
-#include "platform/win32/Text.h"
-
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
-
-std::FILE* OpenFile(const std::string& strPath, const char* pszMode) {
-#ifdef _WIN32
-    return _wfopen(WideFromUtf8(strPath).c_str(), WideFromUtf8(pszMode).c_str());
-#else
-    return std::fopen(strPath.c_str(), pszMode);
-#endif
-}
-
-int ProcessNumber() {
-#ifdef _WIN32
-    return _getpid();
-#else
-    return static_cast<int>(getpid());
-#endif
-}
 
 // Writes strData to strPath whole: into a temporary file beside it, renamed over it when complete.
 // Empty, or why it could not.
@@ -105,26 +83,6 @@ bool WriteToFile(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage& i
 }
 
 } // namespace
-
-std::string WhyNotReadable(const std::string& strPath) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(std::filesystem::path(strPath), ec))
-        return std::strerror(EISDIR);
-    std::FILE* pFile = OpenFile(strPath, "rb");
-    if (!pFile)
-        return std::strerror(errno);
-    std::fclose(pFile);
-    return std::string();
-}
-
-std::string WhyNotWritable(const std::string& strPath) {
-    const std::string strProbe = strPath + "." + std::to_string(ProcessNumber()) + ".probe";
-    if (!CreateFileWhole(strProbe, ""))
-        return errno == EEXIST ? std::string() : std::string(std::strerror(errno));
-    std::error_code ec;
-    std::filesystem::remove(std::filesystem::path(strProbe), ec);
-    return std::string();
-}
 
 // read -o and read --format hex: the report is built beside the file and renamed over it once
 // complete (the HEX image comes from the read's bytes, its report is only a temporary beside it);

@@ -10,12 +10,6 @@
 class CZelkorDlg;
 class CHexImage;
 
-// Why strPath cannot be read, in the system's words; empty when it can.
-std::string WhyNotReadable(const std::string& strPath);
-// Why no file can be made in the folder of strPath, in the system's words (a probe beside it is
-// made and removed at once); empty when one can.
-std::string WhyNotWritable(const std::string& strPath);
-
 // The temporary file the engine writes the report into, or "" when the report goes where the
 // window puts it.
 std::string TempReportPath(const CCliOptions& options, const std::string& strAppDir);
