@@ -86,9 +86,17 @@ void ListPorts() {
 
 // Why the port did not open, in the words of the line on standard error; for a busy port the lock
 // file and its process, or how to clear an exclusive mode left behind.
-std::string PortFailureWords(EPortFailure failure, const CPortBusyCause& cause,
-                             const std::string& strDevice) {
+std::string PortFailureWords(EPortFailure failure, const CPortBusyCause& cause, const std::string& strDevice,
+                             const std::string& strAddress) {
     switch (failure) {
+    case EPortFailure::kRefused:
+        return "connection refused (" + strAddress + ")";
+    case EPortFailure::kUnknownHost:
+        return "unknown host (" + strAddress + ")";
+    case EPortFailure::kUnreachable:
+        return "host unreachable (" + strAddress + ")";
+    case EPortFailure::kTimedOut:
+        return "no connection within 5 s (" + strAddress + ")";
     case EPortFailure::kNotFound:
         return "not found";
     case EPortFailure::kBusy:
@@ -133,8 +141,10 @@ void ReportPortFailure(const CZelkorDlg& dlg) {
                      dlg.m_strPortFailurePort.c_str(), strKey.c_str());
         return;
     }
-    std::fprintf(stderr, "zelkor-cli: %s: %s\n", strDevice.c_str(),
-                 PortFailureWords(dlg.m_portFailure, dlg.m_portBusyCause, strDevice).c_str());
+    std::fprintf(
+        stderr, "zelkor-cli: %s: %s\n", strDevice.c_str(),
+        PortFailureWords(dlg.m_portFailure, dlg.m_portBusyCause, strDevice, dlg.m_strPortFailureAddress)
+            .c_str());
 }
 
 // -v: what the port selection took from the settings file, before the options override it.
