@@ -275,6 +275,20 @@ TEST_F(NetPorts, StrayTelnetOptionsAreAnsweredAndKeptOutOfTheData) {
     EXPECT_TRUE(Has(commands, {kIac, kSb, 44, 12, 1, kIac, kSe})); // purge of the server's input
 }
 
+// A com key of the settings names a server port, as the window's assign dialog writes it: COM3
+// then reaches the programmer there.
+TEST_F(NetPorts, ComKeyOfTheSettingsNamesAServerPort) {
+    CSimProcess sim({"--chip", "PIC16F84A"});
+    ASSERT_FALSE(sim.m_strSlave.empty());
+    const std::string strDir = Dir("comkey");
+    CSer2Net server(strDir, {{true, sim.m_strSlave, 0}});
+    ASSERT_TRUE(server.Start());
+    std::ofstream(strDir + "/Zelkor.ini", std::ios::binary) << "com3=" << server.PortName(0) << "\r\n";
+    const CCliResult r = RunZelkorCli({"-p", "COM3", "-c", "PIC16F84A", "read"}, strDir, {}, 60);
+    EXPECT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+    EXPECT_FALSE(ReadFile(strDir + "/Read.txt").empty());
+}
+
 // batch over four programmers behind ser2net, two raw and two with RFC 2217, at once.
 TEST_F(NetPorts, BatchProgramsFourServerPortsAtOnce) {
     std::vector<std::unique_ptr<CSimProcess>> sims;
