@@ -73,7 +73,8 @@ bool ParseBatchOptions(const std::vector<std::string>& args, CBatchOptions& o, s
     app.add_option("command", o.strCommand, strCommands)->required();
     app.add_option(
            "-p,--port", strPorts,
-           "PORT[,PORT...]: COM1..COM4, device paths, or sim (sim:FAULT=N:... for a simulator "
+           "PORT[,PORT...]: COM1..COM4, device paths, serial servers (net:HOST:PORT, rfc2217://HOST:PORT), "
+           "or sim (sim:FAULT=N:... for a simulator "
            "with faults: silent-from, error-on-chunk, error-code, stuck, weak-min, weak-max, not-seated, "
            "double-sum, double-done)")
         ->required();
