@@ -127,7 +127,8 @@ bool CSer2Net::StartOnce() {
                 << line.nPort << "\n"
                 << "  connector: serialdev," << line.strDevice << ",19200n81,local\n"
                 << "  options:\n"
-                << "    kickolduser: true\n";
+                << "    kickolduser: true\n"
+                << "    chardelay: false\n";
         }
     }
     const std::string strLog = m_strDir + "/ser2net.log";
