@@ -148,8 +148,8 @@ public:
         m_nPort = FreePort();
         const std::string strConfig = (dir / "ser2net.yaml").string();
         std::ofstream(strConfig) << "connection: &bench\n  accepter: " << (bTelnet ? "telnet(rfc2217)," : "")
-                                 << "tcp,127.0.0.1," << m_nPort << "\n  connector: serialdev," << strDevice
-                                 << ",19200n81,local\n  options:\n    chardelay: false\n";
+                                 << "tcp(nodelay),127.0.0.1," << m_nPort << "\n  connector: serialdev,"
+                                 << strDevice << ",19200n81,local\n  options:\n    chardelay: false\n";
         m_pid = fork();
         if (m_pid == 0) {
             execl(kSer2Net, kSer2Net, "-n", "-u", "-c", strConfig.c_str(), static_cast<char*>(nullptr));

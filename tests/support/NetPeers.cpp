@@ -123,8 +123,8 @@ bool CSer2Net::StartOnce() {
         for (size_t i = 0; i < m_lines.size(); ++i) {
             const CLine& line = m_lines[i];
             out << "connection: &line" << i << "\n"
-                << "  accepter: " << (line.bTelnet ? "telnet(rfc2217),tcp," : "tcp,") << "127.0.0.1,"
-                << line.nPort << "\n"
+                << "  accepter: " << (line.bTelnet ? "telnet(rfc2217),tcp(nodelay)," : "tcp(nodelay),")
+                << "127.0.0.1," << line.nPort << "\n"
                 << "  connector: serialdev," << line.strDevice << ",19200n81,local\n"
                 << "  options:\n"
                 << "    kickolduser: true\n"
