@@ -289,7 +289,8 @@ TEST_F(NetPorts, ComKeyOfTheSettingsNamesAServerPort) {
     EXPECT_FALSE(ReadFile(strDir + "/Read.txt").empty());
 }
 
-// batch over four programmers behind ser2net, two raw and two with RFC 2217, at once.
+// batch over four programmers behind ser2net, two raw and two with RFC 2217, at once; then two of
+// them beside a local port and the built-in simulator.
 TEST_F(NetPorts, BatchProgramsFourServerPortsAtOnce) {
     std::vector<std::unique_ptr<CSimProcess>> sims;
     std::vector<CSer2Net::CLine> lines;
@@ -315,6 +316,19 @@ TEST_F(NetPorts, BatchProgramsFourServerPortsAtOnce) {
     EXPECT_EQ(nLines, 4u) << strLog;
     for (size_t i = 0; i < 4; ++i)
         EXPECT_NE(strLog.find(server.PortName(i)), std::string::npos) << strLog;
+
+    // Mixed with a local port and the built-in simulator.
+    CSimProcess local({"--chip", "PIC16F84A"});
+    ASSERT_FALSE(local.m_strSlave.empty());
+    const std::string strMixed = Dir("batch-mixed");
+    const CCliResult mixed = RunZelkorCli(
+        {"batch", "-p", server.PortName(1) + "," + local.m_strSlave + ",sim," + server.PortName(2), "-c",
+         "PIC16F84A", "-f", Fixture("pic16f84a.hex"), "--repeat", "1", "program"},
+        strMixed, {}, 120);
+    EXPECT_EQ(mixed.nExit, 0) << mixed.strOut << mixed.strErr;
+    const std::string strMixedLog = ReadFile(strMixed + "/zelkor-batch.log");
+    for (const std::string& strPort : {server.PortName(1), local.m_strSlave, server.PortName(2)})
+        EXPECT_NE(strMixedLog.find(strPort), std::string::npos) << strMixedLog;
 }
 
 } // namespace
