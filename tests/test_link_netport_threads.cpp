@@ -4,38 +4,88 @@
 #include "platform/NetPort.h"
 #include "platform/SerialPort.h"
 #include "platform/TelnetCodec.h"
-#include "support/NetPeers.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <poll.h>
-#include <string>
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/select.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+
+// The peer's sockets, on Winsock as on POSIX.
+#ifdef _WIN32
+using Sock = SOCKET;
+const Sock kNoSock = INVALID_SOCKET;
+void CloseSock(Sock s) {
+    closesocket(s);
+}
+constexpr int kNoSignal = 0;
+const bool g_bWinsock = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}();
+#else
+using Sock = int;
+const Sock kNoSock = -1;
+void CloseSock(Sock s) {
+    close(s);
+}
+constexpr int kNoSignal = MSG_NOSIGNAL;
+#endif
+
+Sock ListenOn(int& nPort) {
+    Sock s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t nLen = sizeof addr;
+    if (s == kNoSock || bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(s, 4) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&addr), &nLen) != 0)
+        return kNoSock;
+    nPort = ntohs(addr.sin_port);
+    return s;
+}
+
+bool Readable(Sock s, int nMs) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(s, &readable);
+    timeval tv{nMs / 1000, (nMs % 1000) * 1000};
+    return select(static_cast<int>(s + 1), &readable, nullptr, nullptr, &tv) > 0;
+}
 
 constexpr BYTE kIac = 255, kSb = 250, kSe = 240, kWill = 251, kDo = 253, kDont = 254;
 
 class NetPortPeer : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_fdListen = ListenLocal(m_nPort);
-        ASSERT_GE(m_fdListen, 0);
+        m_fdListen = ListenOn(m_nPort);
+        ASSERT_NE(m_fdListen, kNoSock);
     }
     void TearDown() override {
-        if (m_fdPeer >= 0)
-            close(m_fdPeer);
-        close(m_fdListen);
+        if (m_fdPeer != kNoSock)
+            CloseSock(m_fdPeer);
+        if (m_fdListen != kNoSock)
+            CloseSock(m_fdListen);
     }
     std::string Name(bool bTelnet) const {
         return (bTelnet ? "rfc2217://127.0.0.1:" : "net:127.0.0.1:") + std::to_string(m_nPort);
     }
     // Opens the port while the test's peer accepts it and, in Telnet mode, answers the request
-    // for the COM port option with strAnswer.
+    // for the COM port option with answer.
     bool OpenWith(CSerialPort& port, bool bTelnet, const std::vector<BYTE>& answer = {kIac, kDo, 44}) {
         std::thread peer([&] {
             m_fdPeer = accept(m_fdListen, nullptr, nullptr);
@@ -53,10 +103,10 @@ protected:
     // Up to nCount bytes from the host, 2 s at most between two of them.
     std::vector<BYTE> Receive(size_t nCount) {
         std::vector<BYTE> out;
-        BYTE buffer[256];
-        pollfd pfd{m_fdPeer, POLLIN, 0};
-        while (out.size() < nCount && poll(&pfd, 1, 2000) > 0) {
-            ssize_t n = recv(m_fdPeer, buffer, std::min(sizeof buffer, nCount - out.size()), 0);
+        char buffer[256];
+        while (out.size() < nCount && Readable(m_fdPeer, 2000)) {
+            const int n = static_cast<int>(
+                recv(m_fdPeer, buffer, static_cast<int>(std::min(sizeof buffer, nCount - out.size())), 0));
             if (n <= 0)
                 break;
             out.insert(out.end(), buffer, buffer + n);
@@ -64,8 +114,9 @@ protected:
         return out;
     }
     void Send(const std::vector<BYTE>& bytes) {
-        ASSERT_EQ(send(m_fdPeer, bytes.data(), bytes.size(), MSG_NOSIGNAL),
-                  static_cast<ssize_t>(bytes.size()));
+        const auto n = send(m_fdPeer, reinterpret_cast<const char*>(bytes.data()),
+                            static_cast<int>(bytes.size()), kNoSignal);
+        ASSERT_EQ(static_cast<size_t>(n), bytes.size());
     }
     // Waits for input and reads it, as the reader thread does.
     int WaitAndRead(CSerialPort& port, BYTE* pBuffer, int nMax) {
@@ -80,9 +131,9 @@ protected:
         return 0;
     }
 
-    int m_fdListen = -1;
+    Sock m_fdListen = kNoSock;
     int m_nPort = 0;
-    int m_fdPeer = -1;
+    Sock m_fdPeer = kNoSock;
     std::vector<BYTE> m_opening, m_settings;
 };
 
@@ -151,8 +202,8 @@ TEST_F(NetPortPeer, ServerGoneFailsTheReadAndThePortOpensAgain) {
         SCOPED_TRACE(bTelnet);
         auto pPort = CreateSystemSerialPort("");
         ASSERT_TRUE(OpenWith(*pPort, bTelnet));
-        close(m_fdPeer);
-        m_fdPeer = -1;
+        CloseSock(m_fdPeer);
+        m_fdPeer = kNoSock;
         BYTE buffer[16];
         EXPECT_EQ(WaitAndRead(*pPort, buffer, sizeof buffer), -1);
         pPort->Write(buffer, 1); // into the gone connection: lost, and no SIGPIPE
@@ -161,8 +212,8 @@ TEST_F(NetPortPeer, ServerGoneFailsTheReadAndThePortOpensAgain) {
         EXPECT_EQ(WaitAndRead(*pPort, buffer, sizeof buffer), 1);
         EXPECT_EQ(buffer[0], 0x55);
         pPort->Close();
-        close(m_fdPeer);
-        m_fdPeer = -1;
+        CloseSock(m_fdPeer);
+        m_fdPeer = kNoSock;
     }
 }
 
