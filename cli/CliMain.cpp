@@ -13,6 +13,7 @@
 #include "cli/HexImage.h"
 #include "cli/HexListing.h"
 #include "cli/Options.h"
+#include "cli/PortFailure.h"
 #include "cli/ReadOutput.h"
 #include "cli/SimPort.h"
 #include "platform/Directory.h"
@@ -101,65 +102,6 @@ int ListPorts() {
         return kExitDone;
     std::fprintf(stderr, "zelkor-cli: no serial device found\n");
     return kExitFailed;
-}
-
-// Why the port did not open, in the words of the line on standard error; for a busy port the lock
-// file and its process, or how to clear an exclusive mode left behind.
-std::string PortFailureWords(EPortFailure failure, const CPortBusyCause& cause, const std::string& strDevice,
-                             const std::string& strAddress) {
-    switch (failure) {
-    case EPortFailure::kRefused:
-        return "connection refused (" + strAddress + ")";
-    case EPortFailure::kUnknownHost:
-        return "unknown host (" + strAddress + ")";
-    case EPortFailure::kUnreachable:
-        return "host unreachable (" + strAddress + ")";
-    case EPortFailure::kTimedOut:
-        return "no connection within 5 s (" + strAddress + ")";
-    case EPortFailure::kNotFound:
-        return "not found";
-    case EPortFailure::kBusy:
-        break;
-    case EPortFailure::kPermission:
-        return "permission denied (sudo usermod -aG dialout $USER, then log in again)";
-    case EPortFailure::kNotSerial:
-        return "not a serial device";
-    default:
-        return "cannot be opened";
-    }
-    const std::string strPid = std::to_string(cause.nPid);
-    switch (cause.what) {
-    case CPortBusyCause::kLockOfProcess:
-        return "in use by another program (lock file " + cause.strLockFile + " of process " + strPid + ")";
-    case CPortBusyCause::kLockBeingWritten:
-        return "in use by another program (lock file " + cause.strLockFile + ", no process in it yet)";
-    case CPortBusyCause::kLockNotAFile:
-        return "blocked by " + cause.strLockFile +
-               ", which is not a regular file and cannot be removed: remove it";
-    case CPortBusyCause::kStaleExclusive:
-        return "in exclusive mode, left by process " + strPid + ", which has ended (its lock file " +
-               cause.strLockFile + " was stale); the mode ends when every program that has the port open " +
-               "closes it (fuser -v " + strDevice + " names them)";
-    case CPortBusyCause::kUnknown:
-        break;
-    }
-    return "in use by another program";
-}
-
-// The device and the cause of a port that did not open; empty when the port opened.
-std::string PortFailureLine(const CZelkorDlg& dlg) {
-    if (dlg.m_portFailure == EPortFailure::kNone)
-        return std::string();
-    const std::string& strDevice = dlg.m_strPortFailureDevice;
-    if (strDevice.find_first_not_of(" \t\r\n") == std::string::npos) {
-        // A com key that is there but empty: the port has no device to try.
-        std::string strKey = dlg.m_strPortFailurePort;
-        std::transform(strKey.begin(), strKey.end(), strKey.begin(),
-                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-        return dlg.m_strPortFailurePort + ": the " + strKey + " key of the settings names no device";
-    }
-    return strDevice + ": " +
-           PortFailureWords(dlg.m_portFailure, dlg.m_portBusyCause, strDevice, dlg.m_strPortFailureAddress);
 }
 
 // Why the port did not open, before the window's box on stdout.
