@@ -351,8 +351,8 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
         if (!FollowVerifyEepromMode(bDataEepromMode))
             return FALSE;
 
-        if (m_chip.I2CBlocks())
-            SelectI2CBlock(byLastBlock, kCmdVerify);
+        if (m_chip.I2CBlocks() && !SelectI2CBlock(byLastBlock, kCmdVerify))
+            return FALSE;
 
         // 14-bit data-EEPROM records travel with addresses relative to the region's start.
         const CFamilyTraits& traits = m_chip.Traits();

@@ -201,16 +201,29 @@ TEST_F(Primitives, I2CBlockSwitchesOnlyWhenTheBlockChanges) {
     peer.Start();
     BYTE byLast = 0;
     dlg.m_nHexAddr = 0x0402; // just past the word at HEX address 0x0400: EEPROM byte 0x200, block 2
-    dlg.SelectI2CBlock(byLast, 0x05);
+    EXPECT_TRUE(dlg.SelectI2CBlock(byLast, 0x05));
     EXPECT_EQ(byLast, 2);
     dlg.m_nHexAddr = 0x0404;
-    dlg.SelectI2CBlock(byLast, 0x05);
+    EXPECT_TRUE(dlg.SelectI2CBlock(byLast, 0x05));
     dlg.m_nHexAddr = 0x05FE;
-    dlg.SelectI2CBlock(byLast, 0x05);
+    EXPECT_TRUE(dlg.SelectI2CBlock(byLast, 0x05));
     dlg.m_nHexAddr = 0x0FFE; // last byte of a 2Kx8 part: block 7
-    dlg.SelectI2CBlock(byLast, 0x04);
+    EXPECT_TRUE(dlg.SelectI2CBlock(byLast, 0x04));
     EXPECT_EQ(byLast, 7);
     peer.Finish();
+}
+
+// The device address's slot unanswered: the programmer still waits for the value, so the stream
+// command does not go out.
+TEST_F(Primitives, I2CBlockWithoutSlotReplySendsNoStreamCommand) {
+    UseChip(dlg, kI2C2Kx8);
+    peer.Expect({0xFF, 0x0A, 0x1D});
+    peer.Start();
+    BYTE byLast = 0;
+    dlg.m_nHexAddr = 0x0402;
+    EXPECT_FALSE(dlg.SelectI2CBlock(byLast, 0x04));
+    peer.Finish();
+    EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{kTimeoutText});
 }
 
 TEST_F(Primitives, EndOperationResetsTheProgressWhenAnswered) {
