@@ -366,7 +366,8 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
 // A chip operation: the trace and the simulator around the engine on its port.
 int RunChipOperation(const CCliOptions& o) {
     // A read whose file cannot be made says so before the chip is read for nothing.
-    if (o.IsOperation(EOperation::kRead) && !o.strOutPath.empty() && !o.bOutStdout) {
+    if (o.IsOperation(EOperation::kRead) && !o.strOutPath.empty() && !o.bOutStdout &&
+        !IsStreamTarget(o.strOutPath)) {
         const std::string strWhy = WhyNotWritable(o.strOutPath);
         if (!strWhy.empty()) {
             std::fprintf(stderr, "zelkor-cli: read: cannot write '%s': %s\n", o.strOutPath.c_str(),
