@@ -36,11 +36,14 @@ bool StartNoEditor(const std::string&) {
 
 int CZelkorDlg::ShowBox(const std::string& strText, unsigned nType) {
     m_strRunBox = strText;
+    // Once a stop is asked for, nobody is asked anything more: a question takes Cancel.
+    if (IsInterrupted())
+        return (nType & 0xF) == kBoxOkCancel ? kAnswerCancel : kAnswerOk;
     return m_pHost->ShowMessageBox(strText, nType);
 }
 
 bool CZelkorDlg::Confirm(const std::string& strText) {
-    if (m_pHost->ShowMessageBox(strText, kBoxOkCancel | kBoxDefButton2) == kAnswerOk)
+    if (!IsInterrupted() && m_pHost->ShowMessageBox(strText, kBoxOkCancel | kBoxDefButton2) == kAnswerOk)
         return true;
     m_strRunBox = strText;
     return false;

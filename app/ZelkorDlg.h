@@ -187,6 +187,8 @@ public:
     // of what is queued comes along into m_byRxTaken, so that one lock of the queue serves a run
     // of bytes; they count as queued still (handed out first, dropped with the queue).
     EReceive TakeQueuedByte(BYTE* pby);
+    // A wait that the stop request ended: its reply is still owed (EndOnStop takes it).
+    EReceive StoppedWithoutReply();
     EReceive HandOutTakenByte(BYTE* pby);
     BYTE m_byRxTaken[256] = {};
     int m_nRxTakenNext = 0;
@@ -208,13 +210,37 @@ public:
     // whose session observer traces the bytes (zelkor-cli --trace).
     void (*m_pfnTraceByte)(void* pContext, int bSent, BYTE by) = nullptr;
     void* m_pTraceContext = nullptr;
-    // Drops the bytes waiting in the receive queue, as stale, and hands them to m_pfnLeftOver.
-    void DropLeftOver();
+    // Drops the bytes waiting in the receive queue, as stale, and hands them to m_pfnLeftOver;
+    // how many there were.
+    int DropLeftOver();
     // Called with the bytes that came beyond the replies taken, when the set-up or the closing
     // step drops them; set for a host whose session observer takes them (zelkor-cli --trace, -v).
     // The window sets none.
     void (*m_pfnLeftOver)(void* pContext, const BYTE* pBytes, int nCount) = nullptr;
     void* m_pLeftOverContext = nullptr;
+
+    // ---- protocol: a clean end after a stop request (app/protocol/StopEnd.cpp) ----
+    // A stop request (Interrupt) ends the operation at its next reply wait; the programmer is then
+    // left as after a normal end: the replies it still owes are taken, an open chunk stream is
+    // closed (a blank scan told to stop), and the closing step runs. EndOperation does this when
+    // the operation was stopped.
+    enum class EStream { kNone, kChunks, kBlankScan };
+    // The command that opens a program or verify stream, and the 0xFF that closes it.
+    void OpenStream(BYTE byCommand);
+    void CloseStream();
+    void EndOnStop();
+    // One byte within nTimeoutMs, whatever the stop request: received, or nothing (no box).
+    EReceive ReceiveQuietly(BYTE* pby, DWORD nTimeoutMs);
+    // Takes bytes until the line has been quiet for a short gap; the first may take nFirstMs.
+    // false when it still was not quiet after nLimitMs.
+    bool SettleLine(DWORD nFirstMs, DWORD nLimitMs);
+    // Before the first exchange of an operation: whatever the port holds is stale.
+    void DropStaleInput();
+    EStream m_openStream = EStream::kNone;
+    // A reply wait ended at the stop request without its byte: the programmer still owes it.
+    bool m_bStopOwesReply = false;
+    // The next set-up exchange is the operation's first.
+    bool m_bFirstExchange = false;
 
     // ---- protocol: error codes (app/protocol/ErrorCodes.cpp) ----
     void ReportProgrammerError(int nCode);

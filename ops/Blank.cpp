@@ -41,6 +41,7 @@ void CZelkorDlg::StartBlankScan(DWORD nSpan) {
     SendByte(kCmdRead);
     SendByte(static_cast<BYTE>(nSpan & 0xFF));
     SendByte(static_cast<BYTE>((nSpan >> 8) & 0xFF));
+    m_openStream = EStream::kBlankScan;
     SetProgressPos(0);
     if (m_nProgSize >= kBlankScanCellsPerStep) {
         // The programmer answers only when it has scanned the whole memory: the wait must outlast
@@ -54,6 +55,7 @@ void CZelkorDlg::StartBlankScan(DWORD nSpan) {
 
 void CZelkorDlg::StopBlankCheck() {
     SendByte(kDecisionStop);
+    m_openStream = EStream::kNone;
     m_strLastStatus.clear();
     m_nVddIndex = 1;
     m_pHost->SetComboSel(IDC_VDD_COMBO, 1);

@@ -119,7 +119,7 @@ BOOL CZelkorDlg::FollowProgramEepromMode(DWORD nHexAddr) {
     if (bDataWord == m_bProgDataMem)
         return TRUE;
     m_bProgDataMem = bDataWord;
-    SendByte(kCmdEndStream);
+    CloseStream();
     const BYTE byChipCode = m_byChipCode;
     if (bDataWord && nFamily == kFamilyPic14Flash)
         m_byChipCode = static_cast<BYTE>(m_byChipCode & ~kChipCodeBlock);
@@ -128,7 +128,7 @@ BOOL CZelkorDlg::FollowProgramEepromMode(DWORD nHexAddr) {
     m_byChipCode = byChipCode;
     if (!bSetup || !SendProgOverrides())
         return FALSE;
-    SendByte(kCmdProgram);
+    OpenStream(kCmdProgram);
     return TRUE;
 }
 
@@ -162,10 +162,10 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
             }
         } else if (m_byHexUpper != m_byProgUpper && m_byHexUpper != kPic18UpperCfg) {
             m_byProgUpper = m_byHexUpper;
-            SendByte(kCmdEndStream);
+            CloseStream();
             if (!SetParam(kSlotUpper, m_byHexUpper))
                 return FALSE;
-            SendByte(kCmdProgram);
+            OpenStream(kCmdProgram);
         }
 
         // Configuration words wait for the configuration step.
@@ -179,18 +179,18 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
             return FALSE;
         if (IsPic18(nFamily) && !m_bProgIdArea && m_byHexUpper == kPic18UpperId) {
             m_bProgIdArea = 1;
-            SendByte(kCmdEndStream);
+            CloseStream();
             if (!SetupChip(m_nVddIndex, 0, m_byBusParam))
                 return FALSE;
-            SendByte(kCmdProgram);
+            OpenStream(kCmdProgram);
         }
         if (nFamily == kFamilyI2C && m_nProgSize > 256 && m_nProgSize <= 2048)
             SelectI2CBlock(m_byProgI2CBlock, kCmdProgram);
         if (nFamily == kFamilyPic14Flash && (m_byChipSub & kChipSubSlot16) && nHexAddr >= 0x4000) {
-            SendByte(kCmdEndStream);
+            CloseStream();
             // Not tested: the chunks that follow fail on their own when the programmer is gone.
             (void)SetParam(kSlotChipSub, static_cast<BYTE>(m_byChipSub & ~kChipSubSlot16));
-            SendByte(kCmdProgram);
+            OpenStream(kCmdProgram);
         }
 
         DWORD nAddr = nHexAddr;

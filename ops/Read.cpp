@@ -10,8 +10,10 @@ void CZelkorDlg::OnRead() {
     if (bRead) {
         ShowStatus(Tr("Чтение завершено."));
     } else {
-        // Ends whatever stream the programmer may still be in.
-        SendByte(kCmdReset);
+        // Ends whatever stream the programmer may still be in (after a stop, the closing step
+        // takes the rest of the stream first).
+        if (!IsInterrupted())
+            SendByte(kCmdReset);
         ShowStatus(Tr("Чтение не удалось."));
     }
     // A read that stopped half-way leaves the PIC18 ID/configuration state behind.

@@ -238,10 +238,10 @@ BOOL CZelkorDlg::FollowVerifyEepromMode(int& bDataEepromMode) {
     if (bEepromWord == (bDataEepromMode != 0))
         return TRUE;
     bDataEepromMode = bEepromWord ? 1 : 0;
-    SendByte(kCmdEndStream);
+    CloseStream();
     if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | (bEepromWord ? kModeDataEeprom : 0))))
         return FALSE;
-    SendByte(kCmdVerify);
+    OpenStream(kCmdVerify);
     return TRUE;
 }
 
@@ -306,7 +306,7 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
     // Data the chip has no place for, passed over on the user's word, is no clean match.
     m_strVerifyResult = m_bHexOutsideAccepted ? Tr(kMatchExceptText) : Tr(kMatchText);
     m_bHexEof = 0;
-    SendByte(kCmdVerify);
+    OpenStream(kCmdVerify);
 
     if (m_nAlgorithm == kFamilyI2C && (m_nProgSize == 64 || m_nProgSize == 128))
         return VerifyWordByWord();
@@ -321,11 +321,11 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
             return FALSE;
 
         if (m_byHexUpper != byAnnouncedUpper && (m_bFullVerify || m_byHexUpper != kPic18UpperCfg)) {
-            SendByte(kCmdEndStream);
+            CloseStream();
             byAnnouncedUpper = m_byHexUpper;
             if (!SetParam(kSlotUpper, m_byHexUpper))
                 return FALSE;
-            SendByte(kCmdVerify);
+            OpenStream(kCmdVerify);
         }
         if (m_bHexEof)
             break;
@@ -352,7 +352,7 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
             return FALSE;
     }
 
-    SendByte(kCmdEndStream);
+    CloseStream();
     m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
     m_nVddIndex = 1;
     return TRUE;
@@ -425,7 +425,7 @@ BOOL CZelkorDlg::SendHexWords(BOOL bReport) {
         m_nHexPos = NextHexRecordPos(nRecordPos) + 1;
         if (m_nHexRecType != 0) {
             // The end-of-file record, or a record of another type, sent like a data record.
-            SendByte(kCmdEndStream);
+            CloseStream();
             return TRUE;
         }
     }
