@@ -28,6 +28,10 @@ void ObservePatch(void* pContext, std::string& strText) {
     static_cast<CSessionObserver*>(pContext)->PatchHexText(strText);
 }
 
+void ObserveCellReport(void* pContext, ECellReport kind, ECellRegion region, DWORD nAddr) {
+    static_cast<CSessionObserver*>(pContext)->CellReport(kind, region, nAddr);
+}
+
 bool StartNoEditor(const std::string&) {
     return false;
 }
@@ -76,6 +80,10 @@ void CZelkorDlg::ApplySettings(const CSessionSettings& settings) {
             m_pfnReadByte = &ObserveReadByte;
             m_pReadByteContext = pObserver;
         }
+        if (pObserver->TakesCellReports()) {
+            m_pfnCellReport = &ObserveCellReport;
+            m_pCellReportContext = pObserver;
+        }
         if (pObserver->PatchesHexText()) {
             m_pfnPatchHexText = &ObservePatch;
             m_pPatchHexContext = pObserver;
@@ -89,6 +97,34 @@ void CZelkorDlg::ApplySettings(const CSessionSettings& settings) {
         m_pHost->SetComboSel(IDC_VDD_COMBO, settings.nVddIndex);
         OnVddSelChange();
     }
+}
+
+void CZelkorDlg::NoteCellReport(ECellReport kind, ECellRegion region, DWORD nAddr) {
+    if (m_pfnCellReport)
+        m_pfnCellReport(m_pCellReportContext, kind, region, nAddr);
+}
+
+ECellRegion CZelkorDlg::CellRegionOf(DWORD nHexAddr) const {
+    const DWORD nAddr = nHexAddr & 0xFFFF;
+    if (IsSerialEeprom(m_nAlgorithm))
+        return ECellRegion::kMemory;
+    if (IsPic18(m_nAlgorithm)) {
+        const DWORD nUpper = nHexAddr >> 16;
+        return nUpper < kPic18UpperId        ? ECellRegion::kProgram
+               : nUpper == kPic18UpperId     ? ECellRegion::kId
+               : nUpper == kPic18UpperCfg    ? ECellRegion::kConfig
+               : nUpper == kPic18UpperEeprom ? ECellRegion::kData
+                                             : ECellRegion::kMemory;
+    }
+    if (nAddr / 2 < m_nProgSize)
+        return ECellRegion::kProgram;
+    if (IsPic12Bit(m_nAlgorithm))
+        return nAddr == 0x1FFE ? ECellRegion::kConfig : ECellRegion::kId;
+    if (nAddr >= 0x4000 && nAddr < 0x400E)
+        return ECellRegion::kId;
+    if (nAddr >= 0x400E && nAddr < 0x4020)
+        return ECellRegion::kConfig;
+    return nAddr >= 0x4200 ? ECellRegion::kData : ECellRegion::kMemory;
 }
 
 bool CZelkorDlg::IsAvailable(EOperation op) const {

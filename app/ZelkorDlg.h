@@ -67,6 +67,12 @@ public:
     // Chip, HEX file and Vdd level as the user would pick them, each only when given; the rest
     // goes to the host (UseSettings). The port is selected apart, with SelectPort.
     void ApplySettings(const CSessionSettings& settings);
+    // A cell report is about to be shown (status text and box): passed to the host's observer.
+    void NoteCellReport(ECellReport kind, ECellRegion region, DWORD nAddr);
+    // The memory a cell at a HEX byte address (PIC18: bits 16-23 the upper byte) lies in.
+    ECellRegion CellRegionOf(DWORD nHexAddr) const;
+    void (*m_pfnCellReport)(void* pContext, ECellReport kind, ECellRegion region, DWORD nAddr) = nullptr;
+    void* m_pCellReportContext = nullptr;
     // Whether the chosen chip has the operation (its button is enabled in a window).
     bool IsAvailable(EOperation op) const;
     // Runs the operation's handler and says how it ended.

@@ -91,7 +91,6 @@ int CZelkorDlg::ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound) {
         if (bDataRegion && m_nAlgorithm == kFamilyPic14Flash)
             nAddr += 0x2100; // the data EEPROM's word address in the HEX files
         bFound = 1;
-        RecordOutcome(EOutcome::kFailed); // not blank
         BYTE byContentLow, byContentHigh;
         if (ReceiveByte(&byContentLow) != EReceive::kReceived ||
             ReceiveByte(&byContentHigh) != EReceive::kReceived)
@@ -101,8 +100,14 @@ int CZelkorDlg::ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound) {
         const char* pszPrefix = bDataRegion    ? Tr("В памяти данных по адресу 0x")
                                 : m_bByteCells ? Tr("По адресу 0x")
                                                : Tr("В памяти программ по адресу 0x");
+        NoteCellReport(ECellReport::kNotBlank,
+                       bDataRegion    ? ECellRegion::kData
+                       : m_bByteCells ? ECellRegion::kMemory
+                                      : ECellRegion::kProgram,
+                       static_cast<DWORD>(nAddr));
         ShowStatusWithNumbers(pszPrefix, static_cast<int>(nAddr), Tr(" содержится слово 0x"), nContent, 1, "",
                               0, 0);
+        RecordOutcome(EOutcome::kFailed); // not blank: this cell is the cause
         if (ShowBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
             StopBlankCheck();
             return 0;
@@ -137,6 +142,7 @@ CZelkorDlg::EBlankResult CZelkorDlg::ScanBlankSpi(DWORD nSpan) {
         if (nSpan > 0x10000 && (static_cast<long long>(byDistanceHigh) << 16 | N) <= nSpan - 2)
             N |= static_cast<long long>(byDistanceHigh) << 16;
         const long long nAddr = (static_cast<long long>(nSpan) - N - 2) / 2;
+        NoteCellReport(ECellReport::kNotBlank, ECellRegion::kMemory, static_cast<DWORD>(nAddr));
         ShowStatusWithNumbers(Tr("По адресу 0x"), static_cast<int>(nAddr), Tr(" содержится байт 0x"), by3, 1,
                               "", 0, 0);
         RecordOutcome(EOutcome::kFailed); // not blank

@@ -389,6 +389,7 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
 
         if (IsPic18(nFamily))
             nFail += static_cast<DWORD>(m_byHexUpper) << 16;
+        NoteCellReport(ECellReport::kNotProgrammed, CellRegionOf(nFail), nFail);
         ShowStatusWithNumbers(pszText, static_cast<int>(nFail), Tr(kWordText), m_wExpectedWord, 1,
                               Tr(kReadBackText), m_wReadBack, 1);
         if (ShowBox(m_strLastStatus, kBoxOkCancel) == kAnswerOk) {

@@ -142,6 +142,7 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
 
     if (IsPic18(m_nAlgorithm))
         nAddr += static_cast<DWORD>(m_byHexUpper) << 16;
+    NoteCellReport(ECellReport::kMismatch, CellRegionOf(nAddr), nAddr);
     ShowStatusWithNumbers(strTitle, static_cast<int>(nAddr), Tr(kFileWordText), m_wExpectedWord, 1,
                           Tr(kChipWordText), m_wReadBack, 1);
     if (ShowBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
