@@ -61,8 +61,10 @@ void CZelkorDlg::ApplySettings(const CSessionSettings& settings) {
         m_bSettingsOff = true;
     if (!settings.strReportTarget.empty())
         m_strReportTarget = settings.strReportTarget;
-    if (settings.bNoEditor)
+    if (settings.bNoEditor) {
         m_pfnStartEditor = &StartNoEditor;
+        m_bEditorOff = true;
+    }
     for (const auto& [strPort, strDevice] : settings.portDevices)
         m_mapPortDevices[strPort] = strDevice;
     if (settings.fnPortFactory)

@@ -394,6 +394,8 @@ public:
     size_t m_nReportRunEnd = 0;
     int m_bReportStored = 0; // the whole view is in the file
     std::string m_strReportPath;
+    bool m_bEditorFailed = false; // the finished report could not be opened in an editor
+    bool m_bEditorOff = false;    // no editor is wanted (CSessionSettings::bNoEditor)
     // Where the report is written; empty: Read.txt in m_szAppDir.
     std::string m_strReportTarget;
     // Called with every byte the read puts into the report, at its byte address in the HEX map that

@@ -300,8 +300,9 @@ int FinishRead(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage& ima
         if (ec) {
             std::fprintf(stderr, "zelkor-cli: cannot write '%s'\n", strReport.c_str());
             nExit = kExitFailed;
-        } else if (o.bOpenReport) {
-            StartTextEditor(strReport);
+        } else if (o.bOpenReport && !StartTextEditor(strReport)) {
+            std::fprintf(stderr, "zelkor-cli: no text editor could be started; the report is %s\n",
+                         std::filesystem::absolute(strReport, ec).string().c_str());
         }
     }
     std::string strConfig;

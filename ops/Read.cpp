@@ -6,8 +6,12 @@ void CZelkorDlg::OnRead() {
         return;
     SetProgressRange(m_nProgSize <= 0x8000 ? m_nProgSize - 2 : 0x7FFE);
     ShowStatus(Tr("Чтение."));
+    m_bEditorFailed = false;
     const BOOL bRead = ReadChip();
-    if (bRead) {
+    if (bRead && m_bEditorFailed) {
+        ShowStatus(Tr("Чтение завершено.") + std::string("\n") +
+                   Tr("Текстовый редактор не запущен. Отчёт: ") + m_strReportPath);
+    } else if (bRead) {
         ShowStatus(Tr("Чтение завершено."));
     } else {
         // Ends whatever stream the programmer may still be in (after a stop, the closing step
@@ -209,7 +213,9 @@ BOOL CZelkorDlg::ReadChip() {
         ShowBox(Tr("Ошибка обращения к файлу read.txt."), kBoxOk);
         return FALSE;
     }
-    // The editor runs on its own; whether it starts is not the read's concern.
-    m_pfnStartEditor(m_strReportPath);
+    // The editor runs on its own; one that cannot be started leaves the report's place in the
+    // status text. A read that was stopped opens nothing.
+    if (!IsInterrupted())
+        m_bEditorFailed = !m_pfnStartEditor(m_strReportPath) && !m_bEditorOff;
     return TRUE;
 }
