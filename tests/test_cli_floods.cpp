@@ -92,4 +92,16 @@ TEST_F(CliFloods, ProgrammingAndBlankCheckReportsFollowTheSameRule) {
               "zelkor-cli: blank failed: 1022 cells not blank in program memory 0x0000-0x03FF\n");
 }
 
+// batch shows no report (every box takes OK); the unit's line names their count.
+TEST_F(CliFloods, BatchUnitLineCountsTheReports) {
+    const CCliResult batch =
+        RunZelkorCli({"batch", "-p", "sim", "-c", "PIC16F84A", "-f", "full.hex", "--repeat", "1", "verify"},
+                     m_temp.Path());
+    EXPECT_EQ(batch.nExit, 1) << batch.strOut << batch.strErr;
+    EXPECT_NE(
+        batch.strOut.find("sim#1: done_with_exceptions: 1024 mismatches in program memory 0x0000-0x07FE\n"),
+        std::string::npos)
+        << batch.strOut;
+}
+
 } // namespace
