@@ -71,6 +71,9 @@ bool CZelkorDlg::SettleLine(DWORD nFirstMs, DWORD nLimitMs) {
 }
 
 void CZelkorDlg::EndOnStop() {
+    // Stopped before its first exchange: the programmer has heard nothing of this operation.
+    if (m_bFirstExchange)
+        return;
     // The reply the interrupted wait was for, and whatever follows it (a failure report's cell, the
     // rest of a read stream); its work (programming a chunk, a scan) may take up to the time-out.
     const bool bQuiet = SettleLine(
