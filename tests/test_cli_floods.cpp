@@ -8,6 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include "support/PtyPair.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -103,5 +114,45 @@ TEST_F(CliFloods, BatchUnitLineCountsTheReports) {
         std::string::npos)
         << batch.strOut;
 }
+
+#ifndef _WIN32
+// On a terminal, without --yes or --no, every report still asks, whatever the limit.
+TEST_F(CliFloods, OnATerminalEveryReportAsks) {
+    WriteHexFile(m_temp / "three.hex", {{0, 0, {0x00, 0x20, 0x01, 0x20, 0x02, 0x20}}});
+    CPtyPair terminal;
+    ASSERT_TRUE(terminal.IsOpen());
+    ASSERT_TRUE(terminal.WriteMaster({'o', 'k', '\n', 'o', 'k', '\n', 'o', 'k', '\n'}));
+    std::vector<std::string> args{ZELKOR_CLI_PATH, "-p", "sim",       "--no-settings", "-c",
+                                  "PIC16F84A",     "-f", "three.hex", "--max-reports", "1",
+                                  "verify"};
+    std::vector<char*> argv;
+    for (std::string& str : args)
+        argv.push_back(str.data());
+    argv.push_back(nullptr);
+    const std::string strOut = m_temp / "out.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fdOut = open(strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fdOut < 0 || chdir(m_temp.Path().c_str()) != 0)
+            _exit(127);
+        dup2(terminal.m_nSlaveFd, 0);
+        dup2(fdOut, 1);
+        dup2(fdOut, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    int nStatus = 0;
+    ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+    std::ifstream in(strOut, std::ios::binary);
+    const std::string strText((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 1) << strText;
+    EXPECT_EQ(Count(strText, "ok/cancel? "), 3u) << strText;
+    EXPECT_EQ(Count(strText, "Не совпадают данные!"), 3u) << strText;
+    // No counting line on the output; the outcome line names the three.
+    EXPECT_EQ(Count(strText, "\n3 mismatches in "), 0u) << strText;
+    EXPECT_EQ(Count(strText, "exceptions: 3 mismatches in program memory 0x0000-0x0004\n"), 1u) << strText;
+}
+#endif
 
 } // namespace
