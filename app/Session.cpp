@@ -109,26 +109,29 @@ void CZelkorDlg::NoteCellReport(ECellReport kind, ECellRegion region, DWORD nAdd
 }
 
 ECellRegion CZelkorDlg::CellRegionOf(DWORD nHexAddr) const {
-    const DWORD nAddr = nHexAddr & 0xFFFF;
-    if (IsSerialEeprom(m_nAlgorithm))
+    const CFamilyTraits& traits = m_chip.Traits();
+    if (!traits.bPic)
         return ECellRegion::kMemory;
-    if (IsPic18(m_nAlgorithm)) {
-        const DWORD nUpper = nHexAddr >> 16;
-        return nUpper < kPic18UpperId        ? ECellRegion::kProgram
-               : nUpper == kPic18UpperId     ? ECellRegion::kId
-               : nUpper == kPic18UpperCfg    ? ECellRegion::kConfig
-               : nUpper == kPic18UpperEeprom ? ECellRegion::kData
-                                             : ECellRegion::kMemory;
+    if (traits.nCommandSet == ECommandSet::kPic18) {
+        const BYTE bySegment = HexSegment(nHexAddr);
+        if (bySegment == HexSegment(traits.nHexId))
+            return ECellRegion::kId;
+        if (bySegment == HexSegment(traits.nHexCfg))
+            return ECellRegion::kConfig;
+        if (InDataEepromRegion(traits, nHexAddr))
+            return ECellRegion::kData;
+        return bySegment < HexSegment(traits.nHexId) ? ECellRegion::kProgram : ECellRegion::kMemory;
     }
-    if (nAddr / 2 < m_nProgSize)
+    const DWORD nAddr = nHexAddr & 0xFFFF;
+    const DWORD nIdStart = traits.bIdAfterProgram ? 2 * m_chip.nProgSize : traits.nHexId;
+    const DWORD nCfgEnd = traits.nHexCfgAreaEnd ? traits.nHexCfgAreaEnd : traits.nHexCfg + 2;
+    if (nAddr / 2 < m_chip.nProgSize)
         return ECellRegion::kProgram;
-    if (IsPic12Bit(m_nAlgorithm))
-        return nAddr == 0x1FFE ? ECellRegion::kConfig : ECellRegion::kId;
-    if (nAddr >= 0x4000 && nAddr < 0x400E)
-        return ECellRegion::kId;
-    if (nAddr >= 0x400E && nAddr < 0x4020)
+    if (InDataEepromRegion(traits, nAddr))
+        return ECellRegion::kData;
+    if (nAddr >= traits.nHexCfg && nAddr < nCfgEnd)
         return ECellRegion::kConfig;
-    return nAddr >= 0x4200 ? ECellRegion::kData : ECellRegion::kMemory;
+    return nAddr >= nIdStart && nAddr < traits.nHexCfg ? ECellRegion::kId : ECellRegion::kMemory;
 }
 
 bool CZelkorDlg::IsAvailable(EOperation op) const {
