@@ -212,9 +212,9 @@ public:
     DWORD m_nReplyTimeoutMs = kReplyTimeoutMs;
     // Text of the last failure box of this layer: the reply time-out or a programmer's error.
     std::string m_strLastFailure;
-    // Manual-reset: the program has been asked to end (a signal). Every reply wait ends at once
-    // as a failure without a message, queued bytes or not, so the operation unwinds as from a
-    // stop; the hosts show no more boxes once it is set.
+    // Manual-reset: the operation is to stop (a signal, the window closed). Every reply wait ends
+    // at once as a failure without a message, queued bytes or not, so the operation unwinds as
+    // from a stop, and its closing step ends it cleanly (EndOnStop); no box is shown once it is set.
     CEvent m_hInterruptEvent{false, true};
     // Called with every byte sent (bSent TRUE) and every byte received, in order; set for a host
     // whose session observer traces the bytes (zelkor-cli --trace).
