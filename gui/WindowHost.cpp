@@ -54,7 +54,7 @@ int CZelkorWindow::ShowMessageBox(const std::string& strText, unsigned nType) {
     } else {
         nStyle |= wxOK;
     }
-    wxMessageDialog box(this, FromUtf8(strText), wxTheApp->GetAppName(), nStyle);
+    wxMessageDialog box(this, FromUtf8(strText), wxTheApp->GetAppDisplayName(), nStyle);
     return ShowModalCounted(box) == wxID_OK ? kAnswerOk : kAnswerCancel;
 }
 

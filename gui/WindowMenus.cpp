@@ -140,7 +140,7 @@ void CZelkorWindow::ShowHexConfig() {
             "The HEX file cannot be read, or is not an Intel HEX file:\n" + GetControlText(IDC_HEX_EDIT);
         break;
     }
-    wxMessageDialog box(this, FromUtf8(strText), wxTheApp->GetAppName(), wxOK | wxICON_INFORMATION);
+    wxMessageDialog box(this, FromUtf8(strText), wxTheApp->GetAppDisplayName(), wxOK | wxICON_INFORMATION);
     ShowModalCounted(box);
 }
 

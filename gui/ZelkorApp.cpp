@@ -67,8 +67,10 @@ std::string HexFileArgument(const std::string& strGiven) {
 }
 
 bool CZelkorApp::OnInit() {
-    // Message boxes are captioned with the program's name.
+    // The program's name as the desktop knows it (its window class); message boxes are captioned
+    // with the application's name as users see it.
     SetAppName("zelkor");
+    SetAppDisplayName("Zelkor");
 
     // main() has checked the arguments already; toolkit options are gone from argv by now.
     std::vector<std::string> args;

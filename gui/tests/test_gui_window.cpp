@@ -209,7 +209,7 @@ TEST_F(CGuiTest, ClickGoesToTheEngineAndItsBoxIsCaptionedWithTheAppName) {
     wxTEST_DIALOG(m_pWindow->Control(IDC_OPEN_HEX)->GetEventHandler()->ProcessEvent(click),
                   CExpectBox(wxID_OK, &strText, &strCaption, &nStyle));
     EXPECT_EQ(Utf8(strText), "Задайте полное имя HEX файла. ");
-    EXPECT_EQ(strCaption, "zelkor");
+    EXPECT_EQ(strCaption, "Zelkor");
     EXPECT_TRUE(nStyle & wxOK);
     EXPECT_FALSE(nStyle & wxCANCEL);
 }
