@@ -1,7 +1,9 @@
 // Touches on the toolkit's own widgets where its defaults would move or shrink what the layout gives.
 #pragma once
 
+class wxComboBox;
 class wxGauge;
+class wxRadioButton;
 class wxStaticBox;
 
 // A frame without a title draws its border along the top of its rectangle. GTK keeps the room of a
@@ -10,3 +12,9 @@ void FitUntitledFrame(wxStaticBox* pBox);
 // The bar fills the height of its control, inside a one-pixel border. GTK's theme draws a bar of a
 // few pixels in the middle of the control otherwise.
 void FitProgressBarHeight(wxGauge* pGauge);
+// The combo is one stop of the Tab key, its edit field. GTK makes the button that drops the list
+// a second one.
+void KeepComboOneTabStop(wxComboBox* pCombo);
+// Tab stops at the radio button whether or not it is the marked one of its group. GTK stops only
+// at the marked one and leaves the others to the arrow keys.
+void MakeRadioTabStop(wxRadioButton* pRadio);

@@ -78,6 +78,11 @@ void CZelkorWindow::BindCombo(int nId, Handler pfnSelChange, Handler pfnEditChan
             if (pCombo->GetSelection() != wxNOT_FOUND)
                 m_typedSel.erase(nId);
             Run(pfnSelChange);
+            // The arrow keys step through the closed chip list: the erase buttons follow the chip
+            // shown at once, as the list's close-up makes them.
+            auto* pChips = wxDynamicCast(Control(nId), CChipCombo);
+            if (pChips && !pChips->IsPopupShown() && pChips->GetSelection() != wxNOT_FOUND)
+                Run(m_closeUpHandlers[nId]);
         });
         // The edit field also changes when an item is picked from the list; only typing counts.
         // The test runs after the toolkit has settled the selection of a pick.
