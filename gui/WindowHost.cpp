@@ -2,6 +2,8 @@
 // progress bar, the controls' states and texts, painting during an operation, and the dialogs.
 #include "gui/ZelkorWindow.h"
 
+#include "app/Translate.h"
+
 #include "gui/ChipCombo.h"
 #include "gui/SmallDialogs.h"
 #include "gui/WindowText.h"
@@ -190,7 +192,8 @@ void CZelkorWindow::KeepPainting() {
 
 bool CZelkorWindow::ChooseFile(const std::string& strFilterText, const std::string& strPattern,
                                std::string& strPath) {
-    wxFileDialog dlg(this, wxFileSelectorPromptStr, "", "",
+    // The toolkit's title would be English whatever the program's language.
+    wxFileDialog dlg(this, FromUtf8(Tr("Выберите файл")), "", "",
                      FromUtf8(strFilterText) + "|" + AnyCasePattern(FromUtf8(strPattern)), wxFD_OPEN);
     if (m_pEngine->IsInterrupted() || ShowModalCounted(dlg) != wxID_OK)
         return false;
