@@ -61,6 +61,7 @@ int CZelkorWindow::ShowMessageBox(const std::string& strText, unsigned nType) {
 }
 
 void CZelkorWindow::ShowStatusText(const std::string& strText) {
+    m_strStatus = strText;
     m_pStatusText->SetLabelText(FromUtf8(strText)); // no mnemonics: "&" stays as it is
     m_pStatusText->Wrap(m_pStatusText->GetSize().GetWidth());
     m_pStatusText->Show();
@@ -70,6 +71,7 @@ void CZelkorWindow::ShowStatusText(const std::string& strText) {
 }
 
 void CZelkorWindow::ClearStatusText() {
+    m_strStatus.clear();
     m_pStatusText->SetLabel("");
     m_pStatusText->Hide();
 }

@@ -154,6 +154,7 @@ CZelkorWindow::CZelkorWindow() : m_pEngine(std::make_unique<CZelkorDlg>(this)) {
 
     BindControls();
     BindMotion(this);
+    AcceptDroppedFiles();
     m_pInputFilter = std::make_unique<CInputFilter>(this);
 }
 
@@ -173,6 +174,8 @@ void CZelkorWindow::StartUp(const std::string& strHexFile) {
     if (!strHexFile.empty())
         SetControlText(IDC_HEX_EDIT, strHexFile);
     RefreshPortToolTips();
+    // Changes of the HEX file count from here.
+    m_hexStamp = HexFileStamp(GetControlText(IDC_HEX_EDIT));
     if (m_bCloseRequested) {
         Close();
         return;
@@ -198,6 +201,8 @@ void CZelkorWindow::Run(Handler pfn) {
         return;
     ++m_nBusy;
     (m_pEngine.get()->*pfn)();
+    if (pfn == &CZelkorDlg::OnVerify || pfn == &CZelkorDlg::OnLoad)
+        NoteHexFileChange();
     // Only a port selection changes what the port buttons' tips say.
     if (pfn == &CZelkorDlg::OnCom1 || pfn == &CZelkorDlg::OnCom2 || pfn == &CZelkorDlg::OnCom3 ||
         pfn == &CZelkorDlg::OnCom4)
