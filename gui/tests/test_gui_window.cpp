@@ -5,11 +5,13 @@
 
 #include "app/ControlIds.h"
 #include "gui/ChipCombo.h"
+#include "gui/Pictures.h"
 #include "support/PtyPair.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
@@ -330,4 +332,19 @@ TEST_F(CGuiTest, HexButtonOpensTheFileDialogWithTheHexFilter) {
         EXPECT_NE(fnmatch(strPattern.c_str(), pszName, 0), 0) << pszName;
     EXPECT_TRUE(nStyle & wxFD_OPEN);
     EXPECT_EQ(Utf8(pEdit->GetValue()), "/old/path.hex");
+}
+
+// ErsPM and ErsDM are told apart at a glance: their pictures differ over a good part of their
+// area, not in a letter, and have the same size.
+TEST_F(CGuiTest, EraseProgramAndDataMemoryPicturesDifferAtAGlance) {
+    const wxImage pm = LoadButtonPicture("ErsPM", 'U').ConvertToImage();
+    const wxImage dm = LoadButtonPicture("ErsDM", 'U').ConvertToImage();
+    ASSERT_TRUE(pm.IsOk() && dm.IsOk());
+    ASSERT_EQ(pm.GetSize(), dm.GetSize());
+    int nDiffering = 0;
+    for (int y = 0; y < pm.GetHeight(); ++y)
+        for (int x = 0; x < pm.GetWidth(); ++x)
+            nDiffering += pm.GetRed(x, y) != dm.GetRed(x, y) || pm.GetGreen(x, y) != dm.GetGreen(x, y) ||
+                          pm.GetBlue(x, y) != dm.GetBlue(x, y);
+    EXPECT_GE(nDiffering, pm.GetWidth() * pm.GetHeight() / 8);
 }
