@@ -61,6 +61,10 @@ gboolean TakeTabFocus(GtkWidget* pWidget, GtkDirectionType direction, gpointer) 
     return TRUE;
 }
 
+gboolean ForwardKey(GtkWidget*, GdkEvent* pEvent, gpointer pField) {
+    return gtk_widget_event(GTK_WIDGET(pField), pEvent);
+}
+
 } // namespace
 #endif
 
@@ -79,5 +83,17 @@ void MakeRadioTabStop(wxRadioButton* pRadio) {
         g_signal_connect(pRadio->GetHandle(), "focus", G_CALLBACK(TakeTabFocus), nullptr);
 #else
     (void)pRadio;
+#endif
+}
+
+void SendPopupKeysToField(wxWindow* pPopup, wxWindow* pField) {
+#ifdef __WXGTK3__
+    if (!pPopup || !pField)
+        return;
+    for (const char* pszSignal : {"key-press-event", "key-release-event"})
+        g_signal_connect(pPopup->GetHandle(), pszSignal, G_CALLBACK(ForwardKey), pField->GetHandle());
+#else
+    (void)pPopup;
+    (void)pField;
 #endif
 }

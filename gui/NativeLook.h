@@ -5,6 +5,7 @@ class wxComboBox;
 class wxGauge;
 class wxRadioButton;
 class wxStaticBox;
+class wxWindow;
 
 // A frame without a title draws its border along the top of its rectangle. GTK keeps the room of a
 // title line at the top otherwise, which puts the border half a line lower.
@@ -18,3 +19,7 @@ void KeepComboOneTabStop(wxComboBox* pCombo);
 // Tab stops at the radio button whether or not it is the marked one of its group. GTK stops only
 // at the marked one and leaves the others to the arrow keys.
 void MakeRadioTabStop(wxRadioButton* pRadio);
+// Keys given while a dropped list (pPopup) is up go to the edit field pField, as if it still had
+// the keyboard: its handlers pass the arrows, Enter and Esc on to the list. GTK gives them to the
+// list's window, which has no control to take them.
+void SendPopupKeysToField(wxWindow* pPopup, wxWindow* pField);

@@ -107,6 +107,8 @@ void CZelkorWindow::BindCombo(int nId, Handler pfnSelChange, Handler pfnEditChan
         // A list opened by the user after typing shows the item that followed the text.
         pCombo->Bind(wxEVT_COMBOBOX_DROPDOWN, [this, nId, pCombo](wxCommandEvent& event) {
             event.Skip();
+            if (m_nQuietCombo)
+                return;
             auto it = m_typedSel.find(nId);
             if (it == m_typedSel.end())
                 return;
@@ -135,6 +137,12 @@ void CZelkorWindow::BindCombo(int nId, Handler pfnSelChange, Handler pfnEditChan
 bool CZelkorWindow::TakeTypedChoice(int nId) {
     if (!m_typedSel.count(nId))
         return false;
+    // The list that typing dropped goes with the choice.
+    if (auto* pChips = wxDynamicCast(Control(nId), CChipCombo); pChips && pChips->IsPopupShown()) {
+        ++m_nQuietCombo;
+        pChips->Dismiss();
+        --m_nQuietCombo;
+    }
     Run(m_closeUpHandlers[nId]);
     return true;
 }

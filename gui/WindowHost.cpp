@@ -128,11 +128,26 @@ void CZelkorWindow::SetComboSel(int nId, int nIndex) {
 }
 
 void CZelkorWindow::ShowComboDropDown(int nId, bool bShow) {
+    if (auto* pChips = wxDynamicCast(Control(nId), CChipCombo);
+        pChips && bShow && m_typedSel.count(nId) && m_bDropListOnTyping) {
+        // Typing drops the chip list; the keyboard stays in the field, so that the next keys
+        // go on into the text while the list follows it. GTK closes a list dropped in a window
+        // that does not have the keyboard at once, and the close would take the text typed so
+        // far as the choice.
+        if (pChips->IsShownOnScreen() && IsActive() && !pChips->IsPopupShown()) {
+            // The text stays as typed: the list only follows it.
+            ++m_nQuietCombo;
+            pChips->PopupKeepingKeyboard();
+            --m_nQuietCombo;
+        }
+        return;
+    }
     WithCombo(Control(nId), [&](auto* p) {
         if (!p->IsShownOnScreen())
             return;
-        // While the user types, the GTK list would take the keyboard from the field and lose the
-        // next keys; the selection follows the typed text instead (see BindCombo).
+        // While the user types, the GTK list of the Vdd combo would take the keyboard from the
+        // field and lose the next keys; the selection follows the typed text instead (see
+        // BindCombo).
         if (bShow && m_typedSel.count(nId))
             return;
         if (bShow)

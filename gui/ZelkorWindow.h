@@ -65,6 +65,9 @@ public:
     void ChoosePortDevice(int nPort);
     // The devices the dialog offers (tests give their own).
     std::function<std::vector<CSerialDeviceInfo>()> m_listDevices = [] { return ListSerialDevices(); };
+    // Typing into the chip combo drops its list (tests that type with SetValue, which moves the
+    // focus, turn it off).
+    bool m_bDropListOnTyping = true;
     // The COM radio buttons' tool tips: the device behind each, and why the last selection failed.
     void RefreshPortToolTips();
     // Files dropped on the window: one regular readable file goes into the HEX path, as "HEX..."

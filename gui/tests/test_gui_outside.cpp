@@ -1,5 +1,5 @@
 // The main window played by real input from outside (xdotool) under a window manager: tool tips
-// on hover, the Tab order, the small dialogs' first focus, and the arrow keys in the chip combo.
+// on hover, the Tab order, the small dialogs' first focus, and the keys in the chip combo.
 #include "GuiFixture.h"
 #include "Xdo.h"
 
@@ -119,6 +119,24 @@ protected:
     std::string m_strWindow;
 };
 
+// Answers every message box with OK and records its text.
+class CAnswerBoxes : public wxModalDialogHook {
+public:
+    CAnswerBoxes() { Register(); }
+    ~CAnswerBoxes() override { Unregister(); }
+    std::vector<std::string> m_texts;
+
+protected:
+    int Enter(wxDialog* pDlg) override {
+        auto* pBox = wxDynamicCast(pDlg, wxMessageDialog);
+        if (!pBox)
+            return wxID_NONE;
+        m_texts.push_back(Utf8(pBox->GetMessage()));
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
 // Shows the next dialog of class T and records which control has the focus once it is up.
 template <class T> class CFirstFocus : public wxModalDialogHook {
 public:
@@ -211,6 +229,52 @@ TEST_F(COutsideTest, SmallDialogsOpenWithTheFocusOnTheirButton) {
         ASSERT_NE(hook.m_pDialog, nullptr);
         EXPECT_EQ(hook.m_strFocus, "Загрузить");
     }
+}
+
+TEST_F(COutsideTest, TypingIntoTheClosedChipComboDropsItsListAndKeepsEveryKey) {
+    auto* pChips = wxDynamicCast(m_pWindow->Control(IDC_CHIP_COMBO), CChipCombo);
+    ASSERT_NE(pChips, nullptr);
+    XdoWhileRunning("mousemove --sync " + Centre(m_pWindow->Control(IDC_STATUS_FRAME)));
+    pChips->SetFocus();
+    pChips->SelectAll();
+    ASSERT_TRUE(WaitFor([&] { return FocusedId() == IDC_CHIP_COMBO; }));
+    XdoWhileRunning("type --delay 60 pic16f7x");
+    XdoWhileRunning("key BackSpace");
+    WaitFor([&] { return Utf8(pChips->GetValue()) == "pic16f7"; }, 2s);
+    EXPECT_EQ(Utf8(pChips->GetValue()), "pic16f7");
+    EXPECT_TRUE(pChips->IsPopupShown());
+    // Enter takes the chip the list shows for the text.
+    XdoWhileRunning("key Return sleep 0.2");
+    WaitFor([&] { return !pChips->IsPopupShown() && m_pWindow->Engine().m_nChipIndex == 72; }, 2s);
+    EXPECT_FALSE(m_bEnded);
+    EXPECT_FALSE(pChips->IsPopupShown());
+    EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 72);
+    EXPECT_EQ(Utf8(pChips->GetValue()), "PIC16F72");
+    EXPECT_EQ(EraseButtons(), "001");
+    // Esc closes the dropped list alone; the list's close-up takes the chip it showed.
+    pChips->SelectAll();
+    XdoWhileRunning("type --delay 60 pic18f4");
+    WaitFor([&] { return pChips->IsPopupShown() && m_pWindow->Engine().m_nChipIndex == 110; }, 2s);
+    EXPECT_TRUE(pChips->IsPopupShown());
+    EXPECT_EQ(Utf8(pChips->GetValue()), "pic18f4");
+    CAnswerBoxes boxes;
+    XdoWhileRunning("key Escape sleep 0.2");
+    WaitFor([&] { return !pChips->IsPopupShown() && m_pWindow->Engine().m_nChipIndex == 110; }, 2s);
+    EXPECT_FALSE(m_bEnded);
+    EXPECT_FALSE(pChips->IsPopupShown());
+    EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 110); // PIC18F442
+    EXPECT_EQ(boxes.m_texts, std::vector<std::string>{});
+    // Text that names no chip: Esc closes the list, and the close-up asks for a chip once.
+    pChips->SelectAll();
+    XdoWhileRunning("type --delay 60 x");
+    WaitFor([&] { return pChips->IsPopupShown(); }, 2s);
+    XdoWhileRunning("key Escape sleep 0.3");
+    WaitFor([&] { return !boxes.m_texts.empty(); }, 2s);
+    for (int i = 0; i < 20; ++i)
+        WaitFor([] { return false; }, 20ms);
+    EXPECT_FALSE(pChips->IsPopupShown());
+    EXPECT_EQ(boxes.m_texts, std::vector<std::string>{"Укажите тип микроконтролера!"});
+    EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 0xFFFF);
 }
 
 TEST_F(COutsideTest, DownArrowInTheClosedChipComboKeepsTheEraseButtonsInStep) {
