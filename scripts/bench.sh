@@ -17,6 +17,9 @@
 #     beside srec_cat on the same files (a 128 KiB PIC18F8720 image, 16 MiB of data, a 1 GiB text
 #     made in the temporary folder and removed after), and read --format hex of SPI 128Kx8 beside
 #     srec_cat rewriting that image. BENCH_NO_BIG=1 leaves the 1 GiB file out.
+#   - bench/window.sh: the window (zelkor --simulate) beside a trivial wx window that it builds,
+#     start to first map and resident memory at rest, on a virtual X server; left out where the
+#     window is not built or xvfb-run, xdotool or wx-config is missing.
 # With an older zelkor-cli as argument, both programs also program PIC18F8720 on "-p sim" in turns
 # (best of three each), for a comparison with that build in the same run.
 #
@@ -87,3 +90,8 @@ echo
 "$bin/bench/bench_hex"
 echo
 "$bin/bench/bench_cli" ${BENCH_NO_BIG:+--no-big}
+echo
+# The window, where wxWidgets is found.
+if cmake --build --preset release -j4 --target zelkor >/dev/null 2>&1 && [ -x "$bin/gui/zelkor" ]; then
+    bench/window.sh "$bin/gui/zelkor"
+fi
