@@ -120,6 +120,7 @@ public:
     EPortFailure m_portFailure = EPortFailure::kNone;
     CPortBusyCause m_portBusyCause; // what holds the port, after a kBusy failure
     std::string m_strPortFailureDevice;
+    std::string m_strPortFailureAddress; // the address a network port tried, "HOST:PORT"
     std::string m_strPortFailurePort;
     // Why the last selection failed, in the user's language, for the port's tool tip: the cause,
     // and for a busy port the lock file and its process, or how to clear a stale exclusive mode.
@@ -136,6 +137,8 @@ public:
     std::string SettingsPath() const;
     std::string m_strSettingsPath;
     bool m_bSettingsOff = false;
+    // With m_bSettingsReadOnly the file is read when it is there, never created or written.
+    bool m_bSettingsReadOnly = false;
     // The "com1".."com4" keys, which users also write by hand: found line by line in any case of
     // the key, with blanks, CR and LF around the value dropped (ptype and hex_pass keep the byte-wise
     // rules of SettingsValue). 1 when the key is there: strValue is the trimmed value, *pstrRaw the
