@@ -251,6 +251,14 @@ TEST_F(COutsideTest, TypingIntoTheClosedChipComboDropsItsListAndKeepsEveryKey) {
     EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 72);
     EXPECT_EQ(Utf8(pChips->GetValue()), "PIC16F72");
     EXPECT_EQ(EraseButtons(), "001");
+    // The arrow keys move in the list that typing dropped.
+    pChips->SelectAll();
+    XdoWhileRunning("type --delay 60 pic16f7");
+    WaitFor([&] { return pChips->IsPopupShown(); }, 2s);
+    XdoWhileRunning("key Down sleep 0.1 key Return sleep 0.2");
+    WaitFor([&] { return !pChips->IsPopupShown() && m_pWindow->Engine().m_nChipIndex == 73; }, 2s);
+    EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 73);
+    EXPECT_EQ(Utf8(pChips->GetValue()), "PIC16F73");
     // Esc closes the dropped list alone; the list's close-up takes the chip it showed.
     pChips->SelectAll();
     XdoWhileRunning("type --delay 60 pic18f4");
