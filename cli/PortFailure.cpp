@@ -51,7 +51,8 @@ std::string PortFailureWords(EPortFailure failure, const CPortBusyCause& cause, 
 }
 
 bool NoDevice(const CZelkorDlg& dlg) {
-    return dlg.m_strPortFailureDevice.find_first_not_of(" \t\r\n") == std::string::npos;
+    const std::string& strDevice = dlg.m_strPortFailureDevice;
+    return strDevice.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 } // namespace
