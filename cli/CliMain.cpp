@@ -376,6 +376,19 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
     return nExit;
 }
 
+// A trace that could not be written whole says so: the run does not pass for a complete one.
+bool CloseTrace(const CCliOptions& o, std::FILE* pTrace) {
+    const bool bFlushed = std::fflush(pTrace) == 0;
+    const int nError = errno;
+    const bool bWritten = bFlushed && !std::ferror(pTrace);
+    const bool bClosed = std::fclose(pTrace) == 0;
+    if (bWritten && bClosed)
+        return true;
+    std::fprintf(stderr, "zelkor-cli: cannot write the trace file '%s': %s\n", o.strTracePath.c_str(),
+                 bFlushed ? "write error" : std::strerror(nError));
+    return false;
+}
+
 // A chip operation: the trace and the simulator around the engine on its port.
 int RunChipOperation(const CCliOptions& o) {
     // A read whose file cannot be made says so before the chip is read for nothing.
@@ -400,9 +413,9 @@ int RunChipOperation(const CCliOptions& o) {
         std::fprintf(stderr, "zelkor-cli: %s: %s\n", o.strPort.c_str(), strError.c_str());
         return kExitNoPort;
     }
-    const int nExit = RunOnPort(o, pTrace, simPort);
-    if (pTrace)
-        std::fclose(pTrace);
+    int nExit = RunOnPort(o, pTrace, simPort);
+    if (pTrace && !CloseTrace(o, pTrace) && nExit == kExitDone)
+        nExit = kExitFailed;
     std::fflush(stdout);
     return nExit;
 }

@@ -107,6 +107,21 @@ TEST_F(CliOutputs, StandardOutputThatCannotTakeTheReportFails) {
         << Text("err.txt");
 }
 
+// A trace that cannot be written whole fails a run that otherwise passed, and says why.
+TEST_F(CliOutputs, TraceThatCannotBeWrittenFailsTheRun) {
+    const std::vector<std::string> blank = {"-p", "sim", "-c", "PIC16F84A", "-y", "-q", "--trace"};
+    std::vector<std::string> args = blank;
+    args.insert(args.end(), {"/dev/full", "blank"});
+    CCliResult r = RunZelkorCli(args, m_dir.Path());
+    EXPECT_EQ(r.nExit, 1);
+    EXPECT_EQ(r.strErr, "zelkor-cli: cannot write the trace file '/dev/full': No space left on device\n");
+    args = blank;
+    args.insert(args.end(), {"trace.txt", "blank"});
+    r = RunZelkorCli(args, m_dir.Path());
+    EXPECT_EQ(r.nExit, 0) << r.strErr;
+    EXPECT_EQ(Text("trace.txt").rfind("> 01\n< ", 0), 0u) << Text("trace.txt");
+}
+
 // A device or a FIFO named by -o is written into, as standard output is, and stays what it was: a
 // link to it stays a link, nothing is left beside it, and a device that cannot take the report
 // fails the read. Root makes its own full device, so that no fault can replace the system's.
