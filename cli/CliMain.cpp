@@ -14,6 +14,7 @@
 #include "cli/SimPort.h"
 #include "platform/Directory.h"
 #include "platform/Files.h"
+#include "platform/Path.h"
 #include "platform/Process.h"
 #include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
@@ -144,7 +145,8 @@ void NameRestoredSettings(CZelkorDlg& dlg, const std::string& strPort) {
         return;
     }
     const std::string strPath = dlg.SettingsPath();
-    if (!std::filesystem::is_regular_file(strPath))
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(PathFromUtf8(strPath), ec))
         return; // not readable: the settings box has said so
     auto name = [&](const std::string& strWhat) {
         std::fprintf(stderr, "zelkor-cli: from %s: %s\n", strPath.c_str(), strWhat.c_str());
@@ -176,12 +178,12 @@ bool WriteWhole(const std::string& strPath, const std::string& strData) {
     // The temporary is made anew: whatever holds its name (one a killed run left, a link somebody
     // put there) is removed first, never written through.
     std::error_code ec;
-    std::filesystem::remove(strTemp, ec);
+    std::filesystem::remove(PathFromUtf8(strTemp), ec);
     if (!CreateFileWhole(strTemp, strData))
         return false;
-    std::filesystem::rename(strTemp, strPath, ec);
+    std::filesystem::rename(PathFromUtf8(strTemp), PathFromUtf8(strPath), ec);
     if (ec)
-        std::filesystem::remove(strTemp, ec);
+        std::filesystem::remove(PathFromUtf8(strTemp), ec);
     return !ec;
 }
 
@@ -274,7 +276,7 @@ void HookHost(const CCliOptions& o, CConsoleHost& host, std::FILE* pTrace) {
 std::string TempReportPath(const CCliOptions& o, const std::string& strAppDir) {
     if (!o.IsOperation(EOperation::kRead) || (o.strOutPath.empty() && !o.bHexFormat))
         return std::string();
-    return (o.strOutPath.empty() ? (std::filesystem::path(strAppDir) / "Read.hex").string() : o.strOutPath) +
+    return (o.strOutPath.empty() ? JoinPath(strAppDir, "Read.hex") : o.strOutPath) +
            (o.bHexFormat ? ".report.part" : ".part");
 }
 
@@ -294,7 +296,7 @@ int FinishRead(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage& ima
             nExit = kExitFailed;
         }
     } else if (!o.strOutPath.empty()) {
-        std::filesystem::rename(strTempReport, o.strOutPath, ec);
+        std::filesystem::rename(PathFromUtf8(strTempReport), PathFromUtf8(o.strOutPath), ec);
         strReport = o.strOutPath;
         if (ec) {
             std::fprintf(stderr, "zelkor-cli: cannot write '%s'\n", strReport.c_str());
@@ -350,7 +352,8 @@ int RunOperation(const CCliOptions& o, CZelkorDlg& dlg, CConsoleHost& host, cons
         nExit = FinishRead(o, dlg, image, strTempReport);
     if (!strTempReport.empty()) {
         std::error_code ec;
-        std::filesystem::remove(strTempReport, ec); // a read that did not complete, or the image's
+        std::filesystem::remove(PathFromUtf8(strTempReport),
+                                ec); // a read that did not complete, or the image's
     }
     return nExit;
 }
@@ -399,8 +402,9 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
     int nExit = RunOperation(o, dlg, host, image, strTempReport);
     // A HEX file given that cannot be read is not kept for the next run: with the edit empty, the
     // stored path stays as it was.
-    if (!o.strHexPath.empty() &&
-        (!std::filesystem::is_regular_file(o.strHexPath) || !std::ifstream(o.strHexPath, std::ios::binary)))
+    std::error_code ec;
+    if (!o.strHexPath.empty() && (!std::filesystem::is_regular_file(PathFromUtf8(o.strHexPath), ec) ||
+                                  !std::ifstream(PathFromUtf8(o.strHexPath), std::ios::binary)))
         dlg.SetHexPath("");
     // End as the window ends: the settings are saved and the link stopped.
     dlg.OnDestroy();

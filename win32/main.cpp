@@ -1,5 +1,6 @@
 // zelkor.exe: the Zelkor host's window on Windows.
 //   zelkor.exe [--simulate [--sim-state FILE]]
+#include "platform/Path.h"
 #include "platform/win32/Text.h"
 #include "sim/SimDirectPort.h"
 #include "sim/SimStateFile.h"
@@ -80,7 +81,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             ReportError("cannot use the simulator state " + strSimState + ": " + strWhy);
             return 1;
         }
-        if (!strSimState.empty() && std::filesystem::exists(std::filesystem::u8path(strSimState), ec) &&
+        if (!strSimState.empty() && std::filesystem::exists(PathFromUtf8(strSimState), ec) &&
             !sim.LoadState(strSimState)) {
             ReportError("cannot read the simulator state " + strSimState);
             return 1;

@@ -1,5 +1,7 @@
 #include "support/CliRun.h"
 
+#include "platform/Path.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,7 +19,7 @@
 namespace {
 
 std::string ReadFile(const std::string& strPath) {
-    std::ifstream in(strPath, std::ios::binary);
+    std::ifstream in(PathFromUtf8(strPath), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -154,8 +156,8 @@ CCliResult RunZelkorCli(const std::vector<std::string>& args, const std::string&
     result.strOut = ReadFile(strOutPath);
     result.strErr = ReadFile(strErrPath);
     std::error_code ec;
-    std::filesystem::remove(strOutPath, ec);
-    std::filesystem::remove(strErrPath, ec);
+    std::filesystem::remove(PathFromUtf8(strOutPath), ec);
+    std::filesystem::remove(PathFromUtf8(strErrPath), ec);
     return result;
 }
 
