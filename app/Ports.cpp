@@ -117,7 +117,7 @@ std::string CZelkorDlg::ResolvePortDevice(const std::string& strPortName, std::s
         if (ReadPortSetting("com" + strPortName.substr(3), strDevice, &strRaw)) {
             if (strDevice.empty() && pstrBadKey)
                 *pstrBadKey = strRaw;
-            return strDevice;
+            return strDevice.empty() ? strDevice : DeviceForPortSetting(strDevice);
         }
     }
     return DefaultDeviceForPort(strPortName);
