@@ -63,24 +63,36 @@ void ListChips(const std::string& strPattern) {
     }
 }
 
-// ports: the serial devices in columns after a header line; "-" where nothing is known.
+// ports: the serial devices in columns after a header line; "-" where nothing is known. A column of
+// hardware ids stands before the access where the system gives them (Windows).
 // ZELKOR_DEVICE_ROOT, when set, is a tree that stands in for / (for tests).
 void ListPorts() {
     const char* pszRoot = std::getenv("ZELKOR_DEVICE_ROOT");
-    std::vector<std::vector<std::string>> rows = {{"device", "target", "vendor", "model", "access"}};
-    for (const CSerialDeviceInfo& device : ListSerialDevices(pszRoot ? pszRoot : "")) {
+    const std::vector<CSerialDeviceInfo> devices = ListSerialDevices(pszRoot ? pszRoot : "");
+    const bool bIds = std::any_of(devices.begin(), devices.end(), [](const CSerialDeviceInfo& device) {
+        return !device.strHardwareId.empty();
+    });
+    std::vector<std::vector<std::string>> rows = {{"device", "target", "vendor", "model"}};
+    if (bIds)
+        rows[0].push_back("hardware id");
+    rows[0].push_back("access");
+    for (const CSerialDeviceInfo& device : devices) {
         auto orDash = [](const std::string& str) { return str.empty() ? std::string("-") : str; };
-        rows.push_back({device.strPath, orDash(device.strTarget), orDash(device.strVendor),
-                        orDash(device.strModel), device.bAccessible ? "yes" : "no"});
+        rows.push_back(
+            {device.strPath, orDash(device.strTarget), orDash(device.strVendor), orDash(device.strModel)});
+        if (bIds)
+            rows.back().push_back(orDash(device.strHardwareId));
+        rows.back().push_back(device.bAccessible ? "yes" : "no");
     }
-    size_t widths[5] = {};
+    const size_t nColumns = rows[0].size();
+    std::vector<size_t> widths(nColumns);
     for (const auto& row : rows)
-        for (size_t i = 0; i < 5; ++i)
+        for (size_t i = 0; i < nColumns; ++i)
             widths[i] = std::max(widths[i], row[i].size());
     for (const auto& row : rows) {
         std::string strLine;
-        for (size_t i = 0; i < 5; ++i)
-            strLine += i + 1 < 5 ? row[i] + std::string(widths[i] - row[i].size() + 2, ' ') : row[i];
+        for (size_t i = 0; i < nColumns; ++i)
+            strLine += i + 1 < nColumns ? row[i] + std::string(widths[i] - row[i].size() + 2, ' ') : row[i];
         std::printf("%s\n", strLine.c_str());
     }
 }
