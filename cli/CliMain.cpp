@@ -432,6 +432,9 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
     // Ended by a signal: the shell's status for it, whatever the operation got to.
     if (dlg.IsInterrupted() && CaughtStopSignal() != 0)
         nExit = 128 + CaughtStopSignal();
+    // Everything written is out before the routing ends: a closed console's handler lets the
+    // process end then.
+    std::fflush(nullptr);
     RouteStopSignals(nullptr);
     return nExit;
 }
