@@ -73,7 +73,10 @@ public:
     // The hover effect for the window under the cursor.
     void OnSetCursor(HWND hUnder);
     void ShowAbout();
+    // Opens the help page next to the program; a box with the reason when it is missing or the
+    // system cannot open it.
     void ShowHelp();
+    std::wstring HelpPagePath() const;
     // Runs a small dialog of zelkor.rc modally over the window; its result.
     INT_PTR RunSmallDialog(int nTemplateId, DLGPROC pfnProc, LPARAM lParam);
     // The message that the engine's interrupt event was signalled.

@@ -468,6 +468,20 @@ TEST_F(Win32Window, TheSystemMenuOpensTheAboutBox) {
     EXPECT_EQ(shown, std::vector<int>{IDD_ABOUTBOX});
 }
 
+// No help page next to the program (this test's folder has none): a box says which page is
+// missing, instead of nothing happening.
+TEST_F(Win32Window, AMissingHelpPageIsNamedInABox) {
+    const std::wstring wstrPage = m_window.HelpPagePath();
+    ASSERT_EQ(GetFileAttributesW(wstrPage.c_str()), INVALID_FILE_ATTRIBUTES) << Utf8FromWide(wstrPage);
+    m_boxes.clear(); // the start-up's
+    PostMessageW(m_window.Window(), WM_COMMAND, MAKEWPARAM(ID_HELP, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(m_window.Window(), ID_HELP)));
+    Pump();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].strText, "Не найдена страница справки:\n" + Utf8FromWide(wstrPage));
+    EXPECT_EQ(m_boxes[0].nType, static_cast<unsigned>(kBoxOk));
+}
+
 // The erase options of a PIC18F chip: the ticked boxes reach the engine through OK only.
 TEST_F(Win32Window, TheEraseOptionsOfAPic18fChip) {
     const struct {
