@@ -50,6 +50,7 @@ INT_PTR CALLBACK SmallDialogProc(HWND hDlg, UINT nMsg, WPARAM wParam, LPARAM lPa
     case WM_INITDIALOG:
         SetWindowLongPtrW(hDlg, DWLP_USER, lParam);
         pState = reinterpret_cast<CSmallDialogState*>(lParam);
+        TranslateChildTexts(hDlg);
         // Every showing starts with all boxes clear.
         for (int i = 0; i < pState->nCount; ++i)
             CheckDlgButton(hDlg, pState->pIds[i], BST_UNCHECKED);

@@ -97,11 +97,13 @@ bool CZelkorWin::Create() {
     return m_hWnd != nullptr;
 }
 
-void CZelkorWin::StartUp() {
+void CZelkorWin::StartUp(const std::string& strHexFile) {
     // The start-up may wait for the user (a message box): a close request meanwhile waits for it.
     ++m_nBusy;
     m_pEngine->OnInitDialog();
     EndBusy();
+    if (!strHexFile.empty())
+        SetControlText(IDC_HEX_EDIT, strHexFile);
     ShowWindow(m_hWnd, SW_SHOW);
     UpdateWindow(m_hWnd);
     if (m_bCloseRequested) {
@@ -185,6 +187,7 @@ INT_PTR CZelkorWin::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CZelkorWin::OnInitDialog() {
+    TranslateChildTexts(m_hWnd);
     if (HMENU hMenu = GetSystemMenu(m_hWnd, FALSE)) {
         wchar_t szAbout[64] = {};
         if (LoadStringW(Instance(), IDS_ABOUTBOX, szAbout, 64) > 0) {
@@ -223,7 +226,7 @@ void CZelkorWin::OnInitDialog() {
     m_hToolTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
                                  CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, Instance(), nullptr);
     auto addToolTip = [this](int nId, const char* pszText) {
-        std::wstring wstrText = WideFromUtf8(pszText);
+        std::wstring wstrText = WideFromUtf8(Tr(pszText));
         TOOLINFOW info = {};
         info.cbSize = sizeof(info);
         info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;

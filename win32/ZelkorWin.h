@@ -24,8 +24,9 @@ public:
     // Creates the window from its template (hidden); nothing runs yet. false when it cannot.
     bool Create();
     // Start-up of the engine (COM1, the saved chip and HEX path), then the window shows. Set
-    // m_szAppDir and m_mapPortDevices of Engine() before.
-    void StartUp();
+    // m_szAppDir and m_mapPortDevices of Engine() before. A HEX file given (zelkor.exe FILE.hex)
+    // takes the place of the saved path in the HEX field.
+    void StartUp(const std::string& strHexFile = std::string());
     // The message loop until the window has ended; the exit code.
     int RunMessageLoop();
     HWND Window() const { return m_hWnd; }
