@@ -71,6 +71,9 @@ public:
     // The status text control (hidden while the status area is empty).
     HWND StatusText() const { return m_hStatusText; }
     HWND ToolTip() const { return m_hToolTip; }
+    // The port buttons' tool tips: the device each port stands for, and why the port picked last
+    // did not open.
+    void RefreshPortToolTips();
     // The hover effect for the window under the cursor.
     void OnSetCursor(HWND hUnder);
     void ShowAbout();

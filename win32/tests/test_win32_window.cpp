@@ -196,6 +196,34 @@ TEST_F(Win32Window, ComesUpOnTheSimulatorWithItsTitleAndTheTemplateLayout) {
     EXPECT_TRUE(EqualRect(&rcBoth, &rcFrame));
 }
 
+// The text of a control's tool tip.
+std::string ToolTipOf(CZelkorWin& window, int nId) {
+    wchar_t szText[256] = {};
+    TOOLINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.hwnd = window.Window();
+    info.uId = reinterpret_cast<UINT_PTR>(window.Control(nId));
+    info.lpszText = szText;
+    SendMessageW(window.ToolTip(), TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&info));
+    return Utf8FromWide(szText);
+}
+
+// The port buttons name the device of their port, as the settings give it, and the port that did
+// not open says why.
+TEST_F(Win32Window, PortToolTipsNameTheDevicesAndWhyAPortDidNotOpen) {
+    std::ofstream(m_temp / "Zelkor.ini", std::ios::binary) << "com2=COM12\r\ncom3=" << (m_temp / "missing");
+    // The system's ports from here on, as the program has them.
+    m_window.Engine().m_link.SetPortFactory([] { return CreateSystemSerialPort(); });
+    PostMessageW(m_window.Window(), WM_COMMAND, MAKEWPARAM(IDC_COM3, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(m_window.Control(IDC_COM3)));
+    Pump();
+    EXPECT_EQ(ToolTipOf(m_window, IDC_COM1), std::string("Устройство: ") + CSimDirectPort::kDeviceName);
+    EXPECT_EQ(ToolTipOf(m_window, IDC_COM2), "Устройство: \\\\.\\COM12");
+    EXPECT_EQ(ToolTipOf(m_window, IDC_COM3),
+              "Устройство: " + (m_temp / "missing") + "\nНе открылся: нет такого устройства");
+    EXPECT_EQ(ToolTipOf(m_window, IDC_COM4), "Устройство: \\\\.\\COM4");
+}
+
 TEST_F(Win32Window, ToolTipsHoldTheTextsOfTheirButtons) {
     const struct {
         int nId;
