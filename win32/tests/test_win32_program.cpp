@@ -77,6 +77,8 @@ private:
     HWND m_hWnd = nullptr;
 };
 
+// zelkor.exe itself: it comes up on the simulator, and a WM_CLOSE ends it as the close box does,
+// with the settings and the simulated chip saved.
 TEST(Win32Program, ComesUpOnTheSimulatorAndEndsOnWmClose) {
     CTempDir temp{"zelkor-program"};
     ASSERT_TRUE(temp.IsValid());

@@ -307,6 +307,7 @@ TEST_F(Win32Window, TheButtonUnderTheCursorStandsOut) {
 struct CDrawn {
     int nNotGrey;
     bool bWhiteCorner;
+    std::vector<COLORREF> pixels;
 };
 CDrawn DrawButton(HWND hButton) {
     RECT rc;
@@ -316,10 +317,12 @@ CDrawn DrawButton(HWND hButton) {
     HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, rc.right, rc.bottom);
     HGDIOBJ hOld = SelectObject(hMem, hBitmap);
     SendMessageW(hButton, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hMem), PRF_CLIENT);
-    CDrawn drawn = {0, GetPixel(hMem, 0, 0) == RGB(255, 255, 255)};
+    CDrawn drawn = {0, GetPixel(hMem, 0, 0) == RGB(255, 255, 255), {}};
     for (int y = 0; y < rc.bottom; ++y)
-        for (int x = 0; x < rc.right; ++x)
-            drawn.nNotGrey += GetPixel(hMem, x, y) != RGB(192, 192, 192) ? 1 : 0;
+        for (int x = 0; x < rc.right; ++x) {
+            drawn.pixels.push_back(GetPixel(hMem, x, y));
+            drawn.nNotGrey += drawn.pixels.back() != RGB(192, 192, 192) ? 1 : 0;
+        }
     SelectObject(hMem, hOld);
     DeleteObject(hBitmap);
     DeleteDC(hMem);
@@ -339,8 +342,22 @@ TEST_F(Win32Window, PictureButtonsDrawTheirNormalPushedAndDisabledPictures) {
     EXPECT_TRUE(DrawButton(m_window.Control(IDC_READ)).bWhiteCorner);
 }
 
-// zelkor.exe itself: it comes up on the simulator, and a WM_CLOSE ends it as the close box does,
-// with the settings and the simulated chip saved.
+// The button with the keyboard focus shows it, once the keyboard cues are shown (a key pressed).
+TEST_F(Win32Window, PictureButtonsShowTheKeyboardFocus) {
+    SendMessageW(m_window.Window(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    HWND hVerify = m_window.Control(IDC_VERIF);
+    const std::vector<COLORREF> unfocused = DrawButton(hVerify).pixels;
+    SendMessageW(m_window.Window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hVerify), TRUE);
+    Pump();
+    ASSERT_EQ(GetFocus(), hVerify);
+    const std::vector<COLORREF> focused = DrawButton(hVerify).pixels;
+    ASSERT_EQ(focused.size(), unfocused.size());
+    int nChanged = 0;
+    for (size_t i = 0; i < focused.size(); ++i)
+        nChanged += focused[i] != unfocused[i] ? 1 : 0;
+    EXPECT_GT(nChanged, 20);
+}
+
 // What the user does while an operation runs: clicks and keys given to the window are dropped,
 // not kept for later; the close box ends the window once the operation has ended. The same input
 // given when no operation runs is taken.
