@@ -3,6 +3,7 @@
 // With ZELKOR_WINDOW_SHOT set, the cycle test waits after its last step (a line on stdout, then one
 // on stdin), so that the runner can take a picture of the screen.
 #include "app/ControlIds.h"
+#include "app/Translate.h"
 #include "chips/Catalogue.h"
 #include "ops/EraseOptionsDlg.h"
 #include "platform/win32/Text.h"
@@ -281,6 +282,33 @@ TEST_F(Win32Window, ProgramsVerifiesAndReadsAPic16f84aThroughItsButtons) {
         std::string strLine;
         std::getline(std::cin, strLine);
     }
+}
+
+// The same window in English: its labels, its title and the engine's texts.
+class Win32WindowInEnglish : public Win32Window {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(UseLanguage("en")) << "no zelkor.mo in the build's locale/";
+        Win32Window::SetUp();
+    }
+    void TearDown() override {
+        Win32Window::TearDown();
+        UseLanguage("ru");
+    }
+};
+
+TEST_F(Win32WindowInEnglish, ProgramsAndReadsThroughItsButtons) {
+    EXPECT_EQ(TextOf(m_window.Window()), "Zelkor  programmer.     Working through port -- COM1");
+    EXPECT_EQ(TextOf(m_window.Control(IDC_READ)), "Read");
+    PickChip("PIC16F84A");
+    SetHexPath(std::string(ZELKOR_FIXTURES) + "/e2e/pic16f84a.hex");
+    Click(IDC_LOAD);
+    ASSERT_EQ(m_window.Engine().m_nOutcome, EOutcome::kDone) << StatusShown();
+    EXPECT_NE(StatusShown().find("Vddmax"), std::string::npos) << StatusShown();
+    EXPECT_EQ(StatusShown().find("Проверка"), std::string::npos) << StatusShown();
+    Click(IDC_READ);
+    EXPECT_EQ(m_window.Engine().m_nOutcome, EOutcome::kDone) << StatusShown();
+    EXPECT_EQ(StatusShown(), "Reading complete.");
 }
 
 // The picture button under the cursor shows its pushed picture, the others their normal one.
