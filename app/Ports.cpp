@@ -147,7 +147,7 @@ std::string CZelkorDlg::PortFailureText() const {
     case EPortFailure::kNotFound:
         return Tr("нет такого устройства");
     case EPortFailure::kPermission:
-        return Tr("нет прав доступа (нужна группа dialout)");
+        return PortAccessByGroup() ? Tr("нет прав доступа (нужна группа dialout)") : Tr("нет прав доступа");
     case EPortFailure::kNotSerial:
         return Tr("это не последовательный порт");
     case EPortFailure::kOther:

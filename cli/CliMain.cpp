@@ -107,11 +107,8 @@ std::string PortFailureWords(EPortFailure failure, const CPortBusyCause& cause,
     case EPortFailure::kBusy:
         break;
     case EPortFailure::kPermission:
-#ifdef _WIN32
-        return "permission denied";
-#else
-        return "permission denied (sudo usermod -aG dialout $USER, then log in again)";
-#endif
+        return PortAccessByGroup() ? "permission denied (sudo usermod -aG dialout $USER, then log in again)"
+                                   : "permission denied";
     case EPortFailure::kNotSerial:
         return "not a serial device";
     default:

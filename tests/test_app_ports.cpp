@@ -176,6 +176,16 @@ TEST_F(Ports, BusyPortNamesWhatHoldsIt) {
     EXPECT_EQ(m_dlg.PortFailureText(), "не открывается");
 }
 
+// A port the user may not open: the group to join where the system has one (Linux), else no hint.
+TEST_F(Ports, PermissionTextNamesTheGroupWhereThereIsOne) {
+    m_dlg.m_portFailure = EPortFailure::kPermission;
+#ifdef _WIN32
+    EXPECT_EQ(m_dlg.PortFailureText(), "нет прав доступа");
+#else
+    EXPECT_EQ(m_dlg.PortFailureText(), "нет прав доступа (нужна группа dialout)");
+#endif
+}
+
 #ifndef _WIN32 // pseudo-terminals
 TEST_F(Ports, SelectionRecordsWhyThePortFailed) {
     CPtyPair pty;

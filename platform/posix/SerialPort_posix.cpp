@@ -333,3 +333,7 @@ std::string DefaultDeviceForPort(const std::string& strPortName) {
 std::string DeviceForPortSetting(const std::string& strValue) {
     return strValue;
 }
+
+bool PortAccessByGroup() {
+    return true;
+}

@@ -368,3 +368,7 @@ std::string DefaultDeviceForPort(const std::string& strPortName) {
 std::string DeviceForPortSetting(const std::string& strValue) {
     return DefaultDeviceForPort(strValue);
 }
+
+bool PortAccessByGroup() {
+    return false;
+}
