@@ -98,7 +98,8 @@ TEST(Win32Program, ComesUpOnTheSimulatorAndEndsOnWmClose) {
 }
 
 // zelkor.exe FILE.hex --lang en: the window in English, the file (made absolute) in the HEX
-// field, and kept in the settings for the next run, a path of any letters included.
+// field, and kept in the settings for the next run, and the simulated chip kept, paths of any
+// letters included.
 TEST(Win32Program, StartsInTheLanguageAskedForWithTheHexFileGiven) {
     CTempDir temp{"zelkor-program"};
     ASSERT_TRUE(temp.IsValid());
@@ -106,7 +107,9 @@ TEST(Win32Program, StartsInTheLanguageAskedForWithTheHexFileGiven) {
     ASSERT_TRUE(std::filesystem::create_directory(PathFromUtf8(temp / strFolder)));
     std::ofstream(PathFromUtf8(temp / strFolder + "\\файл.hex"), std::ios::binary) << ":00000001FF\r\n";
     std::ofstream(temp / "Zelkor.ini", std::ios::binary) << "ptype=084\r\nhex_pass=old.hex";
-    CProgramWindow program("--simulate --lang en \"" + strFolder + "\\x\\..\\файл.hex\"", temp.Path());
+    CProgramWindow program("--simulate --sim-state \"" + strFolder + "\\сим.hex\" --lang en \"" + strFolder +
+                               "\\x\\..\\файл.hex\"",
+                           temp.Path());
     ASSERT_NE(program.Window(), nullptr);
     EXPECT_EQ(TextOf(program.Window()), "Zelkor  programmer.     Working through port -- COM1");
     EXPECT_EQ(program.ControlText(IDC_READ), "Read");
@@ -117,6 +120,7 @@ TEST(Win32Program, StartsInTheLanguageAskedForWithTheHexFileGiven) {
         << strHex;
     EXPECT_EQ(strHex.find(".."), std::string::npos) << strHex;
     EXPECT_EQ(program.Close(), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(PathFromUtf8(temp / strFolder + "\\сим.hex")));
     std::ifstream settings(temp / "Zelkor.ini", std::ios::binary);
     const std::string strSettings((std::istreambuf_iterator<char>(settings)),
                                   std::istreambuf_iterator<char>());
