@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(E2ePaths, HexSimStateAndSettingsKeepTheirPathsFromRunToRun) {
-    const CCliResult program = OnSim("program", {"-f", Rel(kHex)});
+    const CCliResult program = OnSim("program", {"--save-settings", "-f", Rel(kHex)});
     ASSERT_EQ(program.nExit, 0) << program.strOut << program.strErr;
     EXPECT_NE(ReadFile(In(kState)).find(":00000001FF"), std::string::npos)
         << "the simulated chip was not kept";
@@ -77,7 +77,8 @@ TEST_F(E2ePaths, HexSimStateAndSettingsKeepTheirPathsFromRunToRun) {
         << verify.strErr;
 
     // A settings file of its own name.
-    const CCliResult own = OnSim("verify", {"--settings", Rel("настройки ű.ini"), "-f", Rel(kHex)});
+    const CCliResult own =
+        OnSim("verify", {"--save-settings", "--settings", Rel("настройки ű.ini"), "-f", Rel(kHex)});
     EXPECT_EQ(own.nExit, 0) << own.strOut << own.strErr;
     EXPECT_NE(ReadFile(In("настройки ű.ini")).find("hex_pass=" + Rel(kHex)), std::string::npos);
 }
@@ -92,7 +93,7 @@ TEST_F(E2ePaths, ReadWritesEveryOutputWhereItsPathSays) {
     const Case kCases[] = {
         {{"-o", Rel("отчёт ű 日本.txt")}, {"отчёт ű 日本.txt"}, "00000 "},
         {{"--format", "hex", "-o", Rel("образ ű.hex")}, {"образ ű.hex"}, ":"},
-        {{"--decode", "-o", Rel("отчёт 2.txt")}, {"отчёт 2.txt", "Read-config.txt"}, "00000 "},
+        {{"--decode", "-o", Rel("отчёт 2.txt")}, {"отчёт 2.txt", "отчёт 2-config.txt"}, "00000 "},
         {{"--trace", Rel("трасса 日本.txt"), "-o", Rel("отчёт 3.txt")},
          {"трасса 日本.txt", "отчёт 3.txt"},
          "> "},

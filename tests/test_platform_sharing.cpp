@@ -55,7 +55,8 @@ TEST_F(Sharing, ReadOnlySettingsAreReadWithoutABox) {
     EXPECT_NE(r.strErr.find("Zelkor.ini: chip 084 (PIC16F84A)"), std::string::npos) << r.strErr;
     EXPECT_NE(r.strErr.find("Zelkor.ini: HEX file a.hex\n"), std::string::npos) << r.strErr;
     // A change that must be written still meets the box, and the file stays as it was.
-    const CCliResult change = RunZelkorCli({"-p", "sim", "-c", "PIC16F628A", "-y", "blank"}, m_temp.Path());
+    const CCliResult change =
+        RunZelkorCli({"--save-settings", "-p", "sim", "-c", "PIC16F628A", "-y", "blank"}, m_temp.Path());
     EXPECT_NE(change.strOut.find(kSettingsBox), std::string::npos) << change.strOut;
     SetFileAttributesW(PathFromUtf8(strIni).c_str(), FILE_ATTRIBUTE_NORMAL);
     std::ifstream in(strIni, std::ios::binary);
