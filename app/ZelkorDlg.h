@@ -10,6 +10,7 @@
 #include "app/Session.h"
 #include "app/Translate.h"
 #include "app/ZelkorHost.h"
+#include "chips/Catalogue.h"
 #include "chips/ConfigBits.h"
 #include "chips/Family.h"
 #include "hex/HexAddressMap.h"
@@ -232,25 +233,9 @@ public:
     // (app/chips/HexConfig.cpp). kBadFile: the file cannot be read or is no Intel HEX text.
     EConfigDecode DecodeHexFileConfig(std::vector<CConfigLine>& lines);
     WORD m_nChipIndex = 0xFFFF;
-    DWORD m_nAlgorithm = 0; // family code, an EFamily value (0 before any chip)
-    DWORD m_nProgSize = 0;
-    WORD m_nDataSize = 0;
-    WORD m_nIdCount = 4;
-    WORD m_nCfgCount = 1;
-    BYTE m_byChipSub = 0;
-    BYTE m_byChipCode = 0;
-    BYTE m_byBusParam = 0;
-    BYTE m_byBusCode = 0;
-    DWORD m_bByteCells = 0;
-    BYTE m_cmdBeginProg = kDefaultBeginProg;
-    BYTE m_cmdEndProg = kDefaultEndProg;
-    BYTE m_cmdProgAux = kDefaultProgAux;
-    BYTE m_cmdErasePM = 0x09;
-    BYTE m_cmdEraseDM = 0x0B;
-    BYTE m_cmdEraseChip = 0x1F;
-    DWORD m_bOldFirmwareOk = 0;
-    DWORD m_bChipEraseOk = 0;
-    DWORD m_nPic18Variant = 0;
+    // The chosen chip's profile: its catalogue row as SelectChip took it. Before any choice it is
+    // the empty row (family 0, no memory, the firmware's default command codes).
+    CChipRow m_chip;
 
     // ---- hex: Intel HEX check and word reader (app/hex/HexReader.cpp, hex/HexAddressMap.h) ----
     // The file named in the HEX edit is taken as a read-only view at the check and streamed from
@@ -438,7 +423,7 @@ public:
     // ID words and configuration after the program memory; the results of BlankCheck.
     [[nodiscard]] EBlankResult ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCfgText);
     void StopBlankCheck();
-    // Factory value of PIC18 configuration byte nIndex for m_nPic18Variant (bKnown 0: none).
+    // Factory value of PIC18 configuration byte nIndex for the profile's PIC18 variant (bKnown 0: none).
     BYTE FactoryCfgByte(int nIndex, int& bKnown);
 
     // ---- ops: program from HEX (ops/Program.cpp, ops/ProgramChunks.cpp) ----

@@ -100,8 +100,8 @@ void CBatchRun::PrepareSerial(CBatchPort& port) {
     std::vector<BYTE> bytes;
     const CZelkorDlg& dlg = *port.pDlg;
     if (!SerialBytes(m_o.serial, port.nSerial, bytes, port.strSerialError) ||
-        !PlaceSerialBytes(dlg.m_nAlgorithm, dlg.m_nProgSize, dlg.m_bByteCells != 0, m_o.serial.nAddr, bytes,
-                          port.serialBytes, port.strSerialError))
+        !PlaceSerialBytes(dlg.m_chip.nAlgorithm, dlg.m_chip.nProgSize, dlg.m_chip.bByteCells != 0,
+                          m_o.serial.nAddr, bytes, port.serialBytes, port.strSerialError))
         port.serialBytes.clear();
 }
 
@@ -128,7 +128,7 @@ void CBatchRun::RunUnit(CBatchPort& port, bool bSerialTaken) {
     // The window would ask whether to go on with a chip that may not be seated; a batch does
     // not program a socket the programmer reports empty (it reports it for PIC12/PIC16 only).
     const bool bNotSeated = port.strSerialError.empty() && !m_o.bContinuous &&
-                            IsPic16(ChipRow(m_o.nChip).nAlgorithm) && ProbeSeated(port) == 0;
+                            ChipRow(m_o.nChip).Traits().bSeatCheck && ProbeSeated(port) == 0;
     if (bNotSeated) {
         record.strOutcome = "not_seated";
         record.strText = "no chip seated in the socket";

@@ -168,14 +168,14 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
 
     if (bCheckChip == 1) {
         // The programmer judges the seating only for the PIC families 1 to 4.
-        if ((byStatus & kStatusSeated) == 0 && IsPic16(m_nAlgorithm)) {
+        if ((byStatus & kStatusSeated) == 0 && m_chip.Traits().bSeatCheck) {
             if (ShowBox(Tr("Возможно неверно установлена микросхема в сокету."),
                         kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
                 RecordOutcome(EOutcome::kFailed);
                 return FALSE;
             }
         }
-        if ((byStatus & kStatusFirmwareMask) == kFirmwareOld && !m_bOldFirmwareOk) {
+        if ((byStatus & kStatusFirmwareMask) == kFirmwareOld && !m_chip.bOldFirmwareOk) {
             ShowBox(Tr("Выбраный тип микроконтроллера или EEPROM данной версией прошивки "
                        "программатора не поддерживается."),
                     kBoxOk);
@@ -184,17 +184,17 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
         }
     }
 
-    const bool bEeprom = IsSerialEeprom(m_nAlgorithm);
-    const bool bPic18 = IsPic18(m_nAlgorithm);
-    const BYTE byFifth = bEeprom ? m_byBusCode : SupplyCode(nVddIndex);
-    const BYTE bySixth = bPic18 ? m_byHexUpper : static_cast<BYTE>((m_nProgSize >> 15) & 0xFF);
-    const BYTE packet[6] = {kCmdSetup, m_byChipSub, m_byChipCode, byMode, byFifth, bySixth};
+    const bool bEeprom = m_chip.Traits().nCommandSet == ECommandSet::kSerialEeprom;
+    const bool bPic18 = m_chip.Traits().nCommandSet == ECommandSet::kPic18;
+    const BYTE byFifth = bEeprom ? m_chip.byBusCode : SupplyCode(nVddIndex);
+    const BYTE bySixth = bPic18 ? m_byHexUpper : static_cast<BYTE>((m_chip.nProgSize >> 15) & 0xFF);
+    const BYTE packet[6] = {kCmdSetup, m_chip.byChipSub, m_chip.byChipCode, byMode, byFifth, bySixth};
     for (BYTE by : packet)
         SendByte(by);
 
     if (ReceiveByte(&byReply) != EReceive::kReceived)
         return FALSE;
-    const BYTE bySum = static_cast<BYTE>(m_byChipSub + m_byChipCode + byMode + byFifth + bySixth);
+    const BYTE bySum = static_cast<BYTE>(m_chip.byChipSub + m_chip.byChipCode + byMode + byFifth + bySixth);
     // A wrong sum ends the operation without a word.
     if (byReply != bySum)
         RecordOutcome(EOutcome::kFailed);

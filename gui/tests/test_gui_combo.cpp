@@ -137,7 +137,7 @@ TEST_F(CGuiComboTest, TypedChipIsTakenOnEnterOnFocusLossAndWhenTheListCloses) {
     EXPECT_EQ(Utf8(m_pChips->GetValue()), "PIC16F74");
     EXPECT_EQ(m_pChips->GetSelection(), 74);
     EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 74);
-    EXPECT_EQ(m_pWindow->Engine().m_nAlgorithm, 3u);
+    EXPECT_EQ(m_pWindow->Engine().m_chip.nAlgorithm, 3u);
     EXPECT_EQ(EraseButtons(), "001");
 
     Type(m_pChips, "mkw 256x8");

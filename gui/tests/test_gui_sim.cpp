@@ -97,7 +97,7 @@ void NoteBusy(void*, int, BYTE) {
 
 TEST_F(CGuiSimTest, ChipChosenInTheComboFillsTheProfileAndTheEraseButtons) {
     EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 84);
-    EXPECT_EQ(m_pWindow->Engine().m_nAlgorithm, 4u);
+    EXPECT_EQ(m_pWindow->Engine().m_chip.nAlgorithm, 4u);
     for (int nId : {IDC_ERSPM, IDC_ERSDM, IDC_ERSCFG})
         EXPECT_EQ(Button(nId)->CurrentPicture(), 'U') << nId;
 }
