@@ -127,8 +127,9 @@ TEST_F(CGuiSimTest, TypingIntoTheChipComboFollowsTheTextPickingDoesNot) {
     pCombo->GetEventHandler()->ProcessEvent(picked);
     Pump();
     EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 84);
-    // Typing: the engine takes the first chip that starts with the text; the list stays closed so
-    // that the next keys reach the field.
+    // Typing: the engine takes the first chip that starts with the text. (Typing is played with
+    // SetValue, which a dropped list does not survive; test_gui_outside.cpp types real keys.)
+    m_pWindow->m_bDropListOnTyping = false;
     pCombo->SetValue("PIC16F8");
     Pump();
     EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 81); // PIC16F83
