@@ -78,8 +78,9 @@ bool WriteToFile(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage& i
     strReport = o.strOutPath;
     if (ec)
         return CannotWrite(strReport, ec.message());
-    if (o.bOpenReport)
-        StartTextEditor(strReport);
+    if (o.bOpenReport && !StartTextEditor(strReport))
+        std::fprintf(stderr, "zelkor-cli: no text editor could be started; the report is %s\n",
+                     std::filesystem::absolute(strReport, ec).string().c_str());
     return true;
 }
 

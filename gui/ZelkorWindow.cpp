@@ -232,9 +232,16 @@ bool CZelkorWindow::DropsInputTo(const wxEvent& event) const {
 
 void CZelkorWindow::OnClose(wxCloseEvent& event) {
     if (m_nBusy && event.CanVeto()) {
+        event.Veto();
+        // While the programmer works, the user decides: stop the operation at its next reply wait
+        // (with the programmer left ready) and close then, or let it go on and keep the window.
+        if (m_bOperation && !m_bCloseRequested && !m_pEngine->IsInterrupted()) {
+            if (ShowMessageBox(Tr("Прервать операцию?"), kBoxOkCancel | kBoxDefButton2) != kAnswerOk)
+                return;
+            m_pEngine->Interrupt();
+        }
         // The operation ends first; the window closes right after it.
         m_bCloseRequested = true;
-        event.Veto();
         return;
     }
     EndEngine();
