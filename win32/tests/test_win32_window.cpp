@@ -2,6 +2,8 @@
 // posted to the controls as the user's clicks would send them, boxes are answered by the test.
 // With ZELKOR_WINDOW_SHOT set, the cycle test waits after its last step (a line on stdout, then one
 // on stdin), so that the runner can take a picture of the screen.
+#include "WindowFixture.h"
+
 #include "app/ControlIds.h"
 #include "app/Translate.h"
 #include "chips/Catalogue.h"
@@ -26,115 +28,6 @@
 #include <vector>
 
 namespace {
-
-CSimulator* g_pSim = nullptr;
-
-bool g_bPacedSim = false; // the port opened next crosses a 19 200 baud line
-std::unique_ptr<CSerialPort> CreateSimPort() {
-    return std::make_unique<CSimDirectPort>(*g_pSim, g_bPacedSim);
-}
-
-// Posts a close to the window once the engine has received this many bytes.
-HWND g_hCloseAfterBytes = nullptr;
-int g_nBytesBeforeClose = 0;
-void PostCloseAfterBytes(void*, int bSent, BYTE) {
-    if (!bSent && g_hCloseAfterBytes && --g_nBytesBeforeClose == 0)
-        PostMessageW(g_hCloseAfterBytes, WM_CLOSE, 0, 0);
-}
-
-std::vector<std::string> g_editorPaths;
-bool RecordEditor(const std::string& strPath) {
-    g_editorPaths.push_back(strPath);
-    return true;
-}
-
-std::string TextOf(HWND hWnd) {
-    wchar_t sz[1024] = {};
-    GetWindowTextW(hWnd, sz, 1024);
-    return Utf8FromWide(sz);
-}
-
-struct CBox {
-    std::string strText;
-    unsigned nType;
-};
-
-class Win32Window : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_temp.IsValid());
-        g_pSim = &m_sim;
-        g_editorPaths.clear();
-        ASSERT_TRUE(m_window.Create());
-        m_window.m_bQuitOnDestroy = false;
-        CZelkorDlg& dlg = m_window.Engine();
-        dlg.m_szAppDir = m_temp.Path();
-        dlg.m_link.SetPortFactory(&CreateSimPort);
-        dlg.m_mapPortDevices["COM1"] = CSimDirectPort::kDeviceName;
-        dlg.m_pfnStartEditor = &RecordEditor;
-        m_window.m_answerBox = [this](const std::string& strText, unsigned nType) {
-            m_boxes.push_back({strText, nType});
-            int nAnswer = kAnswerOk;
-            if (!m_answers.empty()) {
-                nAnswer = m_answers.front();
-                m_answers.pop_front();
-            }
-            return nAnswer;
-        };
-        m_window.StartUp();
-        Pump();
-    }
-
-    void TearDown() override {
-        if (m_window.Window())
-            PostMessageW(m_window.Window(), WM_CLOSE, 0, 0);
-        Pump();
-    }
-
-    // Handles every queued message, as the message loop would.
-    void Pump() {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (m_window.Window() && IsDialogMessageW(m_window.Window(), &msg))
-                continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-
-    void Click(int nId) {
-        PostMessageW(m_window.Control(nId), BM_CLICK, 0, 0);
-        Pump();
-    }
-
-    // Picks a chip as the user does: the list drops, an item is selected, the list closes.
-    void PickChip(const char* pszName) {
-        const int nIndex = FindChipByName(pszName);
-        ASSERT_GE(nIndex, 0) << pszName;
-        HWND hCombo = m_window.Control(IDC_CHIP_COMBO);
-        PostMessageW(hCombo, CB_SHOWDROPDOWN, TRUE, 0);
-        PostMessageW(hCombo, CB_SETCURSEL, static_cast<WPARAM>(nIndex), 0);
-        PostMessageW(hCombo, CB_SHOWDROPDOWN, FALSE, 0);
-        Pump();
-        ASSERT_EQ(m_window.Engine().m_nChipIndex, nIndex);
-    }
-
-    void SetHexPath(const std::string& strPath) {
-        SendMessageW(m_window.Control(IDC_HEX_EDIT), WM_SETTEXT, 0,
-                     reinterpret_cast<LPARAM>(WideFromUtf8(strPath).c_str()));
-    }
-
-    std::string StatusShown() {
-        HWND h = m_window.StatusText();
-        return IsWindowVisible(h) ? TextOf(h) : std::string();
-    }
-
-    CTempDir m_temp{"zelkor-window"};
-    CSimulator m_sim;
-    CZelkorWin m_window;
-    std::vector<CBox> m_boxes;
-    std::deque<int> m_answers;
-};
 
 // The window rectangle of a control in the dialog's client coordinates.
 RECT ClientRectOf(HWND hDlg, HWND hControl) {
@@ -318,81 +211,6 @@ TEST_F(Win32WindowInEnglish, ProgramsAndReadsThroughItsButtons) {
     Click(IDC_READ);
     EXPECT_EQ(m_window.Engine().m_nOutcome, EOutcome::kDone) << StatusShown();
     EXPECT_EQ(StatusShown(), "Reading complete.");
-}
-
-// The picture button under the cursor shows its pushed picture, the others their normal one.
-TEST_F(Win32Window, TheButtonUnderTheCursorStandsOut) {
-    const int kButtons[] = {IDC_READ, IDC_BLCHK, IDC_VERIF, IDC_LOAD, IDC_ERSPM, IDC_ERSDM, IDC_ERSCFG};
-    const struct {
-        int nUnder; // the control under the cursor, 0 for the window itself
-        int nPushed;
-    } kMoves[] = {
-        {IDC_VERIF, IDC_VERIF}, {IDC_LOAD, IDC_LOAD}, {IDC_STATUS_FRAME, 0}, {IDC_READ, IDC_READ}, {0, 0}};
-    for (const auto& move : kMoves) {
-        HWND hUnder = move.nUnder ? m_window.Control(move.nUnder) : m_window.Window();
-        SendMessageW(m_window.Window(), WM_SETCURSOR, reinterpret_cast<WPARAM>(hUnder),
-                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-        for (int nId : kButtons)
-            EXPECT_EQ((SendMessageW(m_window.Control(nId), BM_GETSTATE, 0, 0) & BST_PUSHED) != 0,
-                      nId == move.nPushed)
-                << "cursor on " << move.nUnder << ", button " << nId;
-    }
-}
-
-// A picture button drawn into a bitmap of its size: the count of pixels that are not the window's
-// grey, and whether its top-left pixel is white (the raised frame of a pushed picture).
-struct CDrawn {
-    int nNotGrey;
-    bool bWhiteCorner;
-    std::vector<COLORREF> pixels;
-};
-CDrawn DrawButton(HWND hButton) {
-    RECT rc;
-    GetClientRect(hButton, &rc);
-    HDC hScreen = GetDC(nullptr);
-    HDC hMem = CreateCompatibleDC(hScreen);
-    HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, rc.right, rc.bottom);
-    HGDIOBJ hOld = SelectObject(hMem, hBitmap);
-    SendMessageW(hButton, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hMem), PRF_CLIENT);
-    CDrawn drawn = {0, GetPixel(hMem, 0, 0) == RGB(255, 255, 255), {}};
-    for (int y = 0; y < rc.bottom; ++y)
-        for (int x = 0; x < rc.right; ++x) {
-            drawn.pixels.push_back(GetPixel(hMem, x, y));
-            drawn.nNotGrey += drawn.pixels.back() != RGB(192, 192, 192) ? 1 : 0;
-        }
-    SelectObject(hMem, hOld);
-    DeleteObject(hBitmap);
-    DeleteDC(hMem);
-    ReleaseDC(nullptr, hScreen);
-    return drawn;
-}
-
-// A disabled erase button is an empty grey spot; a pushed button shows its framed picture.
-TEST_F(Win32Window, PictureButtonsDrawTheirNormalPushedAndDisabledPictures) {
-    EXPECT_EQ(DrawButton(m_window.Control(IDC_ERSPM)).nNotGrey, 0);
-    const CDrawn read = DrawButton(m_window.Control(IDC_READ));
-    EXPECT_GT(read.nNotGrey, 0);
-    EXPECT_FALSE(read.bWhiteCorner);
-    PickChip("PIC16F84A");
-    EXPECT_GT(DrawButton(m_window.Control(IDC_ERSPM)).nNotGrey, 0);
-    SendMessageW(m_window.Control(IDC_READ), BM_SETSTATE, TRUE, 0);
-    EXPECT_TRUE(DrawButton(m_window.Control(IDC_READ)).bWhiteCorner);
-}
-
-// The button with the keyboard focus shows it, once the keyboard cues are shown (a key pressed).
-TEST_F(Win32Window, PictureButtonsShowTheKeyboardFocus) {
-    SendMessageW(m_window.Window(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
-    HWND hVerify = m_window.Control(IDC_VERIF);
-    const std::vector<COLORREF> unfocused = DrawButton(hVerify).pixels;
-    SendMessageW(m_window.Window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hVerify), TRUE);
-    Pump();
-    ASSERT_EQ(GetFocus(), hVerify);
-    const std::vector<COLORREF> focused = DrawButton(hVerify).pixels;
-    ASSERT_EQ(focused.size(), unfocused.size());
-    int nChanged = 0;
-    for (size_t i = 0; i < focused.size(); ++i)
-        nChanged += focused[i] != unfocused[i] ? 1 : 0;
-    EXPECT_GT(nChanged, 20);
 }
 
 // What the user does while an operation runs: clicks and keys given to the window are dropped,
