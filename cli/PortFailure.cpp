@@ -25,7 +25,8 @@ std::string PortFailureWords(EPortFailure failure, const CPortBusyCause& cause, 
     case EPortFailure::kBusy:
         break;
     case EPortFailure::kPermission:
-        return "permission denied (sudo usermod -aG dialout $USER, then log in again)";
+        return PortAccessByGroup() ? "permission denied (sudo usermod -aG dialout $USER, then log in again)"
+                                   : "permission denied";
     case EPortFailure::kNotSerial:
         return "not a serial device";
     default:
