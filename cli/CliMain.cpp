@@ -328,7 +328,7 @@ int RunOperation(const CCliOptions& o, CZelkorDlg& dlg, CConsoleHost& host, cons
 }
 
 // One engine on the port given, as the window starts on a port click, for one operation.
-int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
+int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort, int& nTraceError) {
     // A box waits for the terminal before it reads an answer: no typed line may sit in a buffer
     // that the wait does not see.
     if (isatty(STDIN_FILENO) == 1)
@@ -389,22 +389,29 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
     if (dlg.IsInterrupted() && CaughtStopSignal() != 0)
         nExit = 128 + CaughtStopSignal();
     // Everything written is out before the routing ends: a closed console's handler lets the
-    // process end then.
+    // process end then. The trace first, so that a failure keeps its cause.
+    if (pTrace && std::fflush(pTrace) != 0 && host.m_nTraceError == 0)
+        host.m_nTraceError = errno;
+    nTraceError = host.m_nTraceError;
     std::fflush(nullptr);
     RouteStopSignals(nullptr);
     return nExit;
 }
 
 // A trace that could not be written whole says so: the run does not pass for a complete one.
-bool CloseTrace(const CCliOptions& o, std::FILE* pTrace) {
+// nError is the errno of the first write that failed during the run, 0 for none.
+bool CloseTrace(const CCliOptions& o, std::FILE* pTrace, int nError) {
     const bool bFlushed = std::fflush(pTrace) == 0;
-    const int nError = errno;
+    if (!bFlushed && nError == 0)
+        nError = errno;
     const bool bWritten = bFlushed && !std::ferror(pTrace);
     const bool bClosed = std::fclose(pTrace) == 0;
-    if (bWritten && bClosed)
+    if (!bClosed && nError == 0)
+        nError = errno;
+    if (bWritten && bClosed && nError == 0)
         return true;
     std::fprintf(stderr, "zelkor-cli: cannot write the trace file '%s': %s\n", o.strTracePath.c_str(),
-                 bFlushed ? "write error" : std::strerror(nError));
+                 nError != 0 ? std::strerror(nError) : "write error");
     return false;
 }
 
@@ -432,8 +439,9 @@ int RunChipOperation(const CCliOptions& o) {
         std::fprintf(stderr, "zelkor-cli: %s: %s\n", o.strPort.c_str(), strError.c_str());
         return kExitNoPort;
     }
-    int nExit = RunOnPort(o, pTrace, simPort);
-    if (pTrace && !CloseTrace(o, pTrace) && nExit == kExitDone)
+    int nTraceError = 0;
+    int nExit = RunOnPort(o, pTrace, simPort, nTraceError);
+    if (pTrace && !CloseTrace(o, pTrace, nTraceError) && nExit == kExitDone)
         nExit = kExitFailed;
     std::fflush(stdout);
     return nExit;

@@ -19,14 +19,16 @@ void CConsoleHost::UseSettings(const CSessionSettings& settings) {
 }
 
 void CConsoleHost::TraceByte(bool bSent, BYTE by) {
-    std::fprintf(m_pTrace, "%c %02X\n", bSent ? '>' : '<', by);
+    if (std::fprintf(m_pTrace, "%c %02X\n", bSent ? '>' : '<', by) < 0 && m_nTraceError == 0)
+        m_nTraceError = errno;
 }
 
 // A line that doubles replies shows as bytes that no exchange took.
 void CConsoleHost::LeftOverBytes(const BYTE* pBytes, int nCount) {
     if (m_pTrace)
         for (int i = 0; i < nCount; ++i)
-            std::fprintf(m_pTrace, "! %02X\n", pBytes[i]);
+            if (std::fprintf(m_pTrace, "! %02X\n", pBytes[i]) < 0 && m_nTraceError == 0)
+                m_nTraceError = errno;
     if (!m_bNameLeftOver)
         return;
     std::string strBytes;
