@@ -29,7 +29,7 @@ void CZelkorDlg::IndexBlockGroups() {
     // One walk over the checked text, headers only. Addresses are placed as the reader places
     // them: a type-04 record sets bits 16-23, a type-02 record a segment base of value x 16.
     DWORD nBase = 0;
-    for (CHexFileRecord record(m_hexText, 0); record.IsRecord(); record = record.Next()) {
+    for (CHexFileRecord record(HexText(), 0); record.IsRecord(); record = record.Next()) {
         const int nCount = record.Count();
         const int nType = record.Type();
         if (nType == 1)
@@ -62,9 +62,9 @@ void CZelkorDlg::FillBlockFromFile(BYTE* pbyGroup, DWORD nGroupHexAddr, int nSta
     for (auto it = itFirst; it != itEnd; ++it) {
         const int nPos = it->nPos;
         const DWORD nAddr = it->wAddr;
-        const CHexFileRecord record(m_hexText, nPos);
+        const CHexFileRecord record(HexText(), nPos);
         const int nCount = record.Count();
-        const bool bAhead = nPos >= m_nHexPos; // the pass has not read this record yet
+        const bool bAhead = nPos >= m_hex.Pos(); // the pass has not read this record yet
         for (int i = 0; i < nCount; ++i) {
             const DWORD nCell = (nAddr + static_cast<DWORD>(i)) & 0xFFFF;
             const DWORD nIndex = (nCell - nGroupHexAddr) & 0xFFFF;
@@ -98,9 +98,9 @@ bool CZelkorDlg::KeepConfigWord(DWORD nWordAddr, BOOL bCfgPass) {
         m_bNoCfgInHex = 0;
         return true;
     }
-    if (IsPic18(nFamily) && m_byHexUpper == kPic18UpperCfg && !bCfgPass) {
+    if (IsPic18(nFamily) && m_hex.Upper() == kPic18UpperCfg && !bCfgPass) {
         if (m_bNoCfgInHex) {
-            m_nCfgRecordPos = m_hexRecord.Pos();
+            m_nCfgRecordPos = m_hex.RecordPos();
             m_bNoCfgInHex = 0;
         }
         SkipHexRecord();
@@ -115,7 +115,7 @@ bool CZelkorDlg::KeepConfigWord(DWORD nWordAddr, BOOL bCfgPass) {
 BOOL CZelkorDlg::FollowProgramEepromMode(DWORD nHexAddr) {
     const DWORD nFamily = m_nAlgorithm;
     const int bDataWord = (nFamily == kFamilyPic14Flash && nHexAddr >= 0x4200) ||
-                          (nFamily == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom);
+                          (nFamily == kFamilyPic18F && m_hex.Upper() == kPic18UpperEeprom);
     if (bDataWord == m_bProgDataMem)
         return TRUE;
     m_bProgDataMem = bDataWord;
@@ -133,7 +133,7 @@ BOOL CZelkorDlg::FollowProgramEepromMode(DWORD nHexAddr) {
 }
 
 BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
-    m_byProgUpper = m_byHexUpper;
+    m_byProgUpper = m_hex.Upper();
     m_bProgDataMem = 0;
     m_bProgIdArea = 0;
     m_byProgI2CBlock = 0;
@@ -149,21 +149,21 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
     for (;;) {
         if (!ReadHexWord(&m_wHexWord))
             return FALSE;
-        if (m_bHexEof)
+        if (m_hex.Eof())
             return TRUE;
-        const DWORD nHexAddr = static_cast<WORD>(m_nHexAddr - 2);
+        const DWORD nHexAddr = static_cast<WORD>(m_hex.Addr() - 2);
         const DWORD nWordAddr = nHexAddr >> 1;
 
         if (bCfgPass) {
             // Every configuration record is programmed; whatever else follows is passed over.
-            if (m_byHexUpper != kPic18UpperCfg) {
+            if (m_hex.Upper() != kPic18UpperCfg) {
                 SkipHexRecord();
                 continue;
             }
-        } else if (m_byHexUpper != m_byProgUpper && m_byHexUpper != kPic18UpperCfg) {
-            m_byProgUpper = m_byHexUpper;
+        } else if (m_hex.Upper() != m_byProgUpper && m_hex.Upper() != kPic18UpperCfg) {
+            m_byProgUpper = m_hex.Upper();
             SendByte(kCmdEndStream);
-            if (!SetParam(kSlotUpper, m_byHexUpper))
+            if (!SetParam(kSlotUpper, m_hex.Upper()))
                 return FALSE;
             SendByte(kCmdProgram);
         }
@@ -172,12 +172,12 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
         if (KeepConfigWord(nWordAddr, bCfgPass))
             continue;
         // An earlier block has carried this word already.
-        if (!m_blockSentWords.Empty() && m_blockSentWords.Test(BlockCellKey(m_byHexUpper, nHexAddr)))
+        if (!m_blockSentWords.Empty() && m_blockSentWords.Test(BlockCellKey(m_hex.Upper(), nHexAddr)))
             continue;
 
         if (!FollowProgramEepromMode(nHexAddr))
             return FALSE;
-        if (IsPic18(nFamily) && !m_bProgIdArea && m_byHexUpper == kPic18UpperId) {
+        if (IsPic18(nFamily) && !m_bProgIdArea && m_hex.Upper() == kPic18UpperId) {
             m_bProgIdArea = 1;
             SendByte(kCmdEndStream);
             if (!SetupChip(m_nVddIndex, 0, m_byBusParam))
@@ -185,7 +185,7 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
             SendByte(kCmdProgram);
         }
         if (nFamily == kFamilyI2C && m_nProgSize > 256 && m_nProgSize <= 2048)
-            SelectI2CBlock(m_byProgI2CBlock, kCmdProgram);
+            SelectI2CBlock(m_byProgI2CBlock, kCmdProgram, nHexAddr);
         if (nFamily == kFamilyPic14Flash && (m_byChipSub & kChipSubSlot16) && nHexAddr >= 0x4000) {
             SendByte(kCmdEndStream);
             // Not tested: the chunks that follow fail on their own when the programmer is gone.
@@ -198,7 +198,7 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
             nAddr -= 0x4200;
         // Block chunks are built from aligned words; a word at an odd address goes as a record.
         const bool bBlock =
-            ((nFamily == kFamilyPic18F && m_byHexUpper < kPic18UpperId) ||
+            ((nFamily == kFamilyPic18F && m_hex.Upper() < kPic18UpperId) ||
              (nFamily == kFamilyPic14Flash && (m_byChipCode & kChipCodeBlock) && nAddr < 0x4008)) &&
             (nAddr & 1) == 0;
         const BOOL bSent = bBlock ? SendBlockChunk(nAddr, nHexAddr) : SendRecordChunk(nAddr, nHexAddr);
@@ -211,14 +211,14 @@ BOOL CZelkorDlg::SendRecordChunk(DWORD nAddr, DWORD nHexAddr) {
     // The rest of the record, from the word just read. A 255-byte record at an odd address is read
     // as 256 bytes, one more than a chunk holds: its last word then goes as a chunk of its own.
     BYTE abyData[256];
-    const int nCount = m_nHexBytesLeft + 2 > 255 ? 254 : m_nHexBytesLeft + 2;
+    const int nCount = m_hex.BytesLeft() + 2 > 255 ? 254 : m_hex.BytesLeft() + 2;
     abyData[0] = static_cast<BYTE>(m_wHexWord & 0xFF);
     abyData[1] = static_cast<BYTE>(m_wHexWord >> 8);
     int nFilled = 2;
-    while (nFilled < nCount && m_nHexBytesLeft != 0) {
+    while (nFilled < nCount && m_hex.BytesLeft() != 0) {
         // A configuration word in the same record ends the chunk: the loop reads it next and
         // keeps it for the configuration step.
-        if (IsPic14Bit(m_nAlgorithm) && m_nHexAddr == 0x400E)
+        if (IsPic14Bit(m_nAlgorithm) && m_hex.Addr() == 0x400E)
             break;
         WORD wWord;
         if (!ReadHexWord(&wWord))
@@ -230,7 +230,7 @@ BOOL CZelkorDlg::SendRecordChunk(DWORD nAddr, DWORD nHexAddr) {
 
     BYTE byLow = static_cast<BYTE>(nAddr & 0xFF);
     BYTE byHigh = static_cast<BYTE>((nAddr >> 8) & 0xFF);
-    if (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom) {
+    if (m_nAlgorithm == kFamilyPic18F && m_hex.Upper() == kPic18UpperEeprom) {
         // The PIC18 EEPROM takes cell numbers: one cell per HEX word.
         byLow = static_cast<BYTE>((nAddr >> 1) & 0xFF);
         byHigh = static_cast<BYTE>((nAddr >> 9) & 0xFF);
@@ -242,7 +242,7 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
     BYTE abyBlock[kBlockSize];
     std::memset(abyBlock, 0xFF, sizeof abyBlock);
     const DWORD nGroup = nAddr & ~0xFu;
-    const BYTE byUpper = m_byHexUpper;
+    const BYTE byUpper = m_hex.Upper();
     // Buffer indexes the block's words cover. A record running past the group's end is cut at the
     // group boundary; the loop takes its remaining words into the next chunk.
     int nLow = static_cast<int>(nAddr & 0xF);
@@ -253,11 +253,11 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
         abyBlock[nIndex] = static_cast<BYTE>(wFirst & 0xFF);
         abyBlock[nIndex + 1] = static_cast<BYTE>(wFirst >> 8);
         nIndex += 2;
-        while (m_nHexBytesLeft != 0 && nIndex < kBlockSize) {
+        while (m_hex.BytesLeft() != 0 && nIndex < kBlockSize) {
             // A configuration word in the same record ends the block: the loop reads it next and
             // keeps it for the configuration step.
-            if (m_nAlgorithm == kFamilyPic14Flash && (m_nHexAddr >> 1) >= 0x2007 &&
-                (m_nHexAddr >> 1) <= 0x200F)
+            if (m_nAlgorithm == kFamilyPic14Flash && (m_hex.Addr() >> 1) >= 0x2007 &&
+                (m_hex.Addr() >> 1) <= 0x200F)
                 break;
             WORD wWord;
             if (!ReadHexWord(&wWord))
@@ -275,24 +275,19 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
 
     // Merge the following records of the same group; the first word that does not belong is read
     // again by the loop.
-    while (m_nHexBytesLeft == 0) {
-        const int nPos = m_nHexPos;
-        const WORD wAddrBefore = m_nHexAddr;
+    while (m_hex.BytesLeft() == 0) {
+        const CHexCursor before = m_hex;
         WORD wWord;
         if (!ReadHexWord(&wWord))
             return FALSE;
-        const DWORD nNext = static_cast<WORD>(m_nHexAddr - 2);
+        const DWORD nNext = static_cast<WORD>(m_hex.Addr() - 2);
         const DWORD nNextWord = nNext >> 1;
         const bool bMerge =
-            !m_bHexEof && m_byHexUpper < kPic18UpperId && m_byHexUpper == byUpper &&
+            !m_hex.Eof() && m_hex.Upper() < kPic18UpperId && m_hex.Upper() == byUpper &&
             (nNext & ~0xFu) == nGroup && (nNext & 1) == 0 &&
             !(m_nAlgorithm == kFamilyPic14Flash && nNextWord >= 0x2007 && nNextWord <= 0x200F);
         if (!bMerge) {
-            m_nHexPos = nPos;
-            m_nHexBytesLeft = 0;
-            m_nHexAddr = wAddrBefore;
-            m_byHexUpper = byUpper;
-            m_bHexEof = 0;
+            m_hex = before;
             break;
         }
         if (!PutRecord(static_cast<int>(nNext & 0xF), wWord))
@@ -363,7 +358,7 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
         DWORD nFail = (nEndAddr - byReply) & 0xFFFF;
         // Family-9 files reach past 64 KB (two HEX bytes per cell); the type-04 byte names the cell.
         if (nFamily == kFamilySpi)
-            nFail += static_cast<DWORD>(m_byHexUpper) << 16;
+            nFail += static_cast<DWORD>(m_hex.Upper()) << 16;
         const DWORD nWord = nFail >> 1;
         const char* pszText = nullptr;
         if (nWord < m_nProgSize || IsPic18(nFamily))
@@ -388,7 +383,7 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
         }
 
         if (IsPic18(nFamily))
-            nFail += static_cast<DWORD>(m_byHexUpper) << 16;
+            nFail += static_cast<DWORD>(m_hex.Upper()) << 16;
         ShowStatusWithNumbers(pszText, static_cast<int>(nFail), Tr(kWordText), m_wExpectedWord, 1,
                               Tr(kReadBackText), m_wReadBack, 1);
         if (ShowBox(m_strLastStatus, kBoxOkCancel) == kAnswerOk) {
