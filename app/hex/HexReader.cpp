@@ -81,6 +81,40 @@ void CZelkorDlg::StartHexSegment(BYTE byUpper) {
 
 BOOL CZelkorDlg::CheckHexFile() {
     m_bHexOutsideAccepted = 0;
+    if (!MapHexFile())
+        return FALSE;
+    DWORD nRecords = 0;
+    DWORD nBase = 0;
+    for (int nStart = 0, nLine = 1;; ++nLine) {
+        if (HexCharAt(nStart) != ':') {
+            ShowStatusNumber(Tr(kMsgNoColon1), nLine, Tr(kMsgNoColon2));
+            ReleaseHexText();
+            return FALSE;
+        }
+        const CHexFileRecord record(HexText(), nStart);
+        if (!CheckHexRecordSyntax(record, nLine)) {
+            ReleaseHexText();
+            return FALSE;
+        }
+        if (record.Type() == 2 || record.Type() == 4)
+            nBase = record.BaseValue();
+        if (record.IsData() && !CheckHexDataRecord(record, nLine, nBase))
+            return FALSE;
+        nStart = record.NextPos();
+        ++nRecords;
+        if (record.Type() == 1) {
+            if (record.Count() != 0 || record.AddrField() != 0) {
+                ReleaseHexText();
+                ShowStatusNumber(Tr(kMsgBadEndCheck), -1, "");
+                return FALSE;
+            }
+            SetProgressRange(nRecords);
+            return TRUE;
+        }
+    }
+}
+
+BOOL CZelkorDlg::MapHexFile() {
     // The edit holds one line: with nothing on its first line there is no name. A name with a line
     // break after it is refused rather than cut there, which would name another file.
     const std::string strPath = m_pHost->GetControlText(IDC_HEX_EDIT);
@@ -111,102 +145,73 @@ BOOL CZelkorDlg::CheckHexFile() {
     } else {
         m_hex.Start(CHexText(m_hexMapping.Data(), m_hexMapping.Size()));
     }
+    return TRUE;
+}
 
-    DWORD nRecords = 0;
-    int nLine = 1;
-    DWORD nBase = 0;
-    int nStart = 0;
-    for (;;) {
-        if (HexCharAt(nStart) != ':') {
-            ShowStatusNumber(Tr(kMsgNoColon1), nLine, Tr(kMsgNoColon2));
-            ReleaseHexText();
-            return FALSE;
-        }
-        // A non-digit in a field counts 16, so a broken count shows up as a wrong line end.
-        const CHexFileRecord record(HexText(), nStart);
-        WORD wAddr = record.AddrField();
-        const int nType = record.Type();
-        const int nCount = record.Count();
-        const int nEnd = record.ChecksumEnd();
-        const int nLineEnd = HexLineEndLength(nEnd);
-        if (nLineEnd == 0) {
-            ShowStatusNumber(Tr(kMsgLineEnd1), nLine, Tr(kMsgLineEnd2));
-            ReleaseHexText();
-            return FALSE;
-        }
-        BYTE bySum = 0;
-        if (!record.ScanDigits(bySum)) {
-            ShowStatusNumber(Tr(kMsgNotHex1), nLine, Tr(kMsgNotHex2));
-            ReleaseHexText();
-            return FALSE;
-        }
-        if (bySum != 0) {
-            ShowStatusNumber(Tr(kMsgChecksum1), nLine, Tr(kMsgChecksum2));
-            ReleaseHexText();
-            return FALSE;
-        }
-        // Intel HEX defines the types 00 to 05. Another type cannot be told to be memory data or not:
-        // refused, rather than programmed or dropped on a guess.
-        if (!record.IsKnownType()) {
-            char szType[4];
-            std::snprintf(szType, sizeof szType, "%02X", static_cast<unsigned>(nType & 0xFF));
-            ShowStatusNumber(Tr(kMsgUpperCount1), nLine, std::string(Tr(kMsgUnknownType2)) + szType + ".");
-            ReleaseHexText();
-            return FALSE;
-        }
-        // The reader takes the base from exactly two bytes; any other length would move the data
-        // that follows to a guessed address.
-        if ((nType == 4 || nType == 2) && nCount != 2) {
-            ShowStatusNumber(Tr(kMsgUpperCount1), nLine,
-                             nType == 4 ? Tr(kMsgUpperCount2) : Tr(kMsgSegmentCount2));
-            ReleaseHexText();
-            return FALSE;
-        }
-        if (nType == 2 || nType == 4)
-            nBase = record.BaseValue();
-
-        if (record.IsData()) {
-            const DWORD nFull = nBase + wAddr;
-            // Under a segment base that moves the 16-bit address, a record must stay inside one
-            // 64 KB segment: the chunks carry one upper address byte and 16-bit addresses.
-            if ((nBase & 0xFFFF) != 0 && nCount > 0 &&
-                (wAddr + nCount > 0x10000 || (nFull >> 16) != ((nFull + nCount - 1) >> 16))) {
-                ShowStatusNumber(Tr(kMsgUpperCount1), nLine, Tr(kMsgSegmentCross2));
-                ReleaseHexText();
-                return FALSE;
-            }
-            wAddr = static_cast<WORD>(nFull);
-            switch (CheckHexRecordLimit(m_nAlgorithm, m_nProgSize, m_nCfgCount, wAddr, nCount)) {
-            case kHexInside:
-                break;
-            case kHexBeyondPic:
-                ShowStatusWithNumbers(Tr(kMsgBeyondPic), wAddr, "", 0, 0, "", 0, 0);
-                return FALSE;
-            case kHexBeyondEeprom:
-                ShowStatusWithNumbers(Tr(kMsgBeyondEeprom), wAddr, "", 0, 0, "", 0, 0);
-                if (ShowBox(m_strLastStatus, kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
-                    RecordOutcome(EOutcome::kCancelled);
-                    return FALSE;
-                }
-                m_bHexOutsideAccepted = 1;
-                RecordOutcome(EOutcome::kDoneWithExceptions);
-                break;
-            }
-        }
-
-        nStart = nEnd + nLineEnd;
-        ++nRecords;
-        ++nLine;
-        if (nType == 1) {
-            if (nCount != 0 || wAddr != 0) {
-                ReleaseHexText();
-                ShowStatusNumber(Tr(kMsgBadEndCheck), -1, "");
-                return FALSE;
-            }
-            SetProgressRange(nRecords);
-            return TRUE;
-        }
+BOOL CZelkorDlg::CheckHexRecordSyntax(const CHexFileRecord& record, int nLine) {
+    // A non-digit in a field counts 16, so a broken count shows up as a wrong line end.
+    if (HexLineEndLength(record.ChecksumEnd()) == 0) {
+        ShowStatusNumber(Tr(kMsgLineEnd1), nLine, Tr(kMsgLineEnd2));
+        return FALSE;
     }
+    BYTE bySum = 0;
+    if (!record.ScanDigits(bySum)) {
+        ShowStatusNumber(Tr(kMsgNotHex1), nLine, Tr(kMsgNotHex2));
+        return FALSE;
+    }
+    if (bySum != 0) {
+        ShowStatusNumber(Tr(kMsgChecksum1), nLine, Tr(kMsgChecksum2));
+        return FALSE;
+    }
+    // Intel HEX defines the types 00 to 05. Another type cannot be told to be memory data or not:
+    // refused, rather than programmed or dropped on a guess.
+    const int nType = record.Type();
+    if (!record.IsKnownType()) {
+        char szType[4];
+        std::snprintf(szType, sizeof szType, "%02X", static_cast<unsigned>(nType & 0xFF));
+        ShowStatusNumber(Tr(kMsgUpperCount1), nLine, std::string(Tr(kMsgUnknownType2)) + szType + ".");
+        return FALSE;
+    }
+    // The reader takes the base from exactly two bytes; any other length would move the data
+    // that follows to a guessed address.
+    if ((nType == 4 || nType == 2) && record.Count() != 2) {
+        ShowStatusNumber(Tr(kMsgUpperCount1), nLine,
+                         nType == 4 ? Tr(kMsgUpperCount2) : Tr(kMsgSegmentCount2));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CZelkorDlg::CheckHexDataRecord(const CHexFileRecord& record, int nLine, DWORD nBase) {
+    const int nCount = record.Count();
+    const WORD wField = record.AddrField();
+    const DWORD nFull = nBase + wField;
+    // Under a segment base that moves the 16-bit address, a record must stay inside one 64 KB
+    // segment: the chunks carry one upper address byte and 16-bit addresses.
+    if ((nBase & 0xFFFF) != 0 && nCount > 0 &&
+        (wField + nCount > 0x10000 || (nFull >> 16) != ((nFull + nCount - 1) >> 16))) {
+        ShowStatusNumber(Tr(kMsgUpperCount1), nLine, Tr(kMsgSegmentCross2));
+        ReleaseHexText();
+        return FALSE;
+    }
+    const WORD wAddr = static_cast<WORD>(nFull);
+    switch (CheckHexRecordLimit(m_nAlgorithm, m_nProgSize, m_nCfgCount, wAddr, nCount)) {
+    case kHexInside:
+        break;
+    case kHexBeyondPic:
+        ShowStatusWithNumbers(Tr(kMsgBeyondPic), wAddr, "", 0, 0, "", 0, 0);
+        return FALSE;
+    case kHexBeyondEeprom:
+        ShowStatusWithNumbers(Tr(kMsgBeyondEeprom), wAddr, "", 0, 0, "", 0, 0);
+        if (ShowBox(m_strLastStatus, kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
+            RecordOutcome(EOutcome::kCancelled);
+            return FALSE;
+        }
+        m_bHexOutsideAccepted = 1;
+        RecordOutcome(EOutcome::kDoneWithExceptions);
+        break;
+    }
+    return TRUE;
 }
 
 BOOL CZelkorDlg::FindRecordOutsideChip(int& nLine, DWORD& nAddr) const {
