@@ -8,6 +8,7 @@ void CHexCursor::Start(const CHexText& text) {
 void CHexCursor::Forget() {
     m_text = CHexText();
     m_record.ForgetText();
+    m_nBytesLeft = 0; // nothing is delivered from a text that has gone
 }
 
 void CHexCursor::Seek(int nPos) {

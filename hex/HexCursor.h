@@ -29,7 +29,7 @@ public:
 
     // The checked text, read from its start in segment 0.
     void Start(const CHexText& text);
-    // The text has gone (unmapped): every read fails at the missing ':'; the place stays.
+    // The text has gone (unmapped): every read stops at the missing ':'; the place stays.
     void Forget();
     const CHexText& Text() const { return m_text; }
 
