@@ -263,10 +263,11 @@ public:
     // the record count. On FALSE the user has been told (the text may still be mapped).
     [[nodiscard]] BOOL CheckHexFile();
     // The check's steps: the file named in the HEX edit, mapped (or its patched copy) and handed
-    // to the reader; one record's syntax (line end, digits, checksum, type, base length); a data
-    // record's segment and the chip's limits. FALSE after a message.
+    // to the reader (FALSE after a message); the message for the first fault of a record's syntax
+    // (line end, digits, checksum, type, base length); a data record's segment and the chip's
+    // limits (FALSE after a message, or the user's Cancel).
     BOOL MapHexFile();
-    BOOL CheckHexRecordSyntax(const CHexFileRecord& record, int nLine);
+    void ShowHexRecordFault(const CHexFileRecord& record, int nLine);
     BOOL CheckHexDataRecord(const CHexFileRecord& record, int nLine, DWORD nBase);
     // After a successful check: names the first data record with a byte outside every memory of
     // the chosen chip and asks whether to go on. FALSE when the user said Cancel (the outcome is

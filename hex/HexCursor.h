@@ -19,7 +19,7 @@
 // The reader checks neither digits nor checksums: the HEX check has passed over the same text.
 class CHexCursor {
 public:
-    // What a read met.
+    // What a read met; the two that go on come first.
     enum class EStep {
         kWord,    // a word was delivered
         kEof,     // the end-of-file record: nothing delivered, Eof() is set

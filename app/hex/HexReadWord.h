@@ -5,7 +5,5 @@
 
 inline BOOL CZelkorDlg::ReadHexWord(WORD* pwOut) {
     const CHexCursor::EStep step = m_hex.Read(*pwOut);
-    if (step == CHexCursor::EStep::kWord || step == CHexCursor::EStep::kEof)
-        return TRUE;
-    return ReportHexReadFailure(step);
+    return step <= CHexCursor::EStep::kEof ? TRUE : ReportHexReadFailure(step);
 }

@@ -92,15 +92,28 @@ BOOL CZelkorDlg::CheckHexFile() {
             return FALSE;
         }
         const CHexFileRecord record(HexText(), nStart);
-        if (!CheckHexRecordSyntax(record, nLine)) {
+        const int nType = record.Type();
+        const int nLineEnd = HexLineEndLength(record.ChecksumEnd());
+        BYTE bySum = 0;
+        // A sound record passes these at once; the step that names the fault runs for one that
+        // does not.
+        if (nLineEnd == 0 || !record.ScanDigits(bySum) || bySum != 0 || !record.IsKnownType() ||
+            ((nType == 2 || nType == 4) && record.Count() != 2)) {
+            ShowHexRecordFault(record, nLine);
             ReleaseHexText();
             return FALSE;
         }
-        if (record.Type() == 2 || record.Type() == 4)
+        if (nType == 2 || nType == 4)
             nBase = record.BaseValue();
-        if (record.IsData() && !CheckHexDataRecord(record, nLine, nBase))
+        // Inside the chip's limits and under a base without low bits, a data record needs nothing
+        // more.
+        if (record.IsData() &&
+            ((nBase & 0xFFFF) != 0 ||
+             CheckHexRecordLimit(m_nAlgorithm, m_nProgSize, m_nCfgCount, record.AddrField(),
+                                 static_cast<DWORD>(record.Count())) != kHexInside) &&
+            !CheckHexDataRecord(record, nLine, nBase))
             return FALSE;
-        nStart = record.NextPos();
+        nStart = record.ChecksumEnd() + nLineEnd;
         ++nRecords;
         if (record.Type() == 1) {
             if (record.Count() != 0 || record.AddrField() != 0) {
@@ -148,20 +161,20 @@ BOOL CZelkorDlg::MapHexFile() {
     return TRUE;
 }
 
-BOOL CZelkorDlg::CheckHexRecordSyntax(const CHexFileRecord& record, int nLine) {
+void CZelkorDlg::ShowHexRecordFault(const CHexFileRecord& record, int nLine) {
     // A non-digit in a field counts 16, so a broken count shows up as a wrong line end.
     if (HexLineEndLength(record.ChecksumEnd()) == 0) {
         ShowStatusNumber(Tr(kMsgLineEnd1), nLine, Tr(kMsgLineEnd2));
-        return FALSE;
+        return;
     }
     BYTE bySum = 0;
     if (!record.ScanDigits(bySum)) {
         ShowStatusNumber(Tr(kMsgNotHex1), nLine, Tr(kMsgNotHex2));
-        return FALSE;
+        return;
     }
     if (bySum != 0) {
         ShowStatusNumber(Tr(kMsgChecksum1), nLine, Tr(kMsgChecksum2));
-        return FALSE;
+        return;
     }
     // Intel HEX defines the types 00 to 05. Another type cannot be told to be memory data or not:
     // refused, rather than programmed or dropped on a guess.
@@ -170,16 +183,13 @@ BOOL CZelkorDlg::CheckHexRecordSyntax(const CHexFileRecord& record, int nLine) {
         char szType[4];
         std::snprintf(szType, sizeof szType, "%02X", static_cast<unsigned>(nType & 0xFF));
         ShowStatusNumber(Tr(kMsgUpperCount1), nLine, std::string(Tr(kMsgUnknownType2)) + szType + ".");
-        return FALSE;
+        return;
     }
     // The reader takes the base from exactly two bytes; any other length would move the data
     // that follows to a guessed address.
-    if ((nType == 4 || nType == 2) && record.Count() != 2) {
+    if ((nType == 4 || nType == 2) && record.Count() != 2)
         ShowStatusNumber(Tr(kMsgUpperCount1), nLine,
                          nType == 4 ? Tr(kMsgUpperCount2) : Tr(kMsgSegmentCount2));
-        return FALSE;
-    }
-    return TRUE;
 }
 
 BOOL CZelkorDlg::CheckHexDataRecord(const CHexFileRecord& record, int nLine, DWORD nBase) {
