@@ -109,7 +109,7 @@ BOOL CZelkorDlg::CheckHexFile() {
         // more.
         if (record.IsData() &&
             ((nBase & 0xFFFF) != 0 ||
-             CheckHexRecordLimit(m_nAlgorithm, m_nProgSize, m_nCfgCount, record.AddrField(),
+             CheckHexRecordLimit(m_chip.nAlgorithm, m_chip.nProgSize, m_chip.nCfgCount, record.AddrField(),
                                  static_cast<DWORD>(record.Count())) != kHexInside) &&
             !CheckHexDataRecord(record, nLine, nBase))
             return FALSE;
@@ -205,7 +205,7 @@ BOOL CZelkorDlg::CheckHexDataRecord(const CHexFileRecord& record, int nLine, DWO
         return FALSE;
     }
     const WORD wAddr = static_cast<WORD>(nFull);
-    switch (CheckHexRecordLimit(m_nAlgorithm, m_nProgSize, m_nCfgCount, wAddr, nCount)) {
+    switch (CheckHexRecordLimit(m_chip.nAlgorithm, m_chip.nProgSize, m_chip.nCfgCount, wAddr, nCount)) {
     case kHexInside:
         break;
     case kHexBeyondPic:
@@ -239,13 +239,14 @@ BOOL CZelkorDlg::FindRecordOutsideChip(int& nLine, DWORD& nAddr) const {
             continue;
         const DWORD nFull = nBase + record.AddrField();
         // The user has answered for these in the check.
-        if (CheckHexRecordLimit(m_nAlgorithm, m_nProgSize, m_nCfgCount, nFull & 0xFFFF,
+        if (CheckHexRecordLimit(m_chip.nAlgorithm, m_chip.nProgSize, m_chip.nCfgCount, nFull & 0xFFFF,
                                 static_cast<DWORD>(nCount)) == kHexBeyondEeprom)
             continue;
         for (int i = 0; i < nCount; ++i) {
             // The bytes of a record keep its upper address bits, as the reader delivers them.
             const DWORD nByte = (nFull & 0xFFFF0000u) | ((nFull + static_cast<DWORD>(i)) & 0xFFFF);
-            if (!IsHexAddressInChip(m_nAlgorithm, m_nProgSize, m_nIdCount, m_nCfgCount, m_nDataSize, nByte)) {
+            if (!IsHexAddressInChip(m_chip.nAlgorithm, m_chip.nProgSize, m_chip.nIdCount, m_chip.nCfgCount,
+                                    m_chip.nDataSize, nByte)) {
                 nLine = nRecord;
                 nAddr = nByte;
                 return TRUE;

@@ -45,14 +45,14 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
     // Bytes taken from the queue already count as queued: after an end request, before a stop.
     if (m_nRxTakenNext < m_nRxTakenEnd) {
         if (WaitForAnyEvent(events, 1, 0) == 0)
-            return EReceive::kNothing;
+            return StoppedWithoutReply();
         return HandOutTakenByte(pby);
     }
     // A byte that is already queued is taken without reading the clock: in a long read stream that
     // is nearly every byte. The look at the events keeps their order, an end request first.
     switch (WaitForAnyEvent(events, 3, 0)) {
     case 0:
-        return EReceive::kNothing;
+        return StoppedWithoutReply();
     case 1:
         if (TakeQueuedByte(pby) == EReceive::kReceived)
             return EReceive::kReceived;
@@ -74,7 +74,7 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
         // An end request comes first; then the data event, so queued bytes are taken before a stop.
         int nWait = WaitForAnyEvent(events, 3, dwSlice);
         if (nWait == 0)
-            return EReceive::kNothing;
+            return StoppedWithoutReply();
         if (nWait == 1)
             return TakeQueuedByte(pby);
         // The link is being stopped: no byte has come, and none will.
@@ -114,6 +114,11 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
     return EReceive::kTimedOut;
 }
 
+CZelkorDlg::EReceive CZelkorDlg::StoppedWithoutReply() {
+    m_bStopOwesReply = true;
+    return EReceive::kNothing;
+}
+
 CZelkorDlg::EReceive CZelkorDlg::TakeQueuedByte(BYTE* pby) {
     // Everything queued in one go (up to the buffer), handed out one byte a call.
     const int nTaken = m_link.m_rxQueue.Get(m_byRxTaken, static_cast<int>(sizeof m_byRxTaken));
@@ -133,26 +138,34 @@ CZelkorDlg::EReceive CZelkorDlg::HandOutTakenByte(BYTE* pby) {
 }
 
 void CZelkorDlg::ResetReceive() {
+    // A serial server on the network may hold stale bytes of its own.
+    m_link.PurgeInput();
     DropLeftOver();
 }
 
-void CZelkorDlg::DropLeftOver() {
+int CZelkorDlg::DropLeftOver() {
     // The bytes taken from the queue but not handed out are the oldest of those dropped.
     std::vector<BYTE> dropped(m_byRxTaken + m_nRxTakenNext, m_byRxTaken + m_nRxTakenEnd);
     m_nRxTakenNext = m_nRxTakenEnd = 0;
-    if (!m_pfnLeftOver) {
-        m_link.m_rxQueue.Clear();
-        return;
-    }
     std::vector<BYTE> queued;
     m_link.m_rxQueue.Clear(queued);
     dropped.insert(dropped.end(), queued.begin(), queued.end());
-    if (!dropped.empty())
+    if (m_pfnLeftOver && !dropped.empty())
         m_pfnLeftOver(m_pLeftOverContext, dropped.data(), static_cast<int>(dropped.size()));
+    return static_cast<int>(dropped.size());
 }
 
 BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
+    // Stopped: nothing more is begun.
+    if (IsInterrupted())
+        return FALSE;
+    // An earlier program that ended without its closing step may have left replies on the way.
+    if (m_bFirstExchange) {
+        m_bFirstExchange = false;
+        DropStaleInput();
+    }
     ResetReceive();
+    m_openStream = EStream::kNone;
     m_pHost->SetProgressPos(0);
 
     BYTE byReply;
@@ -166,14 +179,14 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
 
     if (bCheckChip == 1) {
         // The programmer judges the seating only for the PIC families 1 to 4.
-        if ((byStatus & kStatusSeated) == 0 && IsPic16(m_nAlgorithm)) {
+        if ((byStatus & kStatusSeated) == 0 && m_chip.Traits().bSeatCheck) {
             if (ShowBox(Tr("Возможно неверно установлена микросхема в сокету."),
                         kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
                 RecordOutcome(EOutcome::kFailed);
                 return FALSE;
             }
         }
-        if ((byStatus & kStatusFirmwareMask) == kFirmwareOld && !m_bOldFirmwareOk) {
+        if ((byStatus & kStatusFirmwareMask) == kFirmwareOld && !m_chip.bOldFirmwareOk) {
             ShowBox(Tr("Выбраный тип микроконтроллера или EEPROM данной версией прошивки "
                        "программатора не поддерживается."),
                     kBoxOk);
@@ -182,17 +195,17 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
         }
     }
 
-    const bool bEeprom = IsSerialEeprom(m_nAlgorithm);
-    const bool bPic18 = IsPic18(m_nAlgorithm);
-    const BYTE byFifth = bEeprom ? m_byBusCode : SupplyCode(nVddIndex);
-    const BYTE bySixth = bPic18 ? m_hex.Upper() : static_cast<BYTE>((m_nProgSize >> 15) & 0xFF);
-    const BYTE packet[6] = {kCmdSetup, m_byChipSub, m_byChipCode, byMode, byFifth, bySixth};
+    const bool bEeprom = m_chip.Traits().nCommandSet == ECommandSet::kSerialEeprom;
+    const bool bPic18 = m_chip.Traits().nCommandSet == ECommandSet::kPic18;
+    const BYTE byFifth = bEeprom ? m_chip.byBusCode : SupplyCode(nVddIndex);
+    const BYTE bySixth = bPic18 ? m_hex.Upper() : static_cast<BYTE>((m_chip.nProgSize >> 15) & 0xFF);
+    const BYTE packet[6] = {kCmdSetup, m_chip.byChipSub, m_chip.byChipCode, byMode, byFifth, bySixth};
     for (BYTE by : packet)
         SendByte(by);
 
     if (ReceiveByte(&byReply) != EReceive::kReceived)
         return FALSE;
-    const BYTE bySum = static_cast<BYTE>(m_byChipSub + m_byChipCode + byMode + byFifth + bySixth);
+    const BYTE bySum = static_cast<BYTE>(m_chip.byChipSub + m_chip.byChipCode + byMode + byFifth + bySixth);
     // A wrong sum ends the operation without a word.
     if (byReply != bySum)
         RecordOutcome(EOutcome::kFailed);
@@ -200,6 +213,8 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
 }
 
 BOOL CZelkorDlg::SetParam(BYTE bySlot, BYTE byValue) {
+    if (IsInterrupted())
+        return FALSE;
     SendByte(kCmdSetParam);
     SendByte(bySlot);
     BYTE byReply;
@@ -215,14 +230,17 @@ void CZelkorDlg::SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd, DWORD nHexA
     if (byBlock == byLastBlock)
         return;
     byLastBlock = byBlock;
-    SendByte(kCmdEndStream);
+    CloseStream();
     // Not tested: the stream that follows fails on its own when the programmer is gone.
     (void)SetParam(kSlotI2CDevice, static_cast<BYTE>(kI2CDeviceBase | (byBlock << 1)));
-    SendByte(byStreamCmd);
+    OpenStream(byStreamCmd);
 }
 
 BOOL CZelkorDlg::CheckReady() {
     BeginOutcome();
+    m_bFirstExchange = true;
+    m_bStopOwesReply = false;
+    m_openStream = EStream::kNone;
     if (m_bStatusShown == 1) {
         m_pHost->ClearStatusText();
         m_bStatusShown = 0;
@@ -242,6 +260,10 @@ BOOL CZelkorDlg::CheckReady() {
 }
 
 void CZelkorDlg::EndOperation() {
+    if (IsInterrupted()) {
+        EndOnStop();
+        return;
+    }
     // Nothing is owed once the streams are over: bytes waiting now are left over (a line that
     // doubles replies), and the reset's reply must not be taken from them.
     DropLeftOver();
