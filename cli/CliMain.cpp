@@ -295,7 +295,7 @@ int RunCheck(const CCliOptions& o) {
     dlg.ApplySettings(settings);
     const bool bChecked = dlg.CheckHexFile();
     bool bFits = bChecked;
-    if (!dlg.m_hexText.Data() || dlg.m_hexText.Size() == 0) {
+    if (!dlg.HexText().Data() || dlg.HexText().Size() == 0) {
         bFits = false;
     } else {
         bFits = ListHexRecords(dlg, o.nVerbosity >= 0 ? stdout : nullptr) && bChecked;

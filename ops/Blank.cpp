@@ -233,7 +233,7 @@ CZelkorDlg::EBlankResult CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlan
 
 CZelkorDlg::EBlankResult CZelkorDlg::BlankCheck() {
     const int nVdd = m_pHost->GetComboSel(IDC_VDD_COMBO);
-    m_byHexUpper = 0;
+    m_hex.SetUpper(0);
     if (!SetupChip(nVdd, 1, static_cast<BYTE>(m_chip.byBusParam | kModeBlank)))
         return EBlankResult::kStopped;
 

@@ -198,7 +198,7 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
     const bool bEeprom = m_chip.Traits().nCommandSet == ECommandSet::kSerialEeprom;
     const bool bPic18 = m_chip.Traits().nCommandSet == ECommandSet::kPic18;
     const BYTE byFifth = bEeprom ? m_chip.byBusCode : SupplyCode(nVddIndex);
-    const BYTE bySixth = bPic18 ? m_byHexUpper : static_cast<BYTE>((m_chip.nProgSize >> 15) & 0xFF);
+    const BYTE bySixth = bPic18 ? m_hex.Upper() : static_cast<BYTE>((m_chip.nProgSize >> 15) & 0xFF);
     const BYTE packet[6] = {kCmdSetup, m_chip.byChipSub, m_chip.byChipCode, byMode, byFifth, bySixth};
     for (BYTE by : packet)
         SendByte(by);
@@ -224,9 +224,9 @@ BOOL CZelkorDlg::SetParam(BYTE bySlot, BYTE byValue) {
     return TRUE;
 }
 
-void CZelkorDlg::SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd) {
+void CZelkorDlg::SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd, DWORD nHexAddr) {
     // Two HEX bytes per EEPROM byte: bits 9 to 11 of the word's HEX address name its 256-byte block.
-    const BYTE byBlock = static_cast<BYTE>((static_cast<WORD>(m_nHexAddr - 2) >> 9) & 7);
+    const BYTE byBlock = static_cast<BYTE>(((nHexAddr & 0xFFFF) >> 9) & 7);
     if (byBlock == byLastBlock)
         return;
     byLastBlock = byBlock;
