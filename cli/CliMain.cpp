@@ -219,6 +219,7 @@ CSessionSettings SessionSettings(const CCliOptions& o) {
     settings.strSettingsPath = o.strSettingsPath;
     settings.bNoSettingsFile = o.bNoSettings;
     settings.bNoEditor = !o.bOpenReport;
+    settings.bOpenEditor = o.bOpenReport;
     return settings;
 }
 

@@ -208,6 +208,6 @@ BOOL CZelkorDlg::ReadChip() {
         return FALSE;
     }
     // The editor runs on its own; whether it starts is not the read's concern.
-    m_pfnStartEditor(m_strReportPath);
+    StartEditor(m_strReportPath);
     return TRUE;
 }

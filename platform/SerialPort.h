@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+class CReplySource;
+
 // Why the last Open of a port failed.
 enum class EPortFailure {
     kNone,       // the port opened
@@ -80,6 +82,9 @@ public:
     // Whether the other end is served by threads of this process (the built-in simulator), so
     // that every exchange is a hand-off between threads here; false for a device of the system.
     virtual bool IsInProcess() const { return false; }
+    // A port whose programmer answers in the engine's own thread (platform/ReplySource.h): the
+    // link runs no worker threads on it. Null for every port with a line behind it.
+    virtual CReplySource* ReplySource() { return nullptr; }
 
     // How often WaitEvent has woken or looked at the line again: a port with nothing to give is
     // slept on, so the count stands still (or moves at the pace of a driver that must be looked

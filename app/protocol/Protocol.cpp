@@ -36,11 +36,26 @@ BYTE SupplyCode(int nVddIndex) {
 void CZelkorDlg::SendByte(BYTE by) {
     if (m_pfnTraceByte)
         m_pfnTraceByte(m_pTraceContext, TRUE, by);
-    m_link.m_txQueue.Put(by);
+    if (m_pReplySource)
+        m_pReplySource->HostSent(by);
+    else
+        m_link.m_txQueue.Put(by);
 }
 
 CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
     using Clock = std::chrono::steady_clock;
+    if (m_pReplySource) {
+        // A programmer in this thread: its reply is there at once, or never within the time-out.
+        if (m_hInterruptEvent.IsSet())
+            return EReceive::kNothing;
+        BYTE by = 0;
+        if (!m_pReplySource->NextReply(m_nReplyTimeoutMs, &by))
+            return ReplyTimedOut();
+        *pby = by;
+        if (m_pfnTraceByte)
+            m_pfnTraceByte(m_pTraceContext, FALSE, by);
+        return EReceive::kReceived;
+    }
     CEvent* events[3] = {&m_hInterruptEvent, &m_link.m_rxQueue.m_evData, &m_hStopEvent};
     // Bytes taken from the queue already count as queued: after an end request, before a stop.
     if (m_nRxTakenNext < m_nRxTakenEnd) {
@@ -108,6 +123,10 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
             nextPaint = now + std::chrono::milliseconds(kPaintSliceMs);
         }
     }
+    return ReplyTimedOut();
+}
+
+CZelkorDlg::EReceive CZelkorDlg::ReplyTimedOut() {
     m_strLastFailure = Tr("Программатор не отвечает.");
     ShowBox(m_strLastFailure, kBoxOk);
     RecordOutcome(EOutcome::kNoResponse);
@@ -140,6 +159,13 @@ void CZelkorDlg::DropLeftOver() {
     // The bytes taken from the queue but not handed out are the oldest of those dropped.
     std::vector<BYTE> dropped(m_byRxTaken + m_nRxTakenNext, m_byRxTaken + m_nRxTakenEnd);
     m_nRxTakenNext = m_nRxTakenEnd = 0;
+    if (m_pReplySource) {
+        std::vector<BYTE> arrived;
+        m_pReplySource->DropArrived(arrived);
+        if (m_pfnLeftOver && !arrived.empty())
+            m_pfnLeftOver(m_pLeftOverContext, arrived.data(), static_cast<int>(arrived.size()));
+        return;
+    }
     if (!m_pfnLeftOver) {
         m_link.m_rxQueue.Clear();
         return;
