@@ -17,9 +17,12 @@ public:
         ++m_nBoxes;
         if ((nType & 0xF) != kBoxOkCancel)
             return kAnswerOk;
+        int nAnswer = (nType & kBoxDefButton2) ? kAnswerCancel : kAnswerOk;
         if (m_nNextAnswer < m_answers.size())
-            return m_answers[m_nNextAnswer++] ? kAnswerOk : kAnswerCancel;
-        return (nType & kBoxDefButton2) ? kAnswerCancel : kAnswerOk;
+            nAnswer = m_answers[m_nNextAnswer++] ? kAnswerOk : kAnswerCancel;
+        if (nAnswer == kAnswerOk)
+            ++m_nAskedOk;
+        return nAnswer;
     }
     void ShowStatusText(const std::string& strText) override {
         m_shown.push_back(strText);
@@ -41,5 +44,6 @@ public:
     std::vector<std::string> m_shown;
     std::string m_strStatus;
     int m_nBoxes = 0;
+    int m_nAskedOk = 0; // boxes that asked and were answered OK
     int m_nProgressMin = 0, m_nProgressMax = 0, m_nProgressPos = 0;
 };

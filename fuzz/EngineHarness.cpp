@@ -30,6 +30,22 @@ constexpr int kMaxSilentWaits = 64;
 // The texts of a success; none may appear once the replies have left what the simulator says.
 const char* const kSuccessWords[] = {"совпадают", "успешно", "завершено"};
 
+// Whether a text says success: one of the words, not negated ("Не совпадают").
+bool SaysSuccess(const std::string& strText) {
+    for (const char* pszWord : kSuccessWords) {
+        for (size_t nPos = strText.find(pszWord); nPos != std::string::npos;
+             nPos = strText.find(pszWord, nPos + 1)) {
+            static const std::string kNot = "Не ", kNotLower = "не ";
+            const bool bNegated =
+                nPos >= kNot.size() && (strText.compare(nPos - kNot.size(), kNot.size(), kNot) == 0 ||
+                                        strText.compare(nPos - kNot.size(), kNot.size(), kNotLower) == 0);
+            if (!bNegated)
+                return true;
+        }
+    }
+    return false;
+}
+
 std::string Record(BYTE byType, WORD wAddr, const std::vector<BYTE>& data) {
     BYTE bySum = static_cast<BYTE>(data.size() + (wAddr >> 8) + (wAddr & 0xFF) + byType);
     char sz[16];
@@ -117,12 +133,20 @@ public:
 
     void HostSent(BYTE by) override {
         m_burst.push_back(by);
+        if (!m_bOracle)
+            return;
         std::vector<BYTE> out;
         m_oracle.Receive(by, out);
         m_expected.insert(m_expected.end(), out.begin(), out.end());
     }
 
     bool NextReply(DWORD, BYTE* pby) override {
+        // A failure report of the programming stream that the host answers with go on: the
+        // verification that follows judges the chip; the simulator, which made no report, is
+        // out of step from here.
+        if (m_bProgram && m_bDeviated && m_replies.size() <= m_nRepliesAtDeviation + 3 &&
+            m_burst.size() == 1 && m_burst[0] == kDecisionGoOn)
+            m_bGoneOn = true;
         const bool bJudged = Judged();
         m_burst.clear();
         bool bHave = false;
@@ -140,11 +164,12 @@ public:
             ++m_nSilentWaits;
             return false;
         }
-        if (m_expected.empty()) {
-            Deviate(); // the simulator would have said nothing
+        if (!m_bOracle) {
+        } else if (m_expected.empty()) {
+            Deviate(by, -1); // the simulator would have said nothing
         } else {
-            if (by != m_expected.front() && bJudged)
-                Deviate();
+            if (by != m_expected.front() && bJudged && !IsStatusOfEndMarker())
+                Deviate(by, m_expected.front());
             m_expected.pop_front();
         }
         m_replies.push_back(by);
@@ -157,20 +182,34 @@ public:
         m_expected.clear();
     }
 
+    bool m_bOracle = true;            // the simulator runs alongside
+    bool m_bSpiBlank = false;         // an SPI blank check: its end marker carries the STATUS register
     const BYTE* m_pReplies = nullptr; // null: the simulator's replies
     size_t m_nReplies = 0;
     size_t m_nNext = 0;
     bool m_bDeviated = false;
     size_t m_nShownAtDeviation = 0;
+    int m_nAskedOkAtDeviation = 0;
+    // Once the user has been asked and said go on, the rest of the run is the user's choice: a
+    // programmer's failure report answered so may still end in success when the checks that
+    // follow find the chip right. The simulator, which had no such report, is out of step then.
+    bool Forgiven() const { return m_bDeviated && (m_bGoneOn || m_host.m_nAskedOk > m_nAskedOkAtDeviation); }
+    bool m_bProgram = false;
+    bool m_bGoneOn = false;
+    size_t m_nRepliesAtDeviation = 0;
     int m_nSilentWaits = 0;
     std::vector<BYTE> m_replies;
+    std::string m_strDeviation;
 
 private:
     // Whether the engine judges the value of the reply to the bytes sent since the last one: not
     // the replies to the reset (0x01), to the status request that follows it, to a parameter
     // slot (0x0A n) or to an erase command (0x08 [code]), which no programmer is held to.
     bool Judged() {
-        const bool bReset = m_burst.size() == 1 && m_burst[0] == kCmdReset;
+        // The reset comes alone, or right after the end of a stream (the closing step).
+        const size_t n = m_burst.size();
+        const bool bReset =
+            n >= 1 && m_burst[n - 1] == kCmdReset && (n == 1 || m_burst[n - 2] == kCmdEndStream);
         const bool bStatus = m_bAfterReset && m_burst.size() == 1 && m_burst[0] == kCmdStatus;
         m_bAfterReset = bReset;
         if (bReset || bStatus)
@@ -181,11 +220,23 @@ private:
             return false;
         return true;
     }
-    void Deviate() {
+    // The first byte of an SPI blank scan's end marker (x FF FF) is the chip's STATUS register:
+    // what the chip holds, not what the programmer says.
+    bool IsStatusOfEndMarker() const {
+        return m_bSpiBlank && m_nNext + 1 < m_nReplies && m_pReplies[m_nNext] == 0xFF &&
+               m_pReplies[m_nNext + 1] == 0xFF;
+    }
+    void Deviate(BYTE by, int nExpected) {
         if (m_bDeviated)
             return;
+        char sz[96];
+        std::snprintf(sz, sizeof sz, "reply %zu is %02X where the simulator %s%02X", m_replies.size(), by,
+                      nExpected < 0 ? "is silent, not " : "says ", nExpected < 0 ? by : nExpected);
+        m_strDeviation = sz;
         m_bDeviated = true;
         m_nShownAtDeviation = m_host.m_shown.size();
+        m_nAskedOkAtDeviation = m_host.m_nAskedOk;
+        m_nRepliesAtDeviation = m_replies.size();
     }
 
     CSimulator& m_oracle;
@@ -198,6 +249,19 @@ private:
 // The bytes a program operation sends for a chip's image, to give a simulator that image.
 const std::vector<BYTE>& ProgramBytes(int nChip);
 
+// A simulator's chip of the harness, erased or holding the image, made once.
+const CSimChip& SocketChip(int nChip, bool bProgrammed) {
+    static std::map<std::pair<int, bool>, CSimChip> cache;
+    auto it = cache.find({nChip, bProgrammed});
+    if (it != cache.end())
+        return it->second;
+    CSimulator sim;
+    sim.SetSocketChip(FindChipByName(EngineChipNames()[static_cast<size_t>(nChip)].c_str()));
+    if (bProgrammed)
+        sim.ReceiveAll(ProgramBytes(nChip));
+    return cache[{nChip, bProgrammed}] = sim.Chip();
+}
+
 // The operation on a simulator holding what the case needs for a run to succeed: the image for
 // a verify and a read, an erased chip for the rest.
 CEngineRun Run(CEngineCase c, const uint8_t* pReplies, size_t nReplies) {
@@ -207,14 +271,22 @@ CEngineRun Run(CEngineCase c, const uint8_t* pReplies, size_t nReplies) {
         c.wEraseFlags = 0;
     const int nIndex = FindChipByName(EngineChipNames()[static_cast<size_t>(c.nChip)].c_str());
     CSimulator oracle;
-    oracle.SetSocketChip(nIndex);
-    if (c.op == EOperation::kVerify || c.op == EOperation::kRead)
-        oracle.ReceiveAll(ProgramBytes(c.nChip));
+    // A read may return any memory: the oracle judges the other operations. A read's seed
+    // still needs the simulator's replies.
+    const bool bOracle = c.op != EOperation::kRead || !pReplies;
+    if (bOracle) {
+        // The chip as the simulator holds it, copied from a chip erased (or programmed) once.
+        oracle.SetSocketRow(ChipRow(FindChipByName("MKW 64x16")));
+        oracle.Chip() = SocketChip(c.nChip, c.op == EOperation::kVerify || c.op == EOperation::kRead);
+    }
 
     CAnsweringHost host;
     for (int i = 0; i < 8; ++i)
         host.m_answers.push_back(((c.byAnswers >> i) & 1) != 0);
     CHarnessSource source(oracle, host);
+    source.m_bOracle = bOracle;
+    source.m_bProgram = c.op == EOperation::kProgram;
+    source.m_bSpiBlank = c.op == EOperation::kBlank && ChipRow(nIndex).nAlgorithm == kFamilySpi;
     source.m_pReplies = pReplies;
     source.m_nReplies = nReplies;
     CReplySourcePort* pPort = nullptr;
@@ -260,6 +332,7 @@ CEngineRun Run(CEngineCase c, const uint8_t* pReplies, size_t nReplies) {
     run.nOutcome = result.nOutcome;
     run.strText = result.strText;
     run.bDeviated = source.m_bDeviated;
+    run.strDeviation = source.m_strDeviation;
     run.replies = source.m_replies;
     run.nSilentWaits = source.m_nSilentWaits;
 
@@ -267,14 +340,13 @@ CEngineRun Run(CEngineCase c, const uint8_t* pReplies, size_t nReplies) {
         run.strFinding = "the operation stopped or restarted the link";
     else if (source.m_nSilentWaits > kMaxSilentWaits)
         run.strFinding = "the engine kept waiting on a silent programmer";
-    else if (source.m_bDeviated && c.op != EOperation::kRead) {
+    else if (source.m_bDeviated && !source.Forgiven() && c.op != EOperation::kRead) {
         if (result.nOutcome == EOutcome::kDone)
             run.strFinding = "\"done\" after replies the simulator would not give";
         for (size_t i = source.m_nShownAtDeviation; i < host.m_shown.size() && run.strFinding.empty(); ++i)
-            for (const char* pszWord : kSuccessWords)
-                if (host.m_shown[i].find(pszWord) != std::string::npos)
-                    run.strFinding =
-                        "a success text after replies the simulator would not give: " + host.m_shown[i];
+            if (SaysSuccess(host.m_shown[i]))
+                run.strFinding =
+                    "a success text after replies the simulator would not give: " + host.m_shown[i];
     }
     dlg.StopLink();
     if (run.strFinding.empty() && (pPort->m_nOpens != 1 || pPort->m_nCloses != 1))
@@ -336,7 +408,7 @@ const std::vector<BYTE>& ProgramBytes(int nChip) {
 
 const std::vector<std::string>& EngineChipNames() {
     static const std::vector<std::string> names = {
-        "PIC16C54C", "PIC12C508A", "PIC16F74", "PIC16F84A", "PIC18F452", "PIC18F242",
+        "PIC16C54C", "PIC12C508A", "PIC16F74", "PIC16F84A", "PIC18F442", "PIC18F242",
         "PIC18C252", "24C01A",     "I2C 2Kx8", "MKW 64x16", "SPI 256x8",
     };
     return names;

@@ -37,6 +37,7 @@ struct CEngineRun {
     std::string strText;
     // The replies differed from the simulator's where the engine judges them.
     bool bDeviated = false;
+    std::string strDeviation; // where, and what the simulator said instead
     // Empty when nothing is wrong; else what is.
     std::string strFinding;
     std::vector<BYTE> replies; // the replies the engine took, in order

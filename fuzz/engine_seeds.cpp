@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
             CEngineCase c;
             c.op = static_cast<EOperation>(nOp);
             c.nChip = static_cast<int>(nChip);
-            c.wEraseFlags = EngineChipNames()[nChip] == "PIC18F452" ? 0x1FF : 0;
+            c.wEraseFlags = EngineChipNames()[nChip] == "PIC18F442" ? 0x1FF : 0;
             c.bySpiStatus = 5;
             const CEngineRun run = RunEngineOnSimulator(c);
             if (!run.bRan)

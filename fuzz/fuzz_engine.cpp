@@ -10,8 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     const CEngineRun run = RunEngineInput(pData, nSize);
     if (!run.strFinding.empty()) {
-        std::fprintf(stderr, "fuzz_engine: %s (outcome %d, text \"%s\")\n", run.strFinding.c_str(),
-                     static_cast<int>(run.nOutcome), run.strText.c_str());
+        std::fprintf(stderr, "fuzz_engine: %s (outcome %d, text \"%s\"; %s)\n", run.strFinding.c_str(),
+                     static_cast<int>(run.nOutcome), run.strText.c_str(), run.strDeviation.c_str());
         std::abort();
     }
     return 0;
