@@ -11,6 +11,8 @@
 #include "cli/HexImage.h"
 #include "cli/HexListing.h"
 #include "cli/Options.h"
+#include "cli/Replay.h"
+#include "cli/SessionRecord.h"
 #include "cli/SimPort.h"
 #include "platform/Directory.h"
 #include "platform/Files.h"
@@ -262,6 +264,22 @@ bool OpenTrace(const CCliOptions& o, std::FILE** ppTrace) {
     return *ppTrace != nullptr;
 }
 
+// The command line kept in a record: all but where the trace and the record go.
+std::vector<std::string> ArgsToRecord(const std::vector<std::string>& args) {
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& strArg = args[i];
+        if (strArg == "--record" || strArg == "--trace") {
+            ++i;
+            continue;
+        }
+        if (strArg.rfind("--record=", 0) == 0 || strArg.rfind("--trace=", 0) == 0)
+            continue;
+        kept.push_back(strArg);
+    }
+    return kept;
+}
+
 // What the console hears of the session: the byte trace and the bytes left over.
 void HookHost(const CCliOptions& o, CConsoleHost& host, std::FILE* pTrace) {
     host.m_pTrace = pTrace ? pTrace : o.nVerbosity >= 2 ? stderr : nullptr;
@@ -357,7 +375,8 @@ int RunOperation(const CCliOptions& o, CZelkorDlg& dlg, CConsoleHost& host, cons
 }
 
 // One engine on the port given, as the window starts on a port click, for one operation.
-int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
+int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort, CSessionRecorder* pRecorder,
+              const CSerialLink::PortFactory& fnPort) {
     // A box waits for the terminal before it reads an answer: no typed line may sit in a buffer
     // that the wait does not see.
     if (isatty(STDIN_FILENO) == 1)
@@ -366,6 +385,7 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
     host.m_nVerbosity = o.nVerbosity;
     CZelkorDlg dlg(&host);
     HookHost(o, host, pTrace);
+    host.m_pRecorder = pRecorder;
     CHexImage image;
     if (o.IsOperation(EOperation::kRead) && (o.bHexFormat || o.bDecode))
         host.m_pReadImage = &image;
@@ -389,6 +409,9 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
     if (o.IsSim()) {
         chipFirst.portDevices[o.strPort] = simPort.DevicePath();
         chipFirst.fnPortFactory = simPort.InProcessPortFactory();
+    } else if (fnPort) {
+        chipFirst.portDevices[o.strPort] = o.strPort;
+        chipFirst.fnPortFactory = fnPort;
     }
     dlg.ApplySettings(chipFirst);
     dlg.SelectPort(o.strPort);
@@ -417,11 +440,19 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
     return nExit;
 }
 
-// A chip operation: the trace and the simulator around the engine on its port.
-int RunChipOperation(const CCliOptions& o) {
+} // namespace
+
+// A chip operation: the trace, the record and the simulator around the engine on its port.
+int RunChipOperation(const CCliOptions& o, const CSerialLink::PortFactory& fnPort) {
     std::FILE* pTrace = nullptr;
     if (!OpenTrace(o, &pTrace))
         return UsageError("cannot write the trace file '" + o.strTracePath + "'");
+    CSessionRecorder recorder;
+    if (!o.strRecordPath.empty() && !recorder.Open(o.strRecordPath, ArgsToRecord(o.args))) {
+        if (pTrace)
+            std::fclose(pTrace);
+        return UsageError("cannot write the record file '" + o.strRecordPath + "'");
+    }
     CCliSimPort simPort;
     std::string strError;
     if (o.IsSim() && !simPort.Start(o, o.nChip, strError)) {
@@ -431,20 +462,19 @@ int RunChipOperation(const CCliOptions& o) {
         std::fprintf(stderr, "zelkor-cli: %s: %s\n", o.strPort.c_str(), strError.c_str());
         return kExitNoPort;
     }
-    const int nExit = RunOnPort(o, pTrace, simPort);
+    const int nExit = RunOnPort(o, pTrace, simPort, recorder.IsOpen() ? &recorder : nullptr, fnPort);
     if (pTrace)
         std::fclose(pTrace);
     std::fflush(stdout);
     return nExit;
 }
 
-} // namespace
-
 int RunCli(const std::vector<std::string>& args) {
     CCliOptions o;
     std::string strError;
     if (!ParseCliOptions(args, o, strError))
         return UsageError(strError + "; try 'zelkor-cli --help'");
+    o.args = args;
     // The engine's texts in the language asked for; this program's own lines stay English.
     if (!UseLanguage(o.strLang.empty() ? LanguageOfEnvironment() : o.strLang) && !o.strLang.empty())
         std::fprintf(stderr,
@@ -471,7 +501,9 @@ int RunCli(const std::vector<std::string>& args) {
         return RunDecode(o);
     case ECliCommand::kBatch:
         return RunBatch(o.ownArgs);
+    case ECliCommand::kReplay:
+        return RunReplay(o.ownArgs);
     default:
-        return RunChipOperation(o);
+        return RunChipOperation(o, {});
     }
 }
