@@ -58,7 +58,10 @@ int RunReplay(const std::vector<std::string>& args) {
     if (!ReadSessionRecord(strPath, record, strError))
         return ReplayUsage(strError);
     CCliOptions o;
-    if (!ParseCliOptions(record.args, o, strError))
+    // A record always names its port; a trace with a command line written by hand may not.
+    std::vector<std::string> recordedArgs = {"--port", "replay"};
+    recordedArgs.insert(recordedArgs.end(), record.args.begin(), record.args.end());
+    if (!ParseCliOptions(recordedArgs, o, strError))
         return ReplayUsage("the command line of the record: " + strError);
     if (o.command != ECliCommand::kOperation)
         return ReplayUsage("the record holds no chip operation");
