@@ -214,6 +214,8 @@ public:
     }
     // The reply time-out has passed: its box, the outcome, kTimedOut.
     EReceive ReplyTimedOut();
+    // ReceiveByte on a port whose programmer answers in this thread (m_pReplySource).
+    EReceive ReceiveFromSource(BYTE* pby);
     // Text of the last failure box of this layer: the reply time-out or a programmer's error.
     std::string m_strLastFailure;
     // Manual-reset: the program has been asked to end (a signal). Every reply wait ends at once

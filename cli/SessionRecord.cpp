@@ -1,6 +1,7 @@
 #include "cli/SessionRecord.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -81,7 +82,7 @@ void CSessionRecorder::Close() {
 
 bool ReadSessionRecord(const std::string& strPath, CSessionRecord& record, std::string& strError) {
 #ifdef _WIN32
-    std::ifstream in(WideFromUtf8(strPath), std::ios::binary);
+    std::ifstream in(std::filesystem::path(WideFromUtf8(strPath)), std::ios::binary);
 #else
     std::ifstream in(strPath, std::ios::binary);
 #endif

@@ -44,18 +44,8 @@ void CZelkorDlg::SendByte(BYTE by) {
 
 CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
     using Clock = std::chrono::steady_clock;
-    if (m_pReplySource) {
-        // A programmer in this thread: its reply is there at once, or never within the time-out.
-        if (m_hInterruptEvent.IsSet())
-            return EReceive::kNothing;
-        BYTE by = 0;
-        if (!m_pReplySource->NextReply(m_nReplyTimeoutMs, &by))
-            return ReplyTimedOut();
-        *pby = by;
-        if (m_pfnTraceByte)
-            m_pfnTraceByte(m_pTraceContext, FALSE, by);
-        return EReceive::kReceived;
-    }
+    if (m_pReplySource)
+        return ReceiveFromSource(pby);
     CEvent* events[3] = {&m_hInterruptEvent, &m_link.m_rxQueue.m_evData, &m_hStopEvent};
     // Bytes taken from the queue already count as queued: after an end request, before a stop.
     if (m_nRxTakenNext < m_nRxTakenEnd) {
@@ -124,6 +114,19 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
         }
     }
     return ReplyTimedOut();
+}
+
+CZelkorDlg::EReceive CZelkorDlg::ReceiveFromSource(BYTE* pby) {
+    // A programmer in this thread: its reply is there at once, or never within the time-out.
+    if (m_hInterruptEvent.IsSet())
+        return EReceive::kNothing;
+    BYTE by = 0;
+    if (!m_pReplySource->NextReply(m_nReplyTimeoutMs, &by))
+        return ReplyTimedOut();
+    *pby = by;
+    if (m_pfnTraceByte)
+        m_pfnTraceByte(m_pTraceContext, FALSE, by);
+    return EReceive::kReceived;
 }
 
 CZelkorDlg::EReceive CZelkorDlg::ReplyTimedOut() {
