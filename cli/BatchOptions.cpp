@@ -94,6 +94,9 @@ bool ParseBatchOptions(const std::vector<std::string>& args, CBatchOptions& o, s
         "both directions cross a 19 200 baud line, and programming, erase and scans take their time");
     app.add_option("--sim-state", o.strSimStatePrefix,
                    "PREFIX: at the end each simulator's chip memory goes to PREFIX<N>.hex (N from 1)");
+    app.add_option("--record", o.strRecordPrefix,
+                   "PREFIX: each unit's session recorded to PREFIXport<N>-unit<M>.rec (N, M from 1), "
+                   "for zelkor-cli replay");
     app.add_option("--sim-program-us", o.nSimProgramMicros, "programming time per word of a paced simulator")
         ->check(CLI::NonNegativeNumber);
     auto shared = [&strError](bool bParsed) {

@@ -31,7 +31,7 @@ protected:
         // The records name their HEX images relative to the folder they ran in.
         for (const auto& entry : std::filesystem::directory_iterator(kSessions))
             if (entry.path().extension() == ".hex")
-                std::filesystem::copy_file(entry.path(), m_temp / entry.path().filename());
+                std::filesystem::copy_file(entry.path(), m_temp / entry.path().filename().string());
     }
     std::string Dir() const { return m_temp.Path(); }
     CTempDir m_temp{"zelkor-replay"};
@@ -121,6 +121,23 @@ TEST_F(Replay, ATracePlaysBackAtFullSpeed) {
     const CCliResult bad = RunZelkorCli({"replay", "bad.rec"}, Dir());
     EXPECT_EQ(bad.nExit, 2);
     EXPECT_NE(bad.strErr.find("bad.rec:2: '0G' is not a byte in hex"), std::string::npos) << bad.strErr;
+}
+
+// batch records each unit apart, with the command line of that unit alone: each plays back.
+TEST_F(Replay, BatchRecordsEveryUnitInAFileOfItsOwn) {
+    const CCliResult r = RunZelkorCli({"batch", "-p", "sim,sim", "-c", "24C01A", "-f", "eeprom.hex",
+                                       "--repeat", "1", "--log", "b.log", "--record", "unit-", "program"},
+                                      Dir());
+    ASSERT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+    for (const char* pszRecord : {"unit-port1-unit1.rec", "unit-port2-unit1.rec"}) {
+        const std::string strRecord = ReadText(m_temp / pszRecord);
+        EXPECT_NE(strRecord.find(
+                      "# arg: 24C01A\n# arg: -f\n# arg: eeprom.hex\n# arg: -y\n# arg: program\n> 0ms 01\n"),
+                  std::string::npos)
+            << strRecord;
+        const CCliResult replay = RunZelkorCli({"replay", "--full-speed", pszRecord}, Dir());
+        EXPECT_EQ(replay.nExit, 0) << pszRecord << "\n" << replay.strErr;
+    }
 }
 
 #ifndef _WIN32
