@@ -4,7 +4,7 @@
 #include "app/ControlIds.h"
 #include "app/SessionHost.h"
 #include "cli/BatchDisplay.h"
-#include "cli/SessionRecord.h"
+#include "app/SessionRecord.h"
 #include "platform/Sync.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "cli/HexListing.h"
 #include "cli/Options.h"
 #include "cli/Replay.h"
-#include "cli/SessionRecord.h"
+#include "app/SessionRecord.h"
 #include "cli/SimPort.h"
 #include "platform/Directory.h"
 #include "platform/Files.h"

@@ -34,7 +34,7 @@ struct CCliOptions {
     int eraseFlags[9] = {};   // boot block, panels 1 to 8
     int bWpen = 0, bBp1 = 0, bBp0 = 0;
     std::string strTracePath;
-    std::string strRecordPath;     // --record: the session with time stamps (cli/SessionRecord.h)
+    std::string strRecordPath;     // --record: the session with time stamps (app/SessionRecord.h)
     std::vector<std::string> args; // the command line as given, for the record
     std::string strPattern;        // chips: names containing it; empty: all
 

@@ -3,7 +3,7 @@
 
 #include "app/SessionHost.h"
 #include "cli/HexImage.h"
-#include "cli/SessionRecord.h"
+#include "app/SessionRecord.h"
 #include "platform/Sync.h"
 
 #include <cstdio>
@@ -42,7 +42,7 @@ public:
     // The read's bytes go into this image (read --format hex, --decode).
     CHexImage* m_pReadImage = nullptr;
 
-    // The session recorded (--record), both directions with time stamps (cli/SessionRecord.h).
+    // The session recorded (--record), both directions with time stamps (app/SessionRecord.h).
     CSessionRecorder* m_pRecorder = nullptr;
 
     bool TracesBytes() const override { return m_pTrace != nullptr || m_pRecorder != nullptr; }

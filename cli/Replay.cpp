@@ -5,7 +5,7 @@
 #include "cli/CliMain.h"
 #include "cli/CliOptions.h"
 #include "cli/Options.h"
-#include "cli/SessionRecord.h"
+#include "app/SessionRecord.h"
 #include "link/ReplySourcePort.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "support/CliRun.h"
 #include "support/TempDir.h"
 
-#include "cli/SessionRecord.h"
+#include "app/SessionRecord.h"
 
 #include <gtest/gtest.h>
 

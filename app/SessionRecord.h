@@ -12,6 +12,7 @@
 // byte by byte, so that a session that ends by a crash or a signal leaves all it exchanged.
 #pragma once
 
+#include "app/Session.h"
 #include "platform/ReplySource.h"
 #include "platform/Types.h"
 
@@ -35,6 +36,19 @@ private:
     char m_chBurst = 0; // direction of the line being written; 0 none
     bool m_bStarted = false;
     Clock::time_point m_start;
+};
+
+// A host's observer that records every byte of its sessions (the window's --record).
+class CRecordingObserver : public CSessionObserver {
+public:
+    CSessionRecorder m_recorder;
+    bool TracesBytes() const override { return true; }
+    void TraceByte(bool bSent, BYTE by) override { m_recorder.Byte(bSent ? '>' : '<', by); }
+    bool TakesLeftOver() const override { return true; }
+    void LeftOverBytes(const BYTE* pBytes, int nCount) override {
+        for (int i = 0; i < nCount; ++i)
+            m_recorder.Byte('!', pBytes[i]);
+    }
 };
 
 struct CRecordedBurst {

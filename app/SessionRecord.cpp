@@ -1,4 +1,4 @@
-#include "cli/SessionRecord.h"
+#include "app/SessionRecord.h"
 
 #include <cctype>
 #include <filesystem>
