@@ -3,8 +3,8 @@
 
 #include "app/ControlIds.h"
 #include "app/SessionHost.h"
-#include "cli/BatchDisplay.h"
 #include "app/SessionRecord.h"
+#include "cli/BatchDisplay.h"
 #include "platform/Sync.h"
 
 #include <algorithm>

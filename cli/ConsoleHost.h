@@ -2,8 +2,8 @@
 #pragma once
 
 #include "app/SessionHost.h"
-#include "cli/HexImage.h"
 #include "app/SessionRecord.h"
+#include "cli/HexImage.h"
 #include "platform/Sync.h"
 
 #include <cstdio>

@@ -2,10 +2,10 @@
 // on a port whose programmer is the record, and every byte the host sends is compared with it.
 #include "cli/Replay.h"
 
-#include "cli/CliMain.h"
+#include "app/SessionRecord.h"
+#include "cli/ChipOperation.h"
 #include "cli/CliOptions.h"
 #include "cli/Options.h"
-#include "app/SessionRecord.h"
 #include "link/ReplySourcePort.h"
 
 #include <cstdio>
