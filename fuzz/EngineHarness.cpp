@@ -125,6 +125,12 @@ const std::string& HexFile(DWORD nFamily) {
     return files.hexByFamily[nFamily] = strPath;
 }
 
+// ZELKOR_ENGINE_TRACE set: every byte of a run on standard error, for a look at a finding.
+bool TraceOn() {
+    static const bool bOn = std::getenv("ZELKOR_ENGINE_TRACE") != nullptr;
+    return bOn;
+}
+
 // The engine's programmer: the input's replies, with the simulator alongside as the oracle, or
 // (for seeds) the simulator's own replies.
 class CHarnessSource : public CReplySource {
@@ -132,6 +138,8 @@ public:
     CHarnessSource(CSimulator& oracle, const CAnsweringHost& host) : m_oracle(oracle), m_host(host) {}
 
     void HostSent(BYTE by) override {
+        if (TraceOn())
+            std::fprintf(stderr, "> %02X\n", by);
         m_burst.push_back(by);
         if (!m_bOracle)
             return;
@@ -173,6 +181,14 @@ public:
             m_expected.pop_front();
         }
         m_replies.push_back(by);
+        if (m_bScan) {
+            m_nScanFF = by == 0xFF ? m_nScanFF + 1 : 0;
+            if (m_nScanFF == 2)
+                m_bReadStream = true; // the scan's end marker: what follows is what the chip holds
+        }
+        if (TraceOn())
+            std::fprintf(stderr, "< %02X%s%s\n", by, bJudged ? "" : " (not judged)",
+                         m_bDeviated ? " deviated" : "");
         *pby = by;
         return true;
     }
@@ -208,6 +224,19 @@ private:
     bool Judged() {
         // The reset comes alone, or right after the end of a stream (the closing step).
         const size_t n = m_burst.size();
+        // A read stream (command 3 after a set-up without the blank-scan bit) carries what the
+        // chip holds: any memory is one a chip could hold, and its checksum the engine checks.
+        if (n == 6 && m_burst[0] == kCmdSetup)
+            m_bySetupMode = m_burst[3];
+        // In a blank scan the same holds after its end marker (FF FF): the ID words, the
+        // configuration and their checksum follow.
+        if (n > 0) {
+            m_bScan = n >= 3 && m_burst[n - 3] == kCmdRead;
+            m_bReadStream = m_bScan && (m_bySetupMode & kModeBlank) == 0;
+            m_nScanFF = 0;
+        }
+        if (m_bReadStream)
+            return false;
         const bool bReset =
             n >= 1 && m_burst[n - 1] == kCmdReset && (n == 1 || m_burst[n - 2] == kCmdEndStream);
         const bool bStatus = m_bAfterReset && m_burst.size() == 1 && m_burst[0] == kCmdStatus;
@@ -244,6 +273,10 @@ private:
     std::deque<BYTE> m_expected;
     std::vector<BYTE> m_burst;
     bool m_bAfterReset = false;
+    BYTE m_bySetupMode = 0;
+    bool m_bReadStream = false;
+    bool m_bScan = false; // in the stream of command 3
+    int m_nScanFF = 0;    // FF replies in a row in it
 };
 
 // The bytes a program operation sends for a chip's image, to give a simulator that image.
