@@ -191,6 +191,14 @@ bool CReplaySource::NextReply(DWORD, BYTE* pby) {
     return true;
 }
 
+bool CReplaySource::NextToSend(BYTE* pby) {
+    if (!m_strDifference.empty() || m_nNext >= m_bytes.size() || m_bytes[m_nNext].chDirection == '>')
+        return false;
+    Pause(m_bytes[m_nNext].nMs);
+    *pby = m_bytes[m_nNext++].by;
+    return true;
+}
+
 void CReplaySource::DropArrived(std::vector<BYTE>& dropped) {
     while (m_nNext < m_bytes.size() && m_bytes[m_nNext].chDirection == '!')
         dropped.push_back(m_bytes[m_nNext++].by);

@@ -75,6 +75,10 @@ public:
     void HostSent(BYTE by) override;
     bool NextReply(DWORD nTimeoutMs, BYTE* pby) override;
     void DropArrived(std::vector<BYTE>& dropped) override;
+    // For a peer on a line, which sends without being asked: the next byte the programmer sent
+    // (a reply, or one the host dropped) once the host has sent every byte before it, after the
+    // recorded pause; false while the host has more to send, or at the end.
+    bool NextToSend(BYTE* pby);
 
     // After the session: the first difference, or the bytes the record has that were never sent;
     // empty when the host sent exactly what the record holds.

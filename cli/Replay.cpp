@@ -6,6 +6,7 @@
 #include "cli/ChipOperation.h"
 #include "cli/CliOptions.h"
 #include "cli/Options.h"
+#include "cli/ReplayPty.h"
 #include "link/ReplySourcePort.h"
 
 #include <cstdio>
@@ -14,13 +15,15 @@
 namespace {
 
 const char kReplayHelp[] =
-    "usage: zelkor-cli replay [--full-speed] FILE\n"
+    "usage: zelkor-cli replay [--full-speed] [--pty] FILE\n"
     "\n"
     "Runs the command line recorded in FILE (zelkor-cli --record FILE ...) again, with the\n"
     "programmer's replies of the record instead of a port, and checks that the host sends the same\n"
     "bytes. A trace written by --trace plays back too, at full speed.\n"
     "\n"
     "  --full-speed  hand out the replies at once instead of after the recorded pauses\n"
+    "  --pty         the record's programmer on a pseudo-terminal, which the host opens\n"
+    "                as a serial port (else it answers inside the engine)\n"
     "  -h, --help    this text\n"
     "\n"
     "Exit status: 0 the host sent what the record holds; 1 it did not (the first difference,\n"
@@ -35,6 +38,7 @@ int ReplayUsage(const std::string& strText) {
 
 int RunReplay(const std::vector<std::string>& args) {
     bool bFullSpeed = false;
+    bool bPty = false;
     std::string strPath;
     for (const std::string& strArg : args) {
         if (strArg == "-h" || strArg == "--help") {
@@ -43,6 +47,8 @@ int RunReplay(const std::vector<std::string>& args) {
         }
         if (strArg == "--full-speed")
             bFullSpeed = true;
+        else if (strArg == "--pty")
+            bPty = true;
         else if (!strArg.empty() && strArg[0] == '-')
             return ReplayUsage("unknown option '" + strArg + "'");
         else if (!strPath.empty())
@@ -71,9 +77,25 @@ int RunReplay(const std::vector<std::string>& args) {
     o.strRecordPath.clear();
 
     CReplaySource source(record, !bFullSpeed);
-    const int nExit = RunChipOperation(o, [&source]() -> std::unique_ptr<CSerialPort> {
-        return std::make_unique<CReplySourcePort>(source);
-    });
+    int nExit;
+    if (bPty) {
+#ifdef _WIN32
+        return ReplayUsage("--pty needs pseudo-terminals (POSIX)");
+#else
+        CReplayPtyPeer peer(source);
+        if (!peer.Start()) {
+            std::fprintf(stderr, "zelkor-cli: replay: cannot make a pseudo-terminal\n");
+            return 1;
+        }
+        o.strPort = peer.SlavePath();
+        nExit = RunChipOperation(o, {});
+        peer.Stop();
+#endif
+    } else {
+        nExit = RunChipOperation(o, [&source]() -> std::unique_ptr<CSerialPort> {
+            return std::make_unique<CReplySourcePort>(source);
+        });
+    }
     const std::string strDifference = source.Difference();
     if (!strDifference.empty()) {
         std::fprintf(stderr, "zelkor-cli: replay: the host differs from the record: %s\n",

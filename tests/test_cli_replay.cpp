@@ -141,6 +141,26 @@ TEST_F(Replay, BatchRecordsEveryUnitInAFileOfItsOwn) {
 }
 
 #ifndef _WIN32
+// On a pseudo-terminal the host opens the record's programmer as a serial port, with its
+// threads and the system's line between them.
+TEST_F(Replay, OnAPseudoTerminalAsOnAPort) {
+    for (const char* pszRecord : {"program-PIC16F84A.rec", "blank-PIC18F442.rec", "read-SPI_256x8.rec"}) {
+        const CCliResult r =
+            RunZelkorCli({"replay", "--pty", "--full-speed", (kSessions / pszRecord).string()}, Dir());
+        EXPECT_EQ(r.nExit, 0) << pszRecord << "\n" << r.strErr;
+    }
+    std::string strChanged = ReadText(kSessions / "erase-dm-PIC16F84A.rec");
+    const size_t nAt = strChanged.find("> 0ms 08 8B");
+    ASSERT_NE(nAt, std::string::npos) << strChanged;
+    strChanged.replace(nAt, 11, "> 0ms 08 8C");
+    std::ofstream(m_temp / "changed.rec", std::ios::binary) << strChanged;
+    const CCliResult r = RunZelkorCli({"replay", "--pty", "changed.rec"}, Dir());
+    EXPECT_EQ(r.nExit, 1);
+    EXPECT_NE(r.strErr.find("the host differs from the record: byte 9 sent: 8B, recorded: 8C"),
+              std::string::npos)
+        << r.strErr;
+}
+
 // A run killed in the middle leaves every burst it exchanged up to then, each line complete but
 // perhaps the last, which holds the bytes so far.
 TEST_F(Replay, AKilledRunLeavesWhatItExchanged) {
