@@ -53,6 +53,8 @@ void CZelkorDlg::ApplySettings(const CSessionSettings& settings) {
         m_strSettingsPath = settings.strSettingsPath;
     if (settings.bNoSettingsFile)
         m_bSettingsOff = true;
+    if (settings.bSettingsReadOnly)
+        m_bSettingsReadOnly = true;
     if (!settings.strReportTarget.empty())
         m_strReportTarget = settings.strReportTarget;
     if (settings.bOpenEditor)

@@ -33,11 +33,12 @@ struct CSessionSettings {
 
     // Where the engine keeps and finds its files, each only when given (set before the port is
     // selected, which reads and saves the settings):
-    std::string strSettingsPath;  // the settings file instead of Zelkor.ini beside the program
-    bool bNoSettingsFile = false; // no settings file is read, created or written
-    std::string strReportTarget;  // the read report instead of Read.txt beside the program
-    bool bNoEditor = false;       // the report and the HEX file are never opened in an editor
-    bool bOpenEditor = false;     // they are opened in the system's text editor, as a window does
+    std::string strSettingsPath;    // the settings file instead of Zelkor.ini beside the program
+    bool bNoSettingsFile = false;   // no settings file is read, created or written
+    bool bSettingsReadOnly = false; // the settings file is read when it is there, never written
+    std::string strReportTarget;    // the read report instead of Read.txt beside the program
+    bool bNoEditor = false;         // the report and the HEX file are never opened in an editor
+    bool bOpenEditor = false;       // they are opened in the system's text editor, as a window does
     // Ports: device paths by port name ahead of the com keys of the settings, and what opens a
     // port (a simulator in this process); neither is to be changed while a port is open.
     std::map<std::string, std::string> portDevices;

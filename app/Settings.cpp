@@ -89,13 +89,16 @@ std::string CZelkorDlg::SettingsPath() const {
 
 int CZelkorDlg::SettingsValue(std::string strKey, std::string& strValue, int bWrite) {
     // Without a settings file nothing is found and every write is taken and forgotten.
-    if (m_bSettingsOff)
+    if (m_bSettingsOff || (m_bSettingsReadOnly && bWrite))
         return bWrite ? 1 : 0;
     const std::string strPath = SettingsPath();
 
-    // A missing file is created empty, by a read as well.
+    // A missing file is created empty, by a read as well; read-only, a missing file has no keys.
     std::string strFile;
-    if (!ReadOrCreateFile(strPath, strFile, kSettingsMaxBytes)) {
+    if (m_bSettingsReadOnly && PathIsMissing(strPath))
+        return 0;
+    if (m_bSettingsReadOnly ? !ReadRegularFile(strPath, strFile, kSettingsMaxBytes)
+                            : !ReadOrCreateFile(strPath, strFile, kSettingsMaxBytes)) {
         ShowBox(Tr(kSettingsOpenFailed), kBoxOk);
         return 0;
     }
@@ -172,7 +175,7 @@ int CZelkorDlg::ReadPortSetting(const std::string& strKey, std::string& strValue
 }
 
 int CZelkorDlg::WritePortSetting(const std::string& strKey, const std::string& strValue) {
-    if (m_bSettingsOff)
+    if (m_bSettingsOff || m_bSettingsReadOnly)
         return 1;
     const std::string strPath = SettingsPath();
     std::string strFile;

@@ -138,6 +138,8 @@ public:
     std::string SettingsPath() const;
     std::string m_strSettingsPath;
     bool m_bSettingsOff = false;
+    // With m_bSettingsReadOnly the file is read when it is there, never created or written.
+    bool m_bSettingsReadOnly = false;
     // The "com1".."com4" keys, which users also write by hand: found line by line in any case of
     // the key, with blanks, CR and LF around the value dropped (ptype and hex_pass keep the byte-wise
     // rules of SettingsValue). 1 when the key is there: strValue is the trimmed value, *pstrRaw the

@@ -3,13 +3,17 @@
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
 #include "cli/BatchLog.h"
+#include "cli/BatchOptions.h"
 #include "cli/BatchRun.h"
 #include "cli/BatchSerial.h"
+#include "cli/FileErrors.h"
+#include "cli/Options.h"
 #include "hex/HexAddressMap.h"
 #include "platform/Files.h"
 #include "platform/Signals.h"
 #include "platform/Sync.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -50,19 +54,53 @@ bool ParseEntries(const CBatchOptions& o, std::vector<CBatchPortEntry>& entries,
     return true;
 }
 
+// --serial START against the counter file's next number, or, without the file, against the numbers
+// the audit log shows kept: a START that differs needs --serial-reset, so that neither the file nor
+// the log silently wins and no number is handed out twice. Units whose line reached the log keep
+// their numbers, even if the batch that programmed them ended before it could write the counter.
+bool CheckSerialStart(const CBatchOptions& o, CBatchRun& run, std::string& strError) {
+    const uint64_t nStart = o.serial.nStart, nFileNext = run.m_counter.Next();
+    const bool bFile = run.m_counter.FromFile();
+    std::string strLog;
+    std::vector<uint64_t> kept;
+    if (ReadWholeFile(o.strLogPath, strLog))
+        kept = KeptSerials(strLog, run.m_strSerialFile);
+    if (o.bSerialReset)
+        run.m_counter.Restart(nStart);
+    run.m_counter.MarkKept(kept);
+    if (o.bSerialReset)
+        return true;
+    const std::string strStart = std::to_string(nStart);
+    if (bFile && nStart != nFileNext && nStart != run.m_counter.Next()) {
+        strError = "--serial starts at " + strStart + ", but the counter file '" + run.m_strSerialFile +
+                   "' goes on at " + std::to_string(run.m_counter.Next()) + ": give " +
+                   std::to_string(run.m_counter.Next()) +
+                   " as START to go on, or --serial-reset to start at " + strStart;
+        return false;
+    }
+    const uint64_t nHighest = kept.empty() ? 0 : *std::max_element(kept.begin(), kept.end());
+    if (!bFile && !kept.empty() && nStart <= nHighest) {
+        // The counter file is gone, not its numbers: every number below the highest kept may have
+        // been used.
+        strError = "--serial starts at " + strStart + ", but the counter file '" + run.m_strSerialFile +
+                   "' is missing and the audit log '" + o.strLogPath + "' shows numbers up to " +
+                   std::to_string(nHighest) + " kept: give " + std::to_string(run.m_counter.Next()) +
+                   " as START to go on after them, or --serial-reset to start at " + strStart +
+                   " (the numbers the log shows kept are still passed over)";
+        return false;
+    }
+    return true;
+}
+
 // The serial counter, and the first number placed in the chip's image; false with the usage
 // error's text.
 bool LoadSerialCounter(const CBatchOptions& o, CBatchRun& run, std::string& strError) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(o.strSerialFile, ec);
     run.m_strSerialFile = ec ? o.strSerialFile : absolute.lexically_normal().string();
-    if (!run.m_counter.Load(o.strSerialFile, o.serial.nStart, o.serial.nStep, strError))
+    if (!run.m_counter.Load(o.strSerialFile, o.serial.nStart, o.serial.nStep, strError) ||
+        !CheckSerialStart(o, run, strError))
         return false;
-    // Units whose line reached the log keep their numbers, even if the batch that programmed
-    // them ended before it could write the counter.
-    std::string strLog;
-    if (ReadWholeFile(o.strLogPath, strLog))
-        run.m_counter.MarkKept(KeptSerials(strLog, run.m_strSerialFile));
     std::vector<BYTE> bytes;
     std::map<uint32_t, BYTE> placed;
     const CChipRow& row = ChipRow(o.nChip);
@@ -158,10 +196,12 @@ int EndPorts(const CBatchOptions& o, CBatchRun& run, CBatchDisplay& display, siz
         nFailed += pPort->nFailed;
     }
     display.Finish();
-    std::printf("batch: %d units, %d passed, %d failed\n", nUnits, nPassed, nFailed);
-    for (auto& pPort : run.m_ports)
-        std::printf("  %s: %s%d passed, %d failed\n", pPort->strLabel.c_str(),
-                    pPort->bOpen ? "" : "not open, ", pPort->nPassed, pPort->nFailed);
+    if (o.nVerbosity >= 0) {
+        std::printf("batch: %d units, %d passed, %d failed\n", nUnits, nPassed, nFailed);
+        for (auto& pPort : run.m_ports)
+            std::printf("  %s: %s%d passed, %d failed\n", pPort->strLabel.c_str(),
+                        pPort->bOpen ? "" : "not open, ", pPort->nPassed, pPort->nFailed);
+    }
     std::fflush(stdout);
     const int nSignal = CaughtStopSignal();
     RouteStopSignals(nullptr);
@@ -175,18 +215,34 @@ int EndPorts(const CBatchOptions& o, CBatchRun& run, CBatchDisplay& display, siz
 } // namespace
 
 int RunBatch(const std::vector<std::string>& args) {
+    std::vector<std::string> line = {"batch"};
+    line.insert(line.end(), args.begin(), args.end());
+    CCliOptions cli;
+    std::string strError;
+    if (!ParseCliOptions(line, cli, strError))
+        return UsageError(strError);
+    return RunBatch(cli);
+}
+
+int RunBatch(const CCliOptions& cli) {
+    if (cli.bHelp) {
+        std::fputs(BatchUsage().c_str(), stdout);
+        return kExitDone;
+    }
     CBatchOptions o;
     std::string strError;
-    bool bHelp = false;
-    if (!ParseBatchOptions(args, o, strError, bHelp))
-        return bHelp ? kExitDone : UsageError(strError);
+    if (!BatchOptionsFrom(cli, o, strError))
+        return UsageError(strError);
     std::vector<CBatchPortEntry> entries;
     if (!ParseEntries(o, entries, strError))
         return UsageError(strError);
     if (!o.strHexPath.empty()) {
         std::string strText;
-        if (!ReadWholeFile(o.strHexPath, strText))
-            return UsageError("cannot read the HEX file '" + o.strHexPath + "'");
+        if (!ReadWholeFile(o.strHexPath, strText)) {
+            const std::string strWhy = WhyNotReadable(o.strHexPath);
+            return UsageError("cannot read the HEX file '" + o.strHexPath + "'" +
+                              (strWhy.empty() ? "" : ": ") + strWhy);
+        }
     }
 
     const bool bTerminal = isatty(fileno(stderr)) == 1;

@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 
 bool ParsePortEntry(const std::string& strOption, CBatchPortEntry& entry, std::string& strError) {
@@ -64,112 +65,86 @@ bool ParsePortEntry(const std::string& strOption, CBatchPortEntry& entry, std::s
     return true;
 }
 
-bool ParseBatchOptions(const std::vector<std::string>& args, CBatchOptions& o, std::string& strError,
-                       bool& bHelp) {
-    CLI::App app{"The same operation on several programmers at once, with serial numbers and an audit log.",
-                 "zelkor-cli batch"};
-    std::string strPorts, strChip, strSerial;
-    const std::string strCommands = BatchOperationNames(" or ");
-    app.add_option("command", o.strCommand, strCommands)->required();
-    app.add_option(
-           "-p,--port", strPorts,
-           "PORT[,PORT...]: COM1..COM4, device paths, or sim (sim:FAULT=N:... for a simulator "
-           "with faults: silent-from, error-on-chunk, error-code, stuck, weak-min, weak-max, not-seated, "
-           "double-sum, double-done)")
-        ->required();
-    app.add_option("-c,--chip", strChip, "chip name or catalogue index")->required();
-    app.add_option("-f,--hex", o.strHexPath, "Intel HEX file (program, verify)");
-    app.add_option("--repeat", o.nRepeat, "N sets of chips (N units per port) without waiting for Enter")
-        ->check(CLI::PositiveNumber);
-    app.add_flag("--continuous", o.bContinuous,
-                 "every port goes on by itself: a chip seated starts a unit (PIC12/PIC16 only)");
-    app.add_option(
-        "--serial", strSerial,
-        "ADDR:START[:STEP[:FORMAT]]: a serial number per unit (le16, be16, le32, be32, ascii:N, bcd:N)");
-    app.add_option("--serial-file", o.strSerialFile,
-                   "the counter of serial numbers (default zelkor-serial.txt)");
-    app.add_option("--log", o.strLogPath, "the audit log, one JSON line per unit (default zelkor-batch.log)");
-    app.add_flag(
-        "--sim-paced", o.bSimPaced,
-        "both directions cross a 19 200 baud line, and programming, erase and scans take their time");
-    app.add_option("--sim-state", o.strSimStatePrefix,
-                   "PREFIX: at the end each simulator's chip memory goes to PREFIX<N>.hex (N from 1)");
-    app.add_option("--record", o.strRecordPrefix,
-                   "PREFIX: each unit's session recorded to PREFIXport<N>-unit<M>.rec (N, M from 1), "
-                   "for zelkor-cli replay");
-    app.add_option("--sim-program-us", o.nSimProgramMicros, "programming time per word of a paced simulator")
-        ->check(CLI::NonNegativeNumber);
-    auto shared = [&strError](bool bParsed) {
-        if (!bParsed)
-            throw CLI::ValidationError(strError);
+void AddBatchArguments(CLI::App& command, CCliOptions& o) {
+    CBatchArguments& b = o.batch;
+    command.set_help_flag(); // zelkor-cli's own -h, --help
+    // Required, so that the name of an operation after "batch" is its job, not a second command.
+    command.add_option("JOB", b.strJob, BatchOperationNames(" or "))->required();
+    command.add_option("--repeat", b.nRepeat, "N sets of chips (N units per port) without waiting for Enter")
+        ->type_name("N");
+    command.add_flag("--continuous", b.bContinuous,
+                     "every port goes on by itself: a chip seated starts a unit (PIC12/PIC16 only)");
+    command
+        .add_option("--serial", b.strSerial,
+                    "a serial number per unit (FORMAT le16, be16, le32, be32, ascii:N, bcd:N)")
+        ->type_name("ADDR:START[:STEP[:FORMAT]]");
+    command.add_flag("--serial-reset", b.bSerialReset,
+                     "start at the START of --serial, not at the counter file's next number");
+    command
+        .add_option("--serial-file", b.strSerialFile,
+                    "the counter of serial numbers (default zelkor-serial.txt)")
+        ->type_name("FILE");
+    command
+        .add_option("--log", b.strLogPath, "the audit log, one JSON line per unit (default zelkor-batch.log)")
+        ->type_name("FILE");
+}
+
+namespace {
+
+// The options of every command that a batch cannot honour: its boxes are all answered OK, it keeps
+// no settings file, and a simulator's faults go with its port. The first one given, or "".
+std::string OptionBatchRefuses(const CCliOptions& o) {
+    const CSimFaults none;
+    const CSimFaults& f = o.simFaults;
+    const bool bFaults = f.bNotSeated != none.bNotSeated || f.byFirmwareCode != none.byFirmwareCode ||
+                         f.bWrongSetupSum || f.nDoubleSumAt || f.nDoubleDoneAt || f.nSilentFromByte ||
+                         f.nErrorOnChunk || f.nErrorInReadAt || f.byErrorCode != none.byErrorCode ||
+                         !f.stuckCells.empty() || !f.weakAtVddMin.empty() || !f.weakAtVddMax.empty() ||
+                         f.bBadReadChecksum || f.dGarbageRate != 0.0 || f.nGarbageSeed != none.nGarbageSeed;
+    const struct {
+        bool bGiven;
+        const char* pszWhy;
+    } refused[] = {
+        {o.nAnswer == 2, "--no: batch answers OK to every box"},
+        {!o.strTracePath.empty(), "--trace: it traces one port, use it without batch"},
+        {o.bOpenReport, "--open goes with read only"},
+        {!o.strSettingsPath.empty() || o.bSaveSettings,
+         "--settings: batch reads and writes no settings file"},
+        {o.bSimPty, "--sim-pty: batch runs its simulators in-process"},
+        {bFaults, "the simulator's faults go with each port: -p sim:FAULT=N:..."},
     };
-    app.add_option_function<std::string>(
-           "--vdd", [&](const std::string& str) { shared(ParseVddOption(str, o.nVddIndex, strError)); },
-           kVddHelp)
-        ->trigger_on_parse();
-    app.add_option_function<std::string>(
-           "--erase-options",
-           [&](const std::string& str) { shared(ParseEraseOptions(str, o.eraseFlags, strError)); },
-           kEraseOptionsHelp)
-        ->trigger_on_parse();
-    app.add_option_function<std::string>(
-           "--spi-status",
-           [&](const std::string& str) {
-               shared(ParseSpiStatusOption(str, o.bWpen, o.bBp1, o.bBp0, strError));
-           },
-           kSpiStatusHelp)
-        ->trigger_on_parse();
-    try {
-        std::vector<std::string> reversed(args.rbegin(), args.rend());
-        app.parse(reversed);
-    } catch (const CLI::CallForHelp&) {
-        bHelp = true;
-        std::fputs(app.help().c_str(), stdout);
-        return false;
-    } catch (const CLI::ParseError& e) {
-        // A value of the shared options is refused in zelkor-cli's words.
-        const std::string strWhat = e.what();
-        if (strError.empty() || strWhat.find(strError) == std::string::npos)
-            strError = strWhat;
-        return false;
-    }
-    o.pCommand = FindOperation(o.strCommand);
-    if (!o.pCommand || o.pCommand->nBatchPlace == 0) {
-        o.pCommand = nullptr;
-        strError = "'" + o.strCommand + "' is not a batch command (" + BatchOperationNames(", ") + ")";
-        return false;
-    }
-    std::vector<std::string> candidates;
-    o.nChip = MatchChip(strChip, candidates);
-    if (o.nChip < 0) {
-        strError = "'" + strChip + "' is not a chip of the catalogue";
-        return false;
-    }
+    for (const auto& r : refused)
+        if (r.bGiven)
+            return r.pszWhy;
+    return std::string();
+}
+
+std::vector<std::string> SplitPorts(const std::string& strPorts) {
+    std::vector<std::string> ports;
     size_t nFrom = 0;
     for (;;) {
         const size_t nComma = strPorts.find(',', nFrom);
-        o.ports.push_back(
+        ports.push_back(
             strPorts.substr(nFrom, nComma == std::string::npos ? std::string::npos : nComma - nFrom));
         if (nComma == std::string::npos)
-            break;
+            return ports;
         nFrom = nComma + 1;
     }
-    if (CZelkorDlg::HasLineBreak(o.strHexPath)) {
-        strError = "--hex: a HEX file name with a line break cannot be used";
-        return false;
-    }
-    if (o.pCommand->bNeedsHex && o.strHexPath.empty()) {
-        strError = o.strCommand + " needs a HEX file (--hex FILE)";
-        return false;
-    }
-    if (!strSerial.empty()) {
+}
+
+// The serial numbers and the continuous mode, which depend on the job and the chip.
+bool CheckSerialAndContinuous(const CBatchArguments& b, CBatchOptions& o, std::string& strError) {
+    if (!b.strSerial.empty()) {
         if (o.pCommand->op != EOperation::kProgram) {
             strError = "--serial goes with program only";
             return false;
         }
-        if (!ParseSerialOption(strSerial, o.serial, strError))
+        if (!ParseSerialOption(b.strSerial, o.serial, strError))
             return false;
         o.bSerial = true;
+    } else if (b.bSerialReset) {
+        strError = "--serial-reset goes with --serial";
+        return false;
     }
     if (o.bContinuous && !IsPic16(ChipRow(o.nChip).nAlgorithm)) {
         strError = std::string(
@@ -178,4 +153,91 @@ bool ParseBatchOptions(const std::vector<std::string>& args, CBatchOptions& o, s
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool BatchOptionsFrom(const CCliOptions& cli, CBatchOptions& o, std::string& strError) {
+    const CBatchArguments& b = cli.batch;
+    o = CBatchOptions();
+    o.strCommand = b.strJob;
+    o.pCommand = FindOperation(b.strJob);
+    if (!o.pCommand || o.pCommand->nBatchPlace == 0) {
+        o.pCommand = nullptr;
+        strError = "'" + b.strJob + "' is not a batch command (" + BatchOperationNames(", ") + ")";
+        return false;
+    }
+    strError = OptionBatchRefuses(cli);
+    if (!strError.empty())
+        return false;
+    if (cli.strPort.empty() || cli.nChip < 0) {
+        strError = "batch needs the ports and the chip (--port PORT[,PORT...] --chip CHIP)";
+        return false;
+    }
+    o.ports = SplitPorts(cli.strPort);
+    o.nChip = cli.nChip;
+    o.strHexPath = cli.strHexPath;
+    if (o.pCommand->bNeedsHex && o.strHexPath.empty()) {
+        strError = o.strCommand + " needs a HEX file (--hex FILE)";
+        return false;
+    }
+    if (b.nRepeat == 0 || b.nRepeat < -1) {
+        strError = "option '--repeat': " + std::to_string(b.nRepeat) + " is not a number of sets from 1";
+        return false;
+    }
+    o.nRepeat = std::max(b.nRepeat, 0);
+    o.bContinuous = b.bContinuous;
+    o.bSerialReset = b.bSerialReset;
+    o.strSerialFile = b.strSerialFile;
+    o.strLogPath = b.strLogPath;
+    o.bSimPaced = cli.bSimPaced;
+    o.nSimProgramMicros = cli.nSimProgramMicros;
+    o.strSimStatePrefix = cli.strSimState;
+    o.strRecordPrefix = cli.strRecordPath;
+    o.nVddIndex = cli.nVddIndex;
+    for (int i = 0; i < 9; ++i)
+        o.eraseFlags[i] = cli.eraseFlags[i];
+    o.bWpen = cli.bWpen;
+    o.bBp1 = cli.bBp1;
+    o.bBp0 = cli.bBp0;
+    o.nVerbosity = cli.nVerbosity;
+    return CheckSerialAndContinuous(b, o, strError);
+}
+
+std::string BatchUsage() {
+    CCliOptions o;
+    CLI::App command("", "zelkor-cli batch");
+    AddBatchArguments(command, o);
+    std::string strText =
+        "usage: zelkor-cli batch -p PORT[,PORT...] -c CHIP [-f FILE] [options] JOB\n"
+        "\n"
+        "The same operation on several programmers at once, with serial numbers and an audit log.\n"
+        "JOB: " +
+        BatchOperationNames(" or ") +
+        ".\n"
+        "\n"
+        "Options of batch:\n";
+    for (const CLI::Option* pOption : command.get_options()) {
+        if (pOption->get_positional())
+            continue;
+        std::string strName = "  --" + pOption->get_lnames().front();
+        if (pOption->get_items_expected_max() > 0)
+            strName += " " + pOption->get_type_name();
+        strText += strName + "\n      " + pOption->get_description() + "\n";
+    }
+    return strText +
+           "\n"
+           "Options of every command that batch takes, before or after JOB (zelkor-cli --help):\n"
+           "  -p, --port        PORT[,PORT...]: COM1..COM4, device paths, or sim (sim:FAULT=N:... for a\n"
+           "                    simulator with faults: silent-from, error-on-chunk, error-code, stuck,\n"
+           "                    weak-min, weak-max, not-seated, double-sum, double-done)\n"
+           "  -c, --chip, -f, --hex, --vdd, --erase-options, --spi-status, --lang, --no-settings\n"
+           "  -y, --yes         every box is answered OK in any case\n"
+           "  -q, --quiet       only the units that did not pass, no summary\n"
+           "  -v, --verbose     as without it: each unit's line and the summary\n"
+           "  --sim-paced, --sim-program-us\n"
+           "  --sim-state PREFIX  at the end each simulator's chip memory goes to PREFIX<N>.hex (N from 1)\n"
+           "\n"
+           "Exit status: 0 every unit passed, 1 a unit failed, 2 usage error, 3 no port opened,\n"
+           "129/130/143 interrupted by SIGHUP / SIGINT / SIGTERM.\n";
 }

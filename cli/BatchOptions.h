@@ -3,10 +3,15 @@
 
 #include "app/Operations.h"
 #include "cli/BatchSerial.h"
+#include "cli/CliOptions.h"
 #include "sim/Simulator.h"
 
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 struct CBatchOptions {
     std::string strCommand;
@@ -17,6 +22,7 @@ struct CBatchOptions {
     int nRepeat = 0;
     bool bContinuous = false;
     bool bSerial = false;
+    bool bSerialReset = false; // --serial START wins over the counter file's next number
     CSerialNumbering serial;
     std::string strSerialFile = "zelkor-serial.txt";
     std::string strLogPath = "zelkor-batch.log";
@@ -29,6 +35,7 @@ struct CBatchOptions {
     int nVddIndex = -1;
     int eraseFlags[9] = {};
     int bWpen = 0, bBp1 = 0, bBp0 = 0;
+    int nVerbosity = 0; // -1: only the units that did not pass, no summary
 };
 
 // A port of the list: a device or port name, or "sim" with faults of its own after colons
@@ -42,7 +49,9 @@ struct CBatchPortEntry {
 // One entry of --port; false with the usage error's text.
 bool ParsePortEntry(const std::string& strOption, CBatchPortEntry& entry, std::string& strError);
 
-// The command line after "batch". false with the usage error's text, or with bHelp set once the
-// help has been printed.
-bool ParseBatchOptions(const std::vector<std::string>& args, CBatchOptions& o, std::string& strError,
-                       bool& bHelp);
+// batch's own options and its JOB, registered on its command of zelkor-cli's parser.
+void AddBatchArguments(CLI::App& command, CCliOptions& options);
+// The batch as the parsed command line asks for it; false with the usage error's text.
+bool BatchOptionsFrom(const CCliOptions& cli, CBatchOptions& options, std::string& strError);
+// Text of batch --help.
+std::string BatchUsage();

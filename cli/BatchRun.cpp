@@ -233,7 +233,8 @@ void CBatchRun::Record(CBatchPort& port, const CBatchRecord& record) {
         strLine2 += ": " + record.strText;
     if (record.nErrorCode)
         strLine2 += " (programmer error " + std::to_string(record.nErrorCode) + ")";
-    m_display.Print(strLine2);
+    if (!record.bPassed || m_o.nVerbosity >= 0)
+        m_display.Print(strLine2);
 }
 
 void CBatchRun::RunRounds(bool bPrompt) {

@@ -236,9 +236,11 @@ bool CSerialCounter::Load(const std::string& strPath, uint64_t nStart, uint64_t 
     m_nNext = nStart;
     m_free.clear();
     m_inFlight.clear();
+    m_bFromFile = false;
     std::string strContent;
     if (!ReadWholeFile(strPath, strContent))
         return true; // a new counter
+    m_bFromFile = true;
     std::istringstream in(strContent);
     std::string strNext;
     std::string strWord;
@@ -262,6 +264,12 @@ bool CSerialCounter::Load(const std::string& strPath, uint64_t nStart, uint64_t 
         }
     }
     return true;
+}
+
+void CSerialCounter::Restart(uint64_t nStart) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_nNext = nStart;
+    m_free.clear();
 }
 
 void CSerialCounter::KeepLocked(uint64_t nNumber) {

@@ -55,6 +55,10 @@ class CSerialCounter {
 public:
     // Reads the file; a missing file starts at nStart. false with a message when it cannot be read.
     bool Load(const std::string& strPath, uint64_t nStart, uint64_t nStep, std::string& strError);
+    // Whether Load found the file.
+    bool FromFile() const { return m_bFromFile; }
+    // Starts again at nStart, whatever the file held; the file is rewritten at the next keep.
+    void Restart(uint64_t nStart);
     // Numbers that units have already kept (from the audit log): they are not handed out again.
     void MarkKept(const std::vector<uint64_t>& kept);
     // The lowest number not kept and not in flight.
@@ -75,6 +79,7 @@ private:
     std::string m_strPath;
     uint64_t m_nStep = 1;
     uint64_t m_nNext = 0;
+    bool m_bFromFile = false;
     std::set<uint64_t> m_free;
     std::set<uint64_t> m_inFlight;
 };

@@ -6,13 +6,16 @@
 #include "chips/Catalogue.h"
 #include "chips/ConfigBits.h"
 #include "cli/Batch.h"
+#include "cli/BatchOptions.h"
 #include "cli/ChipMatch.h"
 #include "cli/ChipOperation.h"
 #include "cli/ConsoleHost.h"
 #include "cli/Decode.h"
+#include "cli/FileErrors.h"
 #include "cli/HexImage.h"
 #include "cli/HexListing.h"
 #include "cli/Options.h"
+#include "cli/ReadOutput.h"
 #include "cli/Replay.h"
 #include "cli/SimPort.h"
 #include "platform/Directory.h"
@@ -24,8 +27,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -54,20 +59,29 @@ int UsageError(const std::string& strMessage) {
     return kExitUsage;
 }
 
-void ListChips(const std::string& strPattern) {
+// The catalogue's rows whose names contain strPattern; exit 1 when there is none, as for every
+// command that finds nothing.
+int ListChips(const std::string& strPattern) {
     std::printf("index\tname\tfamily\tprogram cells\tdata bytes\n");
+    int nListed = 0;
     for (int i = 0; i < kChipCount; ++i) {
         const CChipRow& row = ChipRow(i);
         if (!strPattern.empty() && !ChipNameContains(row.pszName, strPattern))
             continue;
         std::printf("%d\t%s\t%s\t%u\t%u\n", i, row.pszName, FamilyName(row.nAlgorithm),
                     static_cast<unsigned>(row.nProgSize), static_cast<unsigned>(row.nDataSize));
+        ++nListed;
     }
+    std::fflush(stdout);
+    if (nListed > 0)
+        return kExitDone;
+    std::fprintf(stderr, "zelkor-cli: no chip of the catalogue has '%s' in its name\n", strPattern.c_str());
+    return kExitFailed;
 }
 
-// ports: the serial devices in columns after a header line; "-" where nothing is known.
-// ZELKOR_DEVICE_ROOT, when set, is a tree that stands in for / (for tests).
-void ListPorts() {
+// ports: the serial devices in columns after a header line; "-" where nothing is known. Exit 1
+// when there is none. ZELKOR_DEVICE_ROOT, when set, is a tree that stands in for / (for tests).
+int ListPorts() {
     const char* pszRoot = std::getenv("ZELKOR_DEVICE_ROOT");
     std::vector<std::vector<std::string>> rows = {{"device", "target", "vendor", "model", "access"}};
     for (const CSerialDeviceInfo& device : ListSerialDevices(pszRoot ? pszRoot : "")) {
@@ -85,6 +99,11 @@ void ListPorts() {
             strLine += i + 1 < 5 ? row[i] + std::string(widths[i] - row[i].size() + 2, ' ') : row[i];
         std::printf("%s\n", strLine.c_str());
     }
+    std::fflush(stdout);
+    if (rows.size() > 1)
+        return kExitDone;
+    std::fprintf(stderr, "zelkor-cli: no serial device found\n");
+    return kExitFailed;
 }
 
 // Why the port did not open, in the words of the line on standard error; for a busy port the lock
@@ -122,26 +141,49 @@ std::string PortFailureWords(EPortFailure failure, const CPortBusyCause& cause,
     return "in use by another program";
 }
 
-// The device and the cause of a port that did not open; the window's box follows on stdout.
-void ReportPortFailure(const CZelkorDlg& dlg) {
+// The device and the cause of a port that did not open; empty when the port opened.
+std::string PortFailureLine(const CZelkorDlg& dlg) {
     if (dlg.m_portFailure == EPortFailure::kNone)
-        return;
+        return std::string();
     const std::string& strDevice = dlg.m_strPortFailureDevice;
     if (strDevice.find_first_not_of(" \t\r\n") == std::string::npos) {
         // A com key that is there but empty: the port has no device to try.
         std::string strKey = dlg.m_strPortFailurePort;
         std::transform(strKey.begin(), strKey.end(), strKey.begin(),
                        [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-        std::fprintf(stderr, "zelkor-cli: %s: the %s key of the settings names no device\n",
-                     dlg.m_strPortFailurePort.c_str(), strKey.c_str());
-        return;
+        return dlg.m_strPortFailurePort + ": the " + strKey + " key of the settings names no device";
     }
-    std::fprintf(stderr, "zelkor-cli: %s: %s\n", strDevice.c_str(),
-                 PortFailureWords(dlg.m_portFailure, dlg.m_portBusyCause, strDevice).c_str());
+    return strDevice + ": " + PortFailureWords(dlg.m_portFailure, dlg.m_portBusyCause, strDevice);
 }
 
-// -v: what the port selection took from the settings file, before the options override it.
-void NameRestoredSettings(CZelkorDlg& dlg, const std::string& strPort) {
+// Why the port did not open, before the window's box on stdout.
+void ReportPortFailure(const CZelkorDlg& dlg) {
+    const std::string strLine = PortFailureLine(dlg);
+    if (!strLine.empty())
+        std::fprintf(stderr, "zelkor-cli: %s\n", strLine.c_str());
+}
+
+// The chip and the HEX file the operation takes from the settings file because the command line
+// named none: one line in every run, so that nothing is acted on unseen.
+void NameSettingsTaken(const CCliOptions& o, CZelkorDlg& dlg) {
+    const bool bChip = o.nChip < 0 && dlg.m_nChipIndex < kChipCount;
+    const bool bHex =
+        o.strHexPath.empty() && o.pOperation && o.pOperation->bNeedsHex && !dlg.HexPath().empty();
+    if (!bChip && !bHex)
+        return;
+    std::string strWhat;
+    if (bChip)
+        strWhat = std::string("chip ") + ChipRow(dlg.m_nChipIndex).pszName;
+    if (bHex)
+        strWhat += (bChip ? " and HEX file " : "HEX file ") + dlg.HexPath();
+    std::fprintf(stderr, "zelkor-cli: %s from %s\n", strWhat.c_str(),
+                 o.strSettingsPath.empty() ? "./Zelkor.ini" : o.strSettingsPath.c_str());
+}
+
+// -v: what the port selection took from the settings file, before the options override it; a
+// value that the command line replaces is not named.
+void NameRestoredSettings(const CCliOptions& o, CZelkorDlg& dlg) {
+    const std::string& strPort = o.strPort;
     if (dlg.m_bSettingsOff) {
         std::fprintf(stderr, "zelkor-cli: no settings file\n");
         return;
@@ -162,30 +204,17 @@ void NameRestoredSettings(CZelkorDlg& dlg, const std::string& strPort) {
     bool bAny = false;
     if (dlg.SettingsValue("ptype", strValue, 0)) {
         bAny = true;
-        name("chip " + strValue + " (" +
-             (dlg.m_nChipIndex < kChipCount ? ChipRow(dlg.m_nChipIndex).pszName : "no such chip") + ")");
+        if (o.nChip < 0)
+            name("chip " + strValue + " (" +
+                 (dlg.m_nChipIndex < kChipCount ? ChipRow(dlg.m_nChipIndex).pszName : "no such chip") + ")");
     }
     if (dlg.SettingsValue("hex_pass", strValue, 0)) {
         bAny = true;
-        name("HEX file " + strValue);
+        if (o.strHexPath.empty())
+            name("HEX file " + strValue);
     }
     if (!bAny)
         name("no chip, no HEX file");
-}
-
-// Writes strData to strPath whole: into a temporary file beside it, renamed over it when complete.
-bool WriteWhole(const std::string& strPath, const std::string& strData) {
-    const std::string strTemp = strPath + ".part";
-    // The temporary is made anew: whatever holds its name (one a killed run left, a link somebody
-    // put there) is removed first, never written through.
-    std::error_code ec;
-    std::filesystem::remove(strTemp, ec);
-    if (!CreateFileWhole(strTemp, strData))
-        return false;
-    std::filesystem::rename(strTemp, strPath, ec);
-    if (ec)
-        std::filesystem::remove(strTemp, ec);
-    return !ec;
 }
 
 // Exit status of a command from the outcome the engine recorded.
@@ -221,6 +250,8 @@ CSessionSettings SessionSettings(const CCliOptions& o) {
     settings.answers = o.nAnswer == 1 ? EAnswers::kYes : o.nAnswer == 2 ? EAnswers::kNo : EAnswers::kAsk;
     settings.strSettingsPath = o.strSettingsPath;
     settings.bNoSettingsFile = o.bNoSettings;
+    // Zelkor.ini in the current folder is only read unless the user asks for it to be kept.
+    settings.bSettingsReadOnly = o.strSettingsPath.empty() && !o.bSaveSettings;
     settings.bNoEditor = !o.bOpenReport;
     settings.bOpenEditor = o.bOpenReport;
     return settings;
@@ -228,6 +259,12 @@ CSessionSettings SessionSettings(const CCliOptions& o) {
 
 // check: the HEX check of the window and a listing of the file's records, no port opened.
 int RunCheck(const CCliOptions& o) {
+    const std::string strUnreadable = WhyNotReadable(o.strHexPath);
+    if (!strUnreadable.empty()) {
+        std::fprintf(stderr, "zelkor-cli: check failed: cannot read '%s': %s\n", o.strHexPath.c_str(),
+                     strUnreadable.c_str());
+        return kExitFailed;
+    }
     CConsoleHost host(stdout, stderr, stdin, false, false);
     host.m_nVerbosity = o.nVerbosity;
     CZelkorDlg dlg(&host);
@@ -287,53 +324,6 @@ void HookHost(const CCliOptions& o, CConsoleHost& host, std::FILE* pTrace) {
     host.m_bNameLeftOver = o.nVerbosity >= 1;
 }
 
-// read -o and read --format hex: the report is built beside the file and renamed over it once
-// complete (the HEX image comes from the read's bytes, its report is only a temporary beside it);
-// the editor, if asked for, opens the finished file. The temporary's path, or "" when the report
-// goes where the window puts it.
-std::string TempReportPath(const CCliOptions& o, const std::string& strAppDir) {
-    if (!o.IsOperation(EOperation::kRead) || (o.strOutPath.empty() && !o.bHexFormat))
-        return std::string();
-    return (o.strOutPath.empty() ? (std::filesystem::path(strAppDir) / "Read.hex").string() : o.strOutPath) +
-           (o.bHexFormat ? ".report.part" : ".part");
-}
-
-// After a read that completed: the image or the report put in place, the configuration decoded,
-// their names on standard output. The exit status.
-int FinishRead(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage& image,
-               const std::string& strTempReport) {
-    int nExit = kExitDone;
-    std::string strReport = dlg.m_strReportPath;
-    if (strReport.empty())
-        strReport = JoinPath(dlg.m_szAppDir, "Read.txt");
-    std::error_code ec;
-    if (o.bHexFormat) {
-        strReport = o.strOutPath.empty() ? JoinPath(dlg.m_szAppDir, "Read.hex") : o.strOutPath;
-        if (!WriteWhole(strReport, image.Format(dlg.m_nAlgorithm, dlg.m_nProgSize, o.bSkipBlank))) {
-            std::fprintf(stderr, "zelkor-cli: cannot write '%s'\n", strReport.c_str());
-            nExit = kExitFailed;
-        }
-    } else if (!o.strOutPath.empty()) {
-        std::filesystem::rename(strTempReport, o.strOutPath, ec);
-        strReport = o.strOutPath;
-        if (ec) {
-            std::fprintf(stderr, "zelkor-cli: cannot write '%s'\n", strReport.c_str());
-            nExit = kExitFailed;
-        } else if (o.bOpenReport) {
-            StartTextEditor(strReport);
-        }
-    }
-    std::string strConfig;
-    if (nExit == kExitDone && o.bDecode &&
-        !WriteReadConfig(dlg.m_nChipIndex, image.m_bytes, strReport, strConfig))
-        nExit = kExitFailed;
-    if (nExit == kExitDone && o.nVerbosity >= 0)
-        std::printf("%s\n", strReport.c_str());
-    if (nExit == kExitDone && o.nVerbosity >= 0 && o.bDecode)
-        std::printf("%s\n", strConfig.c_str());
-    return nExit;
-}
-
 // The operation on the chip, once the port is selected and the options are applied: refused
 // before anything is sent when it cannot run, else run, with one line naming how it ended.
 int RunOperation(const CCliOptions& o, CZelkorDlg& dlg, CConsoleHost& host, const CHexImage& image,
@@ -361,6 +351,9 @@ int RunOperation(const CCliOptions& o, CZelkorDlg& dlg, CConsoleHost& host, cons
     }
     host.EndProgress();
     int nExit = ExitStatus(result.nOutcome);
+    // A port that did not open: the cause is why, not the box that says so.
+    if (result.nOutcome == EOutcome::kPortUnavailable && !PortFailureLine(dlg).empty())
+        result.strText = PortFailureLine(dlg);
     // Ended by a signal, the exit status tells why; otherwise one line names the outcome and the
     // text of its cause.
     if (result.nOutcome != EOutcome::kDone && !dlg.IsInterrupted())
@@ -382,7 +375,9 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort, CSe
     // that the wait does not see.
     if (isatty(STDIN_FILENO) == 1)
         std::setvbuf(stdin, nullptr, _IONBF, 0);
-    CConsoleHost host(stdout, stderr, stdin, isatty(STDIN_FILENO) == 1, isatty(STDERR_FILENO) == 1);
+    // With read -o - standard output is the report's: the texts and boxes go to standard error.
+    CConsoleHost host(o.bOutStdout ? stderr : stdout, stderr, stdin, isatty(STDIN_FILENO) == 1,
+                      isatty(STDERR_FILENO) == 1);
     host.m_nVerbosity = o.nVerbosity;
     CZelkorDlg dlg(&host);
     HookHost(o, host, pTrace);
@@ -417,9 +412,10 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort, CSe
     dlg.ApplySettings(chipFirst);
     dlg.SelectPort(o.strPort);
     if (o.nVerbosity >= 1)
-        NameRestoredSettings(dlg, o.strPort);
+        NameRestoredSettings(o, dlg);
     // The options over what the settings restored.
     dlg.ApplySettings(settings);
+    NameSettingsTaken(o, dlg);
 
     int nExit = RunOperation(o, dlg, host, image, strTempReport);
     // A HEX file given that cannot be read is not kept for the next run: with the edit empty, the
@@ -445,6 +441,15 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort, CSe
 
 // A chip operation: the trace, the record and the simulator around the engine on its port.
 int RunChipOperation(const CCliOptions& o, const CSerialLink::PortFactory& fnPort) {
+    // A read whose file cannot be made says so before the chip is read for nothing.
+    if (o.IsOperation(EOperation::kRead) && !o.strOutPath.empty() && !o.bOutStdout) {
+        const std::string strWhy = WhyNotWritable(o.strOutPath);
+        if (!strWhy.empty()) {
+            std::fprintf(stderr, "zelkor-cli: read: cannot write '%s': %s\n", o.strOutPath.c_str(),
+                         strWhy.c_str());
+            return kExitFailed;
+        }
+    }
     std::FILE* pTrace = nullptr;
     if (!OpenTrace(o, &pTrace))
         return UsageError("cannot write the trace file '" + o.strTracePath + "'");
@@ -473,15 +478,20 @@ int RunChipOperation(const CCliOptions& o, const CSerialLink::PortFactory& fnPor
 int RunCli(const std::vector<std::string>& args) {
     CCliOptions o;
     std::string strError;
-    if (!ParseCliOptions(args, o, strError))
+    if (!ParseCliOptions(args, o, strError)) {
+        if (o.strCommand == "batch") {
+            std::fprintf(stderr, "zelkor-cli batch: %s\n", strError.c_str());
+            return kExitUsage;
+        }
         return UsageError(strError + "; try 'zelkor-cli --help'");
+    }
     o.args = args;
     // The engine's texts in the language asked for; this program's own lines stay English.
     if (!UseLanguage(o.strLang.empty() ? LanguageOfEnvironment() : o.strLang) && !o.strLang.empty())
         std::fprintf(stderr,
                      "zelkor-cli: no catalogue of the English texts (zelkor.mo) found: texts stay Russian\n");
     if (o.bHelp) {
-        std::fputs(CliUsage().c_str(), stdout);
+        std::fputs(o.command == ECliCommand::kBatch ? BatchUsage().c_str() : CliUsage().c_str(), stdout);
         return kExitDone;
     }
     if (o.bVersion) {
@@ -490,18 +500,15 @@ int RunCli(const std::vector<std::string>& args) {
     }
     switch (o.command) {
     case ECliCommand::kChips:
-        ListChips(o.strPattern);
-        return kExitDone;
+        return ListChips(o.strPattern);
     case ECliCommand::kPorts:
-        ListPorts();
-        std::fflush(stdout);
-        return kExitDone;
+        return ListPorts();
     case ECliCommand::kCheck:
         return RunCheck(o);
     case ECliCommand::kDecode:
         return RunDecode(o);
     case ECliCommand::kBatch:
-        return RunBatch(o.ownArgs);
+        return RunBatch(o);
     case ECliCommand::kReplay:
         return RunReplay(o.ownArgs);
     default:

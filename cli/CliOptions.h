@@ -18,6 +18,17 @@ enum class ECliCommand {
     kReplay
 };
 
+// What batch takes beyond the options of every command (cli/BatchOptions.cpp).
+struct CBatchArguments {
+    std::string strJob; // the operation run on every unit
+    int nRepeat = -1;   // -1: not given
+    bool bContinuous = false;
+    std::string strSerial; // ADDR:START[:STEP[:FORMAT]]; empty: no serial numbers
+    bool bSerialReset = false;
+    std::string strSerialFile = "zelkor-serial.txt";
+    std::string strLogPath = "zelkor-batch.log";
+};
+
 struct CCliOptions {
     ECliCommand command = ECliCommand::kNone;
     const COperation* pOperation = nullptr; // the chip operation, for kOperation
@@ -39,12 +50,15 @@ struct CCliOptions {
     std::string strPattern;        // chips: names containing it; empty: all
 
     std::string strOutPath;      // read: where the report or image goes; empty: Read.txt as the window
+    bool bOutStdout = false;     // read -o -: the report or image on standard output
     bool bHexFormat = false;     // read: an Intel HEX image instead of the report
+    bool bFormatGiven = false;   // --format named; else -o FILE.hex or FILE.ihx asks for the image
     bool bSkipBlank = false;     // read --format hex: regions that read erased are left out
     bool bDecode = false;        // read: the configuration decoded into Read-config.txt as well
     int nVerbosity = 0;          // -1 errors only, 1 status texts with time stamps, 2 and the byte trace
     std::string strSettingsPath; // the settings file; empty: Zelkor.ini in the current directory
     bool bNoSettings = false;    // no settings file is read or written
+    bool bSaveSettings = false;  // the chip and the HEX file are written to the settings file
     std::string strLang;         // "en" or "ru"; empty: the language of the environment
 
     // Simulator (--port sim only).
@@ -57,6 +71,7 @@ struct CCliOptions {
 
     // A command that parses its own arguments: everything after its name, as given.
     std::vector<std::string> ownArgs;
+    CBatchArguments batch;
 
     bool IsSim() const { return strPort == "sim"; }
     bool IsOperation(EOperation op) const { return pOperation && pOperation->op == op; }

@@ -2,6 +2,7 @@
 
 #include "chips/Catalogue.h"
 #include "chips/ConfigBits.h"
+#include "cli/FileErrors.h"
 #include "hex/HexRecord.h"
 #include "platform/Directory.h"
 #include "platform/FileMapping.h"
@@ -22,7 +23,9 @@ int RunDecode(const CCliOptions& o) {
     CFileMapping file;
     std::map<uint32_t, BYTE> bytes;
     if (!file.OpenReadOnly(o.strHexPath)) {
-        std::fprintf(stderr, "zelkor-cli: decode: cannot read '%s'\n", o.strHexPath.c_str());
+        const std::string strWhy = WhyNotReadable(o.strHexPath);
+        std::fprintf(stderr, "zelkor-cli: decode: cannot read '%s'%s%s\n", o.strHexPath.c_str(),
+                     strWhy.empty() ? "" : ": ", strWhy.c_str());
         return 1;
     }
     const HexAddressRanges configRanges = ConfigByteRanges(o.nChip);
@@ -42,8 +45,7 @@ int RunDecode(const CCliOptions& o) {
     return 0;
 }
 
-bool WriteReadConfig(int nChipIndex, const CHexBytes& bytes, const std::string& strReportPath,
-                     std::string& strWritten) {
+std::string ReadConfigText(int nChipIndex, const CHexBytes& bytes) {
     std::map<uint32_t, BYTE> config;
     for (const auto& [nFirst, nEnd] : ConfigByteRanges(nChipIndex))
         for (uint32_t nAddr = nFirst; nAddr < nEnd; ++nAddr)
@@ -51,12 +53,21 @@ bool WriteReadConfig(int nChipIndex, const CHexBytes& bytes, const std::string& 
                 config[nAddr] = by;
     std::vector<CConfigLine> lines;
     DecodeConfig(nChipIndex, config, lines);
+    return FormatConfigTable(lines, "not read from the chip");
+}
+
+bool WriteReadConfig(int nChipIndex, const CHexBytes& bytes, const std::string& strReportPath,
+                     std::string& strWritten) {
+    // Beside the report, named after it: Read.txt gives Read-config.txt, x.hex x-config.txt.
     const size_t nSlash = strReportPath.find_last_of("/\\");
-    strWritten =
-        JoinPath(nSlash == std::string::npos ? "" : strReportPath.substr(0, nSlash), "Read-config.txt");
+    const size_t nNameAt = nSlash == std::string::npos ? 0 : nSlash + 1;
+    const size_t nDot = strReportPath.find_last_of('.');
+    const size_t nStemEnd = nDot == std::string::npos || nDot <= nNameAt ? strReportPath.size() : nDot;
+    strWritten = JoinPath(strReportPath.substr(0, nSlash == std::string::npos ? 0 : nSlash),
+                          strReportPath.substr(nNameAt, nStemEnd - nNameAt) + "-config.txt");
     // Made anew beside the report, as the report is: a link planted at the name is replaced, not
     // written through.
-    if (!WriteFileAtomically(strWritten, FormatConfigTable(lines, "not read from the chip"), false)) {
+    if (!WriteFileAtomically(strWritten, ReadConfigText(nChipIndex, bytes), false)) {
         std::fprintf(stderr, "zelkor-cli: cannot write '%s'\n", strWritten.c_str());
         return false;
     }

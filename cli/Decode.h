@@ -11,8 +11,11 @@
 // chip has no table.
 int RunDecode(const CCliOptions& options);
 
-// read --decode: the configuration words among the bytes read, decoded into Read-config.txt in the
-// directory of strReportPath. The path written in strWritten; false (and a line on standard error)
-// when the file cannot be written.
+// The configuration words among the bytes read, decoded as a table.
+std::string ReadConfigText(int nChipIndex, const CHexBytes& bytes);
+
+// read --decode: the configuration words among the bytes read, decoded into a file beside the
+// report, named after it (Read.txt: Read-config.txt, x.hex: x-config.txt). The path written in strWritten;
+// false (and a line on standard error) when the file cannot be written.
 bool WriteReadConfig(int nChipIndex, const CHexBytes& bytes, const std::string& strReportPath,
                      std::string& strWritten);

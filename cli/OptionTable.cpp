@@ -145,18 +145,24 @@ void AddEngineOptions(CLI::App& app, CCliOptions& o) {
         if (!ParseVddOption(str, o.nVddIndex, strError))
             Refuse(strError);
     });
-    AddText(app, "-o,--output", "FILE", "read: the file to write, complete or not at all", o.strOutPath,
-            "a file name");
-    AddValue(app, "--format", "F", "read: report (Read.txt layout) or hex (Intel HEX image)",
+    AddText(app, "-o,--output", "FILE",
+            "read: the file to write, complete or not at all; - for standard\n"
+            "output (the status texts go to standard error then)",
+            o.strOutPath, "a file name");
+    AddValue(app, "--format", "F",
+             "read: report (Read.txt layout) or hex (Intel HEX image); without\n"
+             "it -o FILE.hex or FILE.ihx writes the image, any other name the report",
              [&o](const std::string& str) {
                  if (str != "report" && str != "hex")
                      Refuse("option '--format': '" + str + "' is not report or hex");
                  o.bHexFormat = str == "hex";
+                 o.bFormatGiven = true;
              });
     AddFlag(app, "--skip-blank", "read --format hex: leave out lines that read erased",
             [&o] { o.bSkipBlank = true; });
     AddFlag(app, "--decode",
-            "read: also write the configuration by name to Read-config.txt beside the report",
+            "read: also write the configuration by name beside the report\n"
+            "(Read-config.txt, or X-config.txt for -o X.txt; after it with -o -)",
             [&o] { o.bDecode = true; });
     AddFlag(app, "-q,--quiet", "errors only", [&o] { o.nVerbosity = -1; });
     AddFlag(app, "-v,--verbose", "status texts with time stamps; -vv also the byte trace on stderr",
@@ -188,9 +194,12 @@ void AddAnswerOptions(CLI::App& app, CCliOptions& o) {
     });
     AddFlag(app, "--open", "open Read.txt in the text editor after a read", [&o] { o.bOpenReport = true; });
     AddText(app, "--settings", "FILE",
-            "the settings file read and written (default Zelkor.ini in the\n"
-            "current directory); -v names the values restored from it",
+            "the settings file, read and written (without it Zelkor.ini in the\n"
+            "current directory is read, and written only with --save-settings);\n"
+            "-v names the values restored from it",
             o.strSettingsPath, "a file name");
+    AddFlag(app, "--save-settings", "write the chip and the HEX file to Zelkor.ini (or --settings FILE)",
+            [&o] { o.bSaveSettings = true; });
     AddFlag(app, "--no-settings", "read and write no settings file", [&o] { o.bNoSettings = true; });
     AddValue(app, "--lang", "LANG",
              "language of the boxes and status texts: en or ru (default: the\n"
@@ -206,7 +215,7 @@ void AddAnswerOptions(CLI::App& app, CCliOptions& o) {
             o.strTracePath, "");
     AddText(app, "--record", "FILE",
             "record the session: each burst of bytes with its direction and time,\n"
-            "one a line, for zelkor-cli replay",
+            "one a line, for zelkor-cli replay (batch: a prefix, one file per unit)",
             o.strRecordPath, "a file name");
 }
 

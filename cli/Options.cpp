@@ -1,6 +1,7 @@
 #include "cli/Options.h"
 
 #include "app/ZelkorDlg.h"
+#include "cli/BatchOptions.h"
 #include "cli/ChipMatch.h"
 #include "cli/OptionTable.h"
 
@@ -33,10 +34,14 @@ void BuildParser(CLI::App& app, const std::vector<CCliCommandDef>& commands, CCl
     }
 }
 
-// Every option of the parser and its commands.
-std::vector<const CLI::Option*> AllOptions(const CLI::App& app) {
+// Every option of the parser and of the commands named on the line: an option of another command
+// neither makes a prefix ambiguous nor is taken.
+std::vector<const CLI::Option*> AllOptions(const CLI::App& app, const std::vector<std::string>& args) {
     std::vector<const CLI::Option*> options = app.get_options();
-    for (const CLI::App* pCommand : app.get_subcommands([](const CLI::App*) { return true; })) {
+    const auto named = [&args](const CLI::App* pCommand) {
+        return std::find(args.begin(), args.end(), pCommand->get_name()) != args.end();
+    };
+    for (const CLI::App* pCommand : app.get_subcommands(named)) {
         const std::vector<const CLI::Option*> own = pCommand->get_options();
         options.insert(options.end(), own.begin(), own.end());
     }
@@ -61,7 +66,7 @@ bool TakesValue(const CLI::Option* pOption) {
 bool SpellOptionsOut(std::vector<std::string>& args, const CLI::App& app,
                      const std::vector<CCliCommandDef>& commands, size_t& nMark, size_t& nOwn,
                      std::string& strError) {
-    const std::vector<const CLI::Option*> options = AllOptions(app);
+    const std::vector<const CLI::Option*> options = AllOptions(app, args);
     auto needsValue = [&](size_t i, const std::string& strSpelled) {
         if (i + 1 < args.size())
             return true;
@@ -176,6 +181,26 @@ bool SpellOptionsOut(std::vector<std::string>& args, const CLI::App& app,
     return true;
 }
 
+// FILE.hex and FILE.ihx, in any case.
+bool HasHexExtension(const std::string& strPath) {
+    const size_t nDot = strPath.find_last_of('.');
+    if (nDot == std::string::npos || strPath.find_first_of("/\\", nDot) != std::string::npos)
+        return false;
+    std::string strExt = strPath.substr(nDot + 1);
+    std::transform(strExt.begin(), strExt.end(), strExt.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return strExt == "hex" || strExt == "ihx";
+}
+
+// A parse that CLI11 refused: its message, and the command met so far for the words of the usage
+// error. false.
+bool Refused(const CLI::App& app, const CLI::ParseError& error, CCliOptions& o, std::string& strError) {
+    strError = error.what();
+    for (const CLI::App* pSub : app.get_subcommands())
+        o.strCommand = pSub->get_name();
+    return false;
+}
+
 } // namespace
 
 const std::vector<CCliCommandDef>& CliCommands() {
@@ -197,7 +222,7 @@ const std::vector<CCliCommandDef>& CliCommands() {
             {"batch", ECliCommand::kBatch,
              "run one job on several programmers at once, with serial numbers and\n"
              "an audit log (zelkor-cli batch --help)",
-             false, true, nullptr},
+             false, false, &AddBatchArguments},
             {"replay", ECliCommand::kReplay,
              "play the programmer's side of a session recorded with --record to the\n"
              "engine and check that it sends the same bytes (zelkor-cli replay --help)",
@@ -232,9 +257,12 @@ bool ParseCliOptions(const std::vector<std::string>& argsGiven, const std::vecto
     std::reverse(args.begin(), args.end()); // CLI11 takes its arguments from the back
     try {
         app.parse(args);
+    } catch (const CLI::RequiredError& e) {
+        // --help answers whatever is missing.
+        if (!o.bHelp)
+            return Refused(app, e, o, strError);
     } catch (const CLI::ParseError& e) {
-        strError = e.what();
-        return false;
+        return Refused(app, e, o, strError);
     }
 
     const CCliCommandDef* pCommand = nullptr;
@@ -289,6 +317,11 @@ bool ParseCliOptions(const std::vector<std::string>& argsGiven, const std::vecto
         strError += ")";
         return false;
     }
+    return CheckCombinations(*pCommand, o, strError);
+}
+
+bool CheckCombinations(const CCliCommandDef& command, CCliOptions& o, std::string& strError) {
+    const CCliCommandDef* pCommand = &command;
     if ((o.bHexFormat || o.bSkipBlank || !o.strOutPath.empty()) && !o.IsOperation(EOperation::kRead)) {
         strError = "options --output, --format and --skip-blank go with read only";
         return false;
@@ -297,12 +330,20 @@ bool ParseCliOptions(const std::vector<std::string>& argsGiven, const std::vecto
         strError = "option --decode goes with read only";
         return false;
     }
+    o.bOutStdout = o.strOutPath == "-";
+    if (!o.bFormatGiven && !o.bOutStdout && HasHexExtension(o.strOutPath))
+        o.bHexFormat = true;
+    if (o.bOutStdout && o.bOpenReport) {
+        strError = "option --open needs a report file, not -o -";
+        return false;
+    }
     if (o.command == ECliCommand::kDecode && (o.nChip < 0 || o.strHexPath.empty())) {
         strError = "decode needs a chip and a HEX file (--chip CHIP --hex FILE)";
         return false;
     }
-    if (o.bNoSettings && !o.strSettingsPath.empty()) {
-        strError = "options --settings and --no-settings exclude each other";
+    if (o.bNoSettings && (!o.strSettingsPath.empty() || o.bSaveSettings)) {
+        strError = std::string("options ") + (o.bSaveSettings ? "--save-settings" : "--settings") +
+                   " and --no-settings exclude each other";
         return false;
     }
     if (o.bSkipBlank && !o.bHexFormat) {
@@ -317,7 +358,7 @@ bool ParseCliOptions(const std::vector<std::string>& argsGiven, const std::vecto
         strError = o.strCommand + " needs a port (--port COM1..COM4, a device path, or sim)";
         return false;
     }
-    if (o.bSimOptionSeen && !o.IsSim()) {
+    if (o.bSimOptionSeen && !o.IsSim() && o.command != ECliCommand::kBatch) {
         strError = "the --sim-... options need --port sim";
         return false;
     }
@@ -347,7 +388,8 @@ std::string CliUsage() {
         if (const CLI::App* pSub = FindCommand(app, def.pszName))
             for (const CLI::Option* pPositional : pSub->get_options())
                 if (pPositional->get_positional())
-                    strName += " [" + pPositional->get_name() + "]";
+                    strName += pPositional->get_required() ? " " + pPositional->get_name()
+                                                           : " [" + pPositional->get_name() + "]";
         strText += column(strName, kCommandColumn, def.pszHelp);
     }
     strText += "\nOptions:\n";
@@ -374,7 +416,7 @@ std::string CliUsage() {
            "\n"
            "Exit status:\n"
            "  0            done\n"
-           "  1            failed on the chip or the file, or done with exceptions\n"
+           "  1            failed on the chip or the file, done with exceptions, or nothing found\n"
            "  2            usage error, or refused (no chip chosen, a button the chip does not have)\n"
            "  3            the port could not be opened\n"
            "  4            the programmer does not respond\n"

@@ -35,5 +35,9 @@ bool ParseCliOptions(const std::vector<std::string>& args, CCliOptions& options,
 bool ParseCliOptions(const std::vector<std::string>& args, const std::vector<CCliCommandDef>& commands,
                      CCliOptions& options, std::string& strError);
 
+// The checks of the options that depend on each other and on the command, once the line is parsed;
+// -o FILE.hex without --format asks for the HEX image.
+bool CheckCombinations(const CCliCommandDef& command, CCliOptions& options, std::string& strError);
+
 // Text of --help.
 std::string CliUsage();

@@ -12,6 +12,9 @@ bool ReadOrCreateFile(const std::string& strPath, std::string& strContent, size_
 // The same without creating or changing anything: false also when the file is not there.
 bool ReadRegularFile(const std::string& strPath, std::string& strContent, size_t nMaxBytes);
 
+// true when nothing at all is at strPath (no file, no link, no folder of its name).
+bool PathIsMissing(const std::string& strPath);
+
 // Reads the whole file into strContent without creating or changing it. false when it cannot be
 // opened or read (strContent is then empty).
 bool ReadWholeFile(const std::string& strPath, std::string& strContent);

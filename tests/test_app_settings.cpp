@@ -85,6 +85,31 @@ TEST_F(Settings, ReadOfMissingFileCreatesItEmpty) {
     EXPECT_EQ(std::filesystem::file_size(IniPath()), 0u);
 }
 
+// Read-only, as the console keeps Zelkor.ini unless asked: a missing file stays missing, a file
+// there is read, and writes are taken and forgotten; a file that cannot be read still says so.
+TEST_F(Settings, ReadOnlyReadsWhatIsThereAndWritesNothing) {
+    m_dlg.m_bSettingsReadOnly = true;
+    std::string strValue = "keep";
+    EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 0), 0);
+    EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 1), 1);
+    m_dlg.SaveSettings();
+    EXPECT_FALSE(std::filesystem::exists(IniPath()));
+
+    WriteIni("ptype=012\r\ncom1=/dev/x");
+    EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 0), 1);
+    EXPECT_EQ(strValue, "012");
+    strValue = "099";
+    EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 1), 1);
+    EXPECT_EQ(m_dlg.WritePortSetting("com1", "/dev/y"), 1);
+    EXPECT_EQ(ReadIni(), "ptype=012\r\ncom1=/dev/x");
+    EXPECT_TRUE(m_host.m_boxes.empty());
+
+    std::filesystem::remove(IniPath());
+    std::filesystem::create_directory(IniPath());
+    EXPECT_EQ(m_dlg.SettingsValue("ptype", strValue, 0), 0);
+    EXPECT_EQ(m_host.BoxTexts(), std::vector<std::string>{kOpenFailed});
+}
+
 TEST_F(Settings, OpenFailureShowsBoxInBothModes) {
     // A directory where the file should be cannot be opened for reading and writing.
     std::filesystem::create_directory(IniPath());

@@ -242,10 +242,10 @@ protected:
         std::filesystem::copy_file(std::string(ZELKOR_FIXTURES) + "/e2e/pic16f84a.hex",
                                    m_strDir + "/f84.hex");
     }
-    CCliResult Batch(const std::string& strPorts, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"batch",      "-p",          strPorts,  "-c",
-                                         "PIC16F84A",  "-f",          "f84.hex", "--serial",
-                                         "0x4200:100", "--sim-state", "unit"};
+    CCliResult Batch(const std::string& strPorts, std::vector<std::string> extra = {},
+                     const std::string& strSerial = "0x4200:100") {
+        std::vector<std::string> args = {"batch",   "-p",       strPorts,  "-c",          "PIC16F84A", "-f",
+                                         "f84.hex", "--serial", strSerial, "--sim-state", "unit"};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back("program");
         return RunZelkorCli(args, m_strDir);
@@ -336,6 +336,53 @@ TEST_F(BatchRun, FaultyUnitFailsAloneAndItsNumberIsReused) {
     }
 }
 
+// A START that differs from where the counter goes on is a usage error naming both, unless
+// --serial-reset asks for it; a counter file deleted under a kept log revives no number.
+TEST_F(BatchRun, StartThatDiffersFromTheCounterNeedsAReset) {
+    ASSERT_EQ(Batch("sim,sim").nExit, 0);
+    ASSERT_EQ(ReadFile(m_strDir + "/zelkor-serial.txt"), "102\n");
+    auto passedSerials = [&] {
+        std::set<long long> serials;
+        for (const CBatchLogLine& line : LogLines())
+            if (line.bPassed)
+                serials.insert(line.nSerial);
+        return serials;
+    };
+    const struct {
+        std::string strSerial;
+        std::vector<std::string> extra;
+        bool bDeleteCounter;
+        int nExit;
+        std::vector<std::string> named; // in the usage error
+        std::set<long long> serials;    // kept in the log after the run
+    } cases[] = {
+        {"0x4200:100", {}, false, 2, {"starts at 100", "goes on at 102"}, {100, 101}},
+        {"0x4200:7", {}, false, 2, {"starts at 7", "goes on at 102"}, {100, 101}},
+        {"0x4200:102", {}, false, 0, {}, {100, 101, 102, 103}},
+        // Reset: the numbers the log shows kept are still passed over.
+        {"0x4200:101", {"--serial-reset"}, false, 0, {}, {100, 101, 102, 103, 104, 105}},
+        {"0x4200:1",
+         {},
+         true,
+         2,
+         {"starts at 1", "is missing", "up to 105", "give 106"},
+         {100, 101, 102, 103, 104, 105}},
+        {"0x4200:106", {}, true, 0, {}, {100, 101, 102, 103, 104, 105, 106, 107}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strSerial);
+        if (c.bDeleteCounter)
+            std::filesystem::remove(m_strDir + "/zelkor-serial.txt");
+        const CCliResult r = Batch("sim,sim", c.extra, c.strSerial);
+        EXPECT_EQ(r.nExit, c.nExit) << r.strOut << r.strErr;
+        for (const std::string& strNamed : c.named)
+            EXPECT_NE(r.strErr.find(strNamed), std::string::npos) << r.strErr;
+        EXPECT_EQ(passedSerials(), c.serials);
+    }
+    // Nothing below the log's highest came back as free.
+    EXPECT_EQ(ReadFile(m_strDir + "/zelkor-serial.txt"), "108\n");
+}
+
 TEST_F(BatchRun, ContinuousPortsGoOnByThemselves) {
     const CCliResult result = Batch("sim,sim", {"--continuous", "--repeat", "3"});
     ASSERT_EQ(result.nExit, 0) << result.strOut << result.strErr;
@@ -359,6 +406,48 @@ TEST_F(BatchRun, PortThatDoesNotOpenLeavesTheOthersGoing) {
     EXPECT_EQ(ReadFile(m_strDir + "/zelkor-serial.txt"), "102\n");
 }
 
+// batch is parsed with the other commands: every option of zelkor-cli before or after it, in the
+// same spellings; what a batch cannot honour is refused by name.
+TEST(BatchUsage, TakesTheOptionsOfEveryCommandAnywhere) {
+    const struct {
+        std::vector<std::string> args;
+        int nExit;
+        const char* pszOut; // the start of standard output, or of standard error for a usage error
+    } cases[] = {
+        {{"batch", "-p", "sim,sim", "-c", "PIC16F84A", "blank", "-y", "-q"}, 0, ""},
+        {{"batch", "-p", "sim", "-c", "PIC16F84A", "blank", "--lang", "en", "-v"}, 0, "sim#1: passed\n"},
+        {{"-yc", "PIC16F84A", "--lang=ru", "batch", "blank", "--rep", "1", "-psim"}, 0, "sim#1: passed\n"},
+        {{"batch", "--help"}, 0, "usage: zelkor-cli batch -p PORT[,PORT...] -c CHIP"},
+        {{"batch", "-p", "sim", "-c", "PIC16F84A", "blank", "-n"},
+         2,
+         "zelkor-cli batch: --no: batch answers OK to every box"},
+        {{"batch", "-p", "sim", "-c", "PIC16F84A", "blank", "--sim-stuck", "0x10"},
+         2,
+         "zelkor-cli batch: the simulator's faults go with each port"},
+        {{"batch", "-p", "sim", "-c", "PIC16F84A", "blank", "--repeat", "0"},
+         2,
+         "zelkor-cli batch: option '--repeat'"},
+        {{"batch", "-p", "sim", "-c", "PIC16F84A"}, 2, "zelkor-cli batch: JOB is required"},
+        {{"batch", "-p", "sim", "-c", "PIC16F84A", "--bogus", "blank"},
+         2,
+         "zelkor-cli batch: unknown option '--bogus'"},
+    };
+    CTempDir temp("zelkor-batch");
+    ASSERT_TRUE(temp.IsValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const CCliResult r = RunZelkorCli(c.args, temp.Path());
+        EXPECT_EQ(r.nExit, c.nExit) << r.strOut << r.strErr;
+        const std::string& strShown = c.nExit == 2 ? r.strErr : r.strOut;
+        EXPECT_EQ(strShown.rfind(c.pszOut, 0), 0u) << strShown;
+        if (*c.pszOut == '\0') {
+            EXPECT_EQ(r.strOut, "");
+        }
+    }
+    EXPECT_NE(RunZelkorCli({"batch", "--help"}, temp.Path()).strOut.find("--serial-reset"),
+              std::string::npos);
+}
+
 TEST(BatchUsage, RefusedBeforeAnyPortOpens) {
     const struct {
         std::vector<std::string> args;
@@ -371,7 +460,7 @@ TEST(BatchUsage, RefusedBeforeAnyPortOpens) {
         {{"-p", "sim", "-c", "PIC18F452", "--continuous", "blank"}, "--continuous needs a chip"},
         {{"-p", "sim:loud=1", "-c", "PIC16F84A", "blank"}, "'loud=1' is not a simulator fault"},
         {{"-p", "COM2,COM2", "-c", "PIC16F84A", "blank"}, "port 'COM2' is listed twice"},
-        {{"-p", "sim", "-c", "PIC99", "blank"}, "'PIC99' is not a chip"},
+        {{"-p", "sim", "-c", "PIC99", "blank"}, "unknown chip 'PIC99'"},
         {{"-p", "sim", "-c", "PIC16F84A", "-f", "none.hex", "program"},
          "cannot read the HEX file 'none.hex'"},
         {{"-p", "sim", "-c", "PIC16F84A", "-f", "end.hex", "--serial", "0x4201:1", "program"},

@@ -44,10 +44,11 @@ protected:
             waitpid(m_pid, nullptr, 0);
         }
     }
-    std::vector<std::string> BatchArgs(const std::string& strRepeat) const {
+    std::vector<std::string> BatchArgs(const std::string& strRepeat,
+                                       const std::string& strStart = "100") const {
         return {"batch",    "-p",        "sim,sim,sim:weak-min=0x10,sim",
                 "-c",       "PIC16F84A", "-f",
-                "f84.hex",  "--serial",  "0x4200:100",
+                "f84.hex",  "--serial",  "0x4200:" + strStart,
                 "--repeat", strRepeat,   "--sim-paced",
                 "program"};
     }
@@ -130,8 +131,9 @@ TEST_P(BatchKill, LosesNoLineAndReusesNoNumber) {
     }
     ExpectEveryNumberOnce("after the kill", true);
 
-    // The next batch goes on from there.
-    const CCliResult result = RunZelkorCli(BatchArgs("1"), m_strDir);
+    // The next batch goes on from there, at the number the counter file names.
+    const std::string strNext = SplitLines(ReadFile(m_strDir + "/zelkor-serial.txt")).at(0);
+    const CCliResult result = RunZelkorCli(BatchArgs("1", strNext), m_strDir);
     EXPECT_EQ(result.nExit, 1) << result.strOut << result.strErr; // the weak unit fails
     ExpectEveryNumberOnce("after the next batch", false);
 }

@@ -43,8 +43,9 @@ TEST(CliCtrlC, CtrlCDuringAPacedReadEndsItAsUsual) {
     ASSERT_TRUE(SetConsoleCtrlHandler(&TakeCtrlC, TRUE));
 
     // 8K words at the line rate: the read takes several seconds.
-    std::wstring wstrCommand = L"\"" + WideFromUtf8(ZELKOR_CLI_PATH) +
-                               L"\" -p sim --sim-paced --sim-state state.hex -c PIC16F877A read";
+    std::wstring wstrCommand =
+        L"\"" + WideFromUtf8(ZELKOR_CLI_PATH) +
+        L"\" -p sim --sim-paced --save-settings --sim-state state.hex -c PIC16F877A read";
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;

@@ -108,7 +108,7 @@ TEST_F(CliDecode, ReadDecodeWritesTheTableBesideAnUnchangedReport) {
     std::filesystem::create_directory(strOutDir);
     r = run({"read", "--decode", "-o", strOutDir + "/r.txt"});
     ASSERT_EQ(r.nExit, 0) << r.strOut << r.strErr;
-    EXPECT_EQ(ReadText(strOutDir + "/Read-config.txt"), kF877aTable);
+    EXPECT_EQ(ReadText(strOutDir + "/r-config.txt"), kF877aTable);
     r = RunZelkorCli({"--port", "sim", "-c", "PIC16F89", "read", "--decode"}, m_temp.Path());
     EXPECT_EQ(r.nExit, 2);
     EXPECT_NE(r.strErr.find("read --decode: PIC16F89 has no configuration table"), std::string::npos)

@@ -155,7 +155,7 @@ TEST(CliOptions, SpellingErrorsNameTheOptionAsTyped) {
     };
     const Case cases[] = {
         {{"--s", "x", "chips"},
-         "option '--s' is ambiguous: --skip-blank --spi-status --settings --sim-state"},
+         "option '--s' is ambiguous: --skip-blank --spi-status --settings --save-settings --sim-state"},
         {{"--h", "chips"}, "option '--h' is ambiguous: --hex --help"},
         {{"--foo", "chips"}, "unknown option '--foo'"},
         {{"--foo=1", "chips"}, "unknown option '--foo'"},

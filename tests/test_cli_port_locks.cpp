@@ -147,7 +147,7 @@ TEST_F(CliPortLocks, KilledOrHungUpRunLeavesThePortToTheNextOne) {
         SCOPED_TRACE(nSignal);
         fs::remove(m_strDir + "/Zelkor.ini");
         fs::remove(m_strDir + "/out.txt");
-        Start({"-p", sim.m_strSlave, "-c", "PIC16F877A", "-y", "read"});
+        Start({"-p", sim.m_strSlave, "-c", "PIC16F877A", "-y", "--save-settings", "read"});
         ASSERT_TRUE(WaitForOutput("Чтение.\n")) << ReadFile(m_strDir + "/out.txt");
         const pid_t pid = m_pid;
         const int nExit = SignalAndReap(nSignal);

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
@@ -83,7 +84,8 @@ TEST_F(CliPorts, ListsTheDevicesInColumnsAfterAHeader) {
     setenv("ZELKOR_DEVICE_ROOT", (m_strDir + "/nothing").c_str(), 1);
     const CCliResult empty = RunZelkorCli({"ports"}, m_strDir);
     unsetenv("ZELKOR_DEVICE_ROOT");
-    EXPECT_EQ(empty.nExit, 0);
+    EXPECT_EQ(empty.nExit, 1); // found nothing
+    EXPECT_EQ(empty.strErr, "zelkor-cli: no serial device found\n");
     EXPECT_EQ(SplitLines(empty.strOut).size(), 1u) << empty.strOut;
 }
 
@@ -103,7 +105,8 @@ TEST_F(CliPorts, FailureNamesTheDeviceAndTheCause) {
         const std::vector<std::string> lines = FailedReadErrors(c.strPort);
         ASSERT_EQ(lines.size(), 2u) << c.strPort;
         EXPECT_EQ(lines[0], c.strLine);
-        EXPECT_EQ(lines[1], "zelkor-cli: read failed: Выбраный порт занят!");
+        // The outcome line gives the same cause.
+        EXPECT_EQ(lines[1], "zelkor-cli: read failed: " + c.strLine.substr(strlen("zelkor-cli: ")));
     }
 }
 

@@ -167,7 +167,10 @@ TEST_F(CliRun, WithoutATerminalTheConfirmationTakesCancelAndNothingIsSent) {
 TEST_F(CliRun, TheChipChosenOnceComesBackFromTheSettings) {
     // The first run saves the chip when it ends, although its port does not open.
     EXPECT_EQ(
-        RunZelkorCli({"-p", "/nonexistent/zelkor", "-c", "PIC16F84A", "-n", "erase-pm"}, m_strDir).nExit, 3);
+        RunZelkorCli({"-p", "/nonexistent/zelkor", "-c", "PIC16F84A", "-n", "--save-settings", "erase-pm"},
+                     m_strDir)
+            .nExit,
+        3);
     CPtyPair pty;
     ASSERT_TRUE(pty.IsOpen());
     CPtyProgrammer programmer(pty, kErasePm84);

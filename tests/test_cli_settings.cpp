@@ -62,6 +62,53 @@ TEST_F(CliSettings, FileGivenIsReadAndWrittenAndVerboseNamesWhatItRestored) {
     EXPECT_EQ(Read("Zelkor.ini"), "ptype=084");
 }
 
+// Zelkor.ini in the current folder is read, never written unless asked for; whatever the
+// operation takes from it is named on stderr in every run, -q included.
+TEST_F(CliSettings, DefaultFileIsOnlyReadAndWhatItGivesIsNamed) {
+    EXPECT_EQ(Erase({"-c", "16F84A"}).nExit, 0);
+    EXPECT_FALSE(Exists("Zelkor.ini"));
+
+    const std::string strIni = "ptype=084\r\nhex_pass=" + (m_temp / "a.hex");
+    Write("Zelkor.ini", strIni);
+    const std::string strFrom = " from ./Zelkor.ini\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string strLine; // empty: no line names the settings
+    } cases[] = {
+        {{}, "zelkor-cli: chip PIC16F84A and HEX file " + (m_temp / "a.hex") + strFrom},
+        {{"-q"}, "zelkor-cli: chip PIC16F84A and HEX file " + (m_temp / "a.hex") + strFrom},
+        {{"-c", "PIC16F628"}, "zelkor-cli: HEX file " + (m_temp / "a.hex") + strFrom},
+        {{"-f", m_temp / "a.hex"}, "zelkor-cli: chip PIC16F84A" + strFrom},
+        {{"-c", "PIC16F628", "-f", m_temp / "a.hex"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"verify", "-y", "-p", "sim"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CCliResult r = RunZelkorCli(args, m_temp.Path());
+        SCOPED_TRACE(r.strErr);
+        const size_t nAt = r.strErr.find(" from ");
+        if (c.strLine.empty()) {
+            EXPECT_EQ(nAt, std::string::npos);
+        } else {
+            EXPECT_EQ(r.strErr.rfind(c.strLine, 0), 0u);
+            EXPECT_EQ(r.strErr.find(" from ", nAt + 1), std::string::npos); // once
+        }
+        EXPECT_EQ(Read("Zelkor.ini"), strIni);
+    }
+    // An operation without a HEX file names only the chip; -v names nothing the command line replaced.
+    const CCliResult erase = Erase({});
+    EXPECT_EQ(erase.strErr, "zelkor-cli: chip PIC16F84A" + strFrom);
+    const CCliResult verbose = Erase({"-v", "-c", "PIC16F628"});
+    EXPECT_EQ(verbose.nExit, 0) << verbose.strErr;
+    EXPECT_EQ(verbose.strErr.find("084"), std::string::npos) << verbose.strErr;
+    EXPECT_EQ(Read("Zelkor.ini"), strIni);
+
+    // --save-settings keeps what this run used.
+    EXPECT_EQ(Erase({"-c", "PIC16F628", "--save-settings"}).nExit, 0);
+    EXPECT_EQ(Read("Zelkor.ini"), "ptype=067\r\nhex_pass=" + (m_temp / "a.hex"));
+    EXPECT_EQ(Erase({"--save-settings", "--no-settings"}).nExit, 2);
+}
+
 TEST_F(CliSettings, NoSettingsReadsAndWritesNoFile) {
     const CCliResult fresh = Erase({"-c", "16F84A", "--no-settings"});
     EXPECT_EQ(fresh.nExit, 0) << fresh.strErr;
@@ -81,12 +128,12 @@ TEST_F(CliSettings, NoSettingsReadsAndWritesNoFile) {
 TEST_F(CliSettings, HexPathThatCannotBeReadIsNotSaved) {
     Write("Zelkor.ini", "ptype=084\r\nhex_pass=" + (m_temp / "a.hex"));
     for (const std::string& strBad : {m_temp / "missing.hex", m_temp.Path()}) {
-        const CCliResult r = Erase({"-f", strBad});
+        const CCliResult r = Erase({"--save-settings", "-f", strBad});
         EXPECT_EQ(r.nExit, 0) << r.strErr;
         EXPECT_EQ(Read("Zelkor.ini"), "ptype=084\r\nhex_pass=" + (m_temp / "a.hex")) << strBad;
     }
     Write("b.hex", ":00000001FF\r\n");
-    EXPECT_EQ(Erase({"-f", m_temp / "b.hex"}).nExit, 0);
+    EXPECT_EQ(Erase({"--save-settings", "-f", m_temp / "b.hex"}).nExit, 0);
     EXPECT_EQ(Read("Zelkor.ini"), "ptype=084\r\nhex_pass=" + (m_temp / "b.hex"));
 }
 
@@ -162,7 +209,7 @@ TEST_F(CliSettings, HexPathWithLineBreakIsAUsageError) {
 TEST_F(CliSettings, LfOnlyFileKeepsEveryEntry) {
     // As an editor leaves it: each line ended by an LF alone, the port key too.
     Write("Zelkor.ini", "ptype=084\nhex_pass=" + (m_temp / "a.hex") + "\ncom2=/nonexistent/zelkor-usb\n");
-    const CCliResult first = Erase({"-v"});
+    const CCliResult first = Erase({"-v", "--save-settings"});
     EXPECT_EQ(first.nExit, 0) << first.strErr;
     EXPECT_NE(first.strErr.find("chip 084 (PIC16F84A)\n"), std::string::npos) << first.strErr;
     EXPECT_NE(first.strErr.find("HEX file " + (m_temp / "a.hex") + "\n"), std::string::npos) << first.strErr;
@@ -172,10 +219,10 @@ TEST_F(CliSettings, LfOnlyFileKeepsEveryEntry) {
     EXPECT_EQ(Read("Zelkor.ini"), strAfter);
 
     // Another chip and the same again: nothing else changes, nothing is lost.
-    EXPECT_EQ(Erase({"-c", "PIC16F628"}).nExit, 0);
+    EXPECT_EQ(Erase({"-c", "PIC16F628", "--save-settings"}).nExit, 0);
     const std::string strOther = strAfter.substr(0, 6) + "067" + strAfter.substr(9);
     EXPECT_EQ(Read("Zelkor.ini"), strOther);
-    const CCliResult port = Erase({"-p", "COM2", "-c", "PIC16F628"});
+    const CCliResult port = Erase({"-p", "COM2", "-c", "PIC16F628", "--save-settings"});
     EXPECT_EQ(port.nExit, 3) << port.strErr;
     EXPECT_NE(port.strErr.find("/nonexistent/zelkor-usb"), std::string::npos) << port.strErr;
     EXPECT_EQ(Read("Zelkor.ini"), strOther);

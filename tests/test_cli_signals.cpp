@@ -131,8 +131,8 @@ TEST_F(CliSignals, SignalDuringAPacedReadEndsItAsUsual) {
         std::filesystem::remove(m_dir / "state.hex");
         m_strTerminal.clear();
         // 8K words at the line rate: the read takes several seconds.
-        Start({"-p", "sim", "--sim-paced", "--sim-state", (m_dir / "state.hex").string(), "-c", "PIC16F877A",
-               "read"},
+        Start({"-p", "sim", "--sim-paced", "--save-settings", "--sim-state", (m_dir / "state.hex").string(),
+               "-c", "PIC16F877A", "read"},
               false);
         ASSERT_TRUE(WaitForOutput("Чтение.\n")) << Output();
         for (auto until = std::chrono::steady_clock::now() + 5s;
@@ -150,7 +150,9 @@ TEST_F(CliSignals, SignalDuringAPacedReadEndsItAsUsual) {
 }
 
 TEST_F(CliSignals, SignalWhileABoxWaitsOnTheTerminalTakesCancelAndAsksNothingMore) {
-    Start({"-p", "sim", "--sim-state", (m_dir / "state.hex").string(), "-c", "PIC16F84A", "erase-pm"}, true);
+    Start({"-p", "sim", "--save-settings", "--sim-state", (m_dir / "state.hex").string(), "-c", "PIC16F84A",
+           "erase-pm"},
+          true);
     ASSERT_TRUE(WaitForOutput("ok/cancel? ")) << Output();
     EXPECT_EQ(SignalAndWait(SIGTERM), 128 + SIGTERM);
     const std::string strOut = Output();

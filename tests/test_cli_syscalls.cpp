@@ -122,7 +122,7 @@ TEST_F(CliSyscalls, PortWritesCarrySeveralBytesAndNoFlushFallsInsideTheExchanges
     WriteFullPic16F877AImage(m_strDir + "/full.hex");
     for (const char* pszCommand : {"-f full.hex program", "read"}) {
         SCOPED_TRACE(pszCommand);
-        ASSERT_EQ(RunTraced(std::string("-c PIC16F877A ") + pszCommand), 0);
+        ASSERT_EQ(RunTraced(std::string("--save-settings -c PIC16F877A ") + pszCommand), 0);
         int nPortFd = -1;
         size_t nPortOpen = 0, nPortClose = 0;
         const std::vector<CCall> calls = ParseTrace(m_strDir + "/trace.txt", nPortFd, nPortOpen, nPortClose);

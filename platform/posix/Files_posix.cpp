@@ -211,6 +211,11 @@ bool ReadRegularFile(const std::string& strPath, std::string& strContent, size_t
     return ReadRegular(strPath, O_RDONLY, nMaxBytes, strContent);
 }
 
+bool PathIsMissing(const std::string& strPath) {
+    struct stat st;
+    return lstat(strPath.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 bool WriteFileAtomically(const std::string& strPathGiven, const std::string& strData, bool bFollowLink) {
     // A symbolic link keeps pointing at the file: the file it names is the one replaced. Not
     // followed, the link is renamed over, and its target neither read nor written.

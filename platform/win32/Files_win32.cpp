@@ -106,6 +106,13 @@ bool ReadRegularFile(const std::string& strPath, std::string& strContent, size_t
     return ReadRegular(strPath, GENERIC_READ, OPEN_EXISTING, nMaxBytes, strContent);
 }
 
+bool PathIsMissing(const std::string& strPath) {
+    if (GetFileAttributesW(WideFromUtf8(strPath).c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    const DWORD dwError = GetLastError();
+    return dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND;
+}
+
 bool WriteFileAtomically(const std::string& strPath, const std::string& strData, bool bFollowLink) {
     const std::wstring wstrPath = WideFromUtf8(strPath);
     RemoveStaleTemporaries(wstrPath);

@@ -10,8 +10,13 @@ _zelkor_cli() {
         prev="${COMP_WORDS[COMP_CWORD-2]}"
     fi
     local options="-p --port -c --chip -f --hex --vdd -y --yes -n --no -o --output --format --skip-blank --decode
-        -q --quiet -v --verbose -vv --erase-options --spi-status --open --trace --settings --no-settings --lang
+        -q --quiet -v --verbose -vv --erase-options --spi-status --open --trace --settings --save-settings --no-settings --lang
         --sim-state --sim-paced --sim-pty --sim-program-us -h --help --version"
+    # batch's own options, once it is on the line.
+    local word
+    for word in "${COMP_WORDS[@]}"; do
+        [[ "$word" == batch ]] && options="$options --repeat --continuous --serial --serial-reset --serial-file --log"
+    done
     case "$prev" in
     -p | --port)
         local devices
@@ -24,7 +29,7 @@ _zelkor_cli() {
         COMPREPLY=($(zelkor-cli chips 2>/dev/null | tail -n +2 | cut -f2 | sed 's/ *$//' | grep -i -- "^$cur" | sed 's/ /\\ /g'))
         return
         ;;
-    -f | --hex | -o | --output | --trace | --sim-state | --settings)
+    -f | --hex | -o | --output | --trace | --sim-state | --settings | --serial-file | --log)
         COMPREPLY=($(compgen -f -- "$cur"))
         return
         ;;

@@ -1,0 +1,119 @@
+#include "cli/ReadOutput.h"
+
+#include "app/ZelkorDlg.h"
+#include "cli/Decode.h"
+#include "cli/FileErrors.h"
+#include "cli/HexImage.h"
+#include "platform/Directory.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+
+// Writes strData to strPath whole: into a temporary file beside it, renamed over it when complete.
+// Empty, or why it could not.
+std::string WriteWhole(const std::string& strPath, const std::string& strData) {
+    const std::string strTemp = strPath + ".part";
+    // The temporary is made anew: whatever holds its name (one a killed run left, a link somebody
+    // put there) is removed first, never written through.
+    std::error_code ec;
+    std::filesystem::remove(strTemp, ec);
+    if (!CreateFileWhole(strTemp, strData))
+        return std::strerror(errno);
+    std::filesystem::rename(strTemp, strPath, ec);
+    if (ec)
+        std::filesystem::remove(strTemp, ec);
+    return ec ? ec.message() : std::string();
+}
+
+bool CannotWrite(const std::string& strPath, const std::string& strWhy) {
+    std::fprintf(stderr, "zelkor-cli: cannot write '%s': %s\n", strPath.c_str(), strWhy.c_str());
+    return false;
+}
+
+// -o -: the report (or the image) and then the configuration on standard output.
+bool WriteToStdout(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage& image,
+                   const std::string& strTempReport) {
+    std::string strData;
+    if (o.bHexFormat)
+        strData = image.Format(dlg.m_nAlgorithm, dlg.m_nProgSize, o.bSkipBlank);
+    else if (!ReadWholeFile(strTempReport, strData))
+        return CannotWrite("-", "the report cannot be read back: " + std::string(std::strerror(errno)));
+    // The report's last line has no line end of its own.
+    if (o.bDecode)
+        strData += (strData.empty() || strData.back() == '\n' ? "" : "\n") +
+                   ReadConfigText(dlg.m_nChipIndex, image.m_bytes);
+    std::fwrite(strData.data(), 1, strData.size(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return CannotWrite("-", std::strerror(errno));
+    return true;
+}
+
+// The report or image in its file; its path in strReport.
+bool WriteToFile(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage& image,
+                 const std::string& strTempReport, std::string& strReport) {
+    strReport = dlg.m_strReportPath;
+    if (strReport.empty())
+        strReport = JoinPath(dlg.m_szAppDir, "Read.txt");
+    if (o.bHexFormat) {
+        strReport = o.strOutPath.empty() ? JoinPath(dlg.m_szAppDir, "Read.hex") : o.strOutPath;
+        const std::string strWhy =
+            WriteWhole(strReport, image.Format(dlg.m_nAlgorithm, dlg.m_nProgSize, o.bSkipBlank));
+        return strWhy.empty() || CannotWrite(strReport, strWhy);
+    }
+    if (o.strOutPath.empty())
+        return true;
+    std::error_code ec;
+    std::filesystem::rename(strTempReport, o.strOutPath, ec);
+    strReport = o.strOutPath;
+    if (ec)
+        return CannotWrite(strReport, ec.message());
+    if (o.bOpenReport)
+        StartTextEditor(strReport);
+    return true;
+}
+
+} // namespace
+
+// read -o and read --format hex: the report is built beside the file and renamed over it once
+// complete (the HEX image comes from the read's bytes, its report is only a temporary beside it);
+// the editor, if asked for, opens the finished file. With -o - the report is built in the
+// system's temporary folder and copied to standard output.
+std::string TempReportPath(const CCliOptions& o, const std::string& strAppDir) {
+    if (!o.IsOperation(EOperation::kRead) || (o.strOutPath.empty() && !o.bHexFormat))
+        return std::string();
+    if (o.bOutStdout) {
+        std::error_code ec;
+        const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+        return ((ec ? std::filesystem::path(strAppDir) : temp) /
+                ("zelkor-read-" + std::to_string(ProcessNumber()) + ".txt.part"))
+            .string();
+    }
+    return (o.strOutPath.empty() ? (std::filesystem::path(strAppDir) / "Read.hex").string() : o.strOutPath) +
+           (o.bHexFormat ? ".report.part" : ".part");
+}
+
+int FinishRead(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage& image,
+               const std::string& strTempReport) {
+    if (o.bOutStdout)
+        return WriteToStdout(o, dlg, image, strTempReport) ? kExitDone : kExitFailed;
+    std::string strReport, strConfig;
+    if (!WriteToFile(o, dlg, image, strTempReport, strReport))
+        return kExitFailed;
+    if (o.bDecode && !WriteReadConfig(dlg.m_nChipIndex, image.m_bytes, strReport, strConfig))
+        return kExitFailed;
+    if (o.nVerbosity >= 0)
+        std::printf("%s\n", strReport.c_str());
+    if (o.nVerbosity >= 0 && o.bDecode)
+        std::printf("%s\n", strConfig.c_str());
+    return kExitDone;
+}
