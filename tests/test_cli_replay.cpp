@@ -78,12 +78,13 @@ TEST_F(Replay, TheFirstDifferenceIsNamedWithItsOffsetAndBothBytes) {
         const char* pszTo;
         const char* pszDifference;
     } changes[] = {
+        // (The times are left as they are: only the bytes change.)
         // The host's set-up packet recorded with another chip code: byte 4 (from 0) differs.
-        {"> 0ms 02 00 30 00 00 00", "> 0ms 02 00 31 00 00 00", "byte 4 sent: 30, recorded: 31"},
+        {"ms 02 00 30 00 00 00\n", "ms 02 00 31 00 00 00\n", "byte 4 sent: 30, recorded: 31"},
         // A byte the host sends that the record does not have before a reply.
-        {"> 0ms 02 00 30 00 00 00", "> 0ms 02 00 30 00 00", "byte 7 sent: 00, recorded: a reply (30) first"},
+        {"ms 02 00 30 00 00 00\n", "ms 02 00 30 00 00\n", "byte 7 sent: 00, recorded: a reply (30) first"},
         // One the record has that the host never sends.
-        {"> 0ms 02 00 30 00 00 00", "> 0ms 02 00 30 00 00 00 7E",
+        {"ms 02 00 30 00 00 00\n", "ms 02 00 30 00 00 00 7E\n",
          "byte 8 sent: none (the host waits for a reply), recorded: 7E"},
     };
     for (const auto& change : changes) {
