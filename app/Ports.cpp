@@ -22,6 +22,7 @@ void CZelkorDlg::SelectPort(std::string strPortName) {
     m_portFailure = EPortFailure::kNone;
     m_portBusyCause = CPortBusyCause();
     m_strPortFailureDevice.clear();
+    m_strPortFailureAddress.clear();
     if (strDevice.empty()) {
         // A key without a usable path is reported as it stands, not replaced by another device.
         m_portFailure = EPortFailure::kNotFound;
@@ -29,6 +30,7 @@ void CZelkorDlg::SelectPort(std::string strPortName) {
     } else if (!StartThreads(strDevice)) {
         m_portFailure = m_link.LastFailure();
         m_portBusyCause = m_link.LastBusyCause();
+        m_strPortFailureAddress = m_link.LastFailureAddress();
         if (m_portFailure == EPortFailure::kNone) // opened, but the threads did not start
             m_portFailure = EPortFailure::kOther;
         m_strPortFailureDevice = strDevice;
@@ -152,6 +154,14 @@ std::string CZelkorDlg::PortFailureText() const {
         return Tr("это не последовательный порт");
     case EPortFailure::kOther:
         return Tr("не открывается");
+    case EPortFailure::kRefused:
+        return Tr("соединение отклонено") + std::string(" (") + m_strPortFailureAddress + ")";
+    case EPortFailure::kUnknownHost:
+        return Tr("неизвестный узел") + std::string(" (") + m_strPortFailureAddress + ")";
+    case EPortFailure::kUnreachable:
+        return Tr("узел недоступен") + std::string(" (") + m_strPortFailureAddress + ")";
+    case EPortFailure::kTimedOut:
+        return Tr("соединение не установилось за 5 с") + std::string(" (") + m_strPortFailureAddress + ")";
     case EPortFailure::kBusy:
         break;
     }

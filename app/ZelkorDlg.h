@@ -122,6 +122,7 @@ public:
     EPortFailure m_portFailure = EPortFailure::kNone;
     CPortBusyCause m_portBusyCause; // what holds the port, after a kBusy failure
     std::string m_strPortFailureDevice;
+    std::string m_strPortFailureAddress; // the address a network port tried, "HOST:PORT"
     std::string m_strPortFailurePort;
     // Why the last selection failed, in the user's language, for the port's tool tip: the cause,
     // and for a busy port the lock file and its process, or how to clear a stale exclusive mode.

@@ -228,9 +228,10 @@ std::string BatchUsage() {
     return strText +
            "\n"
            "Options of every command that batch takes, before or after JOB (zelkor-cli --help):\n"
-           "  -p, --port        PORT[,PORT...]: COM1..COM4, device paths, or sim (sim:FAULT=N:... for a\n"
-           "                    simulator with faults: silent-from, error-on-chunk, error-code, stuck,\n"
-           "                    weak-min, weak-max, not-seated, double-sum, double-done)\n"
+           "  -p, --port        PORT[,PORT...]: COM1..COM4, device paths, serial servers (net:HOST:PORT,\n"
+           "                    rfc2217://HOST:PORT), or sim (sim:FAULT=N:... for a simulator with faults:\n"
+           "                    silent-from, error-on-chunk, error-code, stuck, weak-min, weak-max,\n"
+           "                    not-seated, double-sum, double-done)\n"
            "  -c, --chip, -f, --hex, --vdd, --erase-options, --spi-status, --lang, --no-settings\n"
            "  -y, --yes         every box is answered OK in any case\n"
            "  -q, --quiet       only the units that did not pass, no summary\n"

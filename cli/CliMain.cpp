@@ -108,9 +108,17 @@ int ListPorts() {
 
 // Why the port did not open, in the words of the line on standard error; for a busy port the lock
 // file and its process, or how to clear an exclusive mode left behind.
-std::string PortFailureWords(EPortFailure failure, const CPortBusyCause& cause,
-                             const std::string& strDevice) {
+std::string PortFailureWords(EPortFailure failure, const CPortBusyCause& cause, const std::string& strDevice,
+                             const std::string& strAddress) {
     switch (failure) {
+    case EPortFailure::kRefused:
+        return "connection refused (" + strAddress + ")";
+    case EPortFailure::kUnknownHost:
+        return "unknown host (" + strAddress + ")";
+    case EPortFailure::kUnreachable:
+        return "host unreachable (" + strAddress + ")";
+    case EPortFailure::kTimedOut:
+        return "no connection within 5 s (" + strAddress + ")";
     case EPortFailure::kNotFound:
         return "not found";
     case EPortFailure::kBusy:
@@ -153,7 +161,8 @@ std::string PortFailureLine(const CZelkorDlg& dlg) {
                        [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
         return dlg.m_strPortFailurePort + ": the " + strKey + " key of the settings names no device";
     }
-    return strDevice + ": " + PortFailureWords(dlg.m_portFailure, dlg.m_portBusyCause, strDevice);
+    return strDevice + ": " +
+           PortFailureWords(dlg.m_portFailure, dlg.m_portBusyCause, strDevice, dlg.m_strPortFailureAddress);
 }
 
 // Why the port did not open, before the window's box on stdout.

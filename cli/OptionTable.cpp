@@ -114,7 +114,8 @@ std::function<void()> SimFlag(CCliOptions& o, std::function<void()> fnSet) {
 // The port, the chip, the file, the Vdd level and what a read writes.
 void AddEngineOptions(CLI::App& app, CCliOptions& o) {
     AddText(app, "-p,--port", "PORT",
-            "COM1..COM4, a device path, or sim (the built-in simulator);\n"
+            "COM1..COM4, a device path, a serial server (net:HOST:PORT,\n"
+            "rfc2217://HOST:PORT), or sim (the built-in simulator);\n"
             "needed by every command but chips, ports and check",
             o.strPort, "a port name");
     AddValue(app, "-c,--chip", "CHIP",

@@ -17,6 +17,7 @@ BOOL CSerialLink::Open(const std::string& strDevice) {
     Close();
     m_pPort.reset();
     m_lastBusyCause = CPortBusyCause();
+    m_strLastFailureAddress.clear();
     std::unique_ptr<CSerialPort> pPort = m_fnPortFactory ? m_fnPortFactory() : nullptr;
     if (!pPort) {
         m_lastFailure = EPortFailure::kOther;
@@ -28,6 +29,7 @@ BOOL CSerialLink::Open(const std::string& strDevice) {
             m_lastFailure = EPortFailure::kOther;
         if (m_lastFailure == EPortFailure::kBusy)
             m_lastBusyCause = pPort->LastBusyCause();
+        m_strLastFailureAddress = pPort->LastFailureAddress();
         return FALSE;
     }
     m_lastFailure = EPortFailure::kNone;

@@ -27,6 +27,14 @@ public:
     EPortFailure LastFailure() const { return m_lastFailure; }
     // After a kBusy failure: what holds the port, as far as the port could tell.
     const CPortBusyCause& LastBusyCause() const { return m_lastBusyCause; }
+    // After a failed Open of a network port: the address it tried.
+    const std::string& LastFailureAddress() const { return m_strLastFailureAddress; }
+    // Asks the port's far end, where it has one, to drop received bytes it still holds; the
+    // caller clears the receive queue.
+    void PurgeInput() {
+        if (IsOpen())
+            m_pPort->PurgeInput();
+    }
 
     // Replaces the port implementation used by the next Open (tests use fakes). A factory may
     // carry its own context, so that each link reaches its own in-process simulator.
@@ -44,6 +52,7 @@ public:
     // Tests read it (with the port's WaitRounds for the reader) to see that the link sleeps.
     std::atomic<unsigned long> m_nWriterWakeups{0};
     CPortBusyCause m_lastBusyCause;
+    std::string m_strLastFailureAddress;
 };
 
 // Worker threads; the argument is the CZelkorDlg that owns the link and the stop event.

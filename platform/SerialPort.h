@@ -20,6 +20,11 @@ enum class EPortFailure {
     kPermission, // the user may not open it for reading and writing
     kNotSerial,  // it opened, but is not a terminal
     kOther,      // any other failure
+    // Network ports (LastFailureAddress names the address):
+    kRefused,     // the server refused the connection (nothing listens there)
+    kUnknownHost, // the host name does not resolve
+    kUnreachable, // no route to the host or its network
+    kTimedOut,    // the connection did not come up within its time-out
 };
 
 // What was found holding a busy port, where the port can tell (kBusy only).
@@ -57,6 +62,8 @@ public:
     virtual EPortFailure LastFailure() const { return IsOpen() ? EPortFailure::kNone : EPortFailure::kOther; }
     // After a kBusy failure: what holds the port, as far as it is known.
     virtual CPortBusyCause LastBusyCause() const { return {}; }
+    // After a failure of a network port: the address it tried, "HOST:PORT"; "" for other ports.
+    virtual std::string LastFailureAddress() const { return {}; }
     // Puts the transmit line into the break state (the line stays there until the port closes).
     virtual void SetBreak() = 0;
     virtual void Close() = 0;
@@ -85,14 +92,18 @@ public:
     // A port whose programmer answers in the engine's own thread (platform/ReplySource.h): the
     // link runs no worker threads on it. Null for every port with a line behind it.
     virtual CReplySource* ReplySource() { return nullptr; }
+    // Asks the far end to drop what it holds of received bytes not yet delivered here, where
+    // there is such an end (a serial server); the caller drops what has arrived. Called by the
+    // thread that opens and closes the port, while the workers run.
+    virtual void PurgeInput() {}
 
     // How often WaitEvent has woken or looked at the line again: a port with nothing to give is
     // slept on, so the count stands still (or moves at the pace of a driver that must be looked
     // at). Tests read it to tell a sleeping reader from a spinning one.
-    unsigned long WaitRounds() const { return m_nWaitRounds.load(std::memory_order_relaxed); }
+    virtual unsigned long WaitRounds() const { return m_nWaitRounds.load(std::memory_order_relaxed); }
     // How often Write has waited for room in the driver (a wait that may last the port's write
     // time-out): once per stall, not once per byte dropped in it.
-    unsigned long RoomWaits() const { return m_nRoomWaits.load(std::memory_order_relaxed); }
+    virtual unsigned long RoomWaits() const { return m_nRoomWaits.load(std::memory_order_relaxed); }
 
 protected:
     void CountWaitRound() { m_nWaitRounds.fetch_add(1, std::memory_order_relaxed); }
@@ -103,8 +114,10 @@ private:
     std::atomic<unsigned long> m_nRoomWaits{0};
 };
 
-// The serial port of this operating system. It takes the conventional UUCP lock file of the device
-// in strLockDir while it is open, where that directory is writable; "" takes none.
+// The serial port of this operating system: a device, or a serial server on the network for the
+// names "net:HOST:PORT" and "rfc2217://HOST:PORT" (platform/NetPort.h). For a device it takes the
+// conventional UUCP lock file of the device in strLockDir while it is open, where that directory is writable;
+// "" takes none.
 std::unique_ptr<CSerialPort> CreateSystemSerialPort(std::string strLockDir);
 // The same with the system's lock directory, /var/lock.
 std::unique_ptr<CSerialPort> CreateSystemSerialPort();

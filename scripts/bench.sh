@@ -16,7 +16,10 @@
 #   - bench_cli: zelkor-cli check, decode, program and verify as processes, time and peak memory,
 #     beside srec_cat on the same files (a 128 KiB PIC18F8720 image, 16 MiB of data, a 1 GiB text
 #     made in the temporary folder and removed after), and read --format hex of SPI 128Kx8 beside
-#     srec_cat rewriting that image. BENCH_NO_BIG=1 leaves the 1 GiB file out.
+#     srec_cat rewriting that image. BENCH_NO_BIG=1 leaves the 1 GiB file out;
+#   - bench_net: read and program of PIC16F84A on the paced pseudo-terminal simulator, directly and
+#     through a real ser2net on 127.0.0.1 (raw TCP and RFC 2217), against a bare replay of the same
+#     conversation on the pseudo-terminal (left out when /usr/sbin/ser2net is missing).
 # With an older zelkor-cli as argument, both programs also program PIC18F8720 on "-p sim" in turns
 # (best of three each), for a comparison with that build in the same run.
 #
@@ -30,7 +33,7 @@ if [ $# -gt 0 ] && [ "$1" != "--" ]; then
 fi
 [ "${1:-}" = "--" ] && shift
 cmake --preset release >/dev/null
-cmake --build --preset release -j4 --target bench_line bench_program bench_hex bench_cli zelkor-cli >/dev/null
+cmake --build --preset release -j4 --target bench_line bench_program bench_hex bench_cli bench_net zelkor-cli >/dev/null
 bin=build/release
 
 if [ -n "$old_cli" ]; then
@@ -87,3 +90,7 @@ echo
 "$bin/bench/bench_hex"
 echo
 "$bin/bench/bench_cli" ${BENCH_NO_BIG:+--no-big}
+if [ -x /usr/sbin/ser2net ]; then
+    echo
+    "$bin/bench/bench_net"
+fi

@@ -28,6 +28,7 @@ if [ "$bTest" = 1 ]; then
         g++-mingw-w64-x86-64-posix wine64 imagemagick         # the Windows build, its suite, the window's screenshot
         dpkg-dev file lintian appstream desktop-file-utils shared-mime-info # the package and its checks
         strace                                                # the system-call count of the link
+        ser2net                                               # network serial ports (raw TCP, RFC 2217)
     )
 fi
 

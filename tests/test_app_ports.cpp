@@ -159,6 +159,53 @@ TEST_F(Ports, BusyPortNamesWhatHoldsIt) {
     EXPECT_EQ(m_dlg.PortFailureText(), "не открывается");
 }
 
+// A serial server on the network that could not be reached, as the system's port reports it.
+class CUnreachedServer final : public CSerialPort {
+public:
+    CUnreachedServer(EPortFailure failure, std::string strAddress)
+        : m_failure(failure), m_strAddress(std::move(strAddress)) {}
+    bool Open(const std::string&) override { return false; }
+    bool IsOpen() const override { return false; }
+    EPortFailure LastFailure() const override { return m_failure; }
+    std::string LastFailureAddress() const override { return m_strAddress; }
+    void SetBreak() override {}
+    void Close() override {}
+    bool WriteByte(BYTE) override { return false; }
+    WaitResult WaitEvent(CEvent&) override { return kFailed; }
+    int Read(BYTE*, int) override { return -1; }
+
+private:
+    EPortFailure m_failure;
+    std::string m_strAddress;
+};
+
+// The tool tip's reason for a network port names the address it tried.
+TEST_F(Ports, UnreachedServerNamesTheReasonAndTheAddress) {
+    const struct {
+        EPortFailure failure;
+        const char* pszAddress;
+        const char* pszText;
+    } cases[] = {
+        {EPortFailure::kRefused, "10.0.0.7:4001", "соединение отклонено (10.0.0.7:4001)"},
+        {EPortFailure::kUnknownHost, "station9.local:4001", "неизвестный узел (station9.local:4001)"},
+        {EPortFailure::kUnreachable, "[fd00::7]:2217", "узел недоступен ([fd00::7]:2217)"},
+        {EPortFailure::kTimedOut, "10.0.0.8:4001", "соединение не установилось за 5 с (10.0.0.8:4001)"},
+    };
+    m_dlg.m_mapPortDevices["COM1"] = "net:station:4001";
+    for (const auto& c : cases) {
+        m_dlg.m_link.SetPortFactory(
+            [&c] { return std::make_unique<CUnreachedServer>(c.failure, c.pszAddress); });
+        m_dlg.OnCom1();
+        EXPECT_EQ(m_dlg.m_portFailure, c.failure);
+        EXPECT_EQ(m_dlg.m_strPortFailureAddress, c.pszAddress);
+        EXPECT_EQ(m_dlg.PortFailureText(), c.pszText);
+    }
+    m_dlg.m_link.SetPortFactory([] { return nullptr; });
+    m_dlg.OnCom1();
+    EXPECT_EQ(m_dlg.m_strPortFailureAddress, "");
+    EXPECT_EQ(m_dlg.PortFailureText(), "не открывается");
+}
+
 #ifndef _WIN32 // pseudo-terminals
 TEST_F(Ports, SelectionRecordsWhyThePortFailed) {
     CPtyPair pty;

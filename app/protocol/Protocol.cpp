@@ -155,6 +155,8 @@ CZelkorDlg::EReceive CZelkorDlg::HandOutTakenByte(BYTE* pby) {
 }
 
 void CZelkorDlg::ResetReceive() {
+    // A serial server on the network may hold stale bytes of its own.
+    m_link.PurgeInput();
     DropLeftOver();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/SerialPort.h"
 
+#include "platform/NetPort.h"
+
 #include "platform/posix/ParityMarks.h"
 #include "platform/posix/UucpLock.h"
 
@@ -315,7 +317,7 @@ int CPosixSerialPort::Read(BYTE* pBuffer, int nMax) {
 
 } // namespace
 
-std::unique_ptr<CSerialPort> CreateSystemSerialPort(std::string strLockDir) {
+std::unique_ptr<CSerialPort> CreateDeviceSerialPort(std::string strLockDir) {
     return std::make_unique<CPosixSerialPort>(std::move(strLockDir));
 }
 

@@ -1,5 +1,7 @@
 #include "platform/SerialPort.h"
 
+#include "platform/NetPort.h"
+
 #include "platform/win32/Text.h"
 
 #include <windows.h>
@@ -312,12 +314,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<CSerialPort> CreateSystemSerialPort(std::string) {
+std::unique_ptr<CSerialPort> CreateDeviceSerialPort(std::string) {
     return std::make_unique<CWin32SerialPort>();
 }
 
 std::unique_ptr<CSerialPort> CreateSystemSerialPort() {
-    return std::make_unique<CWin32SerialPort>();
+    return CreateSystemSerialPort("");
 }
 
 // "COMn" names the system's port n; the \\.\ form reaches every n, also those above 9.
