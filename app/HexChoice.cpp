@@ -42,9 +42,9 @@ void CZelkorDlg::OnOpenHex() {
     StartEditor(strPath);
 }
 
-void CZelkorDlg::StartEditor(const std::string& strPath) {
+bool CZelkorDlg::StartEditor(const std::string& strPath) {
     if (m_pfnStartEditor)
-        m_pfnStartEditor(strPath);
-    else if (m_pHost->OpensEditor())
-        StartTextEditor(strPath);
+        return m_pfnStartEditor(strPath);
+    // No editor chosen: the system's for a window, none (and so no failure) for the others.
+    return !m_pHost->OpensEditor() || StartTextEditor(strPath);
 }

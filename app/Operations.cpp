@@ -6,17 +6,19 @@
 
 namespace {
 
-bool IsFlashFamily(const CZelkorDlg& dlg) {
-    return dlg.m_nAlgorithm == kFamilyPic14Flash || dlg.m_nAlgorithm == kFamilyPic18F;
+// The erase buttons follow the family's erase commands, the Microwire erase-all and the row's own
+// chip erase.
+bool HasEraseSet(const CZelkorDlg& dlg) {
+    return dlg.m_chip.Traits().nEraseSet != EEraseSet::kNone;
 }
 bool AllowsErasePM(const CZelkorDlg& dlg) {
-    return IsFlashFamily(dlg);
+    return HasEraseSet(dlg);
 }
 bool AllowsEraseDM(const CZelkorDlg& dlg) {
-    return IsFlashFamily(dlg) || dlg.m_nAlgorithm == kFamilyMicrowire;
+    return HasEraseSet(dlg) || dlg.m_chip.Traits().bEraseAllAsData;
 }
 bool AllowsEraseCFG(const CZelkorDlg& dlg) {
-    return IsFlashFamily(dlg) || dlg.m_bChipEraseOk != 0;
+    return HasEraseSet(dlg) || dlg.m_chip.bChipEraseOk != 0;
 }
 
 } // namespace

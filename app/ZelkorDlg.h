@@ -10,6 +10,7 @@
 #include "app/Session.h"
 #include "app/Translate.h"
 #include "app/ZelkorHost.h"
+#include "chips/Catalogue.h"
 #include "chips/ConfigBits.h"
 #include "chips/Family.h"
 #include "hex/HexAddressMap.h"
@@ -69,6 +70,12 @@ public:
     // Chip, HEX file and Vdd level as the user would pick them, each only when given; the rest
     // goes to the host (UseSettings). The port is selected apart, with SelectPort.
     void ApplySettings(const CSessionSettings& settings);
+    // A cell report is about to be shown (status text and box): passed to the host's observer.
+    void NoteCellReport(ECellReport kind, ECellRegion region, DWORD nAddr);
+    // The memory a cell at a HEX byte address (PIC18: bits 16-23 the upper byte) lies in.
+    ECellRegion CellRegionOf(DWORD nHexAddr) const;
+    void (*m_pfnCellReport)(void* pContext, ECellReport kind, ECellRegion region, DWORD nAddr) = nullptr;
+    void* m_pCellReportContext = nullptr;
     // Whether the chosen chip has the operation (its button is enabled in a window).
     bool IsAvailable(EOperation op) const;
     // Runs the operation's handler and says how it ended.
@@ -162,7 +169,8 @@ public:
     // Starts the text editor on a file without waiting; tests replace it. Null: the editor of
     // the system when the host is a window (CZelkorHost::OpensEditor), else none.
     bool (*m_pfnStartEditor)(const std::string& strPath) = nullptr;
-    void StartEditor(const std::string& strPath);
+    // false when an editor was to be started and did not start.
+    bool StartEditor(const std::string& strPath);
 
     // ---- link: the serial link and its threads (link/) ----
     // Opens the device and starts the writer, then the reader thread; FALSE (nothing started) when
@@ -197,6 +205,8 @@ public:
     // of what is queued comes along into m_byRxTaken, so that one lock of the queue serves a run
     // of bytes; they count as queued still (handed out first, dropped with the queue).
     EReceive TakeQueuedByte(BYTE* pby);
+    // A wait that the stop request ended: its reply is still owed (EndOnStop takes it).
+    EReceive StoppedWithoutReply();
     EReceive HandOutTakenByte(BYTE* pby);
     BYTE m_byRxTaken[256] = {};
     int m_nRxTakenNext = 0;
@@ -221,21 +231,45 @@ public:
     EReceive ReceiveFromSource(BYTE* pby);
     // Text of the last failure box of this layer: the reply time-out or a programmer's error.
     std::string m_strLastFailure;
-    // Manual-reset: the program has been asked to end (a signal). Every reply wait ends at once
-    // as a failure without a message, queued bytes or not, so the operation unwinds as from a
-    // stop; the hosts show no more boxes once it is set.
+    // Manual-reset: the operation is to stop (a signal, the window closed). Every reply wait ends
+    // at once as a failure without a message, queued bytes or not, so the operation unwinds as
+    // from a stop, and its closing step ends it cleanly (EndOnStop); no box is shown once it is set.
     CEvent m_hInterruptEvent{false, true};
     // Called with every byte sent (bSent TRUE) and every byte received, in order; set for a host
     // whose session observer traces the bytes (zelkor-cli --trace).
     void (*m_pfnTraceByte)(void* pContext, int bSent, BYTE by) = nullptr;
     void* m_pTraceContext = nullptr;
-    // Drops the bytes waiting in the receive queue, as stale, and hands them to m_pfnLeftOver.
-    void DropLeftOver();
+    // Drops the bytes waiting in the receive queue, as stale, and hands them to m_pfnLeftOver;
+    // how many there were.
+    int DropLeftOver();
     // Called with the bytes that came beyond the replies taken, when the set-up or the closing
     // step drops them; set for a host whose session observer takes them (zelkor-cli --trace, -v).
     // The window sets none.
     void (*m_pfnLeftOver)(void* pContext, const BYTE* pBytes, int nCount) = nullptr;
     void* m_pLeftOverContext = nullptr;
+
+    // ---- protocol: a clean end after a stop request (app/protocol/StopEnd.cpp) ----
+    // A stop request (Interrupt) ends the operation at its next reply wait; the programmer is then
+    // left as after a normal end: the replies it still owes are taken, an open chunk stream is
+    // closed (a blank scan told to stop), and the closing step runs. EndOperation does this when
+    // the operation was stopped.
+    enum class EStream { kNone, kChunks, kBlankScan };
+    // The command that opens a program or verify stream, and the 0xFF that closes it.
+    void OpenStream(BYTE byCommand);
+    void CloseStream();
+    void EndOnStop();
+    // One byte within nTimeoutMs, whatever the stop request: received, or nothing (no box).
+    EReceive ReceiveQuietly(BYTE* pby, DWORD nTimeoutMs);
+    // Takes bytes until the line has been quiet for a short gap; the first may take nFirstMs.
+    // false when it still was not quiet after nLimitMs.
+    bool SettleLine(DWORD nFirstMs, DWORD nLimitMs);
+    // Before the first exchange of an operation: whatever the port holds is stale.
+    void DropStaleInput();
+    EStream m_openStream = EStream::kNone;
+    // A reply wait ended at the stop request without its byte: the programmer still owes it.
+    bool m_bStopOwesReply = false;
+    // The next set-up exchange is the operation's first.
+    bool m_bFirstExchange = false;
 
     // ---- protocol: error codes (app/protocol/ErrorCodes.cpp) ----
     void ReportProgrammerError(int nCode);
@@ -250,25 +284,9 @@ public:
     // (app/chips/HexConfig.cpp). kBadFile: the file cannot be read or is no Intel HEX text.
     EConfigDecode DecodeHexFileConfig(std::vector<CConfigLine>& lines);
     WORD m_nChipIndex = 0xFFFF;
-    DWORD m_nAlgorithm = 0; // family code, an EFamily value (0 before any chip)
-    DWORD m_nProgSize = 0;
-    WORD m_nDataSize = 0;
-    WORD m_nIdCount = 4;
-    WORD m_nCfgCount = 1;
-    BYTE m_byChipSub = 0;
-    BYTE m_byChipCode = 0;
-    BYTE m_byBusParam = 0;
-    BYTE m_byBusCode = 0;
-    DWORD m_bByteCells = 0;
-    BYTE m_cmdBeginProg = kDefaultBeginProg;
-    BYTE m_cmdEndProg = kDefaultEndProg;
-    BYTE m_cmdProgAux = kDefaultProgAux;
-    BYTE m_cmdErasePM = 0x09;
-    BYTE m_cmdEraseDM = 0x0B;
-    BYTE m_cmdEraseChip = 0x1F;
-    DWORD m_bOldFirmwareOk = 0;
-    DWORD m_bChipEraseOk = 0;
-    DWORD m_nPic18Variant = 0;
+    // The chosen chip's profile: its catalogue row as SelectChip took it. Before any choice it is
+    // the empty row (family 0, no memory, the firmware's default command codes).
+    CChipRow m_chip;
 
     // ---- hex: Intel HEX check and word reader (app/hex/HexReader.cpp, hex/HexAddressMap.h) ----
     // The file named in the HEX edit is taken as a read-only view at the check and streamed from
@@ -383,6 +401,8 @@ public:
     size_t m_nReportRunEnd = 0;
     int m_bReportStored = 0; // the whole view is in the file
     std::string m_strReportPath;
+    bool m_bEditorFailed = false; // the finished report could not be opened in an editor
+    bool m_bEditorOff = false;    // no editor is wanted (CSessionSettings::bNoEditor)
     // Where the report is written; empty: Read.txt in m_szAppDir.
     std::string m_strReportTarget;
     // Called with every byte the read puts into the report, at its byte address in the HEX map that
@@ -456,7 +476,7 @@ public:
     // ID words and configuration after the program memory; the results of BlankCheck.
     [[nodiscard]] EBlankResult ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCfgText);
     void StopBlankCheck();
-    // Factory value of PIC18 configuration byte nIndex for m_nPic18Variant (bKnown 0: none).
+    // Factory value of PIC18 configuration byte nIndex for the profile's PIC18 variant (bKnown 0: none).
     BYTE FactoryCfgByte(int nIndex, int& bKnown);
 
     // ---- ops: program from HEX (ops/Program.cpp, ops/ProgramChunks.cpp) ----

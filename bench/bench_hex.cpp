@@ -17,6 +17,7 @@
 //   bench_hex [KIB ...]          default: 16384 (the whole 24-bit address space)
 #include "app/SilentHost.h"
 #include "app/ZelkorDlg.h"
+#include "chips/Catalogue.h"
 
 #include <algorithm>
 #include <chrono>
@@ -114,8 +115,9 @@ int main(int argc, char** argv) {
     CBenchHost host;
     host.m_strEdit = (dir / "bench.hex").string();
     CZelkorDlg dlg(&host);
-    dlg.m_nAlgorithm = 5;
-    dlg.m_nProgSize = 65536;
+    // A PIC18 part of 64K words, chosen as every operation's pre-check takes the chip.
+    dlg.m_nChipIndex = static_cast<WORD>(FindChipByName("PIC18F6720"));
+    dlg.SelectChip();
 
     std::printf("%-7s %9s %9s %9s %9s %9s %11s %8s\n", "data", "KiB", "text MiB", "check ms", "read ms",
                 "total ms", "srec_cat ms", "ratio");

@@ -202,18 +202,7 @@ const CChipRow& ChipRow(int nIndex) {
 }
 
 const char* FamilyLabel(DWORD nAlgorithm) {
-    switch (nAlgorithm) {
-    case kFamilyPic16C5x:
-        return "PAR";
-    case kFamilyPic12C5xx:
-        return "SER1";
-    case kFamilyPic14Bit:
-        return "SER2";
-    case kFamilyPic14Flash:
-        return "FLASH";
-    default:
-        return "NONE";
-    }
+    return FamilyTraits(nAlgorithm).pszLabel;
 }
 
 int FindChipByName(const char* pszName) {

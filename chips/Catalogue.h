@@ -2,6 +2,7 @@
 #pragma once
 
 #include "chips/Family.h"
+#include "chips/FamilyTraits.h"
 #include "platform/Types.h"
 
 constexpr int kChipCount = 170;
@@ -27,7 +28,15 @@ struct CChipRow {
     BYTE cmdEraseChip = 0x1F;
     DWORD bOldFirmwareOk = 0;
     DWORD bChipEraseOk = 0;
-    int nPic18Variant = -1; // -1 for chips that are not PIC18
+    int nPic18Variant = -1; // 0..21 for PIC18 parts; -1 for every other chip
+    WORD nIdCount = 4;      // ID locations, 4 for every chip
+
+    // The traits of the row's family.
+    const CFamilyTraits& Traits() const { return FamilyTraits(nAlgorithm); }
+    // The small I2C EEPROMs (64 and 128 bytes) are programmed and verified word by word.
+    bool WordByWord() const { return Traits().bI2C && (nProgSize == 64 || nProgSize == 128); }
+    // The I2C EEPROMs of 512 to 2048 bytes carry the 256-byte block in the device address.
+    bool I2CBlocks() const { return Traits().bI2C && nProgSize > 256 && nProgSize <= 2048; }
 };
 
 // The row of a chip index 0..169; any other index gives an empty row (name "", family 0, no memory,

@@ -35,7 +35,7 @@ std::string NoConfigTableReason(int nChipIndex) {
         return "";
     const CChipRow& row = ChipRow(nChipIndex);
     return std::string(row.pszName) + " has no configuration table" +
-           (IsPic(row.nAlgorithm) ? " (gputils does not describe this chip)" : " (not a PIC)");
+           (row.Traits().bPic ? " (gputils does not describe this chip)" : " (not a PIC)");
 }
 
 std::span<const CConfigWord> ConfigWords(const CChipConfig& chip) {

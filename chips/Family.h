@@ -1,5 +1,7 @@
-// The chip families: the family code of the catalogue and the chip profile selects the command
-// set of every operation. The codes are those the stored rows and the profile hold (1 to 9).
+// The chip families: the family code of the catalogue and the chip profile. The codes are those the
+// stored rows and the profile hold (1 to 9). What a family has and how its memories are reached
+// are its traits (chips/FamilyTraits.h), which the operations ask; the groups below name the codes
+// for the catalogue's own checks.
 #pragma once
 
 #include "platform/Types.h"

@@ -138,11 +138,11 @@ bool SerialFitsChip(const CBatchOptions& o, CBatchRun& run, std::string& strErro
         std::vector<BYTE> bytes;
         std::map<uint32_t, BYTE> placed;
         SerialBytes(o.serial, run.m_counter.Next(), bytes, strError);
-        PlaceSerialBytes(dlg.m_nAlgorithm, dlg.m_nProgSize, dlg.m_bByteCells != 0, o.serial.nAddr, bytes,
-                         placed, strError);
+        PlaceSerialBytes(dlg.m_chip.nAlgorithm, dlg.m_chip.nProgSize, dlg.m_chip.bByteCells != 0,
+                         o.serial.nAddr, bytes, placed, strError);
         for (const auto& [nAddr, by] : placed)
-            if (!IsHexAddressInChip(dlg.m_nAlgorithm, dlg.m_nProgSize, dlg.m_nIdCount, dlg.m_nCfgCount,
-                                    dlg.m_nDataSize, nAddr)) {
+            if (!IsHexAddressInChip(dlg.m_chip.nAlgorithm, dlg.m_chip.nProgSize, dlg.m_chip.nIdCount,
+                                    dlg.m_chip.nCfgCount, dlg.m_chip.nDataSize, nAddr)) {
                 char sz[16];
                 std::snprintf(sz, sizeof sz, "0x%X", static_cast<unsigned>(nAddr));
                 strError = std::string("serial number byte at ") + sz + " lies outside the memories of " +

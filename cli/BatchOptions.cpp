@@ -146,7 +146,7 @@ bool CheckSerialAndContinuous(const CBatchArguments& b, CBatchOptions& o, std::s
         strError = "--serial-reset goes with --serial";
         return false;
     }
-    if (o.bContinuous && !IsPic16(ChipRow(o.nChip).nAlgorithm)) {
+    if (o.bContinuous && !ChipRow(o.nChip).Traits().bSeatCheck) {
         strError = std::string(
                        "--continuous needs a chip whose seating the programmer reports (PIC12/PIC16), not ") +
                    ChipRow(o.nChip).pszName;

@@ -132,8 +132,8 @@ void CBatchRun::PrepareSerial(CBatchPort& port) {
     std::vector<BYTE> bytes;
     const CZelkorDlg& dlg = *port.pDlg;
     if (!SerialBytes(m_o.serial, port.nSerial, bytes, port.strSerialError) ||
-        !PlaceSerialBytes(dlg.m_nAlgorithm, dlg.m_nProgSize, dlg.m_bByteCells != 0, m_o.serial.nAddr, bytes,
-                          port.serialBytes, port.strSerialError))
+        !PlaceSerialBytes(dlg.m_chip.nAlgorithm, dlg.m_chip.nProgSize, dlg.m_chip.bByteCells != 0,
+                          m_o.serial.nAddr, bytes, port.serialBytes, port.strSerialError))
         port.serialBytes.clear();
 }
 
@@ -160,7 +160,7 @@ void CBatchRun::RunUnit(CBatchPort& port, bool bSerialTaken) {
     // The window would ask whether to go on with a chip that may not be seated; a batch does
     // not program a socket the programmer reports empty (it reports it for PIC12/PIC16 only).
     const bool bNotSeated = port.strSerialError.empty() && !m_o.bContinuous &&
-                            IsPic16(ChipRow(m_o.nChip).nAlgorithm) && ProbeSeated(port) == 0;
+                            ChipRow(m_o.nChip).Traits().bSeatCheck && ProbeSeated(port) == 0;
     if (bNotSeated) {
         record.strOutcome = "not_seated";
         record.strText = "no chip seated in the socket";
@@ -186,6 +186,7 @@ void CBatchRun::RunUnit(CBatchPort& port, bool bSerialTaken) {
         if (dlg.IsInterrupted() && !record.bPassed)
             record.strOutcome = "interrupted";
         record.strText = result.strText;
+        record.strReports = host.ReportsFor(result.strText);
         record.nErrorCode = result.nProgrammerError;
     } else {
         record.strOutcome = "refused";
@@ -230,7 +231,7 @@ void CBatchRun::Record(CBatchPort& port, const CBatchRecord& record) {
         strLine2 += "serial " + std::to_string(record.nSerial) + ": ";
     strLine2 += record.bPassed ? "passed" : record.strOutcome;
     if (!record.bPassed && !record.strText.empty())
-        strLine2 += ": " + record.strText;
+        strLine2 += ": " + (record.strReports.empty() ? record.strText : record.strReports);
     if (record.nErrorCode)
         strLine2 += " (programmer error " + std::to_string(record.nErrorCode) + ")";
     if (!record.bPassed || m_o.nVerbosity >= 0)

@@ -135,16 +135,15 @@ bool PlaceSerialBytes(DWORD nAlgorithm, DWORD nProgSize, bool bByteCells, uint32
     placed.clear();
     const uint32_t nProgEnd = 2 * nProgSize;
     // High byte of the word each number byte fills; -1: the bytes lie one after the other.
+    // In program memory each byte goes into a RETLW k; data-EEPROM bytes and byte-wide EEPROM cells
+    // take a 0x00 high byte.
+    const CFamilyTraits& traits = FamilyTraits(nAlgorithm);
+    const bool bDataEeprom =
+        InDataEepromRegion(traits, nAddr) && (traits.nCommandSet == ECommandSet::kPic18 || nAddr < 0x10000);
     int nHigh = -1;
-    if (IsPic12Bit(nAlgorithm) && nAddr < nProgEnd)
-        nHigh = 0x08; // RETLW k
-    else if (IsPic14Bit(nAlgorithm) && nAddr < nProgEnd)
-        nHigh = 0x34;
-    else if (IsPic18(nAlgorithm) && nAddr < nProgEnd && nAddr < (uint32_t{kPic18UpperId} << 16))
-        nHigh = 0x0C;
-    else if ((nAlgorithm == kFamilyPic14Flash && nAddr >= kHexEeprom14Bit && nAddr < 0x10000) ||
-             (nAlgorithm == kFamilyPic18F && (nAddr >> 16) == kPic18UpperEeprom) ||
-             (IsSerialEeprom(nAlgorithm) && bByteCells))
+    if (traits.nRetlwHigh >= 0 && nAddr < nProgEnd && nAddr < HexIdStart(traits, nProgSize))
+        nHigh = traits.nRetlwHigh;
+    else if (bDataEeprom || (traits.nCommandSet == ECommandSet::kSerialEeprom && bByteCells))
         nHigh = 0x00;
     if (nHigh < 0) {
         for (size_t i = 0; i < bytes.size(); ++i)

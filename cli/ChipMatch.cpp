@@ -59,26 +59,5 @@ bool ChipNameContains(const char* pszName, const std::string& strPattern) {
 }
 
 const char* FamilyName(unsigned nAlgorithm) {
-    switch (nAlgorithm) {
-    case kFamilyPic16C5x:
-        return "PIC 12-bit (16C5x)";
-    case kFamilyPic12C5xx:
-        return "PIC 12-bit (12C5xx)";
-    case kFamilyPic14Bit:
-        return "PIC 14-bit";
-    case kFamilyPic14Flash:
-        return "PIC 14-bit flash";
-    case kFamilyPic18F:
-        return "PIC18F";
-    case kFamilyPic18C:
-        return "PIC18C";
-    case kFamilyI2C:
-        return "I2C EEPROM";
-    case kFamilyMicrowire:
-        return "Microwire EEPROM";
-    case kFamilySpi:
-        return "SPI EEPROM";
-    default:
-        return "unknown";
-    }
+    return FamilyTraits(nAlgorithm).pszName;
 }

@@ -1,6 +1,6 @@
 #include "cli/HexImage.h"
 
-#include "chips/Family.h"
+#include "chips/FamilyTraits.h"
 #include "hex/HexAddressMap.h"
 #include "hex/HexRecord.h"
 
@@ -11,15 +11,10 @@ namespace {
 
 // The word an erased cell reads at nAddr, or -1 where blank lines are never left out.
 long ErasedWord(DWORD nAlgorithm, DWORD nProgSize, uint32_t nAddr) {
-    if (nAddr < 2 * nProgSize) {
-        if (IsPic12Bit(nAlgorithm))
-            return 0x0FFF;
-        if (IsPic14Bit(nAlgorithm))
-            return 0x3FFF;
-        return 0xFFFF; // PIC18 words; serial EEPROM cells are told apart below
-    }
-    if ((nAlgorithm == kFamilyPic14Flash && nAddr >= kHexEeprom14Bit) ||
-        (nAlgorithm == kFamilyPic18F && (nAddr >> 16) == kPic18UpperEeprom))
+    const CFamilyTraits& traits = FamilyTraits(nAlgorithm);
+    if (nAddr < 2 * nProgSize)
+        return traits.bPic ? traits.wWordMask : 0xFFFF; // serial EEPROM cells are told apart below
+    if (InDataEepromRegion(traits, nAddr))
         return 0x00FF;
     return -1;
 }
@@ -35,8 +30,8 @@ std::string CHexImage::Format(DWORD nAlgorithm, DWORD nProgSize, bool bSkipBlank
         for (size_t i = 0; bBlank && i < data.size(); i += 2) {
             const unsigned nWord = data[i] | (data[i + 1] << 8);
             // A byte-wide EEPROM cell reads 0xFF with its 0x00 high byte.
-            bBlank =
-                nWord == static_cast<unsigned>(nErased) || (IsSerialEeprom(nAlgorithm) && nWord == 0x00FF);
+            bBlank = nWord == static_cast<unsigned>(nErased) ||
+                     (FamilyTraits(nAlgorithm).nCommandSet == ECommandSet::kSerialEeprom && nWord == 0x00FF);
         }
         return !bBlank;
     });

@@ -12,35 +12,32 @@ namespace {
 
 const char* RegionName(const CZelkorDlg& dlg, DWORD nAddr) {
     auto In = [&](DWORD nIdCount, DWORD nCfgCount, DWORD nDataSize, DWORD nProgSize) {
-        return IsHexAddressInChip(dlg.m_nAlgorithm, nProgSize, nIdCount, nCfgCount, nDataSize, nAddr);
+        return IsHexAddressInChip(dlg.m_chip.nAlgorithm, nProgSize, nIdCount, nCfgCount, nDataSize, nAddr);
     };
-    if (In(0, 0, 0, dlg.m_nProgSize))
-        return IsSerialEeprom(dlg.m_nAlgorithm) ? "EEPROM" : "program memory";
-    if (In(dlg.m_nIdCount, 0, 0, 0))
+    if (In(0, 0, 0, dlg.m_chip.nProgSize))
+        return FamilyTraits(dlg.m_chip.nAlgorithm).nCommandSet == ECommandSet::kSerialEeprom
+                   ? "EEPROM"
+                   : "program memory";
+    if (In(dlg.m_chip.nIdCount, 0, 0, 0))
         return "ID";
-    if (In(0, dlg.m_nCfgCount, 0, 0))
+    if (In(0, dlg.m_chip.nCfgCount, 0, 0))
         return "configuration";
-    if (In(0, 0, dlg.m_nDataSize, 0))
+    if (In(0, 0, dlg.m_chip.nDataSize, 0))
         return "data EEPROM";
     return "outside the chip";
 }
 
 bool IsInChip(const CZelkorDlg& dlg, DWORD nAddr) {
-    return IsHexAddressInChip(dlg.m_nAlgorithm, dlg.m_nProgSize, dlg.m_nIdCount, dlg.m_nCfgCount,
-                              dlg.m_nDataSize, nAddr);
+    return IsHexAddressInChip(dlg.m_chip.nAlgorithm, dlg.m_chip.nProgSize, dlg.m_chip.nIdCount,
+                              dlg.m_chip.nCfgCount, dlg.m_chip.nDataSize, nAddr);
 }
 
 // HEX byte addresses of the configuration words the chip takes.
 std::vector<DWORD> ConfigWordAddresses(const CZelkorDlg& dlg) {
     std::vector<DWORD> words;
-    if (IsPic12Bit(dlg.m_nAlgorithm))
-        words.push_back(kHexCfg12Bit);
-    else if (IsPic14Bit(dlg.m_nAlgorithm))
-        for (DWORD i = 0; i < dlg.m_nCfgCount; ++i)
-            words.push_back(kHexCfg14Bit + 2 * i);
-    else if (IsPic18(dlg.m_nAlgorithm))
-        for (DWORD i = 0; i < dlg.m_nCfgCount; ++i)
-            words.push_back((DWORD{kPic18UpperCfg} << 16) + 2 * i);
+    if (FamilyTraits(dlg.m_chip.nAlgorithm).bPic)
+        for (DWORD i = 0; i < dlg.m_chip.nCfgCount; ++i)
+            words.push_back(FamilyTraits(dlg.m_chip.nAlgorithm).nHexCfg + 2 * i);
     return words;
 }
 
@@ -50,24 +47,17 @@ class CChipRanges {
 public:
     explicit CChipRanges(const CZelkorDlg& dlg) {
         // The ranges are where IsHexAddressInChip turns: the start and the end of each memory.
-        std::vector<uint64_t> edges = {0};
-        const DWORD nProgEnd = 2 * dlg.m_nProgSize;
-        for (DWORD nEdge :
-             {nProgEnd, nProgEnd + 2 * dlg.m_nIdCount, DWORD{kHexCfg12Bit}, DWORD{kHexCfg12Bit + 2},
-              DWORD{kHexId14Bit}, DWORD{kHexId14Bit} + 2 * dlg.m_nIdCount, DWORD{kHexCfg14Bit},
-              DWORD{kHexCfg14Bit} + 2 * dlg.m_nCfgCount, DWORD{kHexEeprom14Bit},
-              DWORD{kHexEeprom14Bit} + 2 * dlg.m_nDataSize})
-            edges.push_back(nEdge);
-        for (BYTE byUpper : {kPic18UpperId, kPic18UpperCfg, kPic18UpperEeprom}) {
-            const DWORD nStart = DWORD{byUpper} << 16;
-            edges.push_back(nStart);
-            edges.push_back(uint64_t{nStart} +
-                            2 * std::max({dlg.m_nIdCount, dlg.m_nCfgCount, dlg.m_nDataSize}));
-            edges.push_back(uint64_t{nStart} + 2 * dlg.m_nIdCount);
-            edges.push_back(uint64_t{nStart} + 2 * dlg.m_nCfgCount);
-            edges.push_back(uint64_t{nStart} + 2 * dlg.m_nDataSize);
-        }
-        edges.push_back(uint64_t{1} << 32);
+        const CFamilyTraits& traits = FamilyTraits(dlg.m_chip.nAlgorithm);
+        const uint64_t nIds = HexIdStart(traits, dlg.m_chip.nProgSize);
+        std::vector<uint64_t> edges = {0,
+                                       2ull * dlg.m_chip.nProgSize,
+                                       nIds,
+                                       nIds + 2ull * dlg.m_chip.nIdCount,
+                                       traits.nHexCfg,
+                                       traits.nHexCfg + 2ull * dlg.m_chip.nCfgCount,
+                                       traits.nHexEeprom,
+                                       traits.nHexEeprom + 2ull * dlg.m_chip.nDataSize,
+                                       uint64_t{1} << 32};
         std::sort(edges.begin(), edges.end());
         edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
         // Between two neighbouring edges every address answers alike: the first one tells.

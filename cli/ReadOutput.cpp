@@ -45,7 +45,7 @@ bool WriteToStdout(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage&
                    const std::string& strTempReport) {
     std::string strData;
     if (o.bHexFormat)
-        strData = image.Format(dlg.m_nAlgorithm, dlg.m_nProgSize, o.bSkipBlank);
+        strData = image.Format(dlg.m_chip.nAlgorithm, dlg.m_chip.nProgSize, o.bSkipBlank);
     else if (!ReadWholeFile(strTempReport, strData))
         return CannotWrite("-", "the report cannot be read back: " + std::string(std::strerror(errno)));
     // The report's last line has no line end of its own.
@@ -67,7 +67,7 @@ bool WriteToFile(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage& i
     if (o.bHexFormat) {
         strReport = o.strOutPath.empty() ? JoinPath(dlg.m_szAppDir, "Read.hex") : o.strOutPath;
         const std::string strWhy =
-            WriteWhole(strReport, image.Format(dlg.m_nAlgorithm, dlg.m_nProgSize, o.bSkipBlank));
+            WriteWhole(strReport, image.Format(dlg.m_chip.nAlgorithm, dlg.m_chip.nProgSize, o.bSkipBlank));
         return strWhy.empty() || CannotWrite(strReport, strWhy);
     }
     if (o.strOutPath.empty())
@@ -77,8 +77,9 @@ bool WriteToFile(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage& i
     strReport = o.strOutPath;
     if (ec)
         return CannotWrite(strReport, ec.message());
-    if (o.bOpenReport)
-        StartTextEditor(strReport);
+    if (o.bOpenReport && !StartTextEditor(strReport))
+        std::fprintf(stderr, "zelkor-cli: no text editor could be started; the report is %s\n",
+                     std::filesystem::absolute(strReport, ec).string().c_str());
     return true;
 }
 

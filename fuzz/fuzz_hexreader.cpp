@@ -224,9 +224,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     const std::string strText(reinterpret_cast<const char*>(pData), nSize);
 
     for (const Profile& profile : kProfiles) {
-        dlg.m_nAlgorithm = profile.nAlgorithm;
-        dlg.m_nProgSize = profile.nProgSize;
-        dlg.m_nCfgCount = profile.nCfgCount;
+        dlg.m_chip.nAlgorithm = profile.nAlgorithm;
+        dlg.m_chip.nProgSize = profile.nProgSize;
+        dlg.m_chip.nCfgCount = profile.nCfgCount;
         dlg.m_strLastStatus.clear();
         const bool bAccepted = dlg.CheckHexFile();
         // The check's verdict and message are those of the plain reading.

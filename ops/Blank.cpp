@@ -16,7 +16,7 @@ const char kChecksumText[] = TR_NOOP("Контрольная сумма не с�
 void CZelkorDlg::OnBlankCheck() {
     if (!CheckReady())
         return;
-    SetProgressRange(m_nProgSize);
+    SetProgressRange(m_chip.nProgSize);
     ShowStatus(Tr("Проверка чистой памяти."));
     const EBlankResult nResult = BlankCheck();
     m_nReplyTimeoutMs = m_replyTimeouts.nReplyMs;
@@ -30,7 +30,7 @@ void CZelkorDlg::OnBlankCheck() {
 BYTE CZelkorDlg::FactoryCfgByte(int nIndex, int& bKnown) {
     bKnown = 0;
     int nCount = 0;
-    const BYTE* pValues = Pic18FactoryConfig(static_cast<int>(m_nPic18Variant), &nCount);
+    const BYTE* pValues = Pic18FactoryConfig(m_chip.nPic18Variant, &nCount);
     if (!pValues || nIndex < 0 || nIndex >= nCount)
         return 0;
     bKnown = 1;
@@ -41,19 +41,21 @@ void CZelkorDlg::StartBlankScan(DWORD nSpan) {
     SendByte(kCmdRead);
     SendByte(static_cast<BYTE>(nSpan & 0xFF));
     SendByte(static_cast<BYTE>((nSpan >> 8) & 0xFF));
+    m_openStream = EStream::kBlankScan;
     SetProgressPos(0);
-    if (m_nProgSize >= kBlankScanCellsPerStep) {
+    if (m_chip.nProgSize >= kBlankScanCellsPerStep) {
         // The programmer answers only when it has scanned the whole memory: the wait must outlast
         // the time announced.
-        const BYTE bySeconds = static_cast<BYTE>(BlankScanSeconds(m_nProgSize));
+        const BYTE bySeconds = static_cast<BYTE>(BlankScanSeconds(m_chip.nProgSize));
         m_strLastStatus = Tr("Проверка запущена и займет ") + std::to_string(bySeconds) + Tr(" секунд");
         ShowStatus(m_strLastStatus);
-        m_nReplyTimeoutMs = m_replyTimeouts.BlankScanMs(m_nProgSize);
+        m_nReplyTimeoutMs = m_replyTimeouts.BlankScanMs(m_chip.nProgSize);
     }
 }
 
 void CZelkorDlg::StopBlankCheck() {
     SendByte(kDecisionStop);
+    m_openStream = EStream::kNone;
     m_strLastStatus.clear();
     m_nVddIndex = 1;
     m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
@@ -86,21 +88,27 @@ int CZelkorDlg::ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound) {
         long long nAddr =
             nSpan > 0x10000 ? (static_cast<long long>(nSpan) - UnwrapBlankDistance(N, nLastDistance) - 2) / 2
                             : (nCappedSpan - N - 2) / 2;
-        if (bDataRegion && m_nAlgorithm == kFamilyPic14Flash)
-            nAddr += 0x2100; // the data EEPROM's word address in the HEX files
+        // A 14-bit PIC's data EEPROM is named by its word address in the HEX files.
+        if (bDataRegion && m_chip.Traits().nCommandSet == ECommandSet::kPic14Bit)
+            nAddr += m_chip.Traits().nHexEeprom / 2;
         bFound = 1;
-        RecordOutcome(EOutcome::kFailed); // not blank
         BYTE byContentLow, byContentHigh;
         if (ReceiveByte(&byContentLow) != EReceive::kReceived ||
             ReceiveByte(&byContentHigh) != EReceive::kReceived)
             return 0;
         const int nContent =
-            (m_bByteCells || bDataRegion) ? byContentLow : ((byContentHigh << 8) | byContentLow);
-        const char* pszPrefix = bDataRegion    ? Tr("В памяти данных по адресу 0x")
-                                : m_bByteCells ? Tr("По адресу 0x")
-                                               : Tr("В памяти программ по адресу 0x");
+            (m_chip.bByteCells || bDataRegion) ? byContentLow : ((byContentHigh << 8) | byContentLow);
+        const char* pszPrefix = bDataRegion         ? Tr("В памяти данных по адресу 0x")
+                                : m_chip.bByteCells ? Tr("По адресу 0x")
+                                                    : Tr("В памяти программ по адресу 0x");
+        NoteCellReport(ECellReport::kNotBlank,
+                       bDataRegion         ? ECellRegion::kData
+                       : m_chip.bByteCells ? ECellRegion::kMemory
+                                           : ECellRegion::kProgram,
+                       static_cast<DWORD>(nAddr));
         ShowStatusWithNumbers(pszPrefix, static_cast<int>(nAddr), Tr(" содержится слово 0x"), nContent, 1, "",
                               0, 0);
+        RecordOutcome(EOutcome::kFailed); // not blank: this cell is the cause
         if (ShowBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
             StopBlankCheck();
             return 0;
@@ -135,6 +143,7 @@ CZelkorDlg::EBlankResult CZelkorDlg::ScanBlankSpi(DWORD nSpan) {
         if (nSpan > 0x10000 && (static_cast<long long>(byDistanceHigh) << 16 | N) <= nSpan - 2)
             N |= static_cast<long long>(byDistanceHigh) << 16;
         const long long nAddr = (static_cast<long long>(nSpan) - N - 2) / 2;
+        NoteCellReport(ECellReport::kNotBlank, ECellRegion::kMemory, static_cast<DWORD>(nAddr));
         ShowStatusWithNumbers(Tr("По адресу 0x"), static_cast<int>(nAddr), Tr(" содержится байт 0x"), by3, 1,
                               "", 0, 0);
         RecordOutcome(EOutcome::kFailed); // not blank
@@ -148,16 +157,17 @@ CZelkorDlg::EBlankResult CZelkorDlg::ScanBlankSpi(DWORD nSpan) {
 }
 
 CZelkorDlg::EBlankResult CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlank, std::string& strCfgText) {
-    const bool bPic18 = IsPic18(m_nAlgorithm);
+    const CFamilyTraits& traits = m_chip.Traits();
+    const bool bPic18 = traits.nCommandSet == ECommandSet::kPic18;
     BYTE bySum = 0;
     if (bPic18) {
-        if (!SetupChip(m_nVddIndex, 1, m_byBusParam) || !SetParam(kSlotUpper, kPic18UpperId))
+        if (!SetupChip(m_nVddIndex, 1, m_chip.byBusParam) || !SetParam(kSlotUpper, kPic18UpperId))
             return EBlankResult::kStopped;
         SendByte(kCmdRead);
-        SendByte(static_cast<BYTE>(2 * m_nIdCount));
+        SendByte(static_cast<BYTE>(2 * m_chip.nIdCount));
         SendByte(0);
     }
-    for (int i = 0; i < m_nIdCount; ++i) {
+    for (int i = 0; i < m_chip.nIdCount; ++i) {
         BYTE byLow, byHigh;
         if (ReceiveByte(&byLow) != EReceive::kReceived || ReceiveByte(&byHigh) != EReceive::kReceived)
             return EBlankResult::kStopped;
@@ -165,7 +175,7 @@ CZelkorDlg::EBlankResult CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlan
         bySum = static_cast<BYTE>(bySum + byLow + byHigh);
         // The 12-bit PICs keep a 4-bit ID in each word; on a PIC18 each byte is an ID location
         // of its own.
-        if (byLow != 0xFF || (IsPic12Bit(m_nAlgorithm) && byHigh != 0x0F) || (bPic18 && byHigh != 0xFF))
+        if (byLow != 0xFF || (traits.nBlankIdHigh >= 0 && byHigh != traits.nBlankIdHigh))
             bIdNotBlank = 1;
     }
     if (!bPic18) {
@@ -184,14 +194,14 @@ CZelkorDlg::EBlankResult CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlan
     if (!bPic18)
         return EBlankResult::kComposed;
 
-    if (!SetupChip(m_nVddIndex, 1, m_byBusParam) || !SetParam(kSlotUpper, kPic18UpperCfg))
+    if (!SetupChip(m_nVddIndex, 1, m_chip.byBusParam) || !SetParam(kSlotUpper, kPic18UpperCfg))
         return EBlankResult::kStopped;
     SendByte(kCmdRead);
-    SendByte(static_cast<BYTE>(2 * m_nCfgCount));
+    SendByte(static_cast<BYTE>(2 * m_chip.nCfgCount));
     SendByte(0);
     bySum = 0;
     int nDiffering = 0;
-    const int nBytes = 2 * m_nCfgCount;
+    const int nBytes = 2 * m_chip.nCfgCount;
     for (int i = 0; i < nBytes; ++i) {
         BYTE by;
         if (ReceiveByte(&by) != EReceive::kReceived)
@@ -200,7 +210,8 @@ CZelkorDlg::EBlankResult CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlan
         int bKnown;
         const BYTE byFactory = FactoryCfgByte(i, bKnown);
         if (bKnown && by != byFactory) {
-            strCfgText += Tr("\nБайт конфигурации по адр ") + FormatHex(0x300000 + i) + ":  " + FormatHex(by);
+            strCfgText += Tr("\nБайт конфигурации по адр ") +
+                          FormatHex(static_cast<int>(traits.nHexCfg) + i) + ":  " + FormatHex(by);
             ++nDiffering;
         }
     }
@@ -223,16 +234,17 @@ CZelkorDlg::EBlankResult CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlan
 CZelkorDlg::EBlankResult CZelkorDlg::BlankCheck() {
     const int nVdd = m_pHost->GetComboSel(IDC_VDD_COMBO);
     m_byHexUpper = 0;
-    if (!SetupChip(nVdd, 1, static_cast<BYTE>(m_byBusParam | kModeBlank)))
+    if (!SetupChip(nVdd, 1, static_cast<BYTE>(m_chip.byBusParam | kModeBlank)))
         return EBlankResult::kStopped;
 
     m_strLastStatus.clear();
-    const DWORD nSpan = 2 * m_nProgSize;
+    const DWORD nSpan = 2 * m_chip.nProgSize;
     // Not tested: a programmer that did not take the slot does not answer the scan either.
     (void)SetParam(kSlotCountHigh, static_cast<BYTE>((nSpan >> 16) & 0xFF));
     StartBlankScan(nSpan);
 
-    if (m_nAlgorithm == kFamilySpi)
+    const CFamilyTraits& traits = m_chip.Traits();
+    if (traits.bStatusRegister)
         return ScanBlankSpi(nSpan);
 
     int bProgFound = 0;
@@ -240,12 +252,12 @@ CZelkorDlg::EBlankResult CZelkorDlg::BlankCheck() {
         return EBlankResult::kStopped;
     m_strLastStatus.clear();
 
-    const bool bPic = IsPic(m_nAlgorithm);
+    const bool bPic = traits.bPic;
     WORD ids[16] = {};
     int bIdNotBlank = 0;
     std::string strCfgText;
     if (bPic) {
-        if (m_nIdCount > 16)
+        if (m_chip.nIdCount > 16)
             return EBlankResult::kStopped;
         const EBlankResult nResult = ReadBlankIdCfg(ids, bIdNotBlank, strCfgText);
         if (nResult != EBlankResult::kComposed)
@@ -254,9 +266,9 @@ CZelkorDlg::EBlankResult CZelkorDlg::BlankCheck() {
 
     bool bDataScanned = false;
     int bDataFound = 0;
-    if (HasDataEeprom(m_nAlgorithm) && m_nDataSize != 0) {
-        const DWORD nDataSpan = 2u * m_nDataSize;
-        if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | kModeBlank | kModeDataEeprom)))
+    if (traits.bDataEeprom && m_chip.nDataSize != 0) {
+        const DWORD nDataSpan = 2u * m_chip.nDataSize;
+        if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_chip.byBusParam | kModeBlank | kModeDataEeprom)))
             return EBlankResult::kStopped;
         StartBlankScan(nDataSpan);
         if (!ScanBlankRegion(nDataSpan, 1, bDataFound))
@@ -275,14 +287,14 @@ CZelkorDlg::EBlankResult CZelkorDlg::BlankCheck() {
             strResult += Tr(kNotAllText);
     }
     if (bIdNotBlank) {
-        for (int i = 0; i < m_nIdCount; ++i)
+        for (int i = 0; i < m_chip.nIdCount; ++i)
             strResult += "\nID" + std::to_string(i) + "=0x" + FormatHex(ids[i]);
     } else if (bPic) {
         strResult += Tr("\nЯчейки ID чистые");
     }
     if (bIdNotBlank)
         RecordOutcome(EOutcome::kFailed); // not blank
-    if (IsPic18(m_nAlgorithm))
+    if (traits.nCommandSet == ECommandSet::kPic18)
         strResult += strCfgText;
     else if (bPic)
         strResult += "\n\nCFG=0x" + FormatHex((m_byCfgHigh << 8) | m_byCfgLow);

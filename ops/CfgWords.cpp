@@ -9,11 +9,11 @@ const char* const kReadBackText = TR_NOOP("\nСчитывается из пам�
 
 // The command, then the configuration words as one chunk at the family's configuration address.
 void CZelkorDlg::SendCfgChunk(BYTE byCommand, bool bTwoWords, const WORD* pwWords) {
-    const bool b12Bit = IsPic12Bit(m_nAlgorithm);
-    const BYTE abyChunk[3] = {static_cast<BYTE>(bTwoWords ? 4 : 2), static_cast<BYTE>(b12Bit ? 0xFE : 0x0E),
-                              static_cast<BYTE>(b12Bit ? 0x1F : 0x40)};
+    const DWORD nCfgAddr = m_chip.Traits().nHexCfg;
+    const BYTE abyChunk[3] = {static_cast<BYTE>(bTwoWords ? 4 : 2), static_cast<BYTE>(nCfgAddr & 0xFF),
+                              static_cast<BYTE>((nCfgAddr >> 8) & 0xFF)};
     BYTE bySum = 0;
-    SendByte(byCommand);
+    OpenStream(byCommand);
     for (BYTE by : abyChunk) {
         SendByte(by);
         bySum = static_cast<BYTE>(bySum + by);
@@ -54,12 +54,12 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
         return FALSE;
     }
 
-    if (!SetupChip(nVddIndex, 0, static_cast<BYTE>(m_byBusParam | kModeConfig)))
+    if (!SetupChip(nVddIndex, 0, static_cast<BYTE>(m_chip.byBusParam | kModeConfig)))
         return FALSE;
     if (nMode == 1 && !SendProgOverrides())
         return FALSE;
 
-    const bool bTwoWords = m_nCfgCount == 2;
+    const bool bTwoWords = m_chip.nCfgCount == 2;
     const WORD awWords[2] = {m_wCfgWord1, m_wCfgWord2};
     SendCfgChunk(byCommand, bTwoWords, awWords);
 
@@ -68,7 +68,7 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
         return FALSE;
     for (int nReport = 0;; ++nReport) {
         if (byReply == kReplyDone) {
-            SendByte(kCmdEndStream);
+            CloseStream();
             return TRUE;
         }
         // Any other reply reports a word that did not program or does not match, 0xAA included.

@@ -7,7 +7,7 @@ namespace {
 // when nCode is -1), then one reply byte whose value does not matter. FALSE: the exchange has
 // failed and its own messages have been shown.
 BOOL EraseExchange(CZelkorDlg& dlg, int nCode) {
-    if (!dlg.SetupChip(1, 1, dlg.m_byBusParam)) {
+    if (!dlg.SetupChip(1, 1, dlg.m_chip.byBusParam)) {
         dlg.RecordOutcome(EOutcome::kFailed);
         return FALSE;
     }
@@ -32,10 +32,11 @@ void CZelkorDlg::OnErsPM() {
         RecordOutcome(EOutcome::kCancelled);
         return;
     }
-    if (m_nAlgorithm == kFamilyPic14Flash) {
-        if (!EraseExchange(*this, m_cmdErasePM))
+    const EEraseSet nEraseSet = m_chip.Traits().nEraseSet;
+    if (nEraseSet == EEraseSet::kRowCodes) {
+        if (!EraseExchange(*this, m_chip.cmdErasePM))
             return;
-    } else if (m_nAlgorithm == kFamilyPic18F) {
+    } else if (nEraseSet == EEraseSet::kPic18Bulk) {
         AskEraseOptions();
         // PIC18F bulk-erase codes: the boot block, then the panels 1 to 8.
         const struct {
@@ -59,7 +60,7 @@ void CZelkorDlg::OnErsPM() {
         for (const auto& area : areas)
             if (*area.pbFlag && !EraseExchange(*this, area.byCode))
                 return;
-    } else if (m_nAlgorithm != kFamilyPic14Flash) {
+    } else {
         // The window has no such button for these chips: nothing is sent.
         RecordOutcome(EOutcome::kRefused);
     }
@@ -74,10 +75,12 @@ void CZelkorDlg::OnErsDM() {
         RecordOutcome(EOutcome::kCancelled);
         return;
     }
-    // Families other than 4 and 5 (the Microwire erase-all among them) take 0x08 alone.
-    const int nCode = m_nAlgorithm == kFamilyPic14Flash ? m_cmdEraseDM
-                      : m_nAlgorithm == kFamilyPic18F   ? kErasePic18Data
-                                                        : kNoCode;
+    // Families without erase commands of their own (the Microwire erase-all among them) take 0x08
+    // alone.
+    const EEraseSet nEraseSet = m_chip.Traits().nEraseSet;
+    const int nCode = nEraseSet == EEraseSet::kRowCodes    ? m_chip.cmdEraseDM
+                      : nEraseSet == EEraseSet::kPic18Bulk ? kErasePic18Data
+                                                           : kNoCode;
     if (!EraseExchange(*this, nCode))
         return;
     ShowBox(Tr("Операция стирания ПД завершена."), kBoxOk);
@@ -92,9 +95,10 @@ void CZelkorDlg::OnErsCFG() {
         return;
     }
     int nCode = kNoCode;
-    if (m_nAlgorithm == kFamilyPic14Flash || m_bChipEraseOk)
-        nCode = m_cmdEraseChip;
-    else if (m_nAlgorithm == kFamilyPic18F)
+    const EEraseSet nEraseSet = m_chip.Traits().nEraseSet;
+    if (nEraseSet == EEraseSet::kRowCodes || m_chip.bChipEraseOk)
+        nCode = m_chip.cmdEraseChip;
+    else if (nEraseSet == EEraseSet::kPic18Bulk)
         nCode = kErasePic18Chip;
     if (!EraseExchange(*this, nCode))
         return;

@@ -44,7 +44,7 @@ void CZelkorDlg::OnLoad() {
     const BOOL bProgrammed = ProgramHex(FALSE);
     if (bProgrammed) {
         m_bFullVerify = 0;
-        if (m_nAlgorithm <= kFamilyPic18C) {
+        if (m_chip.Traits().bVddLimitPasses) {
             ShowStatus(Tr("Проверка при Vddmin."));
             BOOL bOk = VerifyHex(2, FALSE);
             if (bOk) {
@@ -78,7 +78,7 @@ void CZelkorDlg::OnLoad() {
         }
         SetProgressPos(0);
         m_strLastStatus = LoadResultText();
-        if (m_bNoCfgInHex && m_nAlgorithm <= kFamilyPic18C)
+        if (m_bNoCfgInHex && m_chip.Traits().bVddLimitPasses)
             m_strLastStatus += Tr(kNoCfgText);
         RecordOutcome(m_bHexOutsideAccepted || (m_nVerifyMismatch & 3) ? EOutcome::kDoneWithExceptions
                                                                        : EOutcome::kDone);
@@ -95,7 +95,7 @@ void CZelkorDlg::OnLoad() {
 std::string CZelkorDlg::LoadResultText() {
     // Data the chip has no place for was passed over on the user's word: no clean load.
     const int nFlags = m_bHexOutsideAccepted ? 3 : m_nVerifyMismatch & 3;
-    return Tr(m_nAlgorithm <= kFamilyPic14Flash ? kResultPic16[nFlags] : kResultOthers[nFlags]);
+    return Tr(m_chip.Traits().bVddLimitResult ? kResultPic16[nFlags] : kResultOthers[nFlags]);
 }
 
 BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
@@ -109,13 +109,13 @@ BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
         StartHexSegment(0);
         // A configuration word the file leaves out is sent erased, so that a two-word chip whose
         // file holds only word 1 never gets a stale word 2 from an earlier operation.
-        const WORD wErased = m_nAlgorithm <= kFamilyPic12C5xx ? 0x0FFF : 0x3FFF;
+        const WORD wErased = m_chip.Traits().wWordMask;
         m_wCfgWord1 = wErased;
         m_wCfgWord2 = wErased;
-        byMode = m_byBusParam;
+        byMode = m_chip.byBusParam;
     } else {
         StartHexSegment(kPic18UpperCfg);
-        byMode = static_cast<BYTE>(m_byBusParam | kModeConfig);
+        byMode = static_cast<BYTE>(m_chip.byBusParam | kModeConfig);
     }
 
     if (!SetupChip(1, 1, byMode))
@@ -125,9 +125,9 @@ BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
     m_pHost->KeepPainting();
     if (!SendProgOverrides())
         return FALSE;
-    SendByte(kCmdProgram);
+    OpenStream(kCmdProgram);
 
-    if (m_nAlgorithm == kFamilyI2C && (m_nProgSize == 64 || m_nProgSize == 128)) {
+    if (m_chip.WordByWord()) {
         // The smallest I2C EEPROMs take one 2-byte chunk per word; the sender closes the stream.
         if (SendHexWords(FALSE))
             return TRUE;
@@ -137,9 +137,9 @@ BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
 
     if (!RunProgramLoop(bCfgPass))
         return FALSE;
-    SendByte(kCmdEndStream);
+    CloseStream();
 
-    if (m_nAlgorithm == kFamilySpi && !WriteSpiStatus())
+    if (m_chip.Traits().bStatusRegister && !WriteSpiStatus())
         return FALSE;
     return TRUE;
 }
@@ -153,7 +153,7 @@ BOOL CZelkorDlg::WriteSpiStatus() {
         byStatus |= kSpiStatusBp1;
     if (m_bBp0)
         byStatus |= kSpiStatusBp0;
-    if (!SetupChip(1, 0, m_byBusParam))
+    if (!SetupChip(1, 0, m_chip.byBusParam))
         return FALSE;
     SendByte(kCmdWriteStatus);
     SendByte(byStatus);
@@ -165,7 +165,7 @@ BOOL CZelkorDlg::FinishConfig() {
     if (m_bNoCfgInHex)
         return TRUE;
 
-    if (IsPic18(m_nAlgorithm)) {
+    if (m_chip.Traits().nCommandSet == ECommandSet::kPic18) {
         StartHexSegment(kPic18UpperCfg);
         m_nHexPos = m_nCfgRecordPos;
         m_nHexBytesLeft = 0;
@@ -182,11 +182,11 @@ BOOL CZelkorDlg::FinishConfig() {
     }
 
     // The configuration words go out without the chip code's bit 2 (block programming).
-    const BYTE byChipCode = m_byChipCode;
-    m_byChipCode = static_cast<BYTE>(m_byChipCode & ~kChipCodeBlock);
+    const BYTE byChipCode = m_chip.byChipCode;
+    m_chip.byChipCode = static_cast<BYTE>(m_chip.byChipCode & ~kChipCodeBlock);
     const BOOL bOk = ProgramCfgWords(1) && ProgramCfgWords(2) && ProgramCfgWords(0);
     if (bOk)
-        SendByte(kCmdEndStream);
-    m_byChipCode = byChipCode;
+        CloseStream();
+    m_chip.byChipCode = byChipCode;
     return bOk;
 }

@@ -22,7 +22,8 @@ constexpr int kBlockSize = 16;
 
 DWORD CZelkorDlg::BlockCellKey(BYTE byUpper, DWORD nHexAddr) const {
     const DWORD nAddr = nHexAddr & 0xFFFF;
-    return m_nAlgorithm == kFamilyPic18F ? static_cast<DWORD>(byUpper) << 16 | nAddr : nAddr;
+    return m_chip.Traits().nCommandSet == ECommandSet::kPic18 ? static_cast<DWORD>(byUpper) << 16 | nAddr
+                                                              : nAddr;
 }
 
 void CZelkorDlg::IndexBlockGroups() {
@@ -71,7 +72,7 @@ void CZelkorDlg::FillBlockFromFile(BYTE* pbyGroup, DWORD nGroupHexAddr, int nSta
             if (nIndex < static_cast<DWORD>(nStart) || nIndex >= static_cast<DWORD>(nStart + nSize))
                 continue;
             // Configuration words wait for the configuration step.
-            if (m_nAlgorithm == kFamilyPic14Flash && (nCell >> 1) >= 0x2007 && (nCell >> 1) <= 0x200F)
+            if (InCfgArea(m_chip.Traits(), nCell))
                 continue;
             pbyGroup[nIndex] = record.ByteAt(i);
             if (bAhead)
@@ -84,21 +85,24 @@ void CZelkorDlg::FillBlockFromFile(BYTE* pbyGroup, DWORD nGroupHexAddr, int nSta
 // A configuration word of the 12- and 14-bit PICs is kept for the configuration step, a PIC18
 // configuration record outside the configuration pass is marked and passed over: true for both.
 bool CZelkorDlg::KeepConfigWord(DWORD nWordAddr, BOOL bCfgPass) {
-    const DWORD nFamily = m_nAlgorithm;
-    if (IsPic12Bit(nFamily) && nWordAddr == 0xFFF) {
+    const CFamilyTraits& traits = m_chip.Traits();
+    const DWORD nHexAddr = 2 * nWordAddr;
+    if (traits.nCommandSet == ECommandSet::kPic12Bit && nHexAddr == traits.nHexCfg) {
         m_wCfgWord1 = m_wHexWord;
         m_bNoCfgInHex = 0;
         return true;
     }
-    if (IsPic14Bit(nFamily) && nWordAddr >= 0x2007 && nWordAddr <= 0x2006u + m_nCfgCount) {
-        if (nWordAddr == 0x2007)
+    if (traits.nCommandSet == ECommandSet::kPic14Bit && nHexAddr >= traits.nHexCfg &&
+        nHexAddr < traits.nHexCfg + 2u * m_chip.nCfgCount) {
+        if (nHexAddr == traits.nHexCfg)
             m_wCfgWord1 = m_wHexWord;
-        else if (nWordAddr == 0x2008)
+        else if (nHexAddr == traits.nHexCfg + 2)
             m_wCfgWord2 = m_wHexWord;
         m_bNoCfgInHex = 0;
         return true;
     }
-    if (IsPic18(nFamily) && m_byHexUpper == kPic18UpperCfg && !bCfgPass) {
+    if (traits.nCommandSet == ECommandSet::kPic18 && m_byHexUpper == HexSegment(traits.nHexCfg) &&
+        !bCfgPass) {
         if (m_bNoCfgInHex) {
             m_nCfgRecordPos = m_hexRecord.Pos();
             m_bNoCfgInHex = 0;
@@ -113,22 +117,21 @@ bool CZelkorDlg::KeepConfigWord(DWORD nWordAddr, BOOL bCfgPass) {
 // elsewhere (program memory after the EEPROM, a segment above it) is sent in the chip's own mode
 // again.
 BOOL CZelkorDlg::FollowProgramEepromMode(DWORD nHexAddr) {
-    const DWORD nFamily = m_nAlgorithm;
-    const int bDataWord = (nFamily == kFamilyPic14Flash && nHexAddr >= 0x4200) ||
-                          (nFamily == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom);
+    const CFamilyTraits& traits = m_chip.Traits();
+    const int bDataWord = InDataEeprom(traits, nHexAddr, m_byHexUpper) ? 1 : 0;
     if (bDataWord == m_bProgDataMem)
         return TRUE;
     m_bProgDataMem = bDataWord;
-    SendByte(kCmdEndStream);
-    const BYTE byChipCode = m_byChipCode;
-    if (bDataWord && nFamily == kFamilyPic14Flash)
-        m_byChipCode = static_cast<BYTE>(m_byChipCode & ~kChipCodeBlock);
+    CloseStream();
+    const BYTE byChipCode = m_chip.byChipCode;
+    if (bDataWord && traits.nBlockRule == EBlockRule::kChipCodeBit)
+        m_chip.byChipCode = static_cast<BYTE>(m_chip.byChipCode & ~kChipCodeBlock);
     const BOOL bSetup =
-        SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | (bDataWord ? kModeDataEeprom : 0)));
-    m_byChipCode = byChipCode;
+        SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_chip.byBusParam | (bDataWord ? kModeDataEeprom : 0)));
+    m_chip.byChipCode = byChipCode;
     if (!bSetup || !SendProgOverrides())
         return FALSE;
-    SendByte(kCmdProgram);
+    OpenStream(kCmdProgram);
     return TRUE;
 }
 
@@ -138,12 +141,13 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
     m_bProgIdArea = 0;
     m_byProgI2CBlock = 0;
     m_nProgCounter = 3;
-    const DWORD nFamily = m_nAlgorithm;
+    const CFamilyTraits& traits = m_chip.Traits();
+    const bool bCodeBlocks =
+        traits.nBlockRule == EBlockRule::kChipCodeBit && (m_chip.byChipCode & kChipCodeBlock);
     m_blockGroupRecords.clear();
     m_blockGroupRecords.shrink_to_fit();
     m_blockSentWords.Clear();
-    if (!bCfgPass &&
-        (nFamily == kFamilyPic18F || (nFamily == kFamilyPic14Flash && (m_byChipCode & kChipCodeBlock))))
+    if (!bCfgPass && (traits.nBlockRule == EBlockRule::kProgramMemory || bCodeBlocks))
         IndexBlockGroups();
 
     for (;;) {
@@ -162,10 +166,10 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
             }
         } else if (m_byHexUpper != m_byProgUpper && m_byHexUpper != kPic18UpperCfg) {
             m_byProgUpper = m_byHexUpper;
-            SendByte(kCmdEndStream);
+            CloseStream();
             if (!SetParam(kSlotUpper, m_byHexUpper))
                 return FALSE;
-            SendByte(kCmdProgram);
+            OpenStream(kCmdProgram);
         }
 
         // Configuration words wait for the configuration step.
@@ -177,29 +181,33 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
 
         if (!FollowProgramEepromMode(nHexAddr))
             return FALSE;
-        if (IsPic18(nFamily) && !m_bProgIdArea && m_byHexUpper == kPic18UpperId) {
+        if (traits.nCommandSet == ECommandSet::kPic18 && !m_bProgIdArea &&
+            m_byHexUpper == HexSegment(traits.nHexId)) {
             m_bProgIdArea = 1;
-            SendByte(kCmdEndStream);
-            if (!SetupChip(m_nVddIndex, 0, m_byBusParam))
+            CloseStream();
+            if (!SetupChip(m_nVddIndex, 0, m_chip.byBusParam))
                 return FALSE;
-            SendByte(kCmdProgram);
+            OpenStream(kCmdProgram);
         }
-        if (nFamily == kFamilyI2C && m_nProgSize > 256 && m_nProgSize <= 2048)
+        if (m_chip.I2CBlocks())
             SelectI2CBlock(m_byProgI2CBlock, kCmdProgram);
-        if (nFamily == kFamilyPic14Flash && (m_byChipSub & kChipSubSlot16) && nHexAddr >= 0x4000) {
-            SendByte(kCmdEndStream);
+        if (traits.nBlockRule == EBlockRule::kChipCodeBit && (m_chip.byChipSub & kChipSubSlot16) &&
+            nHexAddr >= traits.nHexId) {
+            CloseStream();
             // Not tested: the chunks that follow fail on their own when the programmer is gone.
-            (void)SetParam(kSlotChipSub, static_cast<BYTE>(m_byChipSub & ~kChipSubSlot16));
-            SendByte(kCmdProgram);
+            (void)SetParam(kSlotChipSub, static_cast<BYTE>(m_chip.byChipSub & ~kChipSubSlot16));
+            OpenStream(kCmdProgram);
         }
 
         DWORD nAddr = nHexAddr;
-        if (nFamily == kFamilyPic14Flash && nAddr >= 0x4200)
-            nAddr -= 0x4200;
+        if (traits.nEepromChunkAddress == EEepromChunkAddress::kFromRegionStart &&
+            InDataEeprom(traits, nAddr, m_byHexUpper))
+            nAddr -= traits.nHexEeprom;
         // Block chunks are built from aligned words; a word at an odd address goes as a record.
+        // The block bit of the chip code covers program memory and the ID words.
         const bool bBlock =
-            ((nFamily == kFamilyPic18F && m_byHexUpper < kPic18UpperId) ||
-             (nFamily == kFamilyPic14Flash && (m_byChipCode & kChipCodeBlock) && nAddr < 0x4008)) &&
+            ((traits.nBlockRule == EBlockRule::kProgramMemory && m_byHexUpper < HexSegment(traits.nHexId)) ||
+             (bCodeBlocks && nAddr < traits.nHexId + 2 * kStreamIdWords)) &&
             (nAddr & 1) == 0;
         const BOOL bSent = bBlock ? SendBlockChunk(nAddr, nHexAddr) : SendRecordChunk(nAddr, nHexAddr);
         if (!bSent)
@@ -218,7 +226,7 @@ BOOL CZelkorDlg::SendRecordChunk(DWORD nAddr, DWORD nHexAddr) {
     while (nFilled < nCount && m_nHexBytesLeft != 0) {
         // A configuration word in the same record ends the chunk: the loop reads it next and
         // keeps it for the configuration step.
-        if (IsPic14Bit(m_nAlgorithm) && m_nHexAddr == 0x400E)
+        if (m_chip.Traits().nCommandSet == ECommandSet::kPic14Bit && m_nHexAddr == m_chip.Traits().nHexCfg)
             break;
         WORD wWord;
         if (!ReadHexWord(&wWord))
@@ -230,7 +238,8 @@ BOOL CZelkorDlg::SendRecordChunk(DWORD nAddr, DWORD nHexAddr) {
 
     BYTE byLow = static_cast<BYTE>(nAddr & 0xFF);
     BYTE byHigh = static_cast<BYTE>((nAddr >> 8) & 0xFF);
-    if (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom) {
+    if (m_chip.Traits().nEepromChunkAddress == EEepromChunkAddress::kCellIndex &&
+        InDataEeprom(m_chip.Traits(), nAddr, m_byHexUpper)) {
         // The PIC18 EEPROM takes cell numbers: one cell per HEX word.
         byLow = static_cast<BYTE>((nAddr >> 1) & 0xFF);
         byHigh = static_cast<BYTE>((nAddr >> 9) & 0xFF);
@@ -256,8 +265,7 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
         while (m_nHexBytesLeft != 0 && nIndex < kBlockSize) {
             // A configuration word in the same record ends the block: the loop reads it next and
             // keeps it for the configuration step.
-            if (m_nAlgorithm == kFamilyPic14Flash && (m_nHexAddr >> 1) >= 0x2007 &&
-                (m_nHexAddr >> 1) <= 0x200F)
+            if (InCfgArea(m_chip.Traits(), m_nHexAddr))
                 break;
             WORD wWord;
             if (!ReadHexWord(&wWord))
@@ -282,11 +290,9 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
         if (!ReadHexWord(&wWord))
             return FALSE;
         const DWORD nNext = static_cast<WORD>(m_nHexAddr - 2);
-        const DWORD nNextWord = nNext >> 1;
-        const bool bMerge =
-            !m_bHexEof && m_byHexUpper < kPic18UpperId && m_byHexUpper == byUpper &&
-            (nNext & ~0xFu) == nGroup && (nNext & 1) == 0 &&
-            !(m_nAlgorithm == kFamilyPic14Flash && nNextWord >= 0x2007 && nNextWord <= 0x200F);
+        const bool bMerge = !m_bHexEof && m_byHexUpper < kPic18UpperId && m_byHexUpper == byUpper &&
+                            (nNext & ~0xFu) == nGroup && (nNext & 1) == 0 &&
+                            !InCfgArea(m_chip.Traits(), nNext);
         if (!bMerge) {
             m_nHexPos = nPos;
             m_nHexBytesLeft = 0;
@@ -302,7 +308,9 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
     // The block is the 8-byte half of the group that holds its words, or the whole group.
     int nStart = 0;
     int nSize = kBlockSize;
-    const bool bWhole = ((m_byChipSub & kChipSubSlot16) && nAddr < 0x4000) || m_nAlgorithm == kFamilyPic18F;
+    const CFamilyTraits& traits = m_chip.Traits();
+    const bool bWhole = ((m_chip.byChipSub & kChipSubSlot16) && nAddr < traits.nHexId) ||
+                        traits.nBlockRule == EBlockRule::kProgramMemory;
     if (!bWhole && (nHigh <= 8 || nLow >= 8)) {
         nStart = nLow >= 8 ? 8 : 0;
         nSize = 8;
@@ -333,7 +341,8 @@ BOOL CZelkorDlg::SendProgramChunk(const BYTE* pbyData, int nCount, BYTE byAddrLo
 }
 
 BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nEndAddr) {
-    const DWORD nFamily = m_nAlgorithm;
+    const CFamilyTraits& traits = m_chip.Traits();
+    const bool bPic18 = traits.nCommandSet == ECommandSet::kPic18;
     for (;;) {
         BYTE byReply;
         if (ReceiveByte(&byReply) != EReceive::kReceived)
@@ -361,20 +370,24 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
         m_wExpectedWord = static_cast<WORD>(byExpLow | (byExpHigh << 8));
 
         DWORD nFail = (nEndAddr - byReply) & 0xFFFF;
-        // Family-9 files reach past 64 KB (two HEX bytes per cell); the type-04 byte names the cell.
-        if (nFamily == kFamilySpi)
+        // Files of the large SPI parts reach past 64 KB (two HEX bytes per cell); the type-04 byte
+        // names the cell.
+        if (traits.bUpperCellAddress)
             nFail += static_cast<DWORD>(m_byHexUpper) << 16;
         const DWORD nWord = nFail >> 1;
         const char* pszText = nullptr;
-        if (nWord < m_nProgSize || IsPic18(nFamily))
+        const DWORD nIds = HexIdStart(traits, m_chip.nProgSize);
+        if (nWord < m_chip.nProgSize || bPic18)
             pszText = Tr(kCellText);
-        else if (IsPic12Bit(nFamily) && nFail >= 2 * m_nProgSize && nFail <= 2 * m_nProgSize + 8)
+        else if (traits.nCommandSet == ECommandSet::kPic12Bit && nFail >= nIds &&
+                 nFail <= nIds + 2 * kStreamIdWords)
             pszText = Tr(kIdCellText);
-        else if (IsPic14Bit(nFamily) && nFail >= 0x4000 && nFail <= 0x400D)
+        else if (traits.nCommandSet == ECommandSet::kPic14Bit && nFail >= nIds && nFail < traits.nHexCfg)
             pszText = Tr(kIdCellText);
-        else if (nFamily == kFamilyPic14Flash && nFail >= 0x4200 && nFail < 0x4200u + 2u * m_nDataSize)
+        else if (traits.bDataEeprom && nFail >= traits.nHexEeprom &&
+                 nFail < traits.nHexEeprom + 2u * m_chip.nDataSize)
             pszText = Tr(kDataCellText);
-        else if (IsPic14Bit(nFamily)) {
+        else if (traits.nCommandSet == ECommandSet::kPic14Bit) {
             ShowStatusWithNumbers(Tr(kHexReadErrorText), static_cast<int>(nFail), Tr(kHexReadErrorTail), 0, 0,
                                   "", 0, 0);
             // The programmer waits for its decision: stop, so that the closing step is answered.
@@ -387,8 +400,9 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
             continue;
         }
 
-        if (IsPic18(nFamily))
+        if (bPic18)
             nFail += static_cast<DWORD>(m_byHexUpper) << 16;
+        NoteCellReport(ECellReport::kNotProgrammed, CellRegionOf(nFail), nFail);
         ShowStatusWithNumbers(pszText, static_cast<int>(nFail), Tr(kWordText), m_wExpectedWord, 1,
                               Tr(kReadBackText), m_wReadBack, 1);
         if (ShowBox(m_strLastStatus, kBoxOkCancel) == kAnswerOk) {

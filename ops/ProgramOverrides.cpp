@@ -4,11 +4,11 @@
 #include "app/ZelkorDlg.h"
 
 BOOL CZelkorDlg::SendProgOverrides() {
-    if (m_cmdBeginProg != kDefaultBeginProg && !SetParam(kSlotBeginProg, m_cmdBeginProg))
+    if (m_chip.cmdBeginProg != kDefaultBeginProg && !SetParam(kSlotBeginProg, m_chip.cmdBeginProg))
         return FALSE;
-    if (m_cmdEndProg != kDefaultEndProg && !SetParam(kSlotEndProg, m_cmdEndProg))
+    if (m_chip.cmdEndProg != kDefaultEndProg && !SetParam(kSlotEndProg, m_chip.cmdEndProg))
         return FALSE;
-    if (m_cmdProgAux != kDefaultProgAux && !SetParam(kSlotProgAux, m_cmdProgAux))
+    if (m_chip.cmdProgAux != kDefaultProgAux && !SetParam(kSlotProgAux, m_chip.cmdProgAux))
         return FALSE;
     return TRUE;
 }

@@ -4,14 +4,20 @@
 void CZelkorDlg::OnRead() {
     if (!CheckReady())
         return;
-    SetProgressRange(m_nProgSize <= 0x8000 ? m_nProgSize - 2 : 0x7FFE);
+    SetProgressRange(m_chip.nProgSize <= 0x8000 ? m_chip.nProgSize - 2 : 0x7FFE);
     ShowStatus(Tr("Чтение."));
+    m_bEditorFailed = false;
     const BOOL bRead = ReadChip();
-    if (bRead) {
+    if (bRead && m_bEditorFailed) {
+        ShowStatus(Tr("Чтение завершено.") + std::string("\n") +
+                   Tr("Текстовый редактор не запущен. Отчёт: ") + m_strReportPath);
+    } else if (bRead) {
         ShowStatus(Tr("Чтение завершено."));
     } else {
-        // Ends whatever stream the programmer may still be in.
-        SendByte(kCmdReset);
+        // Ends whatever stream the programmer may still be in (after a stop, the closing step
+        // takes the rest of the stream first).
+        if (!IsInterrupted())
+            SendByte(kCmdReset);
         ShowStatus(Tr("Чтение не удалось."));
     }
     // A read that stopped half-way leaves the PIC18 ID/configuration state behind.
@@ -48,8 +54,8 @@ BOOL CZelkorDlg::ReadWords(BYTE byCount, BYTE& bySum) {
 }
 
 BOOL CZelkorDlg::ReadMainSection(BYTE& bySum) {
-    const DWORD P = m_nProgSize;
-    const DWORD nCells = IsPic16(m_nAlgorithm) ? P + 4 : P;
+    const DWORD P = m_chip.nProgSize;
+    const DWORD nCells = m_chip.Traits().bIdCfgAfterProgram ? P + 4 : P;
     // The programmer ends a stream that went wrong with 0xAA, the error code and one more byte, and
     // then falls silent. Those three come as the first bytes of three cells, or, for 16-bit cells,
     // also as three bytes in a row: both are looked for when the silence comes.
@@ -84,7 +90,7 @@ BOOL CZelkorDlg::ReadMainSection(BYTE& bySum) {
         firstBytes[0] = firstBytes[1];
         firstBytes[1] = firstBytes[2];
         firstBytes[2] = byFirst;
-        if (!m_bByteCells) {
+        if (!m_chip.bByteCells) {
             // 16-bit cells go into the report high byte first, as one 4-digit value.
             BYTE bySecond;
             if (!Receive(&bySecond, false))
@@ -108,25 +114,25 @@ BOOL CZelkorDlg::ReadPic18IdCfg(BYTE& bySum) {
         return FALSE;
 
     m_byHexUpper = kPic18UpperId;
-    if (!SetupChip(m_nVddIndex, 1, m_byBusParam))
+    if (!SetupChip(m_nVddIndex, 1, m_chip.byBusParam))
         return FALSE;
     SendByte(kCmdRead);
-    SendByte(static_cast<BYTE>(2 * m_nIdCount));
+    SendByte(static_cast<BYTE>(2 * m_chip.nIdCount));
     SendByte(0);
     m_bReadingIdCfg = 1;
     bySum = 0;
-    if (!ReadWords(static_cast<BYTE>(m_nIdCount), bySum) || !TestReadChecksum(bySum))
+    if (!ReadWords(static_cast<BYTE>(m_chip.nIdCount), bySum) || !TestReadChecksum(bySum))
         return FALSE;
 
     m_byHexUpper = kPic18UpperCfg;
-    if (!SetupChip(m_nVddIndex, 1, m_byBusParam))
+    if (!SetupChip(m_nVddIndex, 1, m_chip.byBusParam))
         return FALSE;
     SendByte(kCmdRead);
     m_byHexUpper = 0;
-    SendByte(static_cast<BYTE>(2 * m_nCfgCount));
+    SendByte(static_cast<BYTE>(2 * m_chip.nCfgCount));
     SendByte(0);
     bySum = 0;
-    if (!ReadWords(static_cast<BYTE>(m_nCfgCount), bySum))
+    if (!ReadWords(static_cast<BYTE>(m_chip.nCfgCount), bySum))
         return FALSE;
     m_bReadingIdCfg = 0;
     return TRUE;
@@ -134,15 +140,15 @@ BOOL CZelkorDlg::ReadPic18IdCfg(BYTE& bySum) {
 
 // The data EEPROM, read in a pass of its own with its own sum.
 BOOL CZelkorDlg::ReadDataEeprom() {
-    const DWORD nDataSpan = 2u * m_nDataSize;
-    if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | kModeDataEeprom)))
+    const DWORD nDataSpan = 2u * m_chip.nDataSize;
+    if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_chip.byBusParam | kModeDataEeprom)))
         return FALSE;
     SendByte(kCmdRead);
     SendByte(static_cast<BYTE>(nDataSpan & 0xFF));
     SendByte(static_cast<BYTE>((nDataSpan >> 8) & 0xFF));
     BYTE bySum = 0;
-    SetProgressRange(m_nDataSize);
-    for (DWORD n = 0; n < m_nDataSize; ++n) {
+    SetProgressRange(m_chip.nDataSize);
+    for (DWORD n = 0; n < m_chip.nDataSize; ++n) {
         BYTE by;
         if (ReceiveByte(&by) != EReceive::kReceived)
             return FALSE;
@@ -155,9 +161,9 @@ BOOL CZelkorDlg::ReadDataEeprom() {
 }
 
 BOOL CZelkorDlg::ReadChip() {
-    const DWORD nSpan = 2 * m_nProgSize; // the read count is twice the cells whatever their width
+    const DWORD nSpan = 2 * m_chip.nProgSize; // the read count is twice the cells whatever their width
     m_byHexUpper = 0;
-    if (!SetupChip(m_nVddIndex, 1, m_byBusParam))
+    if (!SetupChip(m_nVddIndex, 1, m_chip.byBusParam))
         return FALSE;
     if (!CreateReadReport())
         return FALSE;
@@ -174,10 +180,10 @@ BOOL CZelkorDlg::ReadChip() {
     if (!ReadMainSection(bySum))
         return FALSE;
 
-    if (IsPic18(m_nAlgorithm) && !ReadPic18IdCfg(bySum))
+    if (m_chip.Traits().nCommandSet == ECommandSet::kPic18 && !ReadPic18IdCfg(bySum))
         return FALSE;
 
-    if (IsPic16(m_nAlgorithm)) {
+    if (m_chip.Traits().bIdCfgAfterProgram) {
         // The configuration word stays for the verification, which compares the 12-bit one with it.
         if (ReceiveByte(&m_byCfgLow) != EReceive::kReceived ||
             ReceiveByte(&m_byCfgHigh) != EReceive::kReceived)
@@ -187,7 +193,7 @@ BOOL CZelkorDlg::ReadChip() {
         bySum = static_cast<BYTE>(bySum + m_byCfgLow + m_byCfgHigh);
     }
 
-    if (m_nAlgorithm == kFamilySpi) {
+    if (m_chip.Traits().bStatusRegister) {
         BYTE byStatus;
         if (ReceiveByte(&byStatus) != EReceive::kReceived)
             return FALSE;
@@ -199,7 +205,7 @@ BOOL CZelkorDlg::ReadChip() {
     if (!TestReadChecksum(bySum))
         return FALSE;
 
-    if (HasDataEeprom(m_nAlgorithm) && !ReadDataEeprom())
+    if (m_chip.Traits().bDataEeprom && !ReadDataEeprom())
         return FALSE;
 
     // The editor opens the file: the whole report is in it first.
@@ -207,7 +213,9 @@ BOOL CZelkorDlg::ReadChip() {
         ShowBox(Tr("Ошибка обращения к файлу read.txt."), kBoxOk);
         return FALSE;
     }
-    // The editor runs on its own; whether it starts is not the read's concern.
-    StartEditor(m_strReportPath);
+    // The editor runs on its own; one that cannot be started leaves the report's place in the
+    // status text. A read that was stopped opens nothing.
+    if (!IsInterrupted())
+        m_bEditorFailed = !StartEditor(m_strReportPath) && !m_bEditorOff;
     return TRUE;
 }

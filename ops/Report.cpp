@@ -24,16 +24,24 @@ long long DumpColumn(unsigned j) {
     return 8 + 2 * j + j / 2;
 }
 
+// The ID and configuration words a read receives after program memory (and before the data
+// EEPROM): the fixed ones of the PIC12/14/16 parts, the profile's counts of a PIC18.
+DWORD IdCfgWords(const CChipRow& chip) {
+    if (chip.Traits().bIdCfgAfterProgram)
+        return kStreamIdWords + kStreamCfgWords;
+    return static_cast<DWORD>(chip.nIdCount) + chip.nCfgCount;
+}
+
 } // namespace
 
 long long CZelkorDlg::ReportDumpBytes() {
-    return m_bByteCells ? static_cast<long long>(m_nProgSize) : 2LL * m_nProgSize;
+    return m_chip.bByteCells ? static_cast<long long>(m_chip.nProgSize) : 2LL * m_chip.nProgSize;
 }
 
 long long CZelkorDlg::ReportEntriesBase() {
     long long nBase = kLineLength * ReportDumpBytes() / 16;
-    if (HasDataEeprom(m_nAlgorithm))
-        nBase += kDmLabelLength + kLineLength * 2LL * m_nDataSize / 16;
+    if (m_chip.Traits().bDataEeprom)
+        nBase += kDmLabelLength + kLineLength * 2LL * m_chip.nDataSize / 16;
     // The first entry rewrites the CR LF that ends the last dump line.
     return nBase - 2;
 }
@@ -41,17 +49,18 @@ long long CZelkorDlg::ReportEntriesBase() {
 long long CZelkorDlg::ReportSize() {
     const long long nDumpBytes = ReportDumpBytes();
     long long nSize = kLineLength * nDumpBytes / 16;
-    if (IsPic(m_nAlgorithm)) {
-        // Families 1 to 4 receive one configuration word whatever the profile says, so the file
+    const CFamilyTraits& traits = m_chip.Traits();
+    if (traits.bPic) {
+        // PIC12/14/16 parts receive one configuration word whatever the profile says, so the file
         // ends after that entry instead of with unwritten bytes.
-        const long long nCfg = IsPic16(m_nAlgorithm) ? 1 : m_nCfgCount;
-        nSize += kEntryLength * (m_nIdCount + nCfg) - 2;
+        const long long nCfg = traits.bIdCfgAfterProgram ? 1 : m_chip.nCfgCount;
+        nSize += kEntryLength * (m_chip.nIdCount + nCfg) - 2;
     }
-    if (HasDataEeprom(m_nAlgorithm))
-        nSize += kLineLength * 2LL * m_nDataSize / 16 + kDmLabelLength;
-    if (m_nAlgorithm == kFamilySpi)
+    if (traits.bDataEeprom)
+        nSize += kLineLength * 2LL * m_chip.nDataSize / 16 + kDmLabelLength;
+    if (traits.bStatusRegister)
         nSize += kStatusLength;
-    if (m_nProgSize == 0)
+    if (m_chip.nProgSize == 0)
         nSize -= 12;
     return nSize;
 }
@@ -165,11 +174,12 @@ BOOL CZelkorDlg::PutDumpByte(BYTE by, DWORD nByte, long long nLineStart) {
 
 BOOL CZelkorDlg::ReportByteHexAddress(DWORD nIndex, DWORD& nAddr) {
     const DWORD k = nIndex;
-    const DWORD P = m_nProgSize;
-    const DWORD nIdCfg = IsPic16(m_nAlgorithm) ? 5 : static_cast<DWORD>(m_nIdCount) + m_nCfgCount;
+    const DWORD P = m_chip.nProgSize;
+    const CFamilyTraits& traits = m_chip.Traits();
+    const DWORD nIdCfg = IdCfgWords(m_chip);
     // Words come high byte first: an even index is the high byte, one above the word's address.
     auto WordByte = [&](DWORD nWordAddr, DWORD d) { nAddr = nWordAddr + (d % 2 == 0 ? 1 : 0); };
-    if (m_bByteCells) {
+    if (m_chip.bByteCells) {
         if (k >= P)
             return FALSE;
         nAddr = 2 * k;
@@ -180,23 +190,19 @@ BOOL CZelkorDlg::ReportByteHexAddress(DWORD nIndex, DWORD& nAddr) {
         return TRUE;
     }
     const DWORD d = k - 2 * P;
-    if (IsPic(m_nAlgorithm) && d < 2 * nIdCfg) {
+    if (traits.bPic && d < 2 * nIdCfg) {
+        // The ID words, then the configuration words.
         const DWORD w = d / 2;
-        if (IsPic16(m_nAlgorithm) && w < 4)
-            WordByte((IsPic12Bit(m_nAlgorithm) ? 2 * P : kHexId14Bit) + 2 * w, d);
-        else if (IsPic16(m_nAlgorithm))
-            WordByte(IsPic12Bit(m_nAlgorithm) ? kHexCfg12Bit : kHexCfg14Bit, d);
-        else if (w < m_nIdCount)
-            WordByte((DWORD{kPic18UpperId} << 16) + 2 * w, d);
+        const DWORD nIds = traits.bIdCfgAfterProgram ? kStreamIdWords : m_chip.nIdCount;
+        if (w < nIds)
+            WordByte(HexIdStart(traits, P) + 2 * w, d);
         else
-            WordByte((DWORD{kPic18UpperCfg} << 16) + 2 * (w - m_nIdCount), d);
+            WordByte(traits.nHexCfg + 2 * (w - nIds), d);
         return TRUE;
     }
-    if (HasDataEeprom(m_nAlgorithm) && d >= 2 * nIdCfg && d - 2 * nIdCfg < 2u * m_nDataSize) {
+    if (traits.bDataEeprom && d >= 2 * nIdCfg && d - 2 * nIdCfg < 2u * m_chip.nDataSize) {
         const DWORD e = d - 2 * nIdCfg;
-        WordByte((m_nAlgorithm == kFamilyPic18F ? DWORD{kPic18UpperEeprom} << 16 : DWORD{kHexEeprom14Bit}) +
-                     (e & ~1u),
-                 e);
+        WordByte(traits.nHexEeprom + (e & ~1u), e);
         return TRUE;
     }
     return FALSE;
@@ -206,17 +212,19 @@ BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
     DWORD nHexAddr;
     if (m_pfnReadByte && ReportByteHexAddress(nIndex, nHexAddr)) {
         m_pfnReadByte(m_pReadByteContext, nHexAddr, by);
-        if (m_bByteCells)
+        if (m_chip.bByteCells)
             m_pfnReadByte(m_pReadByteContext, nHexAddr + 1, 0x00);
     }
     static const char kAccessError[] = TR_NOOP("Ошибка обращения к файлу read.txt.");
     const long long k = nIndex;
-    const long long P = m_nProgSize;
-    const long long D = m_nDataSize;
+    const long long P = m_chip.nProgSize;
+    const long long D = m_chip.nDataSize;
     const long long nDumpBytes = ReportDumpBytes();
+    const CFamilyTraits& traits = m_chip.Traits();
+    // The data EEPROM follows the ID and configuration words in the read.
+    const long long nIdCfgBytes = 2LL * IdCfgWords(m_chip);
 
-    if ((m_nAlgorithm == kFamilyPic14Flash && k == 2 * P + 10) ||
-        (m_nAlgorithm == kFamilyPic18F && k == 2 * P + 22)) {
+    if (traits.bDataEeprom && k == 2 * P + nIdCfgBytes) {
         if (!WriteReport(kLineLength * (P / 8), "DM:\r\n", 5)) {
             ShowBox(Tr(kAccessError), kBoxOk);
             return FALSE;
@@ -226,32 +234,31 @@ BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
     BOOL bOk;
     if (k < nDumpBytes) {
         bOk = PutDumpByte(by, nIndex, kLineLength * (k / 16));
-    } else if ((m_nAlgorithm == kFamilyPic14Flash && k >= 2 * P + 10 && k <= 2 * (P + D) + 10) ||
-               (m_nAlgorithm == kFamilyPic18F && k >= 2 * P + 22 && k <= 2 * (P + D) + 22)) {
-        const long long e = k - 2 * P - (m_nAlgorithm == kFamilyPic14Flash ? 10 : 22);
+    } else if (traits.bDataEeprom && k >= 2 * P + nIdCfgBytes && k <= 2 * (P + D) + nIdCfgBytes) {
+        const long long e = k - 2 * P - nIdCfgBytes;
         bOk =
             PutDumpByte(by, static_cast<DWORD>(e), kLineLength * (nDumpBytes / 16 + e / 16) + kDmLabelLength);
-    } else if ((IsPic16(m_nAlgorithm) && k >= 2 * P && k < 2 * P + 10) || m_bReadingIdCfg) {
+    } else if ((traits.bIdCfgAfterProgram && k >= 2 * P && k < 2 * P + nIdCfgBytes) || m_bReadingIdCfg) {
         const long long d = k - 2 * P;
         const long long nEntryPos = ReportEntriesBase() + kEntryLength * (d / 2);
         char digits[2];
         ByteToHex(by, digits[0], digits[1]);
-        if (d < 0 || d > 20LL * (m_nIdCount + m_nCfgCount)) {
+        if (d < 0 || d > 20LL * (m_chip.nIdCount + m_chip.nCfgCount)) {
             bOk = FALSE;
         } else if (d % 2 == 0) {
             // A word's high byte opens its entry: CR LF, the name, '=' and the first two digits.
             const long long nWord = d / 2;
             char entry[8] = {'\r', '\n', 0, 0, 0, '=', digits[0], digits[1]};
-            if (nWord < m_nIdCount) {
+            if (nWord < m_chip.nIdCount) {
                 entry[2] = 'I';
                 entry[3] = 'D';
                 entry[4] = static_cast<char>('0' + nWord % 10);
-            } else if (m_nAlgorithm <= kFamilyPic14Flash) {
+            } else if (traits.bIdCfgAfterProgram) {
                 std::memcpy(entry + 2, "CFG", 3);
             } else {
                 entry[2] = 'C';
                 entry[3] = 'F';
-                entry[4] = static_cast<char>('0' + (nWord - m_nIdCount + 1) % 10);
+                entry[4] = static_cast<char>('0' + (nWord - m_chip.nIdCount + 1) % 10);
             }
             bOk = WriteReport(nEntryPos, entry, 8);
         } else {
@@ -262,7 +269,7 @@ BOOL CZelkorDlg::PutReportByte(BYTE by, DWORD nIndex) {
             return FALSE;
         }
         return TRUE;
-    } else if (m_nAlgorithm == kFamilySpi && k == P) {
+    } else if (traits.bStatusRegister && k == P) {
         char status[10] = {'S', 'T', 'A', 'T', 'U', 'S', ' ', ' ', 0, 0};
         ByteToHex(by, status[8], status[9]);
         bOk = WriteReport(kLineLength * (P / 16), status, 10);

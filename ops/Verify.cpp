@@ -45,36 +45,38 @@ void CZelkorDlg::OnVerify() {
 }
 
 int CZelkorDlg::ClassifyMismatch(DWORD nAddr, std::string& strTitle) {
-    const DWORD P = m_nProgSize;
-    const DWORD C = m_nCfgCount;
-    const DWORD D = m_nDataSize;
+    const DWORD P = m_chip.nProgSize;
+    const DWORD C = m_chip.nCfgCount;
+    const DWORD D = m_chip.nDataSize;
     const DWORD W = nAddr / 2;
     const std::string strLevel = LevelLine(m_nVddIndex);
-    const bool bPic18 = IsPic18(m_nAlgorithm);
+    const CFamilyTraits& traits = m_chip.Traits();
     auto Titled = [&](const char* pszWhat) {
         strTitle = strLevel + pszWhat + Tr(kAddressText);
         return kMismatchTitled;
     };
 
-    if (bPic18) {
-        if (m_byHexUpper < kPic18UpperId)
+    if (traits.nCommandSet == ECommandSet::kPic18) {
+        if (m_byHexUpper < HexSegment(traits.nHexId))
             return Titled(Tr("Не совпадают данные!"));
-        if (m_byHexUpper == kPic18UpperId)
+        if (m_byHexUpper == HexSegment(traits.nHexId))
             return Titled(Tr("Не совпадает ID!"));
-        if (m_byHexUpper == kPic18UpperCfg)
+        if (m_byHexUpper == HexSegment(traits.nHexCfg))
             return Titled(Tr("Не совпадает CFG!"));
-        if (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom)
+        if (InDataEeprom(traits, nAddr, m_byHexUpper))
             return Titled(Tr("Не совпадают данные в ПД!"));
         return kMismatchNoRegion;
     }
     if (W < P)
         return Titled(Tr("Не совпадают данные!"));
-    if (IsPic12Bit(m_nAlgorithm)) {
-        if (nAddr >= 2 * P && nAddr <= 2 * P + 8)
+    if (traits.nCommandSet == ECommandSet::kPic12Bit) {
+        const DWORD nIds = HexIdStart(traits, P);
+        if (nAddr >= nIds && nAddr <= nIds + 2 * kStreamIdWords)
             return Titled(Tr("Не совпадают ID!"));
         // The file's configuration word equal to the one the chip last reported: the programmer's
         // claim is not backed by what the chip said, so the report keeps a plain title.
-        if (nAddr == 0x1FFE && m_bFullVerify && m_wExpectedWord != ((m_byCfgHigh << 8) | m_byCfgLow)) {
+        if (nAddr == traits.nHexCfg && m_bFullVerify &&
+            m_wExpectedWord != ((m_byCfgHigh << 8) | m_byCfgLow)) {
             // The +5V title of the 12-bit word has no level line.
             strTitle = (m_nVddIndex == 0 || m_nVddIndex == 2 ? strLevel : std::string()) +
                        Tr("Не совпадает CFG!") + Tr(kAddressText);
@@ -82,12 +84,13 @@ int CZelkorDlg::ClassifyMismatch(DWORD nAddr, std::string& strTitle) {
         }
         return kMismatchPlain;
     }
-    if (IsPic14Bit(m_nAlgorithm)) {
-        if (nAddr >= 0x4000 && nAddr < 0x400E)
+    if (traits.nCommandSet == ECommandSet::kPic14Bit) {
+        // The ID region reaches up to the configuration words.
+        if (nAddr >= traits.nHexId && nAddr < traits.nHexCfg)
             return Titled(Tr("Не совпадает ID!"));
-        if (nAddr >= 0x400E && nAddr <= 2 * C + 0x400C)
+        if (nAddr >= traits.nHexCfg && nAddr <= traits.nHexCfg + 2 * C - 2)
             return m_bFullVerify ? Titled(Tr("Не совпадает CFG!")) : kMismatchPlain;
-        if (m_nAlgorithm == kFamilyPic14Flash && nAddr >= 0x4200 && nAddr < 0x4200 + 2 * D)
+        if (traits.bDataEeprom && nAddr >= traits.nHexEeprom && nAddr < traits.nHexEeprom + 2 * D)
             return Titled(Tr("Не совпадают данные в ПД!"));
         return kMismatchNoRegion;
     }
@@ -103,8 +106,11 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
         m_nVerifyMismatch |= 2;
 
     DWORD nAddr = static_cast<WORD>(m_nHexAddr - byDistance);
-    // Family-9 files reach past 64 KB (two HEX bytes per cell); the type-04 byte names the cell.
-    if (m_nAlgorithm == kFamilySpi)
+    // Files of the large SPI parts reach past 64 KB (two HEX bytes per cell); the type-04 byte
+    // names the cell.
+    const CFamilyTraits& traits = m_chip.Traits();
+    const bool bPic18 = traits.nCommandSet == ECommandSet::kPic18;
+    if (traits.bUpperCellAddress)
         nAddr += static_cast<DWORD>(m_byHexUpper) << 16;
 
     BYTE byLow, byHigh;
@@ -115,7 +121,7 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
     // there. The programmer waits for its decision, so it is told to stop, and the closing step
     // that follows gets its answer.
     auto HexReadError = [&] {
-        const DWORD nFull = IsPic18(m_nAlgorithm) ? nAddr + (static_cast<DWORD>(m_byHexUpper) << 16) : nAddr;
+        const DWORD nFull = bPic18 ? nAddr + (static_cast<DWORD>(m_byHexUpper) << 16) : nAddr;
         ShowStatusWithNumbers(Tr("Ошибка чтения HEX файла по адресу 0x"), static_cast<int>(nFull),
                               Tr("\nЕсли ошибка будет повторяться, обратитесь к разработчику."), 0, 0, "", 0,
                               0);
@@ -135,13 +141,14 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
     if (nClass == kMismatchPlain)
         strTitle = LevelLine(m_nVddIndex) + (Tr(kAddressText) + 1);
 
-    const bool bData = nAddr / 2 < m_nProgSize && !IsPic18(m_nAlgorithm);
-    const bool bByteValue = bDataEeprom || (m_bByteCells && bData) ||
-                            (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom);
+    const bool bData = nAddr / 2 < m_chip.nProgSize && !bPic18;
+    const bool bByteValue =
+        bDataEeprom || (m_chip.bByteCells && bData) || (bPic18 && InDataEeprom(traits, nAddr, m_byHexUpper));
     m_wReadBack = bByteValue ? byLow : static_cast<WORD>((byHigh << 8) | byLow);
 
-    if (IsPic18(m_nAlgorithm))
+    if (bPic18)
         nAddr += static_cast<DWORD>(m_byHexUpper) << 16;
+    NoteCellReport(ECellReport::kMismatch, CellRegionOf(nAddr), nAddr);
     ShowStatusWithNumbers(strTitle, static_cast<int>(nAddr), Tr(kFileWordText), m_wExpectedWord, 1,
                           Tr(kChipWordText), m_wReadBack, 1);
     if (ShowBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
@@ -159,7 +166,8 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
 }
 
 BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress, int& nCount) {
-    const bool bPic18FCfg = m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperCfg;
+    const CFamilyTraits& traits = m_chip.Traits();
+    const bool bPic18FCfg = traits.bCfgMask && m_byHexUpper == HexSegment(traits.nHexCfg);
     auto Masked = [&](WORD w) {
         const WORD k = static_cast<WORD>((m_nHexAddr - 2) / 2);
         return bPic18FCfg ? static_cast<WORD>(w & Pic18ConfigMask(k)) : w;
@@ -168,9 +176,10 @@ BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress, int& nCount) 
     const WORD nRecordAddr = static_cast<WORD>(m_nHexAddr - 2);
     BYTE byAddrLow, byAddrHigh;
     if (bDataEeprom) {
-        byAddrLow = static_cast<BYTE>((nRecordAddr - 0x4200) & 0xFF);
-        byAddrHigh = static_cast<BYTE>(((nRecordAddr - 0x4200) >> 8) & 0xFF);
-    } else if (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom) {
+        byAddrLow = static_cast<BYTE>((nRecordAddr - traits.nHexEeprom) & 0xFF);
+        byAddrHigh = static_cast<BYTE>(((nRecordAddr - traits.nHexEeprom) >> 8) & 0xFF);
+    } else if (traits.nEepromChunkAddress == EEepromChunkAddress::kCellIndex &&
+               InDataEeprom(traits, nRecordAddr, m_byHexUpper)) {
         byAddrLow = static_cast<BYTE>((nRecordAddr >> 1) & 0xFF);
         byAddrHigh = static_cast<BYTE>((nRecordAddr >> 9) & 0xFF);
     } else {
@@ -183,9 +192,10 @@ BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress, int& nCount) 
     nCount = m_nHexBytesLeft + 2 > 255 ? 254 : m_nHexBytesLeft + 2;
     // Right after programming, a configuration word in the same record ends the chunk; the loop
     // then passes over the rest of the record, as over a configuration record of its own.
-    if (!m_bFullVerify && IsPic14Bit(m_nAlgorithm) && nRecordAddr < 0x400E &&
-        static_cast<DWORD>(nRecordAddr) + static_cast<DWORD>(nCount) > 0x400E)
-        nCount = 0x400E - nRecordAddr;
+    if (!m_bFullVerify && traits.nCommandSet == ECommandSet::kPic14Bit &&
+        nRecordAddr<traits.nHexCfg&& static_cast<DWORD>(nRecordAddr) + static_cast<DWORD>(nCount)> traits
+            .nHexCfg)
+        nCount = static_cast<int>(traits.nHexCfg - nRecordAddr);
     const BYTE byCount = static_cast<BYTE>(nCount);
     BYTE bySum = static_cast<BYTE>(byCount + byAddrLow + byAddrHigh);
     SendByte(byCount);
@@ -219,29 +229,33 @@ BOOL CZelkorDlg::VerifyHex(int nVddIndex, BOOL bCfgMode) {
 
 // A record of the configuration words (at the family's configuration address).
 bool CZelkorDlg::IsConfigRecord() const {
-    if (IsPic12Bit(m_nAlgorithm))
-        return m_nHexAddr == 0x2000;
-    if (IsPic14Bit(m_nAlgorithm))
+    // The reader's address is that just past the word it delivered.
+    const CFamilyTraits& traits = m_chip.Traits();
+    switch (traits.nCommandSet) {
+    case ECommandSet::kPic12Bit:
+        return m_nHexAddr == traits.nHexCfg + 2;
+    case ECommandSet::kPic14Bit:
         // A second configuration word may stand in a record of its own at 0x4010.
-        return m_nHexAddr >= 0x4010 && m_nHexAddr <= 2 * m_nCfgCount + 0x400E;
-    if (IsPic18(m_nAlgorithm))
-        return m_byHexUpper == kPic18UpperCfg;
-    return false;
+        return m_nHexAddr >= traits.nHexCfg + 2 && m_nHexAddr <= traits.nHexCfg + 2 * m_chip.nCfgCount;
+    case ECommandSet::kPic18:
+        return m_byHexUpper == HexSegment(traits.nHexCfg);
+    default:
+        return false;
+    }
 }
 
 // In data-EEPROM mode the programmer compares every chunk with EEPROM cells: the stream changes
 // mode (a new set-up) when a record belongs to the other memory than the last one.
 BOOL CZelkorDlg::FollowVerifyEepromMode(int& bDataEepromMode) {
-    const bool bEepromWord =
-        (m_nAlgorithm == kFamilyPic14Flash && static_cast<WORD>(m_nHexAddr - 2) >= 0x4200) ||
-        (m_nAlgorithm == kFamilyPic18F && m_byHexUpper == kPic18UpperEeprom);
+    const bool bEepromWord = InDataEeprom(m_chip.Traits(), static_cast<WORD>(m_nHexAddr - 2), m_byHexUpper);
     if (bEepromWord == (bDataEepromMode != 0))
         return TRUE;
     bDataEepromMode = bEepromWord ? 1 : 0;
-    SendByte(kCmdEndStream);
-    if (!SetupChip(m_nVddIndex, 0, static_cast<BYTE>(m_byBusParam | (bEepromWord ? kModeDataEeprom : 0))))
+    CloseStream();
+    if (!SetupChip(m_nVddIndex, 0,
+                   static_cast<BYTE>(m_chip.byBusParam | (bEepromWord ? kModeDataEeprom : 0))))
         return FALSE;
-    SendByte(kCmdVerify);
+    OpenStream(kCmdVerify);
     return TRUE;
 }
 
@@ -292,23 +306,23 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
     m_pHost->SetComboSel(IDC_VDD_COMBO, m_nVddIndex);
     m_pHost->KeepPainting();
 
-    if (!SetupChip(m_nVddIndex, m_bFullVerify ? 1 : 0, m_byBusParam))
+    if (!SetupChip(m_nVddIndex, m_bFullVerify ? 1 : 0, m_chip.byBusParam))
         return FALSE;
 
     BYTE byAnnouncedUpper = m_byHexUpper;
     m_nHexBytesLeft = 0;
     if (bCfgMode) {
         m_nHexPos = m_nCfgRecordPos;
-        StartHexSegment(0x30);
+        StartHexSegment(HexSegment(m_chip.Traits().nHexCfg));
     } else {
         m_nHexPos = 0;
     }
     // Data the chip has no place for, passed over on the user's word, is no clean match.
     m_strVerifyResult = m_bHexOutsideAccepted ? Tr(kMatchExceptText) : Tr(kMatchText);
     m_bHexEof = 0;
-    SendByte(kCmdVerify);
+    OpenStream(kCmdVerify);
 
-    if (m_nAlgorithm == kFamilyI2C && (m_nProgSize == 64 || m_nProgSize == 128))
+    if (m_chip.WordByWord())
         return VerifyWordByWord();
 
     int bDataEepromMode = 0;
@@ -321,11 +335,11 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
             return FALSE;
 
         if (m_byHexUpper != byAnnouncedUpper && (m_bFullVerify || m_byHexUpper != kPic18UpperCfg)) {
-            SendByte(kCmdEndStream);
+            CloseStream();
             byAnnouncedUpper = m_byHexUpper;
             if (!SetParam(kSlotUpper, m_byHexUpper))
                 return FALSE;
-            SendByte(kCmdVerify);
+            OpenStream(kCmdVerify);
         }
         if (m_bHexEof)
             break;
@@ -338,12 +352,13 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
         if (!FollowVerifyEepromMode(bDataEepromMode))
             return FALSE;
 
-        if (m_nAlgorithm == kFamilyI2C && m_nProgSize > 256 && m_nProgSize <= 2048)
+        if (m_chip.I2CBlocks())
             SelectI2CBlock(byLastBlock, kCmdVerify);
 
-        // Family-4 EEPROM records travel with addresses relative to 0x4200.
-        const int bRelative =
-            m_nAlgorithm == kFamilyPic14Flash && static_cast<WORD>(m_nHexAddr - 2) >= 0x4200;
+        // 14-bit data-EEPROM records travel with addresses relative to the region's start.
+        const CFamilyTraits& traits = m_chip.Traits();
+        const int bRelative = traits.nEepromChunkAddress == EEepromChunkAddress::kFromRegionStart &&
+                              InDataEeprom(traits, static_cast<WORD>(m_nHexAddr - 2), m_byHexUpper);
         int nChunkCount = 0;
         if (!SendVerifyRecord(bRelative, nProgress, nChunkCount))
             return FALSE;
@@ -352,7 +367,7 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
             return FALSE;
     }
 
-    SendByte(kCmdEndStream);
+    CloseStream();
     m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
     m_nVddIndex = 1;
     return TRUE;
@@ -425,7 +440,7 @@ BOOL CZelkorDlg::SendHexWords(BOOL bReport) {
         m_nHexPos = NextHexRecordPos(nRecordPos) + 1;
         if (m_nHexRecType != 0) {
             // The end-of-file record, or a record of another type, sent like a data record.
-            SendByte(kCmdEndStream);
+            CloseStream();
             return TRUE;
         }
     }

@@ -10,11 +10,10 @@ void CSimChip::Insert(const CChipRow& row, int nIndex) {
     m_row = row;
     m_nIndex = nIndex;
     m_prog.assign(row.nProgSize, 0);
-    DWORD nFamily = row.nAlgorithm;
-    if (::IsPic16(nFamily)) {
-        m_id.assign(4, 0);
+    if (IsPic16()) {
+        m_id.assign(kStreamIdWords, 0);
         m_cfg.assign(row.nCfgCount, 0);
-    } else if (::IsPic18(nFamily)) {
+    } else if (IsPic18()) {
         m_id.assign(8, 0);
         m_cfg.assign(2u * row.nCfgCount, 0);
     } else {
@@ -43,44 +42,41 @@ uint32_t CSimChip::Count(Region r) const {
 CSimChip::Cell CSimChip::Locate(uint32_t nHexAddr) const {
     Cell none;
     const uint32_t P = ProgSize();
+    const CFamilyTraits& traits = Traits();
     auto in = [&](Region r, uint32_t n) { return n < Count(r) ? Cell{r, n} : none; };
-    switch (Family()) {
-    case kFamilyPic16C5x:
-    case kFamilyPic12C5xx:
+    switch (traits.nCommandSet) {
+    case ECommandSet::kPic12Bit:
         if (nHexAddr < 2 * P)
             return in(kProg, nHexAddr / 2);
-        if (nHexAddr < 2 * P + 8)
+        if (nHexAddr < 2 * P + 2 * kStreamIdWords)
             return in(kId, (nHexAddr - 2 * P) / 2);
-        if (nHexAddr == 0x1FFE)
+        if (nHexAddr == traits.nHexCfg)
             return in(kCfg, 0);
         return none;
-    case kFamilyPic14Bit:
-    case kFamilyPic14Flash:
+    case ECommandSet::kPic14Bit:
         if (nHexAddr < 2 * P)
             return in(kProg, nHexAddr / 2);
-        if (nHexAddr >= 0x4000 && nHexAddr < 0x4008)
-            return in(kId, (nHexAddr - 0x4000) / 2);
-        if (nHexAddr >= 0x400E && nHexAddr < 0x4200)
-            return in(kCfg, (nHexAddr - 0x400E) / 2);
-        if (Family() == kFamilyPic14Flash && nHexAddr >= 0x4200)
-            return in(kData, (nHexAddr - 0x4200) / 2);
+        if (nHexAddr >= traits.nHexId && nHexAddr < traits.nHexId + 2 * kStreamIdWords)
+            return in(kId, (nHexAddr - traits.nHexId) / 2);
+        if (InCfgArea(traits, nHexAddr))
+            return in(kCfg, (nHexAddr - traits.nHexCfg) / 2);
+        if (traits.bDataEeprom && nHexAddr >= traits.nHexEeprom)
+            return in(kData, (nHexAddr - traits.nHexEeprom) / 2);
         return none;
-    case kFamilyPic18F:
-    case kFamilyPic18C: {
-        uint32_t nUpper = nHexAddr >> 16, nOffset = nHexAddr & 0xFFFF;
-        if (nUpper < kPic18UpperId)
+    case ECommandSet::kPic18: {
+        const BYTE byUpper = static_cast<BYTE>(nHexAddr >> 16);
+        const uint32_t nOffset = nHexAddr & 0xFFFF;
+        if (byUpper < HexSegment(traits.nHexId))
             return in(kProg, nHexAddr / 2);
-        if (nUpper == kPic18UpperId)
+        if (byUpper == HexSegment(traits.nHexId))
             return in(kId, nOffset / 2);
-        if (nUpper == kPic18UpperCfg)
+        if (byUpper == HexSegment(traits.nHexCfg))
             return in(kCfg, nOffset / 2);
-        if (nUpper == kPic18UpperEeprom && Family() == kFamilyPic18F)
+        if (InDataEeprom(traits, nOffset, byUpper))
             return in(kData, nOffset / 2);
         return none;
     }
-    case kFamilyI2C:
-    case kFamilyMicrowire:
-    case kFamilySpi:
+    case ECommandSet::kSerialEeprom:
         return in(kProg, nHexAddr / 2);
     default:
         return none;
@@ -88,20 +84,16 @@ CSimChip::Cell CSimChip::Locate(uint32_t nHexAddr) const {
 }
 
 uint32_t CSimChip::HexAddrOf(Cell cell) const {
-    const uint32_t P = ProgSize();
+    const CFamilyTraits& traits = Traits();
     switch (cell.region) {
     case kProg:
         return 2 * cell.n;
     case kId:
-        if (IsPic18())
-            return 0x200000 + 2 * cell.n;
-        return (Family() <= kFamilyPic12C5xx ? 2 * P : 0x4000) + 2 * cell.n;
+        return HexIdStart(traits, ProgSize()) + 2 * cell.n;
     case kCfg:
-        if (IsPic18())
-            return 0x300000 + 2 * cell.n;
-        return (Family() <= kFamilyPic12C5xx ? 0x1FFE : 0x400E) + 2 * cell.n;
+        return traits.nHexCfg + 2 * cell.n;
     case kData:
-        return (Family() == kFamilyPic18F ? 0xF00000 : 0x4200) + 2 * cell.n;
+        return traits.nHexEeprom + 2 * cell.n;
     default:
         return 0xFFFFFFFF;
     }
@@ -126,30 +118,17 @@ WORD CSimChip::Get(Cell cell) const {
 }
 
 WORD CSimChip::Mask(Cell cell) const {
+    const CFamilyTraits& traits = Traits();
     switch (cell.region) {
     case kProg:
-        switch (Family()) {
-        case kFamilyPic16C5x:
-        case kFamilyPic12C5xx:
-            return 0x0FFF;
-        case kFamilyPic14Bit:
-        case kFamilyPic14Flash:
-            return 0x3FFF;
-        case kFamilyPic18F:
-        case kFamilyPic18C:
-            return 0xFFFF;
-        default:
-            return ByteCells() ? 0x00FF : 0xFFFF;
-        }
+        if (traits.bPic)
+            return traits.wWordMask;
+        return ByteCells() ? 0x00FF : 0xFFFF;
     case kId:
     case kCfg:
-        if (Family() <= kFamilyPic12C5xx)
-            return 0x0FFF;
-        if (Family() <= kFamilyPic14Flash)
-            return 0x3FFF;
-        if (Family() == kFamilyPic18F && cell.region == kCfg) // unimplemented bits read as 0
+        if (traits.bCfgMask && cell.region == kCfg) // unimplemented bits read as 0
             return static_cast<WORD>(Pic18ConfigMask(cell.n) | Blank(cell));
-        return 0xFFFF;
+        return traits.wWordMask;
     case kData:
         return 0x00FF;
     default:
@@ -166,13 +145,8 @@ WORD CSimChip::Blank(Cell cell) const {
             w = static_cast<WORD>(pFactory[2 * cell.n] | (pFactory[2 * cell.n + 1] << 8));
         return w;
     }
-    if (cell.region == kCfg || cell.region == kId) {
-        if (Family() <= kFamilyPic12C5xx)
-            return 0x0FFF;
-        if (Family() <= kFamilyPic14Flash)
-            return 0x3FFF;
-        return 0xFFFF;
-    }
+    if (cell.region == kCfg || cell.region == kId)
+        return Traits().wWordMask;
     return Mask(cell);
 }
 

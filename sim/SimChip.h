@@ -28,8 +28,13 @@ public:
 
     DWORD Family() const { return m_row.nAlgorithm; }
     DWORD ProgSize() const { return m_row.nProgSize; }
-    bool IsPic18() const { return ::IsPic18(Family()); }
-    bool IsPic16() const { return ::IsPic16(Family()); }
+    const CFamilyTraits& Traits() const { return m_row.Traits(); }
+    bool IsPic18() const { return Traits().nCommandSet == ECommandSet::kPic18; }
+    // PIC12, PIC14 and PIC16: ID and configuration words of their own, after program memory.
+    bool IsPic16() const {
+        return Traits().nCommandSet == ECommandSet::kPic12Bit ||
+               Traits().nCommandSet == ECommandSet::kPic14Bit;
+    }
     // Cells of the program memory travel as one byte (EEPROMs with byte cells) or two.
     bool ByteCells() const { return m_row.bByteCells != 0; }
     uint32_t Count(Region r) const;

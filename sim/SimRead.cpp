@@ -5,12 +5,11 @@
 #include <algorithm>
 
 // Sends count/2 cells of the memory the set-up chose, the extras of the family, then the checksum.
-// Families 1 to 4 add the four ID words and the (first) configuration word after program memory;
-// family 9 adds the STATUS register. PIC18 reads take the segment of the set-up or of slot 25:
+// PIC12/14/16 parts add the four ID words and the (first) configuration word after program memory;
+// the SPI parts add the STATUS register. PIC18 reads take the segment of the set-up or of slot 25:
 // program memory, 0x20 the ID bytes, 0x30 the configuration bytes.
 void CSimulator::StartRead(uint32_t nCount, std::vector<BYTE>& out) {
     const uint32_t nCells = nCount / 2;
-    const DWORD nFamily = m_chip.Family();
     BYTE bySum = 0;
     uint64_t nCell = 0;
     bool bFailed = false;
@@ -48,7 +47,7 @@ void CSimulator::StartRead(uint32_t nCount, std::vector<BYTE>& out) {
     if (DataMode()) {
         region(CSimChip::kData, 0, nCells, false);
     } else if (m_chip.IsPic16()) {
-        if (region(CSimChip::kProg, 0, nCells, true) && region(CSimChip::kId, 0, 4, true))
+        if (region(CSimChip::kProg, 0, nCells, true) && region(CSimChip::kId, 0, kStreamIdWords, true))
             region(CSimChip::kCfg, 0, 1, true);
     } else if (m_chip.IsPic18()) {
         if (m_byUpper < kPic18UpperId)
@@ -59,7 +58,7 @@ void CSimulator::StartRead(uint32_t nCount, std::vector<BYTE>& out) {
             region(CSimChip::kCfg, 0, nCells, true);
         else
             region(CSimChip::kNone, 0, nCells, true);
-    } else if (region(CSimChip::kProg, 0, nCells, !m_chip.ByteCells()) && nFamily == kFamilySpi) {
+    } else if (region(CSimChip::kProg, 0, nCells, !m_chip.ByteCells()) && m_chip.Traits().bStatusRegister) {
         put(m_chip.m_byStatus);
     }
     if (bFailed)
@@ -92,7 +91,8 @@ unsigned CSimulator::ScanMicrosPerCell() const {
 void CSimulator::ContinueBlankScan(std::vector<BYTE>& out) {
     const CSimChip::Region r = m_bScanData ? CSimChip::kData : CSimChip::kProg;
     const uint32_t nCap = std::min<uint32_t>(m_nScanSpan, 0x10000);
-    const bool bFamily9 = m_chip.Family() == kFamilySpi;
+    // The SPI parts: a STATUS register, and cells past 64 KB.
+    const bool bFamily9 = m_chip.Traits().bStatusRegister;
     const uint32_t nEnd = std::min(m_nScanCells, m_chip.Count(r));
     const unsigned nMicrosPerCell = ScanMicrosPerCell();
     while (m_nScanNext < nEnd) {

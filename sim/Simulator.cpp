@@ -21,20 +21,19 @@ namespace {
 constexpr int kSocketCustom = -2;
 
 bool RowMatchesSetup(const CChipRow& row, BYTE bySub, BYTE byCode, BYTE byMode, BYTE byFifth, BYTE bySixth) {
-    DWORD nFamily = row.nAlgorithm;
+    const CFamilyTraits& traits = row.Traits();
     if (row.byChipSub != bySub)
         return false;
     // The host clears bit 2 of the chip code for the data-EEPROM and configuration exchanges.
     if (byCode != row.byChipCode && byCode != (row.byChipCode & ~kChipCodeBlock))
         return false;
     // Serial EEPROMs carry 0x10 in their base mode byte (byte-organised parts).
-    BYTE byOpBits =
-        nFamily <= kFamilyPic18C ? kModeConfig | kModeBlank | kModeDataEeprom : kModeConfig | kModeBlank;
+    BYTE byOpBits = traits.bPic ? kModeConfig | kModeBlank | kModeDataEeprom : kModeConfig | kModeBlank;
     if ((byMode & ~byOpBits) != row.byBusParam)
         return false;
-    if (nFamily >= kFamilyI2C && byFifth != row.byBusCode)
+    if (traits.nCommandSet == ECommandSet::kSerialEeprom && byFifth != row.byBusCode)
         return false;
-    if (!IsPic18(nFamily) && bySixth != ((row.nProgSize >> 15) & 0xFF))
+    if (traits.nCommandSet != ECommandSet::kPic18 && bySixth != ((row.nProgSize >> 15) & 0xFF))
         return false;
     return true;
 }
@@ -116,13 +115,11 @@ void CSimulator::Protocol(const std::string& strWhat) {
 }
 
 bool CSimulator::DataMode() const {
-    DWORD nFamily = m_chip.Family();
-    return HasDataEeprom(nFamily) && (m_bySetupMode & kModeDataEeprom) != 0;
+    return m_chip.Traits().bDataEeprom && (m_bySetupMode & kModeDataEeprom) != 0;
 }
 
 bool CSimulator::EraseCodeFollows() const {
-    DWORD nFamily = m_chip.Family();
-    return nFamily == kFamilyPic14Flash || nFamily == kFamilyPic18F || m_chip.m_row.bChipEraseOk != 0;
+    return m_chip.Traits().nEraseSet != EEraseSet::kNone || m_chip.m_row.bChipEraseOk != 0;
 }
 
 void CSimulator::Step(BYTE by, std::vector<BYTE>& out) {
@@ -160,7 +157,7 @@ void CSimulator::Step(BYTE by, std::vector<BYTE>& out) {
         break;
     case kStatusValue:
         m_state = kIdle;
-        if (m_chip.Family() == kFamilySpi)
+        if (m_chip.Traits().bStatusRegister)
             m_chip.m_byStatus = static_cast<BYTE>(by & (kSpiStatusWpen | kSpiStatusBp1 | kSpiStatusBp0));
         else
             Protocol("STATUS write for a chip without a STATUS register");
@@ -335,10 +332,10 @@ void CSimulator::ApplySetup() {
     else if (!RowMatchesSetup(m_chip.m_row, m_bySetupSub, m_bySetupCode, m_bySetupMode, m_bySetupFifth,
                               m_bySetupSixth))
         Protocol("set-up packet does not describe the chip in the socket");
-    DWORD nFamily = m_chip.Family();
-    m_bySupply = IsPic(nFamily) ? m_bySetupFifth : kSupply5V;
-    m_byUpper = IsPic18(nFamily) ? m_bySetupSixth : 0;
-    m_byI2CBlock = nFamily == kFamilyI2C ? static_cast<BYTE>((m_bySetupFifth >> 1) & 7) : 0;
+    const CFamilyTraits& traits = m_chip.Traits();
+    m_bySupply = traits.bPic ? m_bySetupFifth : kSupply5V;
+    m_byUpper = m_chip.IsPic18() ? m_bySetupSixth : 0;
+    m_byI2CBlock = traits.bI2C ? static_cast<BYTE>((m_bySetupFifth >> 1) & 7) : 0;
     m_byCountHigh = 0;
 }
 
@@ -384,20 +381,22 @@ WORD CSimulator::ReadBack(CSimChip::Cell cell) const {
 }
 
 CSimChip::Cell CSimulator::ChunkCell(uint32_t nAddr, uint32_t nPair) const {
-    DWORD nFamily = m_chip.Family();
+    const CFamilyTraits& traits = m_chip.Traits();
     if (DataMode()) {
-        // Family 4 chunks address EEPROM byte n as 2n, family 5 chunks as n.
-        uint32_t n = nFamily == kFamilyPic14Flash ? (nAddr + 2 * nPair) / 2 : nAddr + nPair;
+        // 14-bit chunks address EEPROM byte n as 2n, PIC18F chunks as n.
+        uint32_t n = traits.nEepromChunkAddress == EEepromChunkAddress::kFromRegionStart
+                         ? (nAddr + 2 * nPair) / 2
+                         : nAddr + nPair;
         return n < m_chip.Count(CSimChip::kData) ? CSimChip::Cell{CSimChip::kData, n} : CSimChip::Cell{};
     }
     uint32_t nHex = nAddr + 2 * nPair;
-    if (nFamily == kFamilyI2C && (m_chip.m_row.byBusParam & kBusSingleAddressByte) &&
-        m_chip.ProgSize() > 256) {
+    if (traits.bI2C && (m_chip.m_row.byBusParam & kBusSingleAddressByte) && m_chip.ProgSize() > 256) {
         // One address byte: the block (slot 29) gives the upper address bits.
         uint32_t n = (static_cast<uint32_t>(m_byI2CBlock) << 8) | ((nHex >> 1) & 0xFF);
         return n < m_chip.ProgSize() ? CSimChip::Cell{CSimChip::kProg, n} : CSimChip::Cell{};
     }
-    if (nFamily >= kFamilyPic18F)
+    // PIC18 and serial EEPROM chunks take the upper address byte as bits 16-23.
+    if (m_chip.IsPic18() || traits.nCommandSet == ECommandSet::kSerialEeprom)
         nHex += static_cast<uint32_t>(m_byUpper) << 16;
     return m_chip.Locate(nHex);
 }
@@ -434,7 +433,7 @@ void CSimulator::EndChunk(std::vector<BYTE>& out) {
             if (!m_faults.stuckCells.count(m_chip.HexAddrOf(cell)))
                 m_chip.Set(cell, wValue);
             m_nBusyMicros += m_nProgramMicrosPerWord;
-        } else if (m_chip.Family() == kFamilyPic18F && cell.region == CSimChip::kCfg) {
+        } else if (m_chip.Traits().bCfgMask && cell.region == CSimChip::kCfg) {
             wMask = Pic18ConfigMask(cell.n); // the host sends the implemented bits only
         }
         WORD wRead = ReadBack(cell);
@@ -478,8 +477,8 @@ void CSimulator::Erase(int nCode, std::vector<BYTE>& out) {
         m_chip.EraseRegion(CSimChip::kId);
         m_chip.EraseRegion(CSimChip::kCfg);
     };
-    switch (m_chip.Family()) {
-    case kFamilyPic14Flash:
+    switch (m_chip.Traits().nEraseSet) {
+    case EEraseSet::kRowCodes:
         // Some chips share one code between two buttons; the larger erase wins.
         if (nCode == row.cmdEraseChip)
             eraseChip();
@@ -490,7 +489,7 @@ void CSimulator::Erase(int nCode, std::vector<BYTE>& out) {
         else
             bDone = false;
         break;
-    case kFamilyPic18F: {
+    case EEraseSet::kPic18Bulk: {
         // Bulk-erase options: 0x80 chip, 0x81 data EEPROM, 0x83 boot block (bytes 0 to 0x1FF),
         // 0x88..0x8F panels 1 to 8 of 2 KB (parts up to 8 KB), 8 KB (up to 32 KB) or 16 KB, the
         // first panel starting after the boot block.
@@ -510,17 +509,14 @@ void CSimulator::Erase(int nCode, std::vector<BYTE>& out) {
         }
         break;
     }
-    case kFamilyPic14Bit:
+    default:
+        // The PIC16F7x chip erase, and the Microwire erase-all.
         if (row.bChipEraseOk && nCode == row.cmdEraseChip)
             eraseChip();
+        else if (m_chip.Traits().bEraseAllAsData)
+            m_chip.EraseRegion(CSimChip::kProg);
         else
             bDone = false;
-        break;
-    case kFamilyMicrowire:
-        m_chip.EraseRegion(CSimChip::kProg);
-        break;
-    default:
-        bDone = false;
         break;
     }
     if (!bDone && nCode >= 0)

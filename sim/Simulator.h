@@ -145,7 +145,7 @@ private:
     void FollowHost();
     bool DataMode() const;
     bool BlankMode() const { return (m_bySetupMode & kModeBlank) != 0; }
-    bool WordByWordChip() const { return m_chip.Family() == kFamilyI2C && m_chip.ProgSize() <= 128; }
+    bool WordByWordChip() const { return m_chip.Traits().bI2C && m_chip.ProgSize() <= 128; }
     bool EraseCodeFollows() const;
     void Erase(int nCode, std::vector<BYTE>& out);
     WORD ReadBack(CSimChip::Cell cell) const;

@@ -269,7 +269,7 @@ TEST(BlankFactoryTable, EveryVariantHasItsRow) {
     EXPECT_EQ(Row("PIC18F8585"), (std::vector<int>{0x00, 0x2F, 0x0F, 0x1F, 0x83, 0x80, 0x85, 0x00, 0x0F, 0xC0,
                                                    0x0F, 0xE0, 0x0F, 0x40}));
     // A variant past the table, which no catalogue row has: set by hand, it knows no values.
-    dlg.m_nPic18Variant = 22;
+    dlg.m_chip.nPic18Variant = 22;
     EXPECT_TRUE(Values().empty());
 }
 
@@ -291,8 +291,8 @@ TEST(BlankScanWait, TimeOutOutlastsTheAnnouncedTime) {
         CScriptedHost host;
         CZelkorDlg dlg{&host};
         UseChip(dlg, nChip);
-        dlg.StartBlankScan(2 * dlg.m_nProgSize);
-        const DWORD nSeconds = dlg.m_nProgSize / 8192 * 5;
+        dlg.StartBlankScan(2 * dlg.m_chip.nProgSize);
+        const DWORD nSeconds = dlg.m_chip.nProgSize / 8192 * 5;
         if (nSeconds == 0) {
             EXPECT_EQ(dlg.m_nReplyTimeoutMs, 3000u) << ChipRow(nChip).pszName;
             EXPECT_TRUE(host.m_statusTexts.empty()) << ChipRow(nChip).pszName;

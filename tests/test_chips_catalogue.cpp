@@ -213,13 +213,15 @@ std::array<std::optional<Expected>, kChipCount> ExpandTranscription() {
 
 // Fills every profile field with a value no row has, so a field that SelectChip forgets shows.
 void Dirty(CZelkorDlg& dlg) {
-    dlg.m_nAlgorithm = 77, dlg.m_nProgSize = 0xDEAD, dlg.m_nDataSize = 0xBEEF;
-    dlg.m_nIdCount = 99, dlg.m_nCfgCount = 99;
-    dlg.m_byChipSub = dlg.m_byChipCode = dlg.m_byBusParam = dlg.m_byBusCode = 0xEE;
-    dlg.m_bByteCells = dlg.m_bOldFirmwareOk = dlg.m_bChipEraseOk = 7;
-    dlg.m_cmdBeginProg = dlg.m_cmdEndProg = dlg.m_cmdProgAux = 0xEE;
-    dlg.m_cmdErasePM = dlg.m_cmdEraseDM = dlg.m_cmdEraseChip = 0xEE;
-    dlg.m_nPic18Variant = 555;
+    CChipRow& c = dlg.m_chip;
+    c.pszName = "dirty";
+    c.nAlgorithm = 77, c.nProgSize = 0xDEAD, c.nDataSize = 0xBEEF;
+    c.nIdCount = 99, c.nCfgCount = 99;
+    c.byChipSub = c.byChipCode = c.byBusParam = c.byBusCode = 0xEE;
+    c.bByteCells = c.bOldFirmwareOk = c.bChipEraseOk = 7;
+    c.cmdBeginProg = c.cmdEndProg = c.cmdProgAux = 0xEE;
+    c.cmdErasePM = c.cmdEraseDM = c.cmdEraseChip = 0xEE;
+    c.nPic18Variant = 555;
 }
 
 } // namespace
@@ -268,23 +270,25 @@ TEST(ChipCatalogue, SelectChipFillsTheWholeProfileOfEveryRow) {
         Dirty(dlg);
         dlg.m_nChipIndex = static_cast<WORD>(i);
         dlg.SelectChip();
-        EXPECT_EQ(dlg.m_nAlgorithm, e.nAlgorithm);
-        EXPECT_EQ(dlg.m_nProgSize, e.nProgSize);
-        EXPECT_EQ(dlg.m_nDataSize, e.nDataSize);
-        EXPECT_EQ(dlg.m_nIdCount, 4);
-        EXPECT_EQ(dlg.m_nCfgCount, e.nCfgCount);
-        EXPECT_EQ(dlg.m_byChipSub, e.bySub);
-        EXPECT_EQ(dlg.m_byChipCode, e.byCode);
-        EXPECT_EQ(dlg.m_byBusParam, e.byBusParam);
-        EXPECT_EQ(dlg.m_byBusCode, e.byBusCode);
-        EXPECT_EQ(dlg.m_bByteCells, e.bByteCells);
-        const std::array<BYTE, 6> cmds{dlg.m_cmdBeginProg, dlg.m_cmdEndProg, dlg.m_cmdProgAux,
-                                       dlg.m_cmdErasePM,   dlg.m_cmdEraseDM, dlg.m_cmdEraseChip};
+        EXPECT_EQ(dlg.m_chip.nAlgorithm, e.nAlgorithm);
+        EXPECT_EQ(dlg.m_chip.nProgSize, e.nProgSize);
+        EXPECT_EQ(dlg.m_chip.nDataSize, e.nDataSize);
+        EXPECT_EQ(dlg.m_chip.nIdCount, 4);
+        EXPECT_EQ(dlg.m_chip.nCfgCount, e.nCfgCount);
+        EXPECT_EQ(dlg.m_chip.byChipSub, e.bySub);
+        EXPECT_EQ(dlg.m_chip.byChipCode, e.byCode);
+        EXPECT_EQ(dlg.m_chip.byBusParam, e.byBusParam);
+        EXPECT_EQ(dlg.m_chip.byBusCode, e.byBusCode);
+        EXPECT_EQ(dlg.m_chip.bByteCells, e.bByteCells);
+        const std::array<BYTE, 6> cmds{dlg.m_chip.cmdBeginProg, dlg.m_chip.cmdEndProg,
+                                       dlg.m_chip.cmdProgAux,   dlg.m_chip.cmdErasePM,
+                                       dlg.m_chip.cmdEraseDM,   dlg.m_chip.cmdEraseChip};
         EXPECT_EQ(cmds, e.cmds);
-        EXPECT_EQ(dlg.m_bOldFirmwareOk, e.bOldFw);
-        EXPECT_EQ(dlg.m_bChipEraseOk, e.bChipErase);
+        EXPECT_EQ(dlg.m_chip.bOldFirmwareOk, e.bOldFw);
+        EXPECT_EQ(dlg.m_chip.bChipEraseOk, e.bChipErase);
         // Only PIC18 rows set the variant; the others leave it alone.
-        EXPECT_EQ(dlg.m_nPic18Variant, e.nVariant >= 0 ? static_cast<DWORD>(e.nVariant) : 555u);
+        EXPECT_EQ(dlg.m_chip.nPic18Variant, e.nVariant >= 0 ? e.nVariant : 555);
+        EXPECT_STREQ(dlg.m_chip.pszName, kNames[i]);
     }
     EXPECT_TRUE(host.m_boxes.empty());
 }

@@ -44,7 +44,7 @@ TEST_F(ChipListing, TwoClicksListTheNextEntryAndLeaveItsProfile) {
               (std::vector<std::string>{"83  PIC16F84   FLASH   0x400", "84  PIC16F84A   FLASH   0x400"}));
     EXPECT_EQ(host.m_comboSel[IDC_CHIP_COMBO], 84);
     EXPECT_EQ(dlg.m_nChipIndex, 85);
-    EXPECT_EQ(dlg.m_cmdErasePM, 0x89); // PIC16F84A's, not PIC16F84's 0xC9
+    EXPECT_EQ(dlg.m_chip.cmdErasePM, 0x89); // PIC16F84A's, not PIC16F84's 0xC9
 }
 
 TEST_F(ChipListing, WalkStartsOverAfterTheLastEntry) {
@@ -64,5 +64,5 @@ TEST_F(ChipListing, NoChipOnlyWarns) {
     EXPECT_EQ(host.m_boxes[0].nType, kBoxOk);
     EXPECT_TRUE(host.m_statusTexts.empty());
     EXPECT_EQ(dlg.m_nChipIndex, 0xFFFF);
-    EXPECT_EQ(dlg.m_nAlgorithm, 0u);
+    EXPECT_EQ(dlg.m_chip.nAlgorithm, 0u);
 }

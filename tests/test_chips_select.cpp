@@ -33,14 +33,14 @@ TEST_F(ChipSelect, NoChipShowsTheMessageAndTakesTheFirstEntry) {
     EXPECT_EQ(host.m_boxes[0].strText, kChooseChip);
     EXPECT_EQ(host.m_boxes[0].nType, kBoxOk);
     EXPECT_EQ(dlg.m_nChipIndex, 0xFFFF);
-    EXPECT_EQ(dlg.m_nAlgorithm, 2u);
-    EXPECT_EQ(dlg.m_nProgSize, 512u);
-    EXPECT_EQ(dlg.m_byChipCode, 0x12);
-    EXPECT_EQ(dlg.m_bOldFirmwareOk, 1u);
-    EXPECT_EQ(dlg.m_byChipSub, 0);
-    EXPECT_EQ(dlg.m_nDataSize, 0);
-    EXPECT_EQ(dlg.m_cmdEndProg, 0x0E);
-    EXPECT_EQ(dlg.m_cmdErasePM, 0x09);
+    EXPECT_EQ(dlg.m_chip.nAlgorithm, 2u);
+    EXPECT_EQ(dlg.m_chip.nProgSize, 512u);
+    EXPECT_EQ(dlg.m_chip.byChipCode, 0x12);
+    EXPECT_EQ(dlg.m_chip.bOldFirmwareOk, 1u);
+    EXPECT_EQ(dlg.m_chip.byChipSub, 0);
+    EXPECT_EQ(dlg.m_chip.nDataSize, 0);
+    EXPECT_EQ(dlg.m_chip.cmdEndProg, 0x0E);
+    EXPECT_EQ(dlg.m_chip.cmdErasePM, 0x09);
 }
 
 TEST_F(ChipSelect, IndexBeyondTheListKeepsOnlyTheDefaults) {
@@ -54,42 +54,42 @@ TEST_F(ChipSelect, IndexBeyondTheListKeepsOnlyTheDefaults) {
         SCOPED_TRACE(nIndex);
         EXPECT_EQ(dlg.m_nChipIndex, nIndex);
         // Family and size stay those of the previous chip ...
-        EXPECT_EQ(dlg.m_nAlgorithm, 4u);
-        EXPECT_EQ(dlg.m_nProgSize, 1024u);
-        EXPECT_EQ(dlg.m_nPic18Variant, 12u);
+        EXPECT_EQ(dlg.m_chip.nAlgorithm, 4u);
+        EXPECT_EQ(dlg.m_chip.nProgSize, 1024u);
+        EXPECT_EQ(dlg.m_chip.nPic18Variant, 12);
         // ... every field with a default is reset.
-        EXPECT_EQ(dlg.m_nDataSize, 0);
-        EXPECT_EQ(dlg.m_byChipCode, 0);
-        EXPECT_EQ(dlg.m_cmdBeginProg, 0x08);
-        EXPECT_EQ(dlg.m_cmdEndProg, 0x0E);
-        EXPECT_EQ(dlg.m_cmdProgAux, 0x01);
-        EXPECT_EQ(dlg.m_cmdErasePM, 0x09);
-        EXPECT_EQ(dlg.m_cmdEraseDM, 0x0B);
-        EXPECT_EQ(dlg.m_cmdEraseChip, 0x1F);
+        EXPECT_EQ(dlg.m_chip.nDataSize, 0);
+        EXPECT_EQ(dlg.m_chip.byChipCode, 0);
+        EXPECT_EQ(dlg.m_chip.cmdBeginProg, 0x08);
+        EXPECT_EQ(dlg.m_chip.cmdEndProg, 0x0E);
+        EXPECT_EQ(dlg.m_chip.cmdProgAux, 0x01);
+        EXPECT_EQ(dlg.m_chip.cmdErasePM, 0x09);
+        EXPECT_EQ(dlg.m_chip.cmdEraseDM, 0x0B);
+        EXPECT_EQ(dlg.m_chip.cmdEraseChip, 0x1F);
     }
     EXPECT_TRUE(host.m_boxes.empty());
 }
 
 TEST_F(ChipSelect, NextChipClearsWhatThePreviousOneSet) {
     CloseUpOn(97); // PIC16F877A
-    EXPECT_EQ(dlg.m_byChipSub, 0xC0);
+    EXPECT_EQ(dlg.m_chip.byChipSub, 0xC0);
     CloseUpOn(144); // SPI 64x8
-    EXPECT_EQ(dlg.m_byChipSub, 0x00);
-    EXPECT_EQ(dlg.m_nDataSize, 0);
-    EXPECT_EQ(dlg.m_cmdEndProg, 0x0E);
-    EXPECT_EQ(dlg.m_cmdProgAux, 0x01);
-    EXPECT_EQ(dlg.m_cmdErasePM, 0x09);
-    EXPECT_EQ(dlg.m_cmdEraseDM, 0x0B);
-    EXPECT_EQ(dlg.m_cmdEraseChip, 0x1F);
-    EXPECT_EQ(dlg.m_byBusParam, 0x35);
-    EXPECT_EQ(dlg.m_bByteCells, 1u);
+    EXPECT_EQ(dlg.m_chip.byChipSub, 0x00);
+    EXPECT_EQ(dlg.m_chip.nDataSize, 0);
+    EXPECT_EQ(dlg.m_chip.cmdEndProg, 0x0E);
+    EXPECT_EQ(dlg.m_chip.cmdProgAux, 0x01);
+    EXPECT_EQ(dlg.m_chip.cmdErasePM, 0x09);
+    EXPECT_EQ(dlg.m_chip.cmdEraseDM, 0x0B);
+    EXPECT_EQ(dlg.m_chip.cmdEraseChip, 0x1F);
+    EXPECT_EQ(dlg.m_chip.byBusParam, 0x35);
+    EXPECT_EQ(dlg.m_chip.bByteCells, 1u);
 }
 
 TEST_F(ChipSelect, SelChangeAndEditChangeOnlyStoreTheIndex) {
     host.m_comboSel[IDC_CHIP_COMBO] = 84;
     dlg.OnChipSelChange();
     EXPECT_EQ(dlg.m_nChipIndex, 84);
-    EXPECT_EQ(dlg.m_nAlgorithm, 0u); // the profile follows only at close-up or an operation
+    EXPECT_EQ(dlg.m_chip.nAlgorithm, 0u); // the profile follows only at close-up or an operation
     EXPECT_FALSE(host.m_dropDown[IDC_CHIP_COMBO]);
 
     host.m_comboSel[IDC_CHIP_COMBO] = -1;
@@ -115,15 +115,15 @@ TEST_F(ChipSelect, CloseUpSelectsTheItemAgainAndFillsTheProfile) {
     CloseUpOn(84); // PIC16F84A
     EXPECT_EQ(dlg.m_nChipIndex, 84);
     EXPECT_EQ(host.m_comboSel[IDC_CHIP_COMBO], 84);
-    EXPECT_EQ(dlg.m_nAlgorithm, 4u);
-    EXPECT_EQ(dlg.m_nProgSize, 1024u);
-    EXPECT_EQ(dlg.m_nDataSize, 64);
-    EXPECT_EQ(dlg.m_cmdErasePM, 0x89);
-    EXPECT_EQ(dlg.m_cmdEraseDM, 0x8B);
-    EXPECT_EQ(dlg.m_cmdEraseChip, 0x00);
-    EXPECT_EQ(dlg.m_cmdBeginProg, 0x08);
-    EXPECT_EQ(dlg.m_cmdEndProg, 0x00);
-    EXPECT_EQ(dlg.m_cmdProgAux, 0x64);
+    EXPECT_EQ(dlg.m_chip.nAlgorithm, 4u);
+    EXPECT_EQ(dlg.m_chip.nProgSize, 1024u);
+    EXPECT_EQ(dlg.m_chip.nDataSize, 64);
+    EXPECT_EQ(dlg.m_chip.cmdErasePM, 0x89);
+    EXPECT_EQ(dlg.m_chip.cmdEraseDM, 0x8B);
+    EXPECT_EQ(dlg.m_chip.cmdEraseChip, 0x00);
+    EXPECT_EQ(dlg.m_chip.cmdBeginProg, 0x08);
+    EXPECT_EQ(dlg.m_chip.cmdEndProg, 0x00);
+    EXPECT_EQ(dlg.m_chip.cmdProgAux, 0x64);
 }
 
 // Erase buttons per chip, each chosen after a chip that enables all three.
@@ -162,20 +162,20 @@ TEST_F(ChipSelect, EraseButtonsFollowTheFamily) {
 
 TEST_F(ChipSelect, MicrowireAndHcsProfiles) {
     CloseUpOn(160); // MKW 256x8
-    EXPECT_EQ(dlg.m_bByteCells, 1u);
+    EXPECT_EQ(dlg.m_chip.bByteCells, 1u);
     CloseUpOn(161); // MKW 256x16
-    EXPECT_EQ(dlg.m_bByteCells, 0u);
+    EXPECT_EQ(dlg.m_chip.bByteCells, 0u);
     for (int nIndex : {167, 168, 169}) {
         CloseUpOn(nIndex);
-        EXPECT_EQ(dlg.m_nAlgorithm, 8u);
-        EXPECT_EQ(dlg.m_nProgSize, 0u);
-        EXPECT_EQ(dlg.m_byChipCode, 0);
-        EXPECT_EQ(dlg.m_byBusParam, 0);
-        EXPECT_EQ(dlg.m_byBusCode, 0);
+        EXPECT_EQ(dlg.m_chip.nAlgorithm, 8u);
+        EXPECT_EQ(dlg.m_chip.nProgSize, 0u);
+        EXPECT_EQ(dlg.m_chip.byChipCode, 0);
+        EXPECT_EQ(dlg.m_chip.byBusParam, 0);
+        EXPECT_EQ(dlg.m_chip.byBusCode, 0);
     }
 }
 
-// The set-up exchange sends m_nProgSize >> 15 as its size byte outside the PIC18 families.
+// The set-up exchange sends m_chip.nProgSize >> 15 as its size byte outside the PIC18 families.
 TEST(ChipCatalogueSizes, SetupSizeByte) {
     for (int i = 0; i < kChipCount; ++i) {
         const CChipRow& r = ChipRow(i);

@@ -150,7 +150,7 @@ TEST_F(HexLimitCheck, GpasmFilesFitTheirChips) {
         ASSERT_GE(nIndex, 0);
         m_dlg.m_nChipIndex = static_cast<WORD>(nIndex);
         m_dlg.SelectChip();
-        ASSERT_NE(m_dlg.m_nAlgorithm, 0u);
+        ASSERT_NE(m_dlg.m_chip.nAlgorithm, 0u);
         UseFixture(c.pszFile);
         EXPECT_TRUE(m_dlg.CheckHexFile()) << m_host.m_strStatus;
     }

@@ -233,7 +233,7 @@ TEST_P(HexOutside, OkGoesOnWithoutClaimingACleanResult) {
     EXPECT_EQ(strLoaded.rfind("HEX файл загружен\n", 0), 0u) << strLoaded;
     EXPECT_NE(strLoaded.find("кроме указаных в сообщениях"), std::string::npos) << strLoaded;
     // The record inside the chip is programmed as before.
-    EXPECT_EQ(h.m_sim.CellAt(0x0000), h.m_dlg.m_bByteCells ? 0x5A : c.nChip == 84 ? 0x2805 : 0xEF12);
+    EXPECT_EQ(h.m_sim.CellAt(0x0000), h.m_dlg.m_chip.bByteCells ? 0x5A : c.nChip == 84 ? 0x2805 : 0xEF12);
 
     h.m_host.m_boxes.clear();
     h.m_host.m_boxAnswers = {kAnswerOk};

@@ -76,7 +76,7 @@ TEST_P(BlockLoad, EveryCellOfTheFileIsProgrammed) {
     const std::vector<std::string> boxes = h.m_host.BoxTexts();
     EXPECT_EQ(boxes.size(), 1u) << boxes.back();
     const std::string strSuccess =
-        h.m_dlg.m_nAlgorithm == 5
+        h.m_dlg.m_chip.nAlgorithm == 5
             ? "HEX файл успешно загружен\n\nПроверка:     ОК"
             : "HEX файл успешно загружен\n\nПроверка при Vddmin:      ОК\nПроверка при Vddmax:     ОК";
     EXPECT_EQ(h.m_host.m_strStatus, strSuccess + "\nHEX файл не содержит CFG!");

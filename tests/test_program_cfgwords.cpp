@@ -194,7 +194,7 @@ TEST_F(FinishConfig, ProgramsThenComparesAtBothLimitsWithoutTheBlockBit) {
     peer.Start();
     EXPECT_TRUE(dlg.FinishConfig());
     peer.Finish();
-    EXPECT_EQ(dlg.m_byChipCode, 0x34);
+    EXPECT_EQ(dlg.m_chip.byChipCode, 0x34);
 }
 
 TEST_F(FinishConfig, StopsAtTheFirstFailingStep) {
@@ -217,7 +217,7 @@ TEST_F(FinishConfig, StopsAtTheFirstFailingStep) {
     peer.Finish();
     EXPECT_EQ(host.BoxTexts(),
               std::vector<std::string>{std::string(kVddminPrefix) + "3F30" + kReadBack + "3F20"});
-    EXPECT_EQ(dlg.m_byChipCode, 0x34);
+    EXPECT_EQ(dlg.m_chip.byChipCode, 0x34);
 }
 
 } // namespace

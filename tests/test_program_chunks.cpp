@@ -176,7 +176,7 @@ TEST_F(ProgramPass, DataEepromSetupClearsTheBlockBitAndEachRecordIsABlock) {
     peer.Start();
     EXPECT_TRUE(dlg.ProgramHex(FALSE));
     peer.Finish();
-    EXPECT_EQ(dlg.m_byChipCode, 0x34);
+    EXPECT_EQ(dlg.m_chip.byChipCode, 0x34);
 }
 
 TEST_F(ProgramPass, DataEepromRecordsOfOneBlockGoInTheFirstOfThem) {

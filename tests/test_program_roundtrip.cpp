@@ -49,8 +49,8 @@ std::map<uint32_t, BYTE> HexBytesOf(const std::string& strText) {
 // The read report turned back into bytes at their HEX addresses.
 std::map<uint32_t, BYTE> ReportBytesOf(const std::string& strReport, const CZelkorDlg& dlg) {
     std::map<uint32_t, BYTE> bytes;
-    const DWORD nFamily = dlg.m_nAlgorithm, nCells = dlg.m_nProgSize;
-    const bool bByteCells = dlg.m_bByteCells != 0;
+    const DWORD nFamily = dlg.m_chip.nAlgorithm, nCells = dlg.m_chip.nProgSize;
+    const bool bByteCells = dlg.m_chip.bByteCells != 0;
     auto hexAt = [&](size_t nAt, int nDigits) {
         return static_cast<uint32_t>(
             std::strtoul(strReport.substr(nAt, static_cast<size_t>(nDigits)).c_str(), nullptr, 16));
@@ -72,7 +72,7 @@ std::map<uint32_t, BYTE> ReportBytesOf(const std::string& strReport, const CZelk
     if (nFamily == 4 || nFamily == 5) {
         const size_t nEeprom = 49 * (nDumpBytes / 16) + 5;
         const uint32_t nBase = nFamily == 4 ? 0x4200 : 0xF00000;
-        dump(nEeprom, 2u * dlg.m_nDataSize, [&](uint32_t k, BYTE by) {
+        dump(nEeprom, 2u * dlg.m_chip.nDataSize, [&](uint32_t k, BYTE by) {
             if (k & 1)
                 bytes[nBase + (k & ~1u)] = by;
         });
@@ -93,7 +93,7 @@ std::map<uint32_t, BYTE> ReportBytesOf(const std::string& strReport, const CZelk
     } else if (nFamily <= 6) {
         for (uint32_t i = 0; i < 4; ++i)
             entry("ID" + std::to_string(i), 0x200000 + 2 * i);
-        for (uint32_t j = 1; j <= dlg.m_nCfgCount; ++j)
+        for (uint32_t j = 1; j <= dlg.m_chip.nCfgCount; ++j)
             entry("CF" + std::to_string(j), 0x300000 + 2 * (j - 1));
     }
     return bytes;
@@ -111,12 +111,12 @@ void ExpectReportHoldsFile(CSimHarness& h, const std::string& strHex) {
     h.m_dlg.OnRead();
     ASSERT_EQ(h.m_host.m_strStatus, "Чтение завершено.");
     const std::map<uint32_t, BYTE> report = ReportBytesOf(ReadFile(h.PathOf("Read.txt")), h.m_dlg);
-    const DWORD nFamily = h.m_dlg.m_nAlgorithm;
+    const DWORD nFamily = h.m_dlg.m_chip.nAlgorithm;
     int nCompared = 0;
     for (const auto& [nAddr, byFile] : HexBytesOf(strHex)) {
         // Byte cells keep the low byte of their word; EEPROM words of the PICs too.
         const bool bHighOfByteCell =
-            (nAddr & 1) && (h.m_dlg.m_bByteCells || (nFamily == 4 && nAddr >= 0x4200) ||
+            (nAddr & 1) && (h.m_dlg.m_chip.bByteCells || (nFamily == 4 && nAddr >= 0x4200) ||
                             (nFamily == 5 && nAddr >= 0xF00000));
         if (bHighOfByteCell)
             continue;
@@ -344,7 +344,7 @@ TEST_P(LoadMismatch, FinalTextNamesTheLevels) {
     std::map<uint32_t, WORD> words;
     for (uint32_t a = 0; a < 16; a += 2)
         words[a] = static_cast<WORD>(0x30 + a);
-    if (h.m_dlg.m_nAlgorithm <= 4)
+    if (h.m_dlg.m_chip.nAlgorithm <= 4)
         words[0x400E] = 0x3FF2;
     h.WriteHexFile(CSimHarness::HexFromWords(words));
     h.m_host.m_boxAnswers.assign(8, kAnswerOk);

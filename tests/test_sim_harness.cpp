@@ -45,7 +45,7 @@ TEST(SimHarness, ServesThroughAPty) {
         ASSERT_TRUE(h.IsServing()) << h.m_strSlavePath;
         EXPECT_EQ(h.m_dlg.m_mapPortDevices["COM1"], h.m_strSlavePath);
         EXPECT_EQ(h.m_dlg.m_nChipIndex, 84);
-        EXPECT_EQ(h.m_dlg.m_nAlgorithm, 4u);
+        EXPECT_EQ(h.m_dlg.m_chip.nAlgorithm, 4u);
         EXPECT_EQ(Exchange(h, {0x01, 0x00}, 2), (std::vector<BYTE>{0x01, 0x81}));
     }
 }

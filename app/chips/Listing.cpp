@@ -5,20 +5,12 @@
 
 namespace {
 
-// Family label of a listing line; it ends with the "0x" that introduces the size.
-const char* ListingLabel(DWORD nAlgorithm) {
-    switch (nAlgorithm) {
-    case kFamilyPic16C5x:
-        return "   PAR     0x";
-    case kFamilyPic12C5xx:
-        return "   SER1    0x";
-    case kFamilyPic14Bit:
-        return "   SER2    0x";
-    case kFamilyPic14Flash:
-        return "   FLASH   0x";
-    default:
-        return "   NONE    0x";
-    }
+// Family label of a listing line, in a field of eight after three blanks; it ends with the "0x"
+// that introduces the size.
+std::string ListingLabel(DWORD nAlgorithm) {
+    std::string strLabel = std::string("   ") + FamilyLabel(nAlgorithm);
+    strLabel.resize(11, ' ');
+    return strLabel + "0x";
 }
 
 } // namespace
@@ -34,10 +26,10 @@ void CZelkorDlg::OnAjstList() {
 
     std::string strItem = ChipRow(m_nChipIndex).pszName;
     SelectChip();
-    strItem += ListingLabel(m_nAlgorithm);
+    strItem += ListingLabel(m_chip.nAlgorithm);
 
     const std::string strLine =
-        std::to_string(m_nChipIndex) + "  " + strItem + FormatHex(static_cast<int>(m_nProgSize));
+        std::to_string(m_nChipIndex) + "  " + strItem + FormatHex(static_cast<int>(m_chip.nProgSize));
     ShowStatus(strLine);
     m_strLastStatus = strLine;
 

@@ -184,7 +184,8 @@ BOOL CZelkorDlg::CheckHexFile() {
                 return FALSE;
             }
             m_nHexAddr = static_cast<WORD>(nFull);
-            switch (CheckHexRecordLimit(m_nAlgorithm, m_nProgSize, m_nCfgCount, m_nHexAddr, nCount)) {
+            switch (CheckHexRecordLimit(m_chip.nAlgorithm, m_chip.nProgSize, m_chip.nCfgCount, m_nHexAddr,
+                                        nCount)) {
             case kHexInside:
                 break;
             case kHexBeyondPic:
@@ -234,13 +235,14 @@ BOOL CZelkorDlg::FindRecordOutsideChip(int& nLine, DWORD& nAddr) const {
             continue;
         const DWORD nFull = nBase + record.AddrField();
         // The user has answered for these in the check.
-        if (CheckHexRecordLimit(m_nAlgorithm, m_nProgSize, m_nCfgCount, nFull & 0xFFFF,
+        if (CheckHexRecordLimit(m_chip.nAlgorithm, m_chip.nProgSize, m_chip.nCfgCount, nFull & 0xFFFF,
                                 static_cast<DWORD>(nCount)) == kHexBeyondEeprom)
             continue;
         for (int i = 0; i < nCount; ++i) {
             // The bytes of a record keep its upper address bits, as the reader delivers them.
             const DWORD nByte = (nFull & 0xFFFF0000u) | ((nFull + static_cast<DWORD>(i)) & 0xFFFF);
-            if (!IsHexAddressInChip(m_nAlgorithm, m_nProgSize, m_nIdCount, m_nCfgCount, m_nDataSize, nByte)) {
+            if (!IsHexAddressInChip(m_chip.nAlgorithm, m_chip.nProgSize, m_chip.nIdCount, m_chip.nCfgCount,
+                                    m_chip.nDataSize, nByte)) {
                 nLine = nRecord;
                 nAddr = nByte;
                 return TRUE;

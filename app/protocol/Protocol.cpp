@@ -50,14 +50,14 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
     // Bytes taken from the queue already count as queued: after an end request, before a stop.
     if (m_nRxTakenNext < m_nRxTakenEnd) {
         if (WaitForAnyEvent(events, 1, 0) == 0)
-            return EReceive::kNothing;
+            return StoppedWithoutReply();
         return HandOutTakenByte(pby);
     }
     // A byte that is already queued is taken without reading the clock: in a long read stream that
     // is nearly every byte. The look at the events keeps their order, an end request first.
     switch (WaitForAnyEvent(events, 3, 0)) {
     case 0:
-        return EReceive::kNothing;
+        return StoppedWithoutReply();
     case 1:
         if (TakeQueuedByte(pby) == EReceive::kReceived)
             return EReceive::kReceived;
@@ -79,7 +79,7 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
         // An end request comes first; then the data event, so queued bytes are taken before a stop.
         int nWait = WaitForAnyEvent(events, 3, dwSlice);
         if (nWait == 0)
-            return EReceive::kNothing;
+            return StoppedWithoutReply();
         if (nWait == 1)
             return TakeQueuedByte(pby);
         // The link is being stopped: no byte has come, and none will.
@@ -119,7 +119,7 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
 CZelkorDlg::EReceive CZelkorDlg::ReceiveFromSource(BYTE* pby) {
     // A programmer in this thread: its reply is there at once, or never within the time-out.
     if (m_hInterruptEvent.IsSet())
-        return EReceive::kNothing;
+        return StoppedWithoutReply();
     BYTE by = 0;
     if (!m_pReplySource->NextReply(m_nReplyTimeoutMs, &by))
         return ReplyTimedOut();
@@ -134,6 +134,11 @@ CZelkorDlg::EReceive CZelkorDlg::ReplyTimedOut() {
     ShowBox(m_strLastFailure, kBoxOk);
     RecordOutcome(EOutcome::kNoResponse);
     return EReceive::kTimedOut;
+}
+
+CZelkorDlg::EReceive CZelkorDlg::StoppedWithoutReply() {
+    m_bStopOwesReply = true;
+    return EReceive::kNothing;
 }
 
 CZelkorDlg::EReceive CZelkorDlg::TakeQueuedByte(BYTE* pby) {
@@ -160,30 +165,32 @@ void CZelkorDlg::ResetReceive() {
     DropLeftOver();
 }
 
-void CZelkorDlg::DropLeftOver() {
+int CZelkorDlg::DropLeftOver() {
     // The bytes taken from the queue but not handed out are the oldest of those dropped.
     std::vector<BYTE> dropped(m_byRxTaken + m_nRxTakenNext, m_byRxTaken + m_nRxTakenEnd);
     m_nRxTakenNext = m_nRxTakenEnd = 0;
-    if (m_pReplySource) {
-        std::vector<BYTE> arrived;
-        m_pReplySource->DropArrived(arrived);
-        if (m_pfnLeftOver && !arrived.empty())
-            m_pfnLeftOver(m_pLeftOverContext, arrived.data(), static_cast<int>(arrived.size()));
-        return;
-    }
-    if (!m_pfnLeftOver) {
-        m_link.m_rxQueue.Clear();
-        return;
-    }
     std::vector<BYTE> queued;
-    m_link.m_rxQueue.Clear(queued);
+    if (m_pReplySource)
+        m_pReplySource->DropArrived(queued); // what that programmer had sent by now
+    else
+        m_link.m_rxQueue.Clear(queued);
     dropped.insert(dropped.end(), queued.begin(), queued.end());
-    if (!dropped.empty())
+    if (m_pfnLeftOver && !dropped.empty())
         m_pfnLeftOver(m_pLeftOverContext, dropped.data(), static_cast<int>(dropped.size()));
+    return static_cast<int>(dropped.size());
 }
 
 BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
+    // Stopped: nothing more is begun.
+    if (IsInterrupted())
+        return FALSE;
+    // An earlier program that ended without its closing step may have left replies on the way.
+    if (m_bFirstExchange) {
+        m_bFirstExchange = false;
+        DropStaleInput();
+    }
     ResetReceive();
+    m_openStream = EStream::kNone;
     m_pHost->SetProgressPos(0);
 
     BYTE byReply;
@@ -197,14 +204,14 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
 
     if (bCheckChip == 1) {
         // The programmer judges the seating only for the PIC families 1 to 4.
-        if ((byStatus & kStatusSeated) == 0 && IsPic16(m_nAlgorithm)) {
+        if ((byStatus & kStatusSeated) == 0 && m_chip.Traits().bSeatCheck) {
             if (ShowBox(Tr("Возможно неверно установлена микросхема в сокету."),
                         kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
                 RecordOutcome(EOutcome::kFailed);
                 return FALSE;
             }
         }
-        if ((byStatus & kStatusFirmwareMask) == kFirmwareOld && !m_bOldFirmwareOk) {
+        if ((byStatus & kStatusFirmwareMask) == kFirmwareOld && !m_chip.bOldFirmwareOk) {
             ShowBox(Tr("Выбраный тип микроконтроллера или EEPROM данной версией прошивки "
                        "программатора не поддерживается."),
                     kBoxOk);
@@ -213,17 +220,17 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
         }
     }
 
-    const bool bEeprom = IsSerialEeprom(m_nAlgorithm);
-    const bool bPic18 = IsPic18(m_nAlgorithm);
-    const BYTE byFifth = bEeprom ? m_byBusCode : SupplyCode(nVddIndex);
-    const BYTE bySixth = bPic18 ? m_byHexUpper : static_cast<BYTE>((m_nProgSize >> 15) & 0xFF);
-    const BYTE packet[6] = {kCmdSetup, m_byChipSub, m_byChipCode, byMode, byFifth, bySixth};
+    const bool bEeprom = m_chip.Traits().nCommandSet == ECommandSet::kSerialEeprom;
+    const bool bPic18 = m_chip.Traits().nCommandSet == ECommandSet::kPic18;
+    const BYTE byFifth = bEeprom ? m_chip.byBusCode : SupplyCode(nVddIndex);
+    const BYTE bySixth = bPic18 ? m_byHexUpper : static_cast<BYTE>((m_chip.nProgSize >> 15) & 0xFF);
+    const BYTE packet[6] = {kCmdSetup, m_chip.byChipSub, m_chip.byChipCode, byMode, byFifth, bySixth};
     for (BYTE by : packet)
         SendByte(by);
 
     if (ReceiveByte(&byReply) != EReceive::kReceived)
         return FALSE;
-    const BYTE bySum = static_cast<BYTE>(m_byChipSub + m_byChipCode + byMode + byFifth + bySixth);
+    const BYTE bySum = static_cast<BYTE>(m_chip.byChipSub + m_chip.byChipCode + byMode + byFifth + bySixth);
     // A wrong sum ends the operation without a word.
     if (byReply != bySum)
         RecordOutcome(EOutcome::kFailed);
@@ -231,6 +238,8 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
 }
 
 BOOL CZelkorDlg::SetParam(BYTE bySlot, BYTE byValue) {
+    if (IsInterrupted())
+        return FALSE;
     SendByte(kCmdSetParam);
     SendByte(bySlot);
     BYTE byReply;
@@ -246,14 +255,17 @@ void CZelkorDlg::SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd) {
     if (byBlock == byLastBlock)
         return;
     byLastBlock = byBlock;
-    SendByte(kCmdEndStream);
+    CloseStream();
     // Not tested: the stream that follows fails on its own when the programmer is gone.
     (void)SetParam(kSlotI2CDevice, static_cast<BYTE>(kI2CDeviceBase | (byBlock << 1)));
-    SendByte(byStreamCmd);
+    OpenStream(byStreamCmd);
 }
 
 BOOL CZelkorDlg::CheckReady() {
     BeginOutcome();
+    m_bFirstExchange = true;
+    m_bStopOwesReply = false;
+    m_openStream = EStream::kNone;
     if (m_bStatusShown == 1) {
         m_pHost->ClearStatusText();
         m_bStatusShown = 0;
@@ -273,6 +285,10 @@ BOOL CZelkorDlg::CheckReady() {
 }
 
 void CZelkorDlg::EndOperation() {
+    if (IsInterrupted()) {
+        EndOnStop();
+        return;
+    }
     // Nothing is owed once the streams are over: bytes waiting now are left over (a line that
     // doubles replies), and the reset's reply must not be taken from them.
     DropLeftOver();

@@ -116,7 +116,7 @@ TEST_F(CChipListTest, ChipFoundByTheWheelIsTakenWhenClickedSelectionBeforeCloseU
     EXPECT_FALSE(m_pChips->IsPopupShown());
     EXPECT_EQ(std::string(m_pChips->GetValue().utf8_str()), "PIC16C432");
     EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 13);
-    EXPECT_EQ(m_pWindow->Engine().m_nAlgorithm, 3u);
+    EXPECT_EQ(m_pWindow->Engine().m_chip.nAlgorithm, 3u);
     EXPECT_EQ(EraseButtons(), "000");
 }
 
@@ -145,7 +145,7 @@ TEST_F(CChipListTest, TypingInTheOpenListMovesItToTheChipAndEnterTakesIt) {
     EXPECT_FALSE(m_pChips->IsPopupShown());
     EXPECT_EQ(std::string(m_pChips->GetValue().utf8_str()), "PIC16F83");
     EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 81);
-    EXPECT_EQ(m_pWindow->Engine().m_nAlgorithm, 4u);
+    EXPECT_EQ(m_pWindow->Engine().m_chip.nAlgorithm, 4u);
     EXPECT_EQ(EraseButtons(), "111");
 }
 
