@@ -64,8 +64,10 @@ std::string CCellReports::Summary() const {
         strLine += std::to_string(tally.nCount) + " " +
                    KindWords(static_cast<ECellReport>(key.first), tally.nCount == 1) + " in " +
                    RegionWords(static_cast<ECellRegion>(key.second)) + " " + Address(tally.nFirst);
-        if (tally.nLast != tally.nFirst)
-            strLine += "-" + Address(tally.nLast);
+        if (tally.nLast != tally.nFirst) {
+            strLine += '-';
+            strLine += Address(tally.nLast);
+        }
     }
     return strLine;
 }

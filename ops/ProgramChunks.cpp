@@ -228,7 +228,7 @@ BOOL CZelkorDlg::SendRecordChunk(DWORD nAddr, DWORD nHexAddr) {
         // keeps it for the configuration step.
         if (m_chip.Traits().nCommandSet == ECommandSet::kPic14Bit && m_nHexAddr == m_chip.Traits().nHexCfg)
             break;
-        WORD wWord;
+        WORD wWord = 0xFFFF;
         if (!ReadHexWord(&wWord))
             return FALSE;
         abyData[nFilled++] = static_cast<BYTE>(wWord & 0xFF);
@@ -267,7 +267,7 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
             // keeps it for the configuration step.
             if (InCfgArea(m_chip.Traits(), m_nHexAddr))
                 break;
-            WORD wWord;
+            WORD wWord = 0xFFFF;
             if (!ReadHexWord(&wWord))
                 return FALSE;
             abyBlock[nIndex] = static_cast<BYTE>(wWord & 0xFF);
@@ -286,7 +286,7 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
     while (m_nHexBytesLeft == 0) {
         const int nPos = m_nHexPos;
         const WORD wAddrBefore = m_nHexAddr;
-        WORD wWord;
+        WORD wWord = 0xFFFF;
         if (!ReadHexWord(&wWord))
             return FALSE;
         const DWORD nNext = static_cast<WORD>(m_nHexAddr - 2);
