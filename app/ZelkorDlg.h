@@ -18,11 +18,13 @@
 #include "hex/HexRecord.h"
 #include "link/SerialLink.h"
 #include "platform/FileMapping.h"
+#include "platform/ReplySource.h"
 #include "platform/ReportFile.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 #include "platform/Types.h"
 #include "protocol/ProtocolBytes.h"
+#include "protocol/ReplyTimeouts.h"
 
 #include <map>
 #include <memory>
@@ -165,8 +167,11 @@ public:
     // For such a name: the status text that says so, and true.
     bool RefuseLineBreakInHexPath(const std::string& strPath);
     void OnOpenHex();
-    // Starts the text editor on a file without waiting; tests replace it.
-    bool (*m_pfnStartEditor)(const std::string& strPath);
+    // Starts the text editor on a file without waiting; tests replace it. Null: the editor of
+    // the system when the host is a window (CZelkorHost::OpensEditor), else none.
+    bool (*m_pfnStartEditor)(const std::string& strPath) = nullptr;
+    // false when an editor was to be started and did not start.
+    bool StartEditor(const std::string& strPath);
 
     // ---- link: the serial link and its threads (link/) ----
     // Opens the device and starts the writer, then the reader thread; FALSE (nothing started) when
@@ -187,6 +192,9 @@ public:
     CProcessorBinding m_operationProcessor;
     CEvent m_hStopEvent{false, true};
     int m_bPortOpen = 0;
+    // The programmer of a port that answers in this thread (CSerialPort::ReplySource): while it is
+    // set no worker thread runs, SendByte hands it each byte and ReceiveByte pulls its replies.
+    CReplySource* m_pReplySource = nullptr;
 
     // ---- protocol: primitives, set-up, pre-check, closing step (app/protocol/Protocol.cpp) ----
     void SendByte(BYTE by);
@@ -211,6 +219,17 @@ public:
     [[nodiscard]] BOOL CheckReady();
     void EndOperation();
     DWORD m_nReplyTimeoutMs = kReplyTimeoutMs;
+    // Where the reply time-outs come from: start-up and the end of a blank check set
+    // m_nReplyTimeoutMs back to nReplyMs; the blank scan of a large chip raises it.
+    CReplyTimeouts m_replyTimeouts;
+    void SetReplyTimeouts(const CReplyTimeouts& timeouts) {
+        m_replyTimeouts = timeouts;
+        m_nReplyTimeoutMs = timeouts.nReplyMs;
+    }
+    // The reply time-out has passed: its box, the outcome, kTimedOut.
+    EReceive ReplyTimedOut();
+    // ReceiveByte on a port whose programmer answers in this thread (m_pReplySource).
+    EReceive ReceiveFromSource(BYTE* pby);
     // Text of the last failure box of this layer: the reply time-out or a programmer's error.
     std::string m_strLastFailure;
     // Manual-reset: the operation is to stop (a signal, the window closed). Every reply wait ends

@@ -249,6 +249,10 @@ const std::vector<CCliCommandDef>& CliCommands() {
              "run one job on several programmers at once, with serial numbers and\n"
              "an audit log (zelkor-cli batch --help)",
              false, false, &AddBatchArguments},
+            {"replay", ECliCommand::kReplay,
+             "play the programmer's side of a session recorded with --record to the\n"
+             "engine and check that it sends the same bytes (zelkor-cli replay --help)",
+             false, true, nullptr},
         };
         // The chip operations after check, in the engine's order.
         std::vector<CCliCommandDef> operations;

@@ -216,6 +216,6 @@ BOOL CZelkorDlg::ReadChip() {
     // The editor runs on its own; one that cannot be started leaves the report's place in the
     // status text. A read that was stopped opens nothing.
     if (!IsInterrupted())
-        m_bEditorFailed = !m_pfnStartEditor(m_strReportPath) && !m_bEditorOff;
+        m_bEditorFailed = !StartEditor(m_strReportPath) && !m_bEditorOff;
     return TRUE;
 }

@@ -36,11 +36,16 @@ BYTE SupplyCode(int nVddIndex) {
 void CZelkorDlg::SendByte(BYTE by) {
     if (m_pfnTraceByte)
         m_pfnTraceByte(m_pTraceContext, TRUE, by);
-    m_link.m_txQueue.Put(by);
+    if (m_pReplySource)
+        m_pReplySource->HostSent(by);
+    else
+        m_link.m_txQueue.Put(by);
 }
 
 CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
     using Clock = std::chrono::steady_clock;
+    if (m_pReplySource)
+        return ReceiveFromSource(pby);
     CEvent* events[3] = {&m_hInterruptEvent, &m_link.m_rxQueue.m_evData, &m_hStopEvent};
     // Bytes taken from the queue already count as queued: after an end request, before a stop.
     if (m_nRxTakenNext < m_nRxTakenEnd) {
@@ -108,6 +113,23 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
             nextPaint = now + std::chrono::milliseconds(kPaintSliceMs);
         }
     }
+    return ReplyTimedOut();
+}
+
+CZelkorDlg::EReceive CZelkorDlg::ReceiveFromSource(BYTE* pby) {
+    // A programmer in this thread: its reply is there at once, or never within the time-out.
+    if (m_hInterruptEvent.IsSet())
+        return StoppedWithoutReply();
+    BYTE by = 0;
+    if (!m_pReplySource->NextReply(m_nReplyTimeoutMs, &by))
+        return ReplyTimedOut();
+    *pby = by;
+    if (m_pfnTraceByte)
+        m_pfnTraceByte(m_pTraceContext, FALSE, by);
+    return EReceive::kReceived;
+}
+
+CZelkorDlg::EReceive CZelkorDlg::ReplyTimedOut() {
     m_strLastFailure = Tr("Программатор не отвечает.");
     ShowBox(m_strLastFailure, kBoxOk);
     RecordOutcome(EOutcome::kNoResponse);
@@ -148,7 +170,10 @@ int CZelkorDlg::DropLeftOver() {
     std::vector<BYTE> dropped(m_byRxTaken + m_nRxTakenNext, m_byRxTaken + m_nRxTakenEnd);
     m_nRxTakenNext = m_nRxTakenEnd = 0;
     std::vector<BYTE> queued;
-    m_link.m_rxQueue.Clear(queued);
+    if (m_pReplySource)
+        m_pReplySource->DropArrived(queued); // what that programmer had sent by now
+    else
+        m_link.m_rxQueue.Clear(queued);
     dropped.insert(dropped.end(), queued.begin(), queued.end());
     if (m_pfnLeftOver && !dropped.empty())
         m_pfnLeftOver(m_pLeftOverContext, dropped.data(), static_cast<int>(dropped.size()));
