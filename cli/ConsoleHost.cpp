@@ -19,8 +19,10 @@ void CConsoleHost::UseSettings(const CSessionSettings& settings) {
 }
 
 void CConsoleHost::TraceByte(bool bSent, BYTE by) {
-    if (std::fprintf(m_pTrace, "%c %02X\n", bSent ? '>' : '<', by) < 0 && m_nTraceError == 0)
+    if (m_pTrace && std::fprintf(m_pTrace, "%c %02X\n", bSent ? '>' : '<', by) < 0 && m_nTraceError == 0)
         m_nTraceError = errno;
+    if (m_pRecorder)
+        m_pRecorder->Byte(bSent ? '>' : '<', by);
 }
 
 // A line that doubles replies shows as bytes that no exchange took.
@@ -29,6 +31,9 @@ void CConsoleHost::LeftOverBytes(const BYTE* pBytes, int nCount) {
         for (int i = 0; i < nCount; ++i)
             if (std::fprintf(m_pTrace, "! %02X\n", pBytes[i]) < 0 && m_nTraceError == 0)
                 m_nTraceError = errno;
+    if (m_pRecorder)
+        for (int i = 0; i < nCount; ++i)
+            m_pRecorder->Byte('!', pBytes[i]);
     if (!m_bNameLeftOver)
         return;
     std::string strBytes;

@@ -200,15 +200,12 @@ TEST_F(Primitives, I2CBlockSwitchesOnlyWhenTheBlockChanges) {
     peer.Expect({0xFF}).ExpectParam(0x1D, 0xAE).Expect({0x04});
     peer.Start();
     BYTE byLast = 0;
-    dlg.m_nHexAddr = 0x0402; // just past the word at HEX address 0x0400: EEPROM byte 0x200, block 2
-    EXPECT_TRUE(dlg.SelectI2CBlock(byLast, 0x05));
+    EXPECT_TRUE(dlg.SelectI2CBlock(byLast, 0x05,
+                                   0x0400)); // the word at HEX address 0x0400: EEPROM byte 0x200, block 2
     EXPECT_EQ(byLast, 2);
-    dlg.m_nHexAddr = 0x0404;
-    EXPECT_TRUE(dlg.SelectI2CBlock(byLast, 0x05));
-    dlg.m_nHexAddr = 0x05FE;
-    EXPECT_TRUE(dlg.SelectI2CBlock(byLast, 0x05));
-    dlg.m_nHexAddr = 0x0FFE; // last byte of a 2Kx8 part: block 7
-    EXPECT_TRUE(dlg.SelectI2CBlock(byLast, 0x04));
+    EXPECT_TRUE(dlg.SelectI2CBlock(byLast, 0x05, 0x0402));
+    EXPECT_TRUE(dlg.SelectI2CBlock(byLast, 0x05, 0x05FC));
+    EXPECT_TRUE(dlg.SelectI2CBlock(byLast, 0x04, 0x0FFC)); // last word of a 2Kx8 part: block 7
     EXPECT_EQ(byLast, 7);
     peer.Finish();
 }
@@ -220,8 +217,7 @@ TEST_F(Primitives, I2CBlockWithoutSlotReplySendsNoStreamCommand) {
     peer.Expect({0xFF, 0x0A, 0x1D});
     peer.Start();
     BYTE byLast = 0;
-    dlg.m_nHexAddr = 0x0402;
-    EXPECT_FALSE(dlg.SelectI2CBlock(byLast, 0x04));
+    EXPECT_FALSE(dlg.SelectI2CBlock(byLast, 0x04, 0x0400));
     peer.Finish();
     EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{kTimeoutText});
 }
