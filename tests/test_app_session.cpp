@@ -105,8 +105,9 @@ TEST(Session, IsAvailableFollowsTheChipAndTheButtons) {
         for (const COperation& row : Operations()) {
             const auto it = erases.find(row.op);
             EXPECT_EQ(dlg.IsAvailable(row.op), it == erases.end() || it->second) << row.pszName;
-            if (row.nControlId != 0)
+            if (row.nControlId != 0) {
                 EXPECT_EQ(host.IsControlEnabled(row.nControlId), dlg.IsAvailable(row.op)) << row.pszName;
+            }
         }
     }
     // Settings in: the HEX path and the Vdd level reach the engine as the user's picks would.
