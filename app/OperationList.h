@@ -32,6 +32,4 @@
       "erase the data memory", &AllowsEraseDM)                                                               \
     X(kEraseCFG, "erase-cfg", IDC_ERSCFG, "IDC_ERSCFG", OnErsCFG, false, 6,                                  \
       TR_NOOP("Стереть конфигурацию и память программ"), "erase the program memory, ID and configuration",   \
-      &AllowsEraseCFG)                                                                                       \
-    X(kPing, "ping", 0, nullptr, OnPing, false, 0, nullptr,                                                  \
-      "set the chip up and end, to see that the programmer answers", nullptr)
+      &AllowsEraseCFG)
