@@ -6,7 +6,7 @@
 //   CSimHarness h(84);                      // PIC16F84A, served on the queues
 //   h.WriteHexFile(CSimHarness::HexFromWords({{0x0000, 0x2805}}));
 //   h.m_host.m_boxAnswers = {kAnswerOk};
-//   EXPECT_EQ(h.m_dlg.Run(EOperation::kProgram).nOutcome, EOutcome::kDone);
+//   EXPECT_EQ(h.Run(EOperation::kProgram).nOutcome, EOutcome::kDone);
 //   EXPECT_EQ(h.m_sim.CellAt(0x0000), 0x2805);
 //   EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
 #pragma once
@@ -41,6 +41,9 @@ public:
     void ChooseChip(int nChipIndex);
     // Ends serving (the dialog's link threads first); the simulator may then be looked at freely.
     void Stop();
+    // Runs an operation through the session API, as the console does; its outcome and cause are
+    // kept in m_result as well.
+    const COperationResult& Run(EOperation op) { return m_result = m_dlg.Run(op); }
     // True when the transport came up (a pty could be made, the link opened it).
     bool IsServing() const { return m_bServing; }
 
@@ -58,6 +61,7 @@ public:
     CZelkorDlg m_dlg{&m_host};
     CSimulator m_sim;
     std::string m_strSlavePath;
+    COperationResult m_result; // of the last Run
 
 private:
     std::unique_ptr<CSimQueuePeer> m_pPeer;
