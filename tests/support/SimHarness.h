@@ -39,6 +39,12 @@ public:
     // Chooses another chip in the engine through the session settings (the profile and the erase
     // buttons, as a close-up of the chip list does) without touching the socket.
     void ChooseChip(int nChipIndex);
+    // Chooses the Vdd level (0 max, 1 +5V, 2 min) through the session settings.
+    void ChooseLevel(int nVddIndex) {
+        CSessionSettings settings;
+        settings.nVddIndex = nVddIndex;
+        m_dlg.ApplySettings(settings);
+    }
     // Ends serving (the dialog's link threads first); the simulator may then be looked at freely.
     void Stop();
     // Runs an operation through the session API, as the console does; its outcome and cause are
