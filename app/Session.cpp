@@ -28,6 +28,10 @@ void ObservePatch(void* pContext, std::string& strText) {
     static_cast<CSessionObserver*>(pContext)->PatchHexText(strText);
 }
 
+void ObserveCellReport(void* pContext, ECellReport kind, ECellRegion region, DWORD nAddr) {
+    static_cast<CSessionObserver*>(pContext)->CellReport(kind, region, nAddr);
+}
+
 bool StartNoEditor(const std::string&) {
     return false;
 }
@@ -36,11 +40,14 @@ bool StartNoEditor(const std::string&) {
 
 int CZelkorDlg::ShowBox(const std::string& strText, unsigned nType) {
     m_strRunBox = strText;
+    // Once a stop is asked for, nobody is asked anything more: a question takes Cancel.
+    if (IsInterrupted())
+        return (nType & 0xF) == kBoxOkCancel ? kAnswerCancel : kAnswerOk;
     return m_pHost->ShowMessageBox(strText, nType);
 }
 
 bool CZelkorDlg::Confirm(const std::string& strText) {
-    if (m_pHost->ShowMessageBox(strText, kBoxOkCancel | kBoxDefButton2) == kAnswerOk)
+    if (!IsInterrupted() && m_pHost->ShowMessageBox(strText, kBoxOkCancel | kBoxDefButton2) == kAnswerOk)
         return true;
     m_strRunBox = strText;
     return false;
@@ -56,8 +63,10 @@ void CZelkorDlg::ApplySettings(const CSessionSettings& settings) {
         m_bSettingsReadOnly = true;
     if (!settings.strReportTarget.empty())
         m_strReportTarget = settings.strReportTarget;
-    if (settings.bNoEditor)
+    if (settings.bNoEditor) {
         m_pfnStartEditor = &StartNoEditor;
+        m_bEditorOff = true;
+    }
     for (const auto& [strPort, strDevice] : settings.portDevices)
         m_mapPortDevices[strPort] = strDevice;
     if (settings.fnPortFactory)
@@ -75,6 +84,10 @@ void CZelkorDlg::ApplySettings(const CSessionSettings& settings) {
             m_pfnReadByte = &ObserveReadByte;
             m_pReadByteContext = pObserver;
         }
+        if (pObserver->TakesCellReports()) {
+            m_pfnCellReport = &ObserveCellReport;
+            m_pCellReportContext = pObserver;
+        }
         if (pObserver->PatchesHexText()) {
             m_pfnPatchHexText = &ObservePatch;
             m_pPatchHexContext = pObserver;
@@ -88,6 +101,37 @@ void CZelkorDlg::ApplySettings(const CSessionSettings& settings) {
         m_pHost->SetComboSel(IDC_VDD_COMBO, settings.nVddIndex);
         OnVddSelChange();
     }
+}
+
+void CZelkorDlg::NoteCellReport(ECellReport kind, ECellRegion region, DWORD nAddr) {
+    if (m_pfnCellReport)
+        m_pfnCellReport(m_pCellReportContext, kind, region, nAddr);
+}
+
+ECellRegion CZelkorDlg::CellRegionOf(DWORD nHexAddr) const {
+    const CFamilyTraits& traits = m_chip.Traits();
+    if (!traits.bPic)
+        return ECellRegion::kMemory;
+    if (traits.nCommandSet == ECommandSet::kPic18) {
+        const BYTE bySegment = HexSegment(nHexAddr);
+        if (bySegment == HexSegment(traits.nHexId))
+            return ECellRegion::kId;
+        if (bySegment == HexSegment(traits.nHexCfg))
+            return ECellRegion::kConfig;
+        if (InDataEepromRegion(traits, nHexAddr))
+            return ECellRegion::kData;
+        return bySegment < HexSegment(traits.nHexId) ? ECellRegion::kProgram : ECellRegion::kMemory;
+    }
+    const DWORD nAddr = nHexAddr & 0xFFFF;
+    const DWORD nIdStart = traits.bIdAfterProgram ? 2 * m_chip.nProgSize : traits.nHexId;
+    const DWORD nCfgEnd = traits.nHexCfgAreaEnd ? traits.nHexCfgAreaEnd : traits.nHexCfg + 2;
+    if (nAddr / 2 < m_chip.nProgSize)
+        return ECellRegion::kProgram;
+    if (InDataEepromRegion(traits, nAddr))
+        return ECellRegion::kData;
+    if (nAddr >= traits.nHexCfg && nAddr < nCfgEnd)
+        return ECellRegion::kConfig;
+    return nAddr >= nIdStart && nAddr < traits.nHexCfg ? ECellRegion::kId : ECellRegion::kMemory;
 }
 
 bool CZelkorDlg::IsAvailable(EOperation op) const {

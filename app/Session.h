@@ -49,6 +49,10 @@ struct CSessionSettings {
     std::function<std::unique_ptr<CSerialPort>()> fnPortFactory;
 };
 
+// A report of one cell that an operation shows in a box of its own: what it says, and where.
+enum class ECellReport { kMismatch, kNotProgrammed, kNotBlank };
+enum class ECellRegion { kProgram, kData, kId, kConfig, kMemory };
+
 // What a host without widgets hears beyond its texts and boxes. Each kind is passed on only when
 // the host wants it (asked when the settings are applied); the window hears none of them.
 class CSessionObserver {
@@ -63,6 +67,9 @@ public:
     // Every byte a read puts into its report, at its HEX byte address (the read's HEX image).
     virtual bool TakesReadBytes() const { return false; }
     virtual void ReadByte(DWORD /*nHexAddr*/, BYTE /*by*/) {}
+    // A cell report, just before its status text and its box; nAddr as the text shows it.
+    virtual bool TakesCellReports() const { return false; }
+    virtual void CellReport(ECellReport /*kind*/, ECellRegion /*region*/, DWORD /*nAddr*/) {}
     // The HEX text after the check, before it is streamed; the file stays as it is.
     virtual bool PatchesHexText() const { return false; }
     virtual void PatchHexText(std::string& /*strText*/) {}

@@ -68,6 +68,12 @@ public:
     // Chip, HEX file and Vdd level as the user would pick them, each only when given; the rest
     // goes to the host (UseSettings). The port is selected apart, with SelectPort.
     void ApplySettings(const CSessionSettings& settings);
+    // A cell report is about to be shown (status text and box): passed to the host's observer.
+    void NoteCellReport(ECellReport kind, ECellRegion region, DWORD nAddr);
+    // The memory a cell at a HEX byte address (PIC18: bits 16-23 the upper byte) lies in.
+    ECellRegion CellRegionOf(DWORD nHexAddr) const;
+    void (*m_pfnCellReport)(void* pContext, ECellReport kind, ECellRegion region, DWORD nAddr) = nullptr;
+    void* m_pCellReportContext = nullptr;
     // Whether the chosen chip has the operation (its button is enabled in a window).
     bool IsAvailable(EOperation op) const;
     // Runs the operation's handler and says how it ended.
@@ -201,6 +207,8 @@ public:
     // of what is queued comes along into m_byRxTaken, so that one lock of the queue serves a run
     // of bytes; they count as queued still (handed out first, dropped with the queue).
     EReceive TakeQueuedByte(BYTE* pby);
+    // A wait that the stop request ended: its reply is still owed (EndOnStop takes it).
+    EReceive StoppedWithoutReply();
     EReceive HandOutTakenByte(BYTE* pby);
     BYTE m_byRxTaken[256] = {};
     int m_nRxTakenNext = 0;
@@ -214,21 +222,45 @@ public:
     DWORD m_nReplyTimeoutMs = kReplyTimeoutMs;
     // Text of the last failure box of this layer: the reply time-out or a programmer's error.
     std::string m_strLastFailure;
-    // Manual-reset: the program has been asked to end (a signal). Every reply wait ends at once
-    // as a failure without a message, queued bytes or not, so the operation unwinds as from a
-    // stop; the hosts show no more boxes once it is set.
+    // Manual-reset: the operation is to stop (a signal, the window closed). Every reply wait ends
+    // at once as a failure without a message, queued bytes or not, so the operation unwinds as
+    // from a stop, and its closing step ends it cleanly (EndOnStop); no box is shown once it is set.
     CEvent m_hInterruptEvent{false, true};
     // Called with every byte sent (bSent TRUE) and every byte received, in order; set for a host
     // whose session observer traces the bytes (zelkor-cli --trace).
     void (*m_pfnTraceByte)(void* pContext, int bSent, BYTE by) = nullptr;
     void* m_pTraceContext = nullptr;
-    // Drops the bytes waiting in the receive queue, as stale, and hands them to m_pfnLeftOver.
-    void DropLeftOver();
+    // Drops the bytes waiting in the receive queue, as stale, and hands them to m_pfnLeftOver;
+    // how many there were.
+    int DropLeftOver();
     // Called with the bytes that came beyond the replies taken, when the set-up or the closing
     // step drops them; set for a host whose session observer takes them (zelkor-cli --trace, -v).
     // The window sets none.
     void (*m_pfnLeftOver)(void* pContext, const BYTE* pBytes, int nCount) = nullptr;
     void* m_pLeftOverContext = nullptr;
+
+    // ---- protocol: a clean end after a stop request (app/protocol/StopEnd.cpp) ----
+    // A stop request (Interrupt) ends the operation at its next reply wait; the programmer is then
+    // left as after a normal end: the replies it still owes are taken, an open chunk stream is
+    // closed (a blank scan told to stop), and the closing step runs. EndOperation does this when
+    // the operation was stopped.
+    enum class EStream { kNone, kChunks, kBlankScan };
+    // The command that opens a program or verify stream, and the 0xFF that closes it.
+    void OpenStream(BYTE byCommand);
+    void CloseStream();
+    void EndOnStop();
+    // One byte within nTimeoutMs, whatever the stop request: received, or nothing (no box).
+    EReceive ReceiveQuietly(BYTE* pby, DWORD nTimeoutMs);
+    // Takes bytes until the line has been quiet for a short gap; the first may take nFirstMs.
+    // false when it still was not quiet after nLimitMs.
+    bool SettleLine(DWORD nFirstMs, DWORD nLimitMs);
+    // Before the first exchange of an operation: whatever the port holds is stale.
+    void DropStaleInput();
+    EStream m_openStream = EStream::kNone;
+    // A reply wait ended at the stop request without its byte: the programmer still owes it.
+    bool m_bStopOwesReply = false;
+    // The next set-up exchange is the operation's first.
+    bool m_bFirstExchange = false;
 
     // ---- protocol: error codes (app/protocol/ErrorCodes.cpp) ----
     void ReportProgrammerError(int nCode);
@@ -359,6 +391,8 @@ public:
     size_t m_nReportRunEnd = 0;
     int m_bReportStored = 0; // the whole view is in the file
     std::string m_strReportPath;
+    bool m_bEditorFailed = false; // the finished report could not be opened in an editor
+    bool m_bEditorOff = false;    // no editor is wanted (CSessionSettings::bNoEditor)
     // Where the report is written; empty: Read.txt in m_szAppDir.
     std::string m_strReportTarget;
     // Called with every byte the read puts into the report, at its byte address in the HEX map that

@@ -4,6 +4,7 @@
 #include "app/ControlIds.h"
 #include "app/SessionHost.h"
 #include "cli/BatchDisplay.h"
+#include "cli/CellReports.h"
 #include "platform/Sync.h"
 
 #include <algorithm>
@@ -21,10 +22,37 @@ public:
     void BeginUnit() {
         m_strLastStatus.clear();
         m_nPercent = -1;
+        m_reports.Clear();
+        m_nReports = 0;
+        m_strFirstReport.clear();
+        m_strLastReport.clear();
+    }
+    // The unit's cell reports (each box is answered OK, none is shown): counted, so that the
+    // unit's line can name how many there were instead of the first or last of them.
+    bool TakesCellReports() const override { return true; }
+    void CellReport(ECellReport kind, ECellRegion region, DWORD nAddr) override {
+        m_reports.Add(kind, region, nAddr);
+        ++m_nReports;
+        m_bReportPending = true;
+    }
+    // The count of the unit's reports when strText is one of many, else "".
+    std::string ReportsFor(const std::string& strText) const {
+        return m_nReports > 1 && (strText == m_strFirstReport || strText == m_strLastReport)
+                   ? m_reports.Summary()
+                   : std::string();
     }
     void ShowLine(const std::string& strState) { m_display.Update(m_nPort, m_strLabel + "  " + strState); }
 
-    int ShowMessageBox(const std::string&, unsigned) override {
+    int ShowMessageBox(const std::string& strText, unsigned) override {
+        if (m_bReportPending) {
+            m_bReportPending = false;
+            std::string strLine = strText;
+            while (!strLine.empty() && (strLine.back() == '\n' || strLine.back() == '\r'))
+                strLine.pop_back();
+            if (m_strFirstReport.empty())
+                m_strFirstReport = strLine;
+            m_strLastReport = strLine;
+        }
         return m_pInterrupt && m_pInterrupt->IsSet() ? kAnswerCancel : kAnswerOk;
     }
     void ShowStatusText(const std::string& strText) override {
@@ -57,6 +85,10 @@ public:
     std::function<void(std::string&)> m_fnPatchHexText;
 
 private:
+    CCellReports m_reports;
+    long long m_nReports = 0;
+    bool m_bReportPending = false;
+    std::string m_strFirstReport, m_strLastReport;
     CBatchDisplay& m_display;
     size_t m_nPort;
     std::string m_strLabel;

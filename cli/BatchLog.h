@@ -18,6 +18,8 @@ struct CBatchRecord {
     std::string strOutcome;
     bool bPassed = false;
     std::string strText; // the final text of the operation
+    // On the unit's line instead of strText (not in the log): the count of many cell reports.
+    std::string strReports;
     long long nDurationMs = 0;
     int nErrorCode = 0; // the programmer's error code, 0 for none
 };

@@ -144,6 +144,7 @@ void CBatchRun::RunUnit(CBatchPort& port, bool bSerialTaken) {
         if (dlg.IsInterrupted() && !record.bPassed)
             record.strOutcome = "interrupted";
         record.strText = result.strText;
+        record.strReports = host.ReportsFor(result.strText);
         record.nErrorCode = result.nProgrammerError;
     } else {
         record.strOutcome = "refused";
@@ -188,7 +189,7 @@ void CBatchRun::Record(CBatchPort& port, const CBatchRecord& record) {
         strLine2 += "serial " + std::to_string(record.nSerial) + ": ";
     strLine2 += record.bPassed ? "passed" : record.strOutcome;
     if (!record.bPassed && !record.strText.empty())
-        strLine2 += ": " + record.strText;
+        strLine2 += ": " + (record.strReports.empty() ? record.strText : record.strReports);
     if (record.nErrorCode)
         strLine2 += " (programmer error " + std::to_string(record.nErrorCode) + ")";
     if (!record.bPassed || m_o.nVerbosity >= 0)

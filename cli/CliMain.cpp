@@ -311,6 +311,13 @@ bool OpenTrace(const CCliOptions& o, std::FILE** ppTrace) {
 void HookHost(const CCliOptions& o, CConsoleHost& host, std::FILE* pTrace) {
     host.m_pTrace = pTrace ? pTrace : o.nVerbosity >= 2 ? stderr : nullptr;
     host.m_bNameLeftOver = o.nVerbosity >= 1;
+    host.m_nMaxReports = o.nMaxReports;
+}
+
+std::string WithoutLineEnds(std::string strText) {
+    while (!strText.empty() && (strText.back() == '\n' || strText.back() == '\r'))
+        strText.pop_back();
+    return strText;
 }
 
 // The operation on the chip, once the port is selected and the options are applied: refused
@@ -338,16 +345,22 @@ int RunOperation(const CCliOptions& o, CZelkorDlg& dlg, CConsoleHost& host, cons
         const COperationBinding binding(dlg);
         result = dlg.Run(operation.op);
     }
+    host.FlushCellReports();
     host.EndProgress();
     int nExit = ExitStatus(result.nOutcome);
     // A port that did not open: the cause is why, not the box that says so.
     if (result.nOutcome == EOutcome::kPortUnavailable && !PortFailureLine(dlg).empty())
         result.strText = PortFailureLine(dlg);
+    // A cause that is one of many cell reports is told by the line that counts them all.
+    std::string strCause = result.strText;
+    if (!host.OperationReports().empty() && (strCause == WithoutLineEnds(host.m_strFirstReport) ||
+                                             strCause == WithoutLineEnds(host.m_strLastReport)))
+        strCause = host.OperationReports();
     // Ended by a signal, the exit status tells why; otherwise one line names the outcome and the
     // text of its cause.
     if (result.nOutcome != EOutcome::kDone && !dlg.IsInterrupted())
         std::fprintf(stderr, "zelkor-cli: %s %s%s%s\n", o.strCommand.c_str(), OutcomeWords(result.nOutcome),
-                     result.strText.empty() ? "" : ": ", result.strText.c_str());
+                     strCause.empty() ? "" : ": ", strCause.c_str());
     if (o.IsOperation(EOperation::kRead) && nExit == kExitDone && !dlg.IsInterrupted())
         nExit = FinishRead(o, dlg, image, strTempReport);
     if (!strTempReport.empty()) {

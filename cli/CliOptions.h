@@ -41,6 +41,7 @@ struct CCliOptions {
     int nVddIndex = -1;       // 0 max, 1 +5V, 2 min; -1: "+5V" as every port selection leaves it
     int nAnswer = 0;          // 0 ask or take the default button, 1 OK to every box, 2 Cancel
     bool bOpenReport = false; // start the text editor on Read.txt after a read
+    int nMaxReports = 10;     // cell reports shown in full when the boxes are not asked
     int eraseFlags[9] = {};   // boot block, panels 1 to 8
     int bWpen = 0, bBp1 = 0, bBp0 = 0;
     std::string strTracePath;

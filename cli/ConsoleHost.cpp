@@ -41,6 +41,7 @@ void CConsoleHost::LeftOverBytes(const BYTE* pBytes, int nCount) {
 
 void CConsoleHost::Print(const std::string& strText) {
     EndProgress();
+    m_strStatusJustShown.clear();
     if (m_nVerbosity < 0)
         return;
     std::fputs(strText.c_str(), m_pOut);
@@ -53,10 +54,47 @@ bool CConsoleHost::IsInterrupted() {
     return m_pInterrupt && m_pInterrupt->IsSet();
 }
 
+bool CConsoleHost::Asks(unsigned nType) const {
+    return (nType & 0xF) == kBoxOkCancel && m_policy == kAsk && m_bInteractive;
+}
+
+void CConsoleHost::CellReport(ECellReport kind, ECellRegion region, DWORD nAddr) {
+    m_reports.Add(kind, region, nAddr);
+    m_operationReports.Add(kind, region, nAddr);
+    ++m_nOperationReports;
+    m_bReportPending = true;
+    // Every cell report asks with OK and Cancel; one the user answers is always shown.
+    m_bReportHidden = !Asks(kBoxOkCancel) && m_nReportsShown >= m_nMaxReports;
+    if (m_bReportHidden)
+        m_bReportsHidden = true;
+    else
+        ++m_nReportsShown;
+}
+
+void CConsoleHost::FlushCellReports() {
+    m_bReportPending = false;
+    if (m_bReportsHidden && m_nVerbosity >= 0)
+        Print(m_reports.Summary());
+    m_bReportsHidden = false;
+    m_reports.Clear();
+}
+
 int CConsoleHost::ShowMessageBox(const std::string& strText, unsigned nType) {
     if (IsInterrupted())
         return kAnswerCancel;
     ++m_nBoxes;
+    const bool bReport = m_bReportPending;
+    m_bReportPending = false;
+    if (bReport && m_strFirstReport.empty())
+        m_strFirstReport = strText;
+    if (bReport)
+        m_strLastReport = strText;
+    if (bReport && m_bReportHidden) {
+        // Counted, not shown: the answer the options (or the default button) give.
+        m_strStatusJustShown.clear();
+        const bool bDefaultCancel = (nType & 0xF) == kBoxOkCancel && (nType & kBoxDefButton2);
+        return m_policy == kNo || (m_policy == kAsk && bDefaultCancel) ? kAnswerCancel : kAnswerOk;
+    }
     const bool bOkCancel = (nType & 0xF) == kBoxOkCancel;
     const int nDefault = bOkCancel && (nType & kBoxDefButton2) ? kAnswerCancel : kAnswerOk;
     std::string strButtons = !bOkCancel              ? "[OK*]"
@@ -67,7 +105,11 @@ int CConsoleHost::ShowMessageBox(const std::string& strText, unsigned nType) {
     const int nVerbosity = m_nVerbosity;
     if (bAsks && m_nVerbosity < 0)
         m_nVerbosity = 0;
-    Print(strText);
+    // The text is on the output once: a status text that said it just now is not repeated.
+    if (strText != m_strStatusJustShown || m_nVerbosity < 0)
+        Print(strText);
+    else
+        m_strStatusJustShown.clear();
 
     int nAnswer = nDefault;
     if (bOkCancel && m_policy == kYes)
@@ -111,6 +153,16 @@ int CConsoleHost::ShowMessageBox(const std::string& strText, unsigned nType) {
 }
 
 void CConsoleHost::ShowStatusText(const std::string& strText) {
+    if (m_bReportPending && m_bReportHidden)
+        return;
+    if (!m_bReportPending)
+        FlushCellReports();
+    ShowStatusLine(strText);
+    if (m_nVerbosity >= 0)
+        m_strStatusJustShown = strText;
+}
+
+void CConsoleHost::ShowStatusLine(const std::string& strText) {
     if (m_nVerbosity >= 1) {
         const auto now = std::chrono::system_clock::now();
         const std::time_t t = std::chrono::system_clock::to_time_t(now);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/SessionHost.h"
+#include "cli/CellReports.h"
 #include "cli/HexImage.h"
 #include "platform/Sync.h"
 
@@ -50,6 +51,20 @@ public:
 
     void UseSettings(const CSessionSettings& settings) override;
 
+    // Cell reports answered without asking (--yes, no terminal): the first m_nMaxReports of an
+    // operation are shown, the rest only counted, and one line stands for the run of them once it
+    // ends (FlushCellReports, also when the next other text comes).
+    int m_nMaxReports = 10;
+    bool TakesCellReports() const override { return true; }
+    void CellReport(ECellReport kind, ECellRegion region, DWORD nAddr) override;
+    void FlushCellReports();
+    // After an operation with more than one cell report: the line that counts them all, else "".
+    std::string OperationReports() const {
+        return m_nOperationReports > 1 ? m_operationReports.Summary() : "";
+    }
+    // The texts of the operation's first and last cell report.
+    std::string m_strFirstReport, m_strLastReport;
+
     int ShowMessageBox(const std::string& strText, unsigned nType) override;
     void ShowStatusText(const std::string& strText) override;
     void ClearStatusText() override;
@@ -64,7 +79,20 @@ public:
 
 private:
     void Print(const std::string& strText);
+    void ShowStatusLine(const std::string& strText);
     bool IsInterrupted();
+    // A box that waits for an answer on the terminal.
+    bool Asks(unsigned nType) const;
+
+    CCellReports m_reports; // the run of reports since the last other text
+    CCellReports m_operationReports;
+    long long m_nOperationReports = 0;
+    bool m_bReportPending = false; // a report's status text and box are on their way
+    bool m_bReportHidden = false;  // ... and are not shown
+    int m_nReportsShown = 0;
+    bool m_bReportsHidden = false; // some of the run were not shown
+    // The status text just printed: a box with the same text does not print it again.
+    std::string m_strStatusJustShown;
 
     std::FILE* m_pOut;
     std::FILE* m_pErr;

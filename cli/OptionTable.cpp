@@ -183,6 +183,11 @@ void AddAnswerOptions(CLI::App& app, CCliOptions& o) {
             "(otherwise a box asks when standard input is a terminal,\n"
             "and takes its default button when it is not)",
             [answer] { answer(2); });
+    AddNumber(app, "--max-reports",
+              "cell reports (mismatches, cells not programmed or not blank)\n"
+              "shown in full when no box asks (default 10); one line counts\n"
+              "the rest by memory with their first and last address",
+              1000000, [&o](unsigned long long n) { o.nMaxReports = static_cast<int>(n); });
     AddValue(app, "--erase-options", "L", kEraseOptionsHelp, [&o](const std::string& str) {
         std::string strError;
         if (!ParseEraseOptions(str, o.eraseFlags, strError))

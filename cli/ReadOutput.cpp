@@ -49,9 +49,11 @@ bool WriteToStdout(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage&
     else if (!ReadWholeFile(strTempReport, strData))
         return CannotWrite("-", "the report cannot be read back: " + std::string(std::strerror(errno)));
     // The report's last line has no line end of its own.
-    if (o.bDecode)
-        strData += (strData.empty() || strData.back() == '\n' ? "" : "\n") +
-                   ReadConfigText(dlg.m_nChipIndex, image.m_bytes);
+    if (o.bDecode) {
+        if (!strData.empty() && strData.back() != '\n')
+            strData += '\n';
+        strData += ReadConfigText(dlg.m_nChipIndex, image.m_bytes);
+    }
     std::fwrite(strData.data(), 1, strData.size(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         return CannotWrite("-", std::strerror(errno));
@@ -77,8 +79,9 @@ bool WriteToFile(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage& i
     strReport = o.strOutPath;
     if (ec)
         return CannotWrite(strReport, ec.message());
-    if (o.bOpenReport)
-        StartTextEditor(strReport);
+    if (o.bOpenReport && !StartTextEditor(strReport))
+        std::fprintf(stderr, "zelkor-cli: no text editor could be started; the report is %s\n",
+                     std::filesystem::absolute(strReport, ec).string().c_str());
     return true;
 }
 

@@ -34,6 +34,8 @@ install(FILES ${CMAKE_BINARY_DIR}/install-data/zelkor-cli.1.gz DESTINATION ${CMA
 if(TARGET zelkor-sim)
     install(TARGETS zelkor-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${CMAKE_BINARY_DIR}/install-data/zelkor-sim.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${ZELKOR_RES}/completion/zelkor-sim.bash
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zelkor-sim)
 endif()
 if(TARGET zelkor)
     install(TARGETS zelkor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -77,6 +79,13 @@ pseudo-terminal, with which every operation can be tried without the hardware.")
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # The editor for Read.txt and the HEX file is started through xdg-open; the completions need
+    # bash-completion. The window's stock buttons (OK, Cancel) take their words from the toolkit's
+    # own translations.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, bash-completion")
+    if(TARGET zelkor)
+        set(CPACK_DEBIAN_PACKAGE_DEPENDS "wx3.2-i18n")
+    endif()
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
     set(CPACK_STRIP_FILES ON)
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

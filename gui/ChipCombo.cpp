@@ -1,5 +1,7 @@
 #include "gui/ChipCombo.h"
 
+#include "gui/NativeLook.h"
+
 #include <wx/scrolbar.h>
 #include <wx/textctrl.h>
 
@@ -107,6 +109,24 @@ int CChipCombo::FindPrefix(const wxString& strText) const {
     return -1;
 }
 
+void CChipCombo::PopupKeepingKeyboard() {
+    wxTextCtrl* pText = GetTextCtrl();
+    const long nCaret = pText ? pText->GetInsertionPoint() : 0;
+    Popup();
+    if (!pText)
+        return;
+    pText->SetInsertionPoint(nCaret);
+}
+
+void CChipCombo::DoShowPopup(const wxRect& rect, int nFlags) {
+    wxOwnerDrawnComboBox::DoShowPopup(rect, nFlags);
+    // Typing goes on into the field while the list is dropped; the list follows the text.
+    if (!m_bKeysToField && GetPopupWindow() && GetTextCtrl()) {
+        m_bKeysToField = true;
+        SendPopupKeysToField(GetPopupWindow(), GetTextCtrl());
+    }
+}
+
 void CChipCombo::DoSetPopupControl(wxComboPopup* pPopup) {
     // The owner-drawn base asks for its list with no popup given.
     wxOwnerDrawnComboBox::DoSetPopupControl(pPopup ? pPopup : new CChipList);
@@ -121,6 +141,9 @@ void CChipCombo::DoSetPopupControl(wxComboPopup* pPopup) {
 }
 
 void CChipCombo::OnText(wxCommandEvent& event) {
+    // Closing the list puts the field's text back: no typing, so nobody else hears of it.
+    if (m_bClosingList)
+        return;
     event.Skip();
     auto* pList = dynamic_cast<wxVListBoxComboPopup*>(GetPopupControl());
     if (!pList)
@@ -141,15 +164,22 @@ void CChipCombo::OnText(wxCommandEvent& event) {
     pList->Refresh();
 }
 
+void CChipCombo::CloseList() {
+    m_bClosingList = true;
+    Dismiss();
+    m_bClosingList = false;
+}
+
 void CChipCombo::OnCharHook(wxKeyEvent& event) {
-    // Enter and Esc with the list open close the list (Enter picks the highlighted chip); they do
+    // Enter and Esc with the list open close the list, which leaves the highlighted chip chosen
+    // (the list's highlight is its selection, as the arrow keys and the typing moved it); they do
     // not reach the window, where they would end the program.
     const int nKey = event.GetKeyCode();
     if (IsPopupShown() && (nKey == WXK_RETURN || nKey == WXK_NUMPAD_ENTER || nKey == WXK_ESCAPE)) {
         auto* pList = dynamic_cast<wxVListBoxComboPopup*>(GetPopupControl());
         const int nPick = pList ? pList->wxVListBox::GetSelection() : wxNOT_FOUND;
-        if (nKey != WXK_ESCAPE && nPick != wxNOT_FOUND && nPick != GetSelection()) {
-            Dismiss();
+        if (nPick != wxNOT_FOUND && nPick != GetSelection()) {
+            CloseList();
             SetSelection(nPick);
             wxCommandEvent picked(wxEVT_COMBOBOX, GetId());
             picked.SetEventObject(this);
@@ -157,7 +187,7 @@ void CChipCombo::OnCharHook(wxKeyEvent& event) {
             picked.SetString(GetString(nPick));
             ProcessWindowEvent(picked);
         } else {
-            Dismiss();
+            CloseList();
         }
         return;
     }

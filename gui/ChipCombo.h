@@ -20,17 +20,24 @@ public:
     int ListHeight() const;
     // The dropped list's scroll bar (nullptr before the list is first made).
     wxScrollBar* ListScrollBar();
+    // Drops the list while the edit field keeps the keyboard, its text and caret.
+    void PopupKeepingKeyboard();
     // The first item whose name starts with strText, not minding case; -1 for none or empty text.
     int FindPrefix(const wxString& strText) const;
 
 protected:
     void DoSetPopupControl(wxComboPopup* pPopup) override;
+    void DoShowPopup(const wxRect& rect, int nFlags) override;
 
 private:
     void OnText(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    // Closes the dropped list; the text it puts back into the field is no typing.
+    void CloseList();
 
     bool m_bBound = false;
+    bool m_bKeysToField = false; // the dropped list's keys go to the edit field
+    bool m_bClosingList = false;
 
     wxDECLARE_DYNAMIC_CLASS(CChipCombo);
 };

@@ -11,7 +11,7 @@
 class CConfigWindow : public wxDialog {
 public:
     // One row per line: word (name=value), setting, option, description; a missing word reads
-    // "not in the file".
+    // "нет в файле" (not in the file).
     CConfigWindow(wxWindow* pParent, const wxString& strTitle, const std::vector<CConfigLine>& lines);
     wxListCtrl* Table() const { return m_pTable; }
 

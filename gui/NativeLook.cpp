@@ -1,6 +1,8 @@
 #include "gui/NativeLook.h"
 
+#include <wx/combobox.h>
 #include <wx/gauge.h>
+#include <wx/radiobut.h>
 #include <wx/statbox.h>
 
 #ifdef __WXGTK3__
@@ -38,5 +40,60 @@ void FitProgressBarHeight(wxGauge* pGauge) {
     g_object_unref(pProvider);
 #else
     (void)pGauge;
+#endif
+}
+
+#ifdef __WXGTK3__
+namespace {
+
+void UnfocusButtons(GtkWidget* pWidget, gpointer) {
+    if (GTK_IS_BUTTON(pWidget))
+        gtk_widget_set_can_focus(pWidget, FALSE);
+    else if (GTK_IS_CONTAINER(pWidget))
+        gtk_container_forall(GTK_CONTAINER(pWidget), UnfocusButtons, nullptr);
+}
+
+gboolean TakeTabFocus(GtkWidget* pWidget, GtkDirectionType direction, gpointer) {
+    const bool bTab = direction == GTK_DIR_TAB_FORWARD || direction == GTK_DIR_TAB_BACKWARD;
+    if (!bTab || gtk_widget_is_focus(pWidget))
+        return FALSE; // arrows keep moving in the group, Tab leaves the button
+    gtk_widget_grab_focus(pWidget);
+    return TRUE;
+}
+
+gboolean ForwardKey(GtkWidget*, GdkEvent* pEvent, gpointer pField) {
+    return gtk_widget_event(GTK_WIDGET(pField), pEvent);
+}
+
+} // namespace
+#endif
+
+void KeepComboOneTabStop(wxComboBox* pCombo) {
+#ifdef __WXGTK3__
+    if (pCombo)
+        gtk_container_forall(GTK_CONTAINER(pCombo->GetHandle()), UnfocusButtons, nullptr);
+#else
+    (void)pCombo;
+#endif
+}
+
+void MakeRadioTabStop(wxRadioButton* pRadio) {
+#ifdef __WXGTK3__
+    if (pRadio)
+        g_signal_connect(pRadio->GetHandle(), "focus", G_CALLBACK(TakeTabFocus), nullptr);
+#else
+    (void)pRadio;
+#endif
+}
+
+void SendPopupKeysToField(wxWindow* pPopup, wxWindow* pField) {
+#ifdef __WXGTK3__
+    if (!pPopup || !pField)
+        return;
+    for (const char* pszSignal : {"key-press-event", "key-release-event"})
+        g_signal_connect(pPopup->GetHandle(), pszSignal, G_CALLBACK(ForwardKey), pField->GetHandle());
+#else
+    (void)pPopup;
+    (void)pField;
 #endif
 }

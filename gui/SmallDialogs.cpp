@@ -26,6 +26,13 @@ void LoadLayout(wxDialog* pDialog, wxWindow* pParent, const char* pszName, wxSiz
     wxXmlResource::Get()->LoadDialog(pDialog, pParent, pszName);
     pDialog->SetClientSize(pDialog->ConvertDialogToPixels(sizeDialogUnits));
     pDialog->CentreOnParent();
+    // The dialog opens with the keyboard on its first control, the button; the toolkit would
+    // choose the first check box.
+    if (wxWindow* pOk = pDialog->FindWindow(wxID_OK))
+        pDialog->Bind(wxEVT_INIT_DIALOG, [pOk](wxInitDialogEvent& event) {
+            event.Skip();
+            pOk->SetFocus();
+        });
 }
 
 // These dialogs have no Cancel button for Esc to press: Esc cancels as the close box does.

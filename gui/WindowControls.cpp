@@ -78,6 +78,11 @@ void CZelkorWindow::BindCombo(int nId, Handler pfnSelChange, Handler pfnEditChan
             if (pCombo->GetSelection() != wxNOT_FOUND)
                 m_typedSel.erase(nId);
             Run(pfnSelChange);
+            // The arrow keys step through the closed chip list: the erase buttons follow the chip
+            // shown at once, as the list's close-up makes them.
+            auto* pChips = wxDynamicCast(Control(nId), CChipCombo);
+            if (pChips && !pChips->IsPopupShown() && pChips->GetSelection() != wxNOT_FOUND)
+                Run(m_closeUpHandlers[nId]);
         });
         // The edit field also changes when an item is picked from the list; only typing counts.
         // The test runs after the toolkit has settled the selection of a pick.
@@ -102,6 +107,8 @@ void CZelkorWindow::BindCombo(int nId, Handler pfnSelChange, Handler pfnEditChan
         // A list opened by the user after typing shows the item that followed the text.
         pCombo->Bind(wxEVT_COMBOBOX_DROPDOWN, [this, nId, pCombo](wxCommandEvent& event) {
             event.Skip();
+            if (m_nQuietCombo)
+                return;
             auto it = m_typedSel.find(nId);
             if (it == m_typedSel.end())
                 return;
@@ -130,6 +137,12 @@ void CZelkorWindow::BindCombo(int nId, Handler pfnSelChange, Handler pfnEditChan
 bool CZelkorWindow::TakeTypedChoice(int nId) {
     if (!m_typedSel.count(nId))
         return false;
+    // The list that typing dropped goes with the choice.
+    if (auto* pChips = wxDynamicCast(Control(nId), CChipCombo); pChips && pChips->IsPopupShown()) {
+        ++m_nQuietCombo;
+        pChips->Dismiss();
+        --m_nQuietCombo;
+    }
     Run(m_closeUpHandlers[nId]);
     return true;
 }

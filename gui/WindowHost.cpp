@@ -2,6 +2,8 @@
 // progress bar, the controls' states and texts, painting during an operation, and the dialogs.
 #include "gui/ZelkorWindow.h"
 
+#include "app/Translate.h"
+
 #include "gui/ChipCombo.h"
 #include "gui/SmallDialogs.h"
 #include "gui/WindowText.h"
@@ -54,11 +56,12 @@ int CZelkorWindow::ShowMessageBox(const std::string& strText, unsigned nType) {
     } else {
         nStyle |= wxOK;
     }
-    wxMessageDialog box(this, FromUtf8(strText), wxTheApp->GetAppName(), nStyle);
+    wxMessageDialog box(this, FromUtf8(strText), wxTheApp->GetAppDisplayName(), nStyle);
     return ShowModalCounted(box) == wxID_OK ? kAnswerOk : kAnswerCancel;
 }
 
 void CZelkorWindow::ShowStatusText(const std::string& strText) {
+    m_strStatus = strText;
     m_pStatusText->SetLabelText(FromUtf8(strText)); // no mnemonics: "&" stays as it is
     m_pStatusText->Wrap(m_pStatusText->GetSize().GetWidth());
     m_pStatusText->Show();
@@ -68,6 +71,7 @@ void CZelkorWindow::ShowStatusText(const std::string& strText) {
 }
 
 void CZelkorWindow::ClearStatusText() {
+    m_strStatus.clear();
     m_pStatusText->SetLabel("");
     m_pStatusText->Hide();
 }
@@ -124,11 +128,26 @@ void CZelkorWindow::SetComboSel(int nId, int nIndex) {
 }
 
 void CZelkorWindow::ShowComboDropDown(int nId, bool bShow) {
+    if (auto* pChips = wxDynamicCast(Control(nId), CChipCombo);
+        pChips && bShow && m_typedSel.count(nId) && m_bDropListOnTyping) {
+        // Typing drops the chip list; the keyboard stays in the field, so that the next keys
+        // go on into the text while the list follows it. GTK closes a list dropped in a window
+        // that does not have the keyboard at once, and the close would take the text typed so
+        // far as the choice.
+        if (pChips->IsShownOnScreen() && IsActive() && !pChips->IsPopupShown()) {
+            // The text stays as typed: the list only follows it.
+            ++m_nQuietCombo;
+            pChips->PopupKeepingKeyboard();
+            --m_nQuietCombo;
+        }
+        return;
+    }
     WithCombo(Control(nId), [&](auto* p) {
         if (!p->IsShownOnScreen())
             return;
-        // While the user types, the GTK list would take the keyboard from the field and lose the
-        // next keys; the selection follows the typed text instead (see BindCombo).
+        // While the user types, the GTK list of the Vdd combo would take the keyboard from the
+        // field and lose the next keys; the selection follows the typed text instead (see
+        // BindCombo).
         if (bShow && m_typedSel.count(nId))
             return;
         if (bShow)
@@ -190,7 +209,8 @@ void CZelkorWindow::KeepPainting() {
 
 bool CZelkorWindow::ChooseFile(const std::string& strFilterText, const std::string& strPattern,
                                std::string& strPath) {
-    wxFileDialog dlg(this, wxFileSelectorPromptStr, "", "",
+    // The toolkit's title would be English whatever the program's language.
+    wxFileDialog dlg(this, FromUtf8(Tr("Выберите файл")), "", "",
                      FromUtf8(strFilterText) + "|" + AnyCasePattern(FromUtf8(strPattern)), wxFD_OPEN);
     if (m_pEngine->IsInterrupted() || ShowModalCounted(dlg) != wxID_OK)
         return false;

@@ -6,6 +6,7 @@
 #include "app/Translate.h"
 #include "chips/Catalogue.h"
 #include "chips/ConfigBits.h"
+#include "chips/Family.h"
 #include "gui/ConfigWindow.h"
 #include "gui/PortDeviceDialog.h"
 #include "gui/SmallDialogs.h"
@@ -60,7 +61,7 @@ void CZelkorWindow::FillPortMenu(wxMenu& menu, int nPortUnder) {
 }
 
 void CZelkorWindow::FillWindowMenu(wxMenu& menu) {
-    menu.Append(kIdHexConfig, "Configuration of the HEX file...");
+    menu.Append(kIdHexConfig, FromUtf8(Tr("Конфигурация HEX файла...")));
     menu.AppendSeparator();
     menu.Append(kIdAbout, "&About Zelkor...");
 }
@@ -125,22 +126,27 @@ void CZelkorWindow::ShowHexConfig() {
     std::string strText;
     switch (result) {
     case EConfigDecode::kDecoded: {
-        CConfigWindow dlg(this, FromUtf8("Configuration of the HEX file: " + strChip), lines);
+        CConfigWindow dlg(this, FromUtf8(Tr("Конфигурация HEX файла: ") + strChip), lines);
         ShowModalCounted(dlg);
         return;
     }
     case EConfigDecode::kNoTable:
-        strText = nChip < kChipCount ? NoConfigTableReason(nChip) + "." : Tr("Укажите тип микроконтролера!");
+        if (nChip >= kChipCount)
+            strText = Tr("Укажите тип микроконтролера!");
+        else
+            strText = strChip + Tr(": нет таблицы конфигурации") +
+                      (IsPic(ChipRow(nChip).nAlgorithm) ? Tr(" (gputils не описывает эту микросхему).")
+                                                        : Tr(" (не PIC)."));
         break;
     case EConfigDecode::kNoConfigInFile:
-        strText = "The HEX file holds no configuration word of " + strChip + ".";
+        strText = Tr("В HEX файле нет слова конфигурации ") + strChip + ".";
         break;
     case EConfigDecode::kBadFile:
         strText =
-            "The HEX file cannot be read, or is not an Intel HEX file:\n" + GetControlText(IDC_HEX_EDIT);
+            Tr("HEX файл не читается или не является файлом Intel HEX:\n") + GetControlText(IDC_HEX_EDIT);
         break;
     }
-    wxMessageDialog box(this, FromUtf8(strText), wxTheApp->GetAppName(), wxOK | wxICON_INFORMATION);
+    wxMessageDialog box(this, FromUtf8(strText), wxTheApp->GetAppDisplayName(), wxOK | wxICON_INFORMATION);
     ShowModalCounted(box);
 }
 

@@ -29,17 +29,16 @@ bool UseDesktopLocale() {
     return wxUILocale::UseDefault();
 }
 
-bool UseWindowLanguage(const std::string& strLang, bool bChosen) {
+bool UseWindowLanguage(const std::string& strLang) {
     // GTK labels the stock buttons of boxes and the file dialog from its own catalogues, through
-    // the C library: a language chosen on the command line, or a desktop locale that is not
-    // installed here, reaches them through LANGUAGE, which the C library reads in any locale but "C".
-    const bool bDesktopLocale = UseDesktopLocale();
-    if (bChosen || !bDesktopLocale) {
-        setenv("LANGUAGE", strLang.c_str(), 1);
-        const char* pszMessages = std::setlocale(LC_MESSAGES, nullptr);
-        if (pszMessages && (std::strcmp(pszMessages, "C") == 0 || std::strcmp(pszMessages, "POSIX") == 0))
-            std::setlocale(LC_MESSAGES, "C.UTF-8");
-    }
+    // the C library: they speak the program's language whatever the desktop's is (LANG=C, a
+    // language the program has no texts in, a locale that is not installed), through LANGUAGE,
+    // which the C library reads in any locale but "C".
+    UseDesktopLocale();
+    setenv("LANGUAGE", strLang.c_str(), 1);
+    const char* pszMessages = std::setlocale(LC_MESSAGES, nullptr);
+    if (pszMessages && (std::strcmp(pszMessages, "C") == 0 || std::strcmp(pszMessages, "POSIX") == 0))
+        std::setlocale(LC_MESSAGES, "C.UTF-8");
     // The engine's texts and the window's own.
     const bool bLoaded = UseLanguage(strLang);
     // The layout's labels through the toolkit's translations, from the same catalogue. The
@@ -67,8 +66,10 @@ std::string HexFileArgument(const std::string& strGiven) {
 }
 
 bool CZelkorApp::OnInit() {
-    // Message boxes are captioned with the program's name.
+    // The program's name as the desktop knows it (its window class); message boxes are captioned
+    // with the application's name as users see it.
     SetAppName("zelkor");
+    SetAppDisplayName("Zelkor");
 
     // main() has checked the arguments already; toolkit options are gone from argv by now.
     std::vector<std::string> args;
@@ -84,7 +85,7 @@ bool CZelkorApp::OnInit() {
     m_strSimState = options.strSimState;
     const bool bLangChosen = !options.strLang.empty();
     const std::string strLang = bLangChosen ? options.strLang : LanguageOfEnvironment();
-    if (!UseWindowLanguage(strLang, bLangChosen) && bLangChosen)
+    if (!UseWindowLanguage(strLang) && bLangChosen)
         std::fprintf(stderr,
                      "zelkor: no catalogue of the English texts (zelkor.mo) found: texts stay Russian\n");
 

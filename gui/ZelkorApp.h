@@ -37,6 +37,6 @@ std::string HexFileArgument(const std::string& strGiven);
 bool UseDesktopLocale();
 
 // Takes the desktop's locale and speaks strLang ("en" or "ru") in the engine's texts, the layout's
-// labels and, as far as GTK has them, the stock buttons; bChosen: asked for on the command line.
-// false when English was asked for and its catalogue could not be read.
-bool UseWindowLanguage(const std::string& strLang, bool bChosen);
+// labels and, as far as GTK has them, the stock buttons and the file dialog, whatever language the
+// desktop speaks. false when English was asked for and its catalogue could not be read.
+bool UseWindowLanguage(const std::string& strLang);

@@ -62,6 +62,9 @@ const struct {
     {IDC_CHOOSE_HEX, TR_NOOP("Открыть HEX файл для сверки или загрузки")},
 };
 
+// Controls that the Tab key passes by: the picture buttons below Read and "Откр".
+const int kNoTabStops[] = {IDC_BLCHK, IDC_VERIF, IDC_LOAD, IDC_ERSPM, IDC_ERSDM, IDC_ERSCFG, IDC_OPEN_HEX};
+
 // The status area: the pixel rectangle (120, 76)-(407, 233) of the dialog font the layout was made
 // for (6 x 13 base units), kept in dialog units so that it stays inside its frame with any font.
 const wxPoint kStatusTopLeft(80, 47);
@@ -126,6 +129,12 @@ CZelkorWindow::CZelkorWindow() : m_pEngine(std::make_unique<CZelkorDlg>(this)) {
     FitProgressBarHeight(m_pProgress);
     for (int nId : {IDC_STATUS_FRAME, IDC_PROGRESS_FRAME})
         FitUntitledFrame(wxDynamicCast(Control(nId), wxStaticBox));
+    for (int nId : kNoTabStops)
+        if (wxWindow* p = Control(nId))
+            p->DisableFocusFromKeyboard();
+    KeepComboOneTabStop(wxDynamicCast(Control(IDC_VDD_COMBO), wxComboBox));
+    for (int nId : {IDC_COM1, IDC_COM2, IDC_COM3, IDC_COM4})
+        MakeRadioTabStop(wxDynamicCast(Control(nId), wxRadioButton));
 
     if (auto* pChips = wxDynamicCast(Control(IDC_CHIP_COMBO), CChipCombo))
         for (int i = 0; i < kChipCount; ++i)
@@ -145,6 +154,7 @@ CZelkorWindow::CZelkorWindow() : m_pEngine(std::make_unique<CZelkorDlg>(this)) {
 
     BindControls();
     BindMotion(this);
+    AcceptDroppedFiles();
     m_pInputFilter = std::make_unique<CInputFilter>(this);
 }
 
@@ -164,6 +174,8 @@ void CZelkorWindow::StartUp(const std::string& strHexFile) {
     if (!strHexFile.empty())
         SetControlText(IDC_HEX_EDIT, strHexFile);
     RefreshPortToolTips();
+    // Changes of the HEX file count from here.
+    m_hexStamp = HexFileStamp(GetControlText(IDC_HEX_EDIT));
     if (m_bCloseRequested) {
         Close();
         return;
@@ -189,6 +201,8 @@ void CZelkorWindow::Run(Handler pfn) {
         return;
     ++m_nBusy;
     (m_pEngine.get()->*pfn)();
+    if (pfn == &CZelkorDlg::OnVerify || pfn == &CZelkorDlg::OnLoad)
+        NoteHexFileChange();
     // Only a port selection changes what the port buttons' tips say.
     if (pfn == &CZelkorDlg::OnCom1 || pfn == &CZelkorDlg::OnCom2 || pfn == &CZelkorDlg::OnCom3 ||
         pfn == &CZelkorDlg::OnCom4)
@@ -218,9 +232,16 @@ bool CZelkorWindow::DropsInputTo(const wxEvent& event) const {
 
 void CZelkorWindow::OnClose(wxCloseEvent& event) {
     if (m_nBusy && event.CanVeto()) {
+        event.Veto();
+        // While the programmer works, the user decides: stop the operation at its next reply wait
+        // (with the programmer left ready) and close then, or let it go on and keep the window.
+        if (m_bOperation && !m_bCloseRequested && !m_pEngine->IsInterrupted()) {
+            if (ShowMessageBox(Tr("Прервать операцию?"), kBoxOkCancel | kBoxDefButton2) != kAnswerOk)
+                return;
+            m_pEngine->Interrupt();
+        }
         // The operation ends first; the window closes right after it.
         m_bCloseRequested = true;
-        event.Veto();
         return;
     }
     EndEngine();

@@ -7,6 +7,7 @@
 #include "platform/SerialDevices.h"
 
 #include <wx/combobox.h>
+#include <wx/datetime.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
 #include <wx/radiobut.h>
@@ -64,8 +65,17 @@ public:
     void ChoosePortDevice(int nPort);
     // The devices the dialog offers (tests give their own).
     std::function<std::vector<CSerialDeviceInfo>()> m_listDevices = [] { return ListSerialDevices(); };
+    // Typing into the chip combo drops its list (tests that type with SetValue, which moves the
+    // focus, turn it off).
+    bool m_bDropListOnTyping = true;
     // The COM radio buttons' tool tips: the device behind each, and why the last selection failed.
     void RefreshPortToolTips();
+    // Files dropped on the window: one regular readable file goes into the HEX path, as "HEX..."
+    // puts it; anything else is refused with a status text. true when taken.
+    bool DropHexFiles(const std::vector<std::string>& paths);
+    // After an operation that read the HEX file: when the file has changed on disk since it was
+    // chosen or last noted, the status area says so once, with the file's time.
+    void NoteHexFileChange();
 
     // CZelkorHost
     int ShowMessageBox(const std::string& strText, unsigned nType) override;
@@ -92,6 +102,14 @@ public:
 
 private:
     using Handler = void (CZelkorDlg::*)();
+    // The HEX path and what the file was when last seen (an invalid time: no such file).
+    struct CHexFileStamp {
+        std::string strPath;
+        wxDateTime time;
+        wxULongLong_t llSize = 0;
+    };
+    static CHexFileStamp HexFileStamp(const std::string& strPath);
+    void AcceptDroppedFiles();
     void BindControls();
     void BindCombo(int nId, Handler pfnSelChange, Handler pfnEditChange, Handler pfnCloseUp);
     // Takes what was typed into the combo as its choice (the list's close-up handler); false when
@@ -145,6 +163,8 @@ private:
     std::map<int, int> m_typedSel;
     std::map<int, Handler> m_closeUpHandlers;
     wxLongLong m_llLastPaint = 0;
+    CHexFileStamp m_hexStamp;
+    std::string m_strStatus; // the status text as given, before it is wrapped to the area
 };
 
 // Registers the layouts and the picture buttons' layout handler; once per process.

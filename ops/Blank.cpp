@@ -41,6 +41,7 @@ void CZelkorDlg::StartBlankScan(DWORD nSpan) {
     SendByte(kCmdRead);
     SendByte(static_cast<BYTE>(nSpan & 0xFF));
     SendByte(static_cast<BYTE>((nSpan >> 8) & 0xFF));
+    m_openStream = EStream::kBlankScan;
     SetProgressPos(0);
     if (m_chip.nProgSize >= kBlankScanCellsPerStep) {
         // The programmer answers only when it has scanned the whole memory: the wait must outlast
@@ -54,6 +55,7 @@ void CZelkorDlg::StartBlankScan(DWORD nSpan) {
 
 void CZelkorDlg::StopBlankCheck() {
     SendByte(kDecisionStop);
+    m_openStream = EStream::kNone;
     m_strLastStatus.clear();
     m_nVddIndex = 1;
     m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
@@ -90,7 +92,6 @@ int CZelkorDlg::ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound) {
         if (bDataRegion && m_chip.Traits().nCommandSet == ECommandSet::kPic14Bit)
             nAddr += m_chip.Traits().nHexEeprom / 2;
         bFound = 1;
-        RecordOutcome(EOutcome::kFailed); // not blank
         BYTE byContentLow, byContentHigh;
         if (ReceiveByte(&byContentLow) != EReceive::kReceived ||
             ReceiveByte(&byContentHigh) != EReceive::kReceived)
@@ -100,8 +101,14 @@ int CZelkorDlg::ScanBlankRegion(DWORD nSpan, int bDataRegion, int& bFound) {
         const char* pszPrefix = bDataRegion         ? Tr("В памяти данных по адресу 0x")
                                 : m_chip.bByteCells ? Tr("По адресу 0x")
                                                     : Tr("В памяти программ по адресу 0x");
+        NoteCellReport(ECellReport::kNotBlank,
+                       bDataRegion         ? ECellRegion::kData
+                       : m_chip.bByteCells ? ECellRegion::kMemory
+                                           : ECellRegion::kProgram,
+                       static_cast<DWORD>(nAddr));
         ShowStatusWithNumbers(pszPrefix, static_cast<int>(nAddr), Tr(" содержится слово 0x"), nContent, 1, "",
                               0, 0);
+        RecordOutcome(EOutcome::kFailed); // not blank: this cell is the cause
         if (ShowBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
             StopBlankCheck();
             return 0;
@@ -136,6 +143,7 @@ CZelkorDlg::EBlankResult CZelkorDlg::ScanBlankSpi(DWORD nSpan) {
         if (nSpan > 0x10000 && (static_cast<long long>(byDistanceHigh) << 16 | N) <= nSpan - 2)
             N |= static_cast<long long>(byDistanceHigh) << 16;
         const long long nAddr = (static_cast<long long>(nSpan) - N - 2) / 2;
+        NoteCellReport(ECellReport::kNotBlank, ECellRegion::kMemory, static_cast<DWORD>(nAddr));
         ShowStatusWithNumbers(Tr("По адресу 0x"), static_cast<int>(nAddr), Tr(" содержится байт 0x"), by3, 1,
                               "", 0, 0);
         RecordOutcome(EOutcome::kFailed); // not blank

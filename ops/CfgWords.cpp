@@ -13,7 +13,7 @@ void CZelkorDlg::SendCfgChunk(BYTE byCommand, bool bTwoWords, const WORD* pwWord
     const BYTE abyChunk[3] = {static_cast<BYTE>(bTwoWords ? 4 : 2), static_cast<BYTE>(nCfgAddr & 0xFF),
                               static_cast<BYTE>((nCfgAddr >> 8) & 0xFF)};
     BYTE bySum = 0;
-    SendByte(byCommand);
+    OpenStream(byCommand);
     for (BYTE by : abyChunk) {
         SendByte(by);
         bySum = static_cast<BYTE>(bySum + by);
@@ -68,7 +68,7 @@ BOOL CZelkorDlg::ProgramCfgWords(int nMode) {
         return FALSE;
     for (int nReport = 0;; ++nReport) {
         if (byReply == kReplyDone) {
-            SendByte(kCmdEndStream);
+            CloseStream();
             return TRUE;
         }
         // Any other reply reports a word that did not program or does not match, 0xAA included.

@@ -125,7 +125,7 @@ BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
     m_pHost->KeepPainting();
     if (!SendProgOverrides())
         return FALSE;
-    SendByte(kCmdProgram);
+    OpenStream(kCmdProgram);
 
     if (m_chip.WordByWord()) {
         // The smallest I2C EEPROMs take one 2-byte chunk per word; the sender closes the stream.
@@ -137,7 +137,7 @@ BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
 
     if (!RunProgramLoop(bCfgPass))
         return FALSE;
-    SendByte(kCmdEndStream);
+    CloseStream();
 
     if (m_chip.Traits().bStatusRegister && !WriteSpiStatus())
         return FALSE;
@@ -186,7 +186,7 @@ BOOL CZelkorDlg::FinishConfig() {
     m_chip.byChipCode = static_cast<BYTE>(m_chip.byChipCode & ~kChipCodeBlock);
     const BOOL bOk = ProgramCfgWords(1) && ProgramCfgWords(2) && ProgramCfgWords(0);
     if (bOk)
-        SendByte(kCmdEndStream);
+        CloseStream();
     m_chip.byChipCode = byChipCode;
     return bOk;
 }

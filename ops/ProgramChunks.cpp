@@ -122,7 +122,7 @@ BOOL CZelkorDlg::FollowProgramEepromMode(DWORD nHexAddr) {
     if (bDataWord == m_bProgDataMem)
         return TRUE;
     m_bProgDataMem = bDataWord;
-    SendByte(kCmdEndStream);
+    CloseStream();
     const BYTE byChipCode = m_chip.byChipCode;
     if (bDataWord && traits.nBlockRule == EBlockRule::kChipCodeBit)
         m_chip.byChipCode = static_cast<BYTE>(m_chip.byChipCode & ~kChipCodeBlock);
@@ -131,7 +131,7 @@ BOOL CZelkorDlg::FollowProgramEepromMode(DWORD nHexAddr) {
     m_chip.byChipCode = byChipCode;
     if (!bSetup || !SendProgOverrides())
         return FALSE;
-    SendByte(kCmdProgram);
+    OpenStream(kCmdProgram);
     return TRUE;
 }
 
@@ -166,10 +166,10 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
             }
         } else if (m_byHexUpper != m_byProgUpper && m_byHexUpper != kPic18UpperCfg) {
             m_byProgUpper = m_byHexUpper;
-            SendByte(kCmdEndStream);
+            CloseStream();
             if (!SetParam(kSlotUpper, m_byHexUpper))
                 return FALSE;
-            SendByte(kCmdProgram);
+            OpenStream(kCmdProgram);
         }
 
         // Configuration words wait for the configuration step.
@@ -184,19 +184,19 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
         if (traits.nCommandSet == ECommandSet::kPic18 && !m_bProgIdArea &&
             m_byHexUpper == HexSegment(traits.nHexId)) {
             m_bProgIdArea = 1;
-            SendByte(kCmdEndStream);
+            CloseStream();
             if (!SetupChip(m_nVddIndex, 0, m_chip.byBusParam))
                 return FALSE;
-            SendByte(kCmdProgram);
+            OpenStream(kCmdProgram);
         }
         if (m_chip.I2CBlocks())
             SelectI2CBlock(m_byProgI2CBlock, kCmdProgram);
         if (traits.nBlockRule == EBlockRule::kChipCodeBit && (m_chip.byChipSub & kChipSubSlot16) &&
             nHexAddr >= traits.nHexId) {
-            SendByte(kCmdEndStream);
+            CloseStream();
             // Not tested: the chunks that follow fail on their own when the programmer is gone.
             (void)SetParam(kSlotChipSub, static_cast<BYTE>(m_chip.byChipSub & ~kChipSubSlot16));
-            SendByte(kCmdProgram);
+            OpenStream(kCmdProgram);
         }
 
         DWORD nAddr = nHexAddr;
@@ -228,7 +228,7 @@ BOOL CZelkorDlg::SendRecordChunk(DWORD nAddr, DWORD nHexAddr) {
         // keeps it for the configuration step.
         if (m_chip.Traits().nCommandSet == ECommandSet::kPic14Bit && m_nHexAddr == m_chip.Traits().nHexCfg)
             break;
-        WORD wWord;
+        WORD wWord = 0xFFFF;
         if (!ReadHexWord(&wWord))
             return FALSE;
         abyData[nFilled++] = static_cast<BYTE>(wWord & 0xFF);
@@ -267,7 +267,7 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
             // keeps it for the configuration step.
             if (InCfgArea(m_chip.Traits(), m_nHexAddr))
                 break;
-            WORD wWord;
+            WORD wWord = 0xFFFF;
             if (!ReadHexWord(&wWord))
                 return FALSE;
             abyBlock[nIndex] = static_cast<BYTE>(wWord & 0xFF);
@@ -286,7 +286,7 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
     while (m_nHexBytesLeft == 0) {
         const int nPos = m_nHexPos;
         const WORD wAddrBefore = m_nHexAddr;
-        WORD wWord;
+        WORD wWord = 0xFFFF;
         if (!ReadHexWord(&wWord))
             return FALSE;
         const DWORD nNext = static_cast<WORD>(m_nHexAddr - 2);
@@ -402,6 +402,7 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
 
         if (bPic18)
             nFail += static_cast<DWORD>(m_byHexUpper) << 16;
+        NoteCellReport(ECellReport::kNotProgrammed, CellRegionOf(nFail), nFail);
         ShowStatusWithNumbers(pszText, static_cast<int>(nFail), Tr(kWordText), m_wExpectedWord, 1,
                               Tr(kReadBackText), m_wReadBack, 1);
         if (ShowBox(m_strLastStatus, kBoxOkCancel) == kAnswerOk) {

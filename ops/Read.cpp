@@ -6,12 +6,18 @@ void CZelkorDlg::OnRead() {
         return;
     SetProgressRange(m_chip.nProgSize <= 0x8000 ? m_chip.nProgSize - 2 : 0x7FFE);
     ShowStatus(Tr("Чтение."));
+    m_bEditorFailed = false;
     const BOOL bRead = ReadChip();
-    if (bRead) {
+    if (bRead && m_bEditorFailed) {
+        ShowStatus(Tr("Чтение завершено.") + std::string("\n") +
+                   Tr("Текстовый редактор не запущен. Отчёт: ") + m_strReportPath);
+    } else if (bRead) {
         ShowStatus(Tr("Чтение завершено."));
     } else {
-        // Ends whatever stream the programmer may still be in.
-        SendByte(kCmdReset);
+        // Ends whatever stream the programmer may still be in (after a stop, the closing step
+        // takes the rest of the stream first).
+        if (!IsInterrupted())
+            SendByte(kCmdReset);
         ShowStatus(Tr("Чтение не удалось."));
     }
     // A read that stopped half-way leaves the PIC18 ID/configuration state behind.
@@ -207,7 +213,9 @@ BOOL CZelkorDlg::ReadChip() {
         ShowBox(Tr("Ошибка обращения к файлу read.txt."), kBoxOk);
         return FALSE;
     }
-    // The editor runs on its own; whether it starts is not the read's concern.
-    m_pfnStartEditor(m_strReportPath);
+    // The editor runs on its own; one that cannot be started leaves the report's place in the
+    // status text. A read that was stopped opens nothing.
+    if (!IsInterrupted())
+        m_bEditorFailed = !m_pfnStartEditor(m_strReportPath) && !m_bEditorOff;
     return TRUE;
 }

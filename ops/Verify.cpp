@@ -148,6 +148,7 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
 
     if (bPic18)
         nAddr += static_cast<DWORD>(m_byHexUpper) << 16;
+    NoteCellReport(ECellReport::kMismatch, CellRegionOf(nAddr), nAddr);
     ShowStatusWithNumbers(strTitle, static_cast<int>(nAddr), Tr(kFileWordText), m_wExpectedWord, 1,
                           Tr(kChipWordText), m_wReadBack, 1);
     if (ShowBox(m_strLastStatus, kBoxOkCancel) == kAnswerCancel) {
@@ -250,11 +251,11 @@ BOOL CZelkorDlg::FollowVerifyEepromMode(int& bDataEepromMode) {
     if (bEepromWord == (bDataEepromMode != 0))
         return TRUE;
     bDataEepromMode = bEepromWord ? 1 : 0;
-    SendByte(kCmdEndStream);
+    CloseStream();
     if (!SetupChip(m_nVddIndex, 0,
                    static_cast<BYTE>(m_chip.byBusParam | (bEepromWord ? kModeDataEeprom : 0))))
         return FALSE;
-    SendByte(kCmdVerify);
+    OpenStream(kCmdVerify);
     return TRUE;
 }
 
@@ -319,7 +320,7 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
     // Data the chip has no place for, passed over on the user's word, is no clean match.
     m_strVerifyResult = m_bHexOutsideAccepted ? Tr(kMatchExceptText) : Tr(kMatchText);
     m_bHexEof = 0;
-    SendByte(kCmdVerify);
+    OpenStream(kCmdVerify);
 
     if (m_chip.WordByWord())
         return VerifyWordByWord();
@@ -334,11 +335,11 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
             return FALSE;
 
         if (m_byHexUpper != byAnnouncedUpper && (m_bFullVerify || m_byHexUpper != kPic18UpperCfg)) {
-            SendByte(kCmdEndStream);
+            CloseStream();
             byAnnouncedUpper = m_byHexUpper;
             if (!SetParam(kSlotUpper, m_byHexUpper))
                 return FALSE;
-            SendByte(kCmdVerify);
+            OpenStream(kCmdVerify);
         }
         if (m_bHexEof)
             break;
@@ -366,7 +367,7 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
             return FALSE;
     }
 
-    SendByte(kCmdEndStream);
+    CloseStream();
     m_pHost->SetComboSel(IDC_VDD_COMBO, 1);
     m_nVddIndex = 1;
     return TRUE;
@@ -439,7 +440,7 @@ BOOL CZelkorDlg::SendHexWords(BOOL bReport) {
         m_nHexPos = NextHexRecordPos(nRecordPos) + 1;
         if (m_nHexRecType != 0) {
             // The end-of-file record, or a record of another type, sent like a data record.
-            SendByte(kCmdEndStream);
+            CloseStream();
             return TRUE;
         }
     }

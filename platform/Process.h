@@ -13,7 +13,8 @@ bool StartDetached(const std::vector<std::string>& argv);
 // Starts the desktop's text editor on a file without waiting for it: the default application for
 // text/plain (xdg-mime) through gio launch or gtk-launch, else xdg-open. The path is one argument
 // whatever it holds; a relative path is made absolute first, so that it is never taken for an
-// option or a URI. false when nothing could be started.
+// option or a URI. false when nothing could be started: no launcher, or each ended with a failure
+// within a moment (no application for the file, no desktop).
 bool StartTextEditor(const std::string& strPath);
 
 // true while a process of that id exists, ours or another user's.

@@ -19,7 +19,10 @@
 #     srec_cat rewriting that image. BENCH_NO_BIG=1 leaves the 1 GiB file out;
 #   - bench_net: read and program of PIC16F84A on the paced pseudo-terminal simulator, directly and
 #     through a real ser2net on 127.0.0.1 (raw TCP and RFC 2217), against a bare replay of the same
-#     conversation on the pseudo-terminal (left out when /usr/sbin/ser2net is missing).
+#     conversation on the pseudo-terminal (left out when /usr/sbin/ser2net is missing);
+#   - bench/window.sh: the window (zelkor --simulate) beside a trivial wx window that it builds,
+#     start to first map and resident memory at rest, on a virtual X server; left out where the
+#     window is not built or xvfb-run, xdotool or wx-config is missing.
 # With an older zelkor-cli as argument, both programs also program PIC18F8720 on "-p sim" in turns
 # (best of three each), for a comparison with that build in the same run.
 #
@@ -93,4 +96,9 @@ echo
 if [ -x /usr/sbin/ser2net ]; then
     echo
     "$bin/bench/bench_net"
+fi
+echo
+# The window, where wxWidgets is found.
+if cmake --build --preset release -j4 --target zelkor >/dev/null 2>&1 && [ -x "$bin/gui/zelkor" ]; then
+    bench/window.sh "$bin/gui/zelkor"
 fi

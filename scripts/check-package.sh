@@ -13,7 +13,13 @@ rm -f build/package/zelkor_*.deb
 cpack --preset package >/dev/null
 deb=$(ls build/package/zelkor_*.deb)
 echo "== $deb"
-dpkg-deb --field "$deb" Package Version Depends
+dpkg-deb --field "$deb" Package Version Depends Recommends
+# The window's stock buttons follow its language only with the toolkit's translations; the editor
+# is started through xdg-open and the completions need bash-completion.
+dpkg-deb --field "$deb" Depends | grep -q 'wx3\.2-i18n' ||
+    { echo "the package does not depend on wx3.2-i18n" >&2; exit 1; }
+[ "$(dpkg-deb --field "$deb" Recommends)" = "xdg-utils, bash-completion" ] ||
+    { echo "the package does not recommend xdg-utils and bash-completion" >&2; exit 1; }
 
 echo "== lintian"
 # Errors fail the check; warnings are shown.
@@ -32,7 +38,7 @@ for file in usr/bin/zelkor usr/bin/zelkor-cli usr/bin/zelkor-sim \
     usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/zelkor.png \
     usr/share/icons/hicolor/scalable/apps/zelkor.svg \
     usr/share/man/man1/{zelkor,zelkor-cli,zelkor-sim}.1.gz \
-    usr/share/bash-completion/completions/{zelkor,zelkor-cli} \
+    usr/share/bash-completion/completions/{zelkor,zelkor-cli,zelkor-sim} \
     usr/share/doc/zelkor/{copyright,changelog.gz,zelkor_ru.html,zelkor_en.html,examples/60-zelkor.rules} usr/share/locale/en/LC_MESSAGES/zelkor.mo; do
     [ -s "$root/$file" ] || { echo "missing from the package: /$file" >&2; exit 1; }
 done

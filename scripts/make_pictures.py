@@ -19,6 +19,8 @@ GREEN = (0, 150, 0)
 BROWN = (140, 90, 30)
 GOLD = (220, 170, 0)
 CHIP = (40, 40, 40)
+TEAL = (0, 120, 120)
+LIGHT_TEAL = (90, 190, 190)
 PIN = (210, 210, 210)
 
 # 3x5 pixel glyphs for the few letters and digits the pictures use.
@@ -129,12 +131,31 @@ def book(cv, x, y):
     cv.rect(x - 2, y + 22, 38, 2, BROWN)
 
 
-def crossed_page(cv, x, y, letters):
+def crossed_page(cv, x, y, letters, colour):
     cv.rect(x, y, 22, 24, PAPER)
     cv.frame(x, y, 22, 24, BLACK)
-    cv.text(x + 4, y + 7, letters, INK, 2)
+    cv.text(x + 4, y + 7, letters, colour, 2)
     cv.line(x - 3, y - 1, x + 24, y + 24, RED)
     cv.line(x + 24, y - 1, x - 3, y + 24, RED)
+
+
+def listing(cv, x, y):
+    """Program memory: a blue sheet of indented code lines."""
+    cv.rect(x, y, 15, 22, INK)
+    for row, (indent, length) in enumerate([(2, 9), (5, 7), (5, 5), (5, 8), (2, 6), (2, 10)]):
+        cv.rect(x + indent, y + 3 + row * 3, length - indent + 2, 1, WHITE)
+
+
+def cylinder(cv, x, y):
+    """Data memory: a teal drum of stored data."""
+    w, h = 16, 22
+    cv.rect(x, y + 2, w, h - 4, TEAL)
+    for j, inset in ((0, 3), (1, 1), (h - 2, 1), (h - 1, 3)):
+        cv.rect(x + inset, y + j, w - 2 * inset, 1, TEAL)
+    cv.rect(x + 3, y + 1, w - 6, 1, LIGHT_TEAL)
+    cv.rect(x + 1, y + 2, w - 2, 2, LIGHT_TEAL)
+    for j in (9, 15):
+        cv.rect(x + 1, y + j, w - 2, 1, LIGHT_TEAL)
 
 
 def key(cv, x, y):
@@ -166,9 +187,11 @@ def picture(subject):
         arrow(cv, 25, 6)
         chip(cv, 46, 7)
     elif subject == 'erspm':
-        crossed_page(cv, 22, 4, 'PM')
+        listing(cv, 6, 5)
+        crossed_page(cv, 30, 4, 'PM', INK)
     elif subject == 'ersdm':
-        crossed_page(cv, 22, 4, 'DM')
+        cylinder(cv, 5, 5)
+        crossed_page(cv, 30, 4, 'DM', TEAL)
     elif subject == 'erscfg':
         key(cv, 14, 8)
     elif subject == 'help':

@@ -167,6 +167,18 @@ TEST_F(EditorStarter, NothingToStartIsFalse) {
     EXPECT_FALSE(StartTextEditor("/x/y.hex"));
 }
 
+// A launcher that gives up (no application for the file, no desktop) is no editor started; the
+// next one is tried.
+TEST_F(EditorStarter, LauncherThatFailsIsNoEditorStarted) {
+    FakeScript("xdg-mime", "echo fake-edit.desktop\n");
+    FakeScript("gtk-launch", "exit 1\n");
+    FakeScript("xdg-open", "exit 3\n");
+    EXPECT_FALSE(StartTextEditor("/x/y.hex"));
+    FakeRecorder("xdg-open");
+    EXPECT_TRUE(StartTextEditor("/x/y.hex"));
+    EXPECT_EQ(ArgsOf("xdg-open"), std::vector<std::string>{"/x/y.hex"});
+}
+
 TEST_F(EditorStarter, ChildInheritsNoOpenFiles) {
     int fd = open((m_dir / "held").c_str(), O_CREAT | O_RDWR, 0600); // deliberately without O_CLOEXEC
     ASSERT_GE(fd, 0);

@@ -128,6 +128,33 @@ TEST(Session, IsAvailableFollowsTheChipAndTheButtons) {
 }
 
 // From outside: the outcome line names the failure's own text, not the confirmation before it.
+// The memory a reported cell lies in, by the chip's HEX address map, for the console's count.
+TEST(Session, CellReportsAreCountedByTheMemoryTheyLieIn) {
+    const struct {
+        const char* pszChip;
+        DWORD nAddr;
+        ECellRegion region;
+    } cases[] = {
+        {"PIC16F877A", 0x3FFE, ECellRegion::kProgram}, {"PIC16F877A", 0x4002, ECellRegion::kId},
+        {"PIC16F877A", 0x400E, ECellRegion::kConfig},  {"PIC16F877A", 0x4210, ECellRegion::kData},
+        {"PIC12C508A", 0x03FE, ECellRegion::kProgram}, {"PIC12C508A", 0x0402, ECellRegion::kId},
+        {"PIC12C508A", 0x1FFE, ECellRegion::kConfig},  {"PIC18F452", 0x7FFE, ECellRegion::kProgram},
+        {"PIC18F452", 0x200002, ECellRegion::kId},     {"PIC18F452", 0x300001, ECellRegion::kConfig},
+        {"PIC18F452", 0xF00010, ECellRegion::kData},   {"I2C 2Kx8", 0x0010, ECellRegion::kMemory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pszChip) + " " + std::to_string(c.nAddr));
+        CQuietSessionHost host;
+        CZelkorDlg dlg(&host);
+        dlg.m_bSettingsOff = true;
+        CSessionSettings settings;
+        settings.nChip = FindChipByName(c.pszChip);
+        ASSERT_GE(settings.nChip, 0);
+        dlg.ApplySettings(settings);
+        EXPECT_EQ(dlg.CellRegionOf(c.nAddr), c.region);
+    }
+}
+
 TEST(Session, TheOutcomeLineNamesTheFailureNotTheConfirmation) {
     const CTempDir dir("zelkor-session");
     ASSERT_TRUE(dir.IsValid());

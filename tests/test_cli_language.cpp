@@ -29,17 +29,16 @@ const struct {
 } kOperations[] = {
     {"read", 0, "Чтение.\nЧтение завершено.\n", "Reading.\nReading complete.\n"},
     {"verify", 1,
-     std::string("Сверка.\n") + kMismatchRu + kMismatchRu +
+     std::string("Сверка.\n") + kMismatchRu +
          "[OK*] [Cancel] -> OK\nДанные в HEX файле и памяти МК совпадают, кроме указанных в сообщениях.\n",
-     std::string("Verifying.\n") + kMismatchEn + kMismatchEn +
+     std::string("Verifying.\n") + kMismatchEn +
          "[OK*] [Cancel] -> OK\nThe data in the HEX file and in the microcontroller's memory match, except "
          "those "
          "reported.\n"},
     {"blank", 1,
      "Проверка чистой памяти.\nВ памяти программ по адресу 0x0 содержится слово 0x3001\n"
-     "В памяти программ по адресу 0x0 содержится слово 0x3001\n[OK*] [Cancel] -> OK\n",
-     "Blank check.\nIn the program memory the address 0x0 holds the word 0x3001\n"
-     "In the program memory the address 0x0 holds the word 0x3001\n[OK*] [Cancel] -> OK\n"},
+     "[OK*] [Cancel] -> OK\n",
+     "Blank check.\nIn the program memory the address 0x0 holds the word 0x3001\n[OK*] [Cancel] -> OK\n"},
 };
 const char* const kBlankEndRu =
     "Проверка чистоты памяти  окончена\nПамять программ чистая (кроме указаных ячеек)\n"

@@ -553,7 +553,8 @@ TEST(E2eBlank, CellsOfLargeChipsAreNamedAtTheirAddresses) {
         args.insert(args.end(), {"-f", c.strHex, "program"});
         ASSERT_EQ(RunZelkorCli(args, strDir).nExit, 0) << c.pszChip;
         args = chip;
-        args.push_back("blank");
+        // Every report shown, not only the first ones.
+        args.insert(args.end(), {"--max-reports", "1000000", "blank"});
         const std::string strOut = RunZelkorCli(args, strDir).strOut;
         for (const std::string& strText : c.texts)
             EXPECT_NE(strOut.find(strText), std::string::npos) << c.pszChip << ": " << strText;

@@ -66,4 +66,29 @@ TEST(SimProgram, UsageErrorsNameTheProblem) {
     }
 }
 
+// The completion offers the options --help lists and, after --chip, the catalogue's names.
+TEST(SimProgram, CompletionOffersItsOptionsAndTheChips) {
+    const std::filesystem::path root = std::filesystem::path(ZELKOR_FIXTURES).parent_path().parent_path();
+    const std::string strBin = std::filesystem::path(SimPath()).parent_path().string();
+    auto complete = [&](const std::string& strWords, int nWord) {
+        const std::string strCommand =
+            "PATH='" + strBin + "':\"$PATH\" bash -c 'source \"" +
+            (root / "resources/completion/zelkor-sim.bash").string() + "\"; COMP_WORDS=(" + strWords +
+            "); COMP_CWORD=" + std::to_string(nWord) + "; _zelkor_sim; printf \"%s \" \"${COMPREPLY[@]}\"'";
+        std::string strOut;
+        if (std::FILE* pPipe = popen(strCommand.c_str(), "r")) {
+            char szBuf[512];
+            while (std::fgets(szBuf, sizeof szBuf, pPipe))
+                strOut += szBuf;
+            pclose(pPipe);
+        }
+        return strOut;
+    };
+    EXPECT_EQ(complete("zelkor-sim --pa", 1), "--paced ");
+    const std::string strAll = complete("zelkor-sim --", 1);
+    for (const char* pszOption : {"--chip ", "--state ", "--silent-from ", "--garbage ", "--version "})
+        EXPECT_NE(strAll.find(pszOption), std::string::npos) << pszOption << " in " << strAll;
+    EXPECT_EQ(complete("zelkor-sim -c PIC16F84", 2), "PIC16F84 PIC16F84A ");
+}
+
 } // namespace

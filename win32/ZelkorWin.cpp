@@ -169,7 +169,7 @@ INT_PTR CZelkorWin::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYDRAGICON:
         return reinterpret_cast<INT_PTR>(m_hIcon);
     case WM_CLOSE:
-        OnClose();
+        OnClose(true);
         return TRUE;
     case kStopRequest:
         OnStopRequest();
@@ -242,7 +242,7 @@ void CZelkorWin::OnInitDialog() {
 void CZelkorWin::OnCommand(int nId, int nCode) {
     if (nId == IDOK || nId == IDCANCEL) {
         // Esc, and Enter with no push button focused, end the window as the close box does.
-        OnClose();
+        OnClose(true);
         return;
     }
     if (nId == ID_HELP && nCode == BN_CLICKED) {
@@ -321,8 +321,15 @@ void CZelkorWin::KeepPainting() {
     }
 }
 
-void CZelkorWin::OnClose() {
+void CZelkorWin::OnClose(bool bAsk) {
     if (m_nBusy) {
+        // While the programmer works, the user decides: stop the operation at its next reply wait
+        // (with the programmer left ready) and close then, or let it go on and keep the window.
+        if (bAsk && m_bOperation && !m_bCloseRequested && !m_pEngine->IsInterrupted()) {
+            if (ShowMessageBox(Tr("Прервать операцию?"), kBoxOkCancel | kBoxDefButton2) != kAnswerOk)
+                return;
+            m_pEngine->Interrupt();
+        }
         // The operation ends first; the window closes right after it.
         m_bCloseRequested = true;
         return;

@@ -86,7 +86,8 @@ private:
     void OnInitDialog();
     void OnCommand(int nId, int nCode);
     void OnDrawItem(const DRAWITEMSTRUCT& item);
-    void OnClose();
+    // bAsk: the user closes (the close box, Esc); during an operation they are asked whether to stop it.
+    void OnClose(bool bAsk = false);
     void OnStopRequest();
     // Runs one engine handler; operations run to their end on this thread.
     void Run(Handler pfn);

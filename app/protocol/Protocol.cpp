@@ -45,14 +45,14 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
     // Bytes taken from the queue already count as queued: after an end request, before a stop.
     if (m_nRxTakenNext < m_nRxTakenEnd) {
         if (WaitForAnyEvent(events, 1, 0) == 0)
-            return EReceive::kNothing;
+            return StoppedWithoutReply();
         return HandOutTakenByte(pby);
     }
     // A byte that is already queued is taken without reading the clock: in a long read stream that
     // is nearly every byte. The look at the events keeps their order, an end request first.
     switch (WaitForAnyEvent(events, 3, 0)) {
     case 0:
-        return EReceive::kNothing;
+        return StoppedWithoutReply();
     case 1:
         if (TakeQueuedByte(pby) == EReceive::kReceived)
             return EReceive::kReceived;
@@ -74,7 +74,7 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
         // An end request comes first; then the data event, so queued bytes are taken before a stop.
         int nWait = WaitForAnyEvent(events, 3, dwSlice);
         if (nWait == 0)
-            return EReceive::kNothing;
+            return StoppedWithoutReply();
         if (nWait == 1)
             return TakeQueuedByte(pby);
         // The link is being stopped: no byte has come, and none will.
@@ -114,6 +114,11 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
     return EReceive::kTimedOut;
 }
 
+CZelkorDlg::EReceive CZelkorDlg::StoppedWithoutReply() {
+    m_bStopOwesReply = true;
+    return EReceive::kNothing;
+}
+
 CZelkorDlg::EReceive CZelkorDlg::TakeQueuedByte(BYTE* pby) {
     // Everything queued in one go (up to the buffer), handed out one byte a call.
     const int nTaken = m_link.m_rxQueue.Get(m_byRxTaken, static_cast<int>(sizeof m_byRxTaken));
@@ -138,23 +143,29 @@ void CZelkorDlg::ResetReceive() {
     DropLeftOver();
 }
 
-void CZelkorDlg::DropLeftOver() {
+int CZelkorDlg::DropLeftOver() {
     // The bytes taken from the queue but not handed out are the oldest of those dropped.
     std::vector<BYTE> dropped(m_byRxTaken + m_nRxTakenNext, m_byRxTaken + m_nRxTakenEnd);
     m_nRxTakenNext = m_nRxTakenEnd = 0;
-    if (!m_pfnLeftOver) {
-        m_link.m_rxQueue.Clear();
-        return;
-    }
     std::vector<BYTE> queued;
     m_link.m_rxQueue.Clear(queued);
     dropped.insert(dropped.end(), queued.begin(), queued.end());
-    if (!dropped.empty())
+    if (m_pfnLeftOver && !dropped.empty())
         m_pfnLeftOver(m_pLeftOverContext, dropped.data(), static_cast<int>(dropped.size()));
+    return static_cast<int>(dropped.size());
 }
 
 BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
+    // Stopped: nothing more is begun.
+    if (IsInterrupted())
+        return FALSE;
+    // An earlier program that ended without its closing step may have left replies on the way.
+    if (m_bFirstExchange) {
+        m_bFirstExchange = false;
+        DropStaleInput();
+    }
     ResetReceive();
+    m_openStream = EStream::kNone;
     m_pHost->SetProgressPos(0);
 
     BYTE byReply;
@@ -202,6 +213,8 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
 }
 
 BOOL CZelkorDlg::SetParam(BYTE bySlot, BYTE byValue) {
+    if (IsInterrupted())
+        return FALSE;
     SendByte(kCmdSetParam);
     SendByte(bySlot);
     BYTE byReply;
@@ -217,14 +230,17 @@ void CZelkorDlg::SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd) {
     if (byBlock == byLastBlock)
         return;
     byLastBlock = byBlock;
-    SendByte(kCmdEndStream);
+    CloseStream();
     // Not tested: the stream that follows fails on its own when the programmer is gone.
     (void)SetParam(kSlotI2CDevice, static_cast<BYTE>(kI2CDeviceBase | (byBlock << 1)));
-    SendByte(byStreamCmd);
+    OpenStream(byStreamCmd);
 }
 
 BOOL CZelkorDlg::CheckReady() {
     BeginOutcome();
+    m_bFirstExchange = true;
+    m_bStopOwesReply = false;
+    m_openStream = EStream::kNone;
     if (m_bStatusShown == 1) {
         m_pHost->ClearStatusText();
         m_bStatusShown = 0;
@@ -244,6 +260,10 @@ BOOL CZelkorDlg::CheckReady() {
 }
 
 void CZelkorDlg::EndOperation() {
+    if (IsInterrupted()) {
+        EndOnStop();
+        return;
+    }
     // Nothing is owed once the streams are over: bytes waiting now are left over (a line that
     // doubles replies), and the reset's reply must not be taken from them.
     DropLeftOver();

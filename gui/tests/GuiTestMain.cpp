@@ -12,6 +12,7 @@ class CTestApp : public wxApp {
 public:
     bool OnInit() override {
         SetAppName("zelkor");
+        SetAppDisplayName("Zelkor");
         return true;
     }
 };

@@ -42,6 +42,9 @@ protected:
         CGuiTest::SetUp();
         ASSERT_TRUE(m_pty.IsOpen());
         m_pWindow->Engine().m_mapPortDevices["COM1"] = m_pty.m_strSlavePath;
+        // Typing is played with SetValue here, which a dropped list does not survive; the dropped
+        // list under real keys is tested from outside (test_gui_outside.cpp).
+        m_pWindow->m_bDropListOnTyping = false;
         wxTEST_DIALOG(StartShown(), wxExpectModal<wxMessageDialog>(wxID_OK));
         m_pChips = wxDynamicCast(m_pWindow->Control(IDC_CHIP_COMBO), CChipCombo);
         m_pVdd = wxDynamicCast(m_pWindow->Control(IDC_VDD_COMBO), wxComboBox);

@@ -1,5 +1,5 @@
-// The window's "Configuration of the HEX file..." item: the decoded table in a read-only dialog,
-// or a box that says why there is none.
+// The window's "Конфигурация HEX файла..." item (configuration of the HEX file): the decoded table in a
+// read-only dialog, or a box that says why there is none.
 #include "GuiFixture.h"
 
 #include "app/ControlIds.h"
@@ -9,6 +9,7 @@
 #include "hex/HexRecord.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
@@ -42,7 +43,7 @@ protected:
     int MenuItem() {
         wxMenu menu;
         m_pWindow->FillWindowMenu(menu);
-        return menu.FindItem("Configuration of the HEX file...");
+        return menu.FindItem(wxString::FromUTF8("Конфигурация HEX файла..."));
     }
 };
 
@@ -62,13 +63,23 @@ TEST_F(CGuiConfigTest, TableOfTheFileInAReadOnlyDialog) {
     wxTEST_DIALOG(
         m_pWindow->OnMenuChoice(nItem), CExpectDialog<CConfigWindow>([&](CConfigWindow* pDlg) {
             bShown = true;
-            EXPECT_EQ(std::string(pDlg->GetTitle().utf8_str()), "Configuration of the HEX file: PIC16F88");
+            EXPECT_EQ(std::string(pDlg->GetTitle().utf8_str()), "Конфигурация HEX файла: PIC16F88");
             wxListCtrl* pTable = pDlg->Table();
             EXPECT_FALSE(pTable->HasFlag(wxLC_EDIT_LABELS));
             EXPECT_EQ(pTable->GetColumnCount(), 4);
             EXPECT_EQ(pTable->GetItemCount(), static_cast<int>(expected.size()));
+            // Each column holds its header and its cells whole.
+            for (int nCol = 0; nCol < 4; ++nCol) {
+                wxListItem header;
+                header.SetMask(wxLIST_MASK_TEXT);
+                pTable->GetColumn(nCol, header);
+                int nNeed = pTable->GetTextExtent(header.GetText()).x;
+                for (int nRow = 0; nRow < pTable->GetItemCount(); ++nRow)
+                    nNeed = std::max(nNeed, pTable->GetTextExtent(pTable->GetItemText(nRow, nCol)).x);
+                EXPECT_GE(pTable->GetColumnWidth(nCol), nNeed) << std::string(header.GetText().utf8_str());
+            }
             for (int nRow = 0; nRow < pTable->GetItemCount(); ++nRow) {
-                const auto cells = ConfigLineCells(expected[static_cast<size_t>(nRow)], "not in the file");
+                const auto cells = ConfigLineCells(expected[static_cast<size_t>(nRow)], "нет в файле");
                 for (int nCol = 0; nCol < 4; ++nCol)
                     EXPECT_EQ(std::string(pTable->GetItemText(nRow, nCol).utf8_str()),
                               cells[static_cast<size_t>(nCol)])
@@ -85,11 +96,10 @@ TEST_F(CGuiConfigTest, BoxWhenThereIsNothingToShow) {
         std::string strFile;
         const char* pszText;
     } cases[] = {
-        {"PIC16F84A", Fixture("noconfig-pic16f84a.hex"),
-         "The HEX file holds no configuration word of PIC16F84A."},
+        {"PIC16F84A", Fixture("noconfig-pic16f84a.hex"), "В HEX файле нет слова конфигурации PIC16F84A."},
         {"PIC16F89", Fixture("pic16f88.hex"),
-         "PIC16F89 has no configuration table (gputils does not describe this chip)."},
-        {"PIC16F84A", m_temp / "none.hex", "The HEX file cannot be read, or is not an Intel HEX file:\n"},
+         "PIC16F89: нет таблицы конфигурации (gputils не описывает эту микросхему)."},
+        {"PIC16F84A", m_temp / "none.hex", "HEX файл не читается или не является файлом Intel HEX:\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszChip);

@@ -31,7 +31,7 @@ std::string Utf8(const wxString& str) {
 class CGuiLanguageTest : public CGuiTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
-        EXPECT_TRUE(UseWindowLanguage(GetParam(), true));
+        EXPECT_TRUE(UseWindowLanguage(GetParam()));
         CGuiTest::SetUp();
     }
     void TearDown() override {

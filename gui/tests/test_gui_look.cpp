@@ -181,8 +181,9 @@ TEST_F(CGuiLookTest, MessageBoxButtonsSpeakTheDesktopsLanguage) {
     EXPECT_TRUE(labels[0] == "Отменить" || labels[0] == "Отмена") << labels[0];
 }
 
-// The window's language reaches GTK's stock buttons too: chosen with --lang over the desktop's, and
-// from a desktop locale this machine has not generated.
+// The window's language reaches GTK's stock buttons too: chosen with --lang over the desktop's,
+// from a desktop locale this machine has not generated, and from the "C" locales, which show the
+// Russian texts.
 TEST_F(CGuiLookTest, MessageBoxButtonsSpeakTheWindowsLanguage) {
     if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) {
         std::setlocale(LC_ALL, "C");
@@ -192,19 +193,21 @@ TEST_F(CGuiLookTest, MessageBoxButtonsSpeakTheWindowsLanguage) {
     const struct {
         const char* pszDesktop;
         const char* pszLang;
-        bool bChosen;
         bool bRussian;
     } cases[] = {
-        {"ru_RU.UTF-8", "en", true, false},
-        {"C.UTF-8", "ru", true, true},
-        {"ru_MD.UTF-8", "ru", false, true}, // a desktop language without its locale here
+        {"ru_RU.UTF-8", "en", false},
+        {"C.UTF-8", "ru", true},
+        {"ru_MD.UTF-8", "ru", true}, // a desktop language without its locale here
+        {"C", "ru", true},
+        {"POSIX", "ru", true},
+        {"de_DE.UTF-8", "ru", true}, // a language the program has no texts in
     };
     StartSettled();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pszDesktop) + " " + c.pszLang);
         {
             CLangScope lang(c.pszDesktop);
-            UseWindowLanguage(c.pszLang, c.bChosen);
+            UseWindowLanguage(c.pszLang);
             bool bFound = false;
             const std::vector<std::string> labels = CancelLabels(*m_pWindow, bFound);
             ASSERT_TRUE(bFound) << "no box came up";

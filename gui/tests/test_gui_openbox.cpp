@@ -1,6 +1,7 @@
 // The window with a window manager (openbox) on the virtual X server, driven by real input from
 // outside (xdotool): the help window, Esc in the small dialogs, clicks during an operation.
 #include "GuiFixture.h"
+#include "Xdo.h"
 
 #include "app/ControlIds.h"
 #include "gui/ChipCombo.h"
@@ -26,26 +27,6 @@ using namespace std::chrono_literals;
 
 std::string Utf8(const wxString& str) {
     return std::string(str.utf8_str());
-}
-
-std::string Xdo(const std::string& strArgs) {
-    std::string strOut;
-    if (FILE* pipe = popen((std::string(ZELKOR_XDOTOOL) + " " + strArgs + " 2>/dev/null").c_str(), "r")) {
-        char buf[256];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
-            strOut.append(buf, n);
-        pclose(pipe);
-    }
-    return strOut;
-}
-
-// Id of this process's visible top-level window whose title begins with strTitle, 0 for none.
-unsigned long WindowId(const std::string& strTitle) {
-    std::istringstream ids(Xdo("search --onlyvisible --pid " + std::to_string(getpid())));
-    for (unsigned long nId; ids >> nId;)
-        if (Xdo("getwindowname " + std::to_string(nId)).rfind(strTitle, 0) == 0)
-            return nId;
-    return 0;
 }
 
 // Client windows from bottom to top, as the window manager stacks them.

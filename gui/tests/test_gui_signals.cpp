@@ -158,7 +158,7 @@ protected:
 
 const char kMainTitle[] = "Программатор  Зелкор.";
 // Message boxes are captioned with the program's name.
-const char kBoxTitle[] = "zelkor";
+const char kBoxTitle[] = "Zelkor";
 
 TEST_F(GuiSignals, FirstStartBoxUp) {
     // The simulator's port opens and no chip is saved: the start-up asks for the chip type.

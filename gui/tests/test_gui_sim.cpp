@@ -127,8 +127,9 @@ TEST_F(CGuiSimTest, TypingIntoTheChipComboFollowsTheTextPickingDoesNot) {
     pCombo->GetEventHandler()->ProcessEvent(picked);
     Pump();
     EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 84);
-    // Typing: the engine takes the first chip that starts with the text; the list stays closed so
-    // that the next keys reach the field.
+    // Typing: the engine takes the first chip that starts with the text. (Typing is played with
+    // SetValue, which a dropped list does not survive; test_gui_outside.cpp types real keys.)
+    m_pWindow->m_bDropListOnTyping = false;
     pCombo->SetValue("PIC16F8");
     Pump();
     EXPECT_EQ(m_pWindow->Engine().m_nChipIndex, 81); // PIC16F83
@@ -189,4 +190,58 @@ TEST_F(CGuiPacedSimTest, BusyCursorWhileAnOperationWaitsForTheProgrammer) {
     wxTEST_DIALOG(Button(IDC_ERSPM)->Click(), CAnswerBox(wxID_OK, &boxes), CNoteBox(&bBusyInBox));
     EXPECT_FALSE(bBusyInBox);
     EXPECT_FALSE(wxIsBusy());
+}
+
+namespace {
+
+// Asks the window to close once the read has taken this many bytes, and counts the editor starts.
+CZelkorWindow* g_pCloseAfterBytes = nullptr;
+int g_nBytesBeforeClose = 0;
+int g_nEditorStarts = 0;
+std::vector<std::pair<int, BYTE>> g_lastBytes; // the last two bytes on the line: sent?, byte
+void CloseAfterBytes(void*, int bSent, BYTE by) {
+    g_lastBytes.emplace_back(bSent, by);
+    if (g_lastBytes.size() > 2)
+        g_lastBytes.erase(g_lastBytes.begin());
+    if (!bSent && g_pCloseAfterBytes && --g_nBytesBeforeClose == 0)
+        g_pCloseAfterBytes->Close();
+}
+bool CountEditorStart(const std::string&) {
+    ++g_nEditorStarts;
+    return true;
+}
+
+} // namespace
+
+// The close box during a read asks whether to stop: OK stops at the next reply wait, with the
+// programmer told the end (the closing step answered), starts no editor and closes the window;
+// Cancel lets the read finish and keeps the window.
+TEST_F(CGuiPacedSimTest, ClosingDuringAnOperationAsksWhetherToStopIt) {
+    for (const int nAnswer : {wxID_CANCEL, wxID_OK}) {
+        SCOPED_TRACE(nAnswer == wxID_OK ? "OK" : "Cancel");
+        CZelkorDlg& engine = m_pWindow->Engine();
+        g_nEditorStarts = 0;
+        engine.m_pfnStartEditor = &CountEditorStart;
+        g_pCloseAfterBytes = m_pWindow;
+        g_nBytesBeforeClose = 300; // well inside the 2 KB of program memory
+        engine.m_pfnTraceByte = &CloseAfterBytes;
+        std::vector<std::string> boxes;
+        wxTEST_DIALOG(Button(IDC_READ)->Click(), CAnswerBox(nAnswer, &boxes));
+        engine.m_pfnTraceByte = nullptr;
+        g_pCloseAfterBytes = nullptr;
+        Pump();
+        EXPECT_EQ(boxes, std::vector<std::string>{"Прервать операцию?"});
+        if (nAnswer == wxID_CANCEL) {
+            EXPECT_FALSE(m_bEnded);
+            EXPECT_EQ(g_nEditorStarts, 1);
+            EXPECT_EQ(Utf8(m_pWindow->StatusText()->GetLabel()), "Чтение завершено.");
+            continue;
+        }
+        EXPECT_TRUE(m_bEnded);
+        EXPECT_EQ(g_nEditorStarts, 0);
+        // The closing step went out after the read stream and was answered.
+        EXPECT_EQ(g_lastBytes, (std::vector<std::pair<int, BYTE>>{{1, 0x01}, {0, 0x01}}));
+        std::lock_guard<std::mutex> lock(m_sim.m_mutex);
+        EXPECT_TRUE(m_sim.m_protocolErrors.empty());
+    }
 }

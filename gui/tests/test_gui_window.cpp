@@ -5,11 +5,13 @@
 
 #include "app/ControlIds.h"
 #include "gui/ChipCombo.h"
+#include "gui/Pictures.h"
 #include "support/PtyPair.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
@@ -209,7 +211,7 @@ TEST_F(CGuiTest, ClickGoesToTheEngineAndItsBoxIsCaptionedWithTheAppName) {
     wxTEST_DIALOG(m_pWindow->Control(IDC_OPEN_HEX)->GetEventHandler()->ProcessEvent(click),
                   CExpectBox(wxID_OK, &strText, &strCaption, &nStyle));
     EXPECT_EQ(Utf8(strText), "Задайте полное имя HEX файла. ");
-    EXPECT_EQ(strCaption, "zelkor");
+    EXPECT_EQ(strCaption, "Zelkor");
     EXPECT_TRUE(nStyle & wxOK);
     EXPECT_FALSE(nStyle & wxCANCEL);
 }
@@ -330,4 +332,19 @@ TEST_F(CGuiTest, HexButtonOpensTheFileDialogWithTheHexFilter) {
         EXPECT_NE(fnmatch(strPattern.c_str(), pszName, 0), 0) << pszName;
     EXPECT_TRUE(nStyle & wxFD_OPEN);
     EXPECT_EQ(Utf8(pEdit->GetValue()), "/old/path.hex");
+}
+
+// ErsPM and ErsDM are told apart at a glance: their pictures differ over a good part of their
+// area, not in a letter, and have the same size.
+TEST_F(CGuiTest, EraseProgramAndDataMemoryPicturesDifferAtAGlance) {
+    const wxImage pm = LoadButtonPicture("ErsPM", 'U').ConvertToImage();
+    const wxImage dm = LoadButtonPicture("ErsDM", 'U').ConvertToImage();
+    ASSERT_TRUE(pm.IsOk() && dm.IsOk());
+    ASSERT_EQ(pm.GetSize(), dm.GetSize());
+    int nDiffering = 0;
+    for (int y = 0; y < pm.GetHeight(); ++y)
+        for (int x = 0; x < pm.GetWidth(); ++x)
+            nDiffering += pm.GetRed(x, y) != dm.GetRed(x, y) || pm.GetGreen(x, y) != dm.GetGreen(x, y) ||
+                          pm.GetBlue(x, y) != dm.GetBlue(x, y);
+    EXPECT_GE(nDiffering, pm.GetWidth() * pm.GetHeight() / 8);
 }

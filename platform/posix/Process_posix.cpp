@@ -23,6 +23,11 @@ namespace {
 // How long the desktop's default-application query may take before we go on without it.
 constexpr int kQueryTimeoutMs = 3000;
 
+// How long a launcher (gio launch, gtk-launch, xdg-open) is watched: one that gives up (no
+// application for the file, no desktop) says so within this time by its exit status; one that is
+// still running then has started something.
+constexpr int kLauncherWatchMs = 1500;
+
 std::vector<char*> ArgvPointers(const std::vector<std::string>& argv) {
     std::vector<char*> pointers;
     for (const std::string& str : argv)
@@ -169,17 +174,38 @@ bool StartDetached(const std::vector<std::string>& argv) {
     return true;
 }
 
+// Starts a launcher and watches it for a moment: false when it could not be started or ended
+// with a failure.
+bool StartLauncher(const std::vector<std::string>& argv) {
+    const pid_t pid = Spawn(argv, -1);
+    if (pid == 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLauncherWatchMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int nStatus = 0;
+        const pid_t nDone = waitpid(pid, &nStatus, WNOHANG);
+        if (nDone == pid)
+            return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
+        if (nDone < 0 && errno != EINTR)
+            return true; // not ours to watch any more
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Still running (a launcher that waits for the editor): it has started it.
+    std::thread([pid] { WaitForChild(pid); }).detach();
+    return true;
+}
+
 bool StartTextEditor(const std::string& strPath) {
     const std::string strFile = AbsolutePath(strPath);
     const std::string strId = DefaultTextApplication();
     if (!strId.empty()) {
         std::string strDesktopFile = FindDesktopFile(strId);
-        if (!strDesktopFile.empty() && StartDetached({"gio", "launch", strDesktopFile, strFile}))
+        if (!strDesktopFile.empty() && StartLauncher({"gio", "launch", strDesktopFile, strFile}))
             return true;
-        if (StartDetached({"gtk-launch", strId, strFile}))
+        if (StartLauncher({"gtk-launch", strId, strFile}))
             return true;
     }
-    return StartDetached({"xdg-open", strFile});
+    return StartLauncher({"xdg-open", strFile});
 }
 
 bool IsProcessAlive(long nPid) {

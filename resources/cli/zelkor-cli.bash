@@ -10,7 +10,7 @@ _zelkor_cli() {
         prev="${COMP_WORDS[COMP_CWORD-2]}"
     fi
     local options="-p --port -c --chip -f --hex --vdd -y --yes -n --no -o --output --format --skip-blank --decode
-        -q --quiet -v --verbose -vv --erase-options --spi-status --open --trace --settings --save-settings --no-settings --lang
+        -q --quiet -v --verbose -vv --max-reports --erase-options --spi-status --open --trace --settings --save-settings --no-settings --lang
         --sim-state --sim-paced --sim-pty --sim-program-us -h --help --version"
     # batch's own options, once it is on the line.
     local word

@@ -28,8 +28,17 @@ namespace {
 
 CSimulator* g_pSim = nullptr;
 
+bool g_bPacedSim = false; // the port opened next crosses a 19 200 baud line
 std::unique_ptr<CSerialPort> CreateSimPort() {
-    return std::make_unique<CSimDirectPort>(*g_pSim, false);
+    return std::make_unique<CSimDirectPort>(*g_pSim, g_bPacedSim);
+}
+
+// Posts a close to the window once the engine has received this many bytes.
+HWND g_hCloseAfterBytes = nullptr;
+int g_nBytesBeforeClose = 0;
+void PostCloseAfterBytes(void*, int bSent, BYTE) {
+    if (!bSent && g_hCloseAfterBytes && --g_nBytesBeforeClose == 0)
+        PostMessageW(g_hCloseAfterBytes, WM_CLOSE, 0, 0);
 }
 
 std::vector<std::string> g_editorPaths;
@@ -365,8 +374,8 @@ TEST(Win32Program, ComesUpOnTheSimulatorAndEndsOnWmClose) {
 }
 
 // What the user does while an operation runs: clicks and keys given to the window are dropped,
-// not kept for later; the close box ends the window once the operation has ended. The same input
-// given when no operation runs is taken.
+// not kept for later; the close box asks whether to stop the operation, and ends the window once
+// it has stopped. The same input given when no operation runs is taken.
 struct CInputCase {
     const char* pszName;
     bool bDuringOperation;
@@ -400,7 +409,10 @@ TEST_P(Win32WindowInput, IsHandledAsTheOperationAllows) {
     const std::string strPath = TextOf(m_window.Control(IDC_HEX_EDIT));
     if (c.bDuringOperation) {
         // The blank chip's first mismatch is reported while the verification runs.
-        m_window.m_answerBox = [&](const std::string&, unsigned) {
+        m_window.m_answerBox = [&](const std::string& strText, unsigned) {
+            // The close box asks whether to stop the operation: yes.
+            if (strText == "Прервать операцию?")
+                return kAnswerOk;
             give();
             return kAnswerCancel;
         };
@@ -421,6 +433,32 @@ std::string InputCaseName(const ::testing::TestParamInfo<CInputCase>& param) {
     return param.param.pszName;
 }
 INSTANTIATE_TEST_SUITE_P(Cases, Win32WindowInput, ::testing::ValuesIn(kInputCases), InputCaseName);
+
+// The close box during a read asks whether to stop it: Cancel lets the read finish and keeps the
+// window; OK stops it at the next reply wait, starts no editor and ends the window.
+TEST_F(Win32Window, ClosingDuringAReadAsksWhetherToStopIt) {
+    PickChip("PIC16F84A");
+    g_bPacedSim = true;
+    m_window.Engine().SelectPort("COM1");
+    g_bPacedSim = false;
+    for (const int nAnswer : {kAnswerCancel, kAnswerOk}) {
+        SCOPED_TRACE(nAnswer == kAnswerOk ? "OK" : "Cancel");
+        g_editorPaths.clear();
+        m_boxes.clear();
+        m_answers = {nAnswer};
+        g_hCloseAfterBytes = m_window.Window();
+        g_nBytesBeforeClose = 300; // well inside the 2 KB of program memory
+        m_window.Engine().m_pfnTraceByte = &PostCloseAfterBytes;
+        Click(IDC_READ);
+        m_window.Engine().m_pfnTraceByte = nullptr;
+        g_hCloseAfterBytes = nullptr;
+        Pump();
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].strText, "Прервать операцию?");
+        EXPECT_EQ(g_editorPaths.size(), nAnswer == kAnswerOk ? 0u : 1u);
+        EXPECT_EQ(m_window.HasEnded(), nAnswer == kAnswerOk);
+    }
+}
 
 TEST_F(Win32Window, CancelInTheConfirmationSendsNothing) {
     PickChip("PIC16F84A");
