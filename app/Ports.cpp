@@ -119,7 +119,7 @@ std::string CZelkorDlg::ResolvePortDevice(const std::string& strPortName, std::s
         if (ReadPortSetting("com" + strPortName.substr(3), strDevice, &strRaw)) {
             if (strDevice.empty() && pstrBadKey)
                 *pstrBadKey = strRaw;
-            return strDevice;
+            return strDevice.empty() ? strDevice : DeviceForPortSetting(strDevice);
         }
     }
     return DefaultDeviceForPort(strPortName);
@@ -149,7 +149,7 @@ std::string CZelkorDlg::PortFailureText() const {
     case EPortFailure::kNotFound:
         return Tr("нет такого устройства");
     case EPortFailure::kPermission:
-        return Tr("нет прав доступа (нужна группа dialout)");
+        return PortAccessByGroup() ? Tr("нет прав доступа (нужна группа dialout)") : Tr("нет прав доступа");
     case EPortFailure::kNotSerial:
         return Tr("это не последовательный порт");
     case EPortFailure::kOther:

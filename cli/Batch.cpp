@@ -10,6 +10,7 @@
 #include "cli/Options.h"
 #include "hex/HexAddressMap.h"
 #include "platform/Files.h"
+#include "platform/Path.h"
 #include "platform/Signals.h"
 #include "platform/Sync.h"
 
@@ -96,8 +97,8 @@ bool CheckSerialStart(const CBatchOptions& o, CBatchRun& run, std::string& strEr
 // error's text.
 bool LoadSerialCounter(const CBatchOptions& o, CBatchRun& run, std::string& strError) {
     std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(o.strSerialFile, ec);
-    run.m_strSerialFile = ec ? o.strSerialFile : absolute.lexically_normal().string();
+    const std::filesystem::path absolute = std::filesystem::absolute(PathFromUtf8(o.strSerialFile), ec);
+    run.m_strSerialFile = ec ? o.strSerialFile : Utf8FromPath(absolute.lexically_normal());
     if (!run.m_counter.Load(o.strSerialFile, o.serial.nStart, o.serial.nStep, strError) ||
         !CheckSerialStart(o, run, strError))
         return false;

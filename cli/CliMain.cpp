@@ -17,6 +17,7 @@
 #include "cli/SimPort.h"
 #include "platform/Directory.h"
 #include "platform/Files.h"
+#include "platform/Path.h"
 #include "platform/Process.h"
 #include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
@@ -76,24 +77,36 @@ int ListChips(const std::string& strPattern) {
     return kExitFailed;
 }
 
-// ports: the serial devices in columns after a header line; "-" where nothing is known. Exit 1
-// when there is none. ZELKOR_DEVICE_ROOT, when set, is a tree that stands in for / (for tests).
+// ports: the serial devices in columns after a header line; "-" where nothing is known. A column of
+// hardware ids stands before the access where the system gives them (Windows). Exit 1 when there
+// is none. ZELKOR_DEVICE_ROOT, when set, is a tree that stands in for / (for tests).
 int ListPorts() {
     const char* pszRoot = std::getenv("ZELKOR_DEVICE_ROOT");
-    std::vector<std::vector<std::string>> rows = {{"device", "target", "vendor", "model", "access"}};
-    for (const CSerialDeviceInfo& device : ListSerialDevices(pszRoot ? pszRoot : "")) {
+    const std::vector<CSerialDeviceInfo> devices = ListSerialDevices(pszRoot ? pszRoot : "");
+    const bool bIds = std::any_of(devices.begin(), devices.end(), [](const CSerialDeviceInfo& device) {
+        return !device.strHardwareId.empty();
+    });
+    std::vector<std::vector<std::string>> rows = {{"device", "target", "vendor", "model"}};
+    if (bIds)
+        rows[0].push_back("hardware id");
+    rows[0].push_back("access");
+    for (const CSerialDeviceInfo& device : devices) {
         auto orDash = [](const std::string& str) { return str.empty() ? std::string("-") : str; };
-        rows.push_back({device.strPath, orDash(device.strTarget), orDash(device.strVendor),
-                        orDash(device.strModel), device.bAccessible ? "yes" : "no"});
+        rows.push_back(
+            {device.strPath, orDash(device.strTarget), orDash(device.strVendor), orDash(device.strModel)});
+        if (bIds)
+            rows.back().push_back(orDash(device.strHardwareId));
+        rows.back().push_back(device.bAccessible ? "yes" : "no");
     }
-    size_t widths[5] = {};
+    const size_t nColumns = rows[0].size();
+    std::vector<size_t> widths(nColumns);
     for (const auto& row : rows)
-        for (size_t i = 0; i < 5; ++i)
+        for (size_t i = 0; i < nColumns; ++i)
             widths[i] = std::max(widths[i], row[i].size());
     for (const auto& row : rows) {
         std::string strLine;
-        for (size_t i = 0; i < 5; ++i)
-            strLine += i + 1 < 5 ? row[i] + std::string(widths[i] - row[i].size() + 2, ' ') : row[i];
+        for (size_t i = 0; i < nColumns; ++i)
+            strLine += i + 1 < nColumns ? row[i] + std::string(widths[i] - row[i].size() + 2, ' ') : row[i];
         std::printf("%s\n", strLine.c_str());
     }
     std::fflush(stdout);
@@ -121,7 +134,8 @@ std::string PortFailureWords(EPortFailure failure, const CPortBusyCause& cause, 
     case EPortFailure::kBusy:
         break;
     case EPortFailure::kPermission:
-        return "permission denied (sudo usermod -aG dialout $USER, then log in again)";
+        return PortAccessByGroup() ? "permission denied (sudo usermod -aG dialout $USER, then log in again)"
+                                   : "permission denied";
     case EPortFailure::kNotSerial:
         return "not a serial device";
     default:
@@ -195,7 +209,8 @@ void NameRestoredSettings(const CCliOptions& o, CZelkorDlg& dlg) {
         return;
     }
     const std::string strPath = dlg.SettingsPath();
-    if (!std::filesystem::is_regular_file(strPath))
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(PathFromUtf8(strPath), ec))
         return; // not readable: the settings box has said so
     auto name = [&](const std::string& strWhat) {
         std::fprintf(stderr, "zelkor-cli: from %s: %s\n", strPath.c_str(), strWhat.c_str());
@@ -365,7 +380,8 @@ int RunOperation(const CCliOptions& o, CZelkorDlg& dlg, CConsoleHost& host, cons
         nExit = FinishRead(o, dlg, image, strTempReport);
     if (!strTempReport.empty()) {
         std::error_code ec;
-        std::filesystem::remove(strTempReport, ec); // a read that did not complete, or the image's
+        std::filesystem::remove(PathFromUtf8(strTempReport),
+                                ec); // a read that did not complete, or the image's
     }
     return nExit;
 }
@@ -417,8 +433,9 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
     int nExit = RunOperation(o, dlg, host, image, strTempReport);
     // A HEX file given that cannot be read is not kept for the next run: with the edit empty, the
     // stored path stays as it was.
-    if (!o.strHexPath.empty() &&
-        (!std::filesystem::is_regular_file(o.strHexPath) || !std::ifstream(o.strHexPath, std::ios::binary)))
+    std::error_code ec;
+    if (!o.strHexPath.empty() && (!std::filesystem::is_regular_file(PathFromUtf8(o.strHexPath), ec) ||
+                                  !std::ifstream(PathFromUtf8(o.strHexPath), std::ios::binary)))
         dlg.SetHexPath("");
     // End as the window ends: the settings are saved and the link stopped.
     dlg.OnDestroy();
@@ -430,6 +447,9 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
     // Ended by a signal: the shell's status for it, whatever the operation got to.
     if (dlg.IsInterrupted() && CaughtStopSignal() != 0)
         nExit = 128 + CaughtStopSignal();
+    // Everything written is out before the routing ends: a closed console's handler lets the
+    // process end then.
+    std::fflush(nullptr);
     RouteStopSignals(nullptr);
     return nExit;
 }

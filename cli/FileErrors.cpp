@@ -1,6 +1,7 @@
 #include "cli/FileErrors.h"
 
 #include "platform/Files.h"
+#include "platform/Path.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -37,7 +38,7 @@ int ProcessNumber() {
 
 std::string WhyNotReadable(const std::string& strPath) {
     std::error_code ec;
-    if (std::filesystem::is_directory(std::filesystem::path(strPath), ec))
+    if (std::filesystem::is_directory(PathFromUtf8(strPath), ec))
         return std::strerror(EISDIR);
     std::FILE* pFile = OpenFile(strPath, "rb");
     if (!pFile)
@@ -51,6 +52,6 @@ std::string WhyNotWritable(const std::string& strPath) {
     if (!CreateFileWhole(strProbe, ""))
         return errno == EEXIST ? std::string() : std::string(std::strerror(errno));
     std::error_code ec;
-    std::filesystem::remove(std::filesystem::path(strProbe), ec);
+    std::filesystem::remove(PathFromUtf8(strProbe), ec);
     return std::string();
 }

@@ -6,6 +6,7 @@
 #include "cli/HexImage.h"
 #include "platform/Directory.h"
 #include "platform/Files.h"
+#include "platform/Path.h"
 #include "platform/Process.h"
 
 #include <cerrno>
@@ -26,12 +27,12 @@ std::string WriteWhole(const std::string& strPath, const std::string& strData) {
     // The temporary is made anew: whatever holds its name (one a killed run left, a link somebody
     // put there) is removed first, never written through.
     std::error_code ec;
-    std::filesystem::remove(strTemp, ec);
+    std::filesystem::remove(PathFromUtf8(strTemp), ec);
     if (!CreateFileWhole(strTemp, strData))
         return std::strerror(errno);
-    std::filesystem::rename(strTemp, strPath, ec);
+    std::filesystem::rename(PathFromUtf8(strTemp), PathFromUtf8(strPath), ec);
     if (ec)
-        std::filesystem::remove(strTemp, ec);
+        std::filesystem::remove(PathFromUtf8(strTemp), ec);
     return ec ? ec.message() : std::string();
 }
 
@@ -75,7 +76,7 @@ bool WriteToFile(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage& i
     if (o.strOutPath.empty())
         return true;
     std::error_code ec;
-    std::filesystem::rename(strTempReport, o.strOutPath, ec);
+    std::filesystem::rename(PathFromUtf8(strTempReport), PathFromUtf8(o.strOutPath), ec);
     strReport = o.strOutPath;
     if (ec)
         return CannotWrite(strReport, ec.message());
@@ -97,11 +98,10 @@ std::string TempReportPath(const CCliOptions& o, const std::string& strAppDir) {
     if (o.bOutStdout) {
         std::error_code ec;
         const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-        return ((ec ? std::filesystem::path(strAppDir) : temp) /
-                ("zelkor-read-" + std::to_string(ProcessNumber()) + ".txt.part"))
-            .string();
+        return Utf8FromPath((ec ? PathFromUtf8(strAppDir) : temp) /
+                            ("zelkor-read-" + std::to_string(ProcessNumber()) + ".txt.part"));
     }
-    return (o.strOutPath.empty() ? (std::filesystem::path(strAppDir) / "Read.hex").string() : o.strOutPath) +
+    return (o.strOutPath.empty() ? JoinPath(strAppDir, "Read.hex") : o.strOutPath) +
            (o.bHexFormat ? ".report.part" : ".part");
 }
 

@@ -1,5 +1,6 @@
 #include "cli/SimPort.h"
 
+#include "platform/Path.h"
 #include "sim/SimDirectPort.h"
 #include "sim/SimRunners.h"
 #include "sim/SimStateFile.h"
@@ -38,7 +39,7 @@ bool CCliSimPort::Start(const CCliOptions& options, int nChip, std::string& strE
         strError = "cannot use the simulator state '" + impl.strStatePath + "': " + strWhy;
         return false;
     }
-    if (!impl.strStatePath.empty() && std::filesystem::exists(impl.strStatePath, ec)) {
+    if (!impl.strStatePath.empty() && std::filesystem::exists(PathFromUtf8(impl.strStatePath), ec)) {
         if (!impl.sim.LoadState(impl.strStatePath)) {
             strError = "cannot read the simulator state '" + impl.strStatePath + "': not a state file";
             return false;

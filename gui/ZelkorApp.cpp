@@ -1,7 +1,7 @@
 #include "gui/ZelkorApp.h"
 
 #include "app/Translate.h"
-#include "gui/CommandLine.h"
+#include "app/WindowCommandLine.h"
 #include "gui/ZelkorWindow.h"
 #include "sim/SimRunners.h"
 #include "sim/SimStateFile.h"
@@ -54,15 +54,6 @@ bool UseWindowLanguage(const std::string& strLang) {
         pTranslations->SetLanguage(wxLANGUAGE_RUSSIAN);
     }
     return bLoaded;
-}
-
-std::string HexFileArgument(const std::string& strGiven) {
-    if (strGiven.empty())
-        return strGiven;
-    // The settings keep the path for later runs, which may start in another directory.
-    std::error_code ec;
-    std::filesystem::path path = std::filesystem::absolute(strGiven, ec);
-    return ec ? strGiven : path.lexically_normal().string();
 }
 
 bool CZelkorApp::OnInit() {

@@ -29,9 +29,6 @@ private:
 
 wxDECLARE_APP(CZelkorApp);
 
-// The path that `zelkor FILE` puts into the HEX file field: FILE made absolute.
-std::string HexFileArgument(const std::string& strGiven);
-
 // Takes the locale of the environment (LANG, LC_*) for the program, once the toolkit is up; false
 // when that locale is not installed.
 bool UseDesktopLocale();

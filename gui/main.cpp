@@ -1,6 +1,6 @@
 // zelkor: the Zelkor host's window. --help, --version and usage errors are answered before the
 // toolkit opens the display.
-#include "gui/CommandLine.h"
+#include "app/WindowCommandLine.h"
 #include "gui/ZelkorApp.h"
 
 #include <wx/init.h>

@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <string>
 
-// Opens the file for reading and writing, creating it empty when it does not exist and never
-// truncating it, and reads all of it into strContent. false when it cannot be opened or read, when
+// Opens the file for reading and writing (on Windows for reading: a read-only file is read),
+// creating it empty when it does not exist and never truncating it, and reads all of it into
+// strContent. false when it cannot be opened or read, when
 // it is not a regular file (a FIFO, a device, a directory: refused before any byte is read, so
 // that nothing can hold the program up), or when it holds more than nMaxBytes.
 bool ReadOrCreateFile(const std::string& strPath, std::string& strContent, size_t nMaxBytes);
@@ -21,8 +22,9 @@ bool ReadWholeFile(const std::string& strPath, std::string& strContent);
 // Replaces the file's content with strData so that the file is never seen truncated or half
 // written: the data goes to a temporary file in the same directory, is flushed to the disk, and
 // the temporary file is renamed over the old one. An existing file keeps its permissions.
-// false (and the old file untouched) when any step fails. The temporary has no name until it is
-// complete where the file system allows it; temporaries that dead processes left next to the file
+// false (and the old file untouched) when any step fails, and on Windows for a read-only file. The temporary
+// has no name until it is complete where the file system allows it; temporaries that dead processes left next
+// to the file
 // (<name>.<pid>.<n>.tmp) are removed first. A symbolic link at strPath keeps pointing at its file,
 // which is replaced, unless bFollowLink is false: then the link itself is replaced by the new file
 // and whatever it pointed at stays untouched (for files the program makes anew, such as reports).

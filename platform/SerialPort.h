@@ -120,3 +120,12 @@ std::unique_ptr<CSerialPort> CreateSystemSerialPort();
 // The device that a port name stands for when no setting says otherwise:
 // "COM1".."COM4" → /dev/ttyS0../dev/ttyS3 on Linux; any other name is returned unchanged.
 std::string DefaultDeviceForPort(const std::string& strPortName);
+// Whether the system gives its serial ports to a group (Linux: dialout), so that a user whom a
+// port refuses gets it by joining the group; not so on Windows.
+bool PortAccessByGroup();
+
+// The device that the value of a com1..com4 settings key names. On Windows a key takes the names
+// that a port given on the command line takes: COMn for any n (then in the \\.\ form that
+// reaches n above 9), \\.\COMn, or a device path. Elsewhere the value is the device's path as
+// it stands.
+std::string DeviceForPortSetting(const std::string& strValue);

@@ -12,7 +12,7 @@ trap 'rm -rf "$tmp"' EXIT
 # to translate (OK, Help, Read, ... are the same in both languages).
 wxrc -g resources/zelkor.xrc | awk '/^#line/ { line = $0; next } /[\320\321]/ { print line; print }' \
     >"$tmp/xrc.cpp"
-find app chips cli gui hex link ops platform protocol sim -name '*.cpp' -o -name '*.h' | grep -v /tests/ | LC_ALL=C sort \
+find app chips cli gui hex link ops platform protocol sim win32 -name '*.cpp' -o -name '*.h' | grep -v /tests/ | LC_ALL=C sort \
     >"$tmp/files"
 echo "$tmp/xrc.cpp" >>"$tmp/files"
 xgettext --from-code=UTF-8 --language=C++ --keyword= --keyword=Tr --keyword=TR_NOOP --keyword=_ \

@@ -7,6 +7,7 @@
 #include "sim/Simulator.h"
 
 #include "hex/HexRecord.h"
+#include "platform/Path.h"
 
 #include <cstdio>
 #include <fstream>
@@ -41,7 +42,7 @@ bool CSimulator::SaveState(const std::string& strPath) const {
     putWord(kMetaBase + 4, m_chip.m_byStatus);
 
     const std::string strText = FormatHexImage(bytes);
-    std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+    std::ofstream file(PathFromUtf8(strPath), std::ios::binary | std::ios::trunc);
     if (!file)
         return false;
     file << strText;
@@ -49,7 +50,7 @@ bool CSimulator::SaveState(const std::string& strPath) const {
 }
 
 bool CSimulator::LoadState(const std::string& strPath) {
-    std::ifstream file(strPath, std::ios::binary);
+    std::ifstream file(PathFromUtf8(strPath), std::ios::binary);
     if (!file)
         return false;
     std::ostringstream text;

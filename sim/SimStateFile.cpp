@@ -1,5 +1,7 @@
 #include "sim/SimStateFile.h"
 
+#include "platform/Path.h"
+
 #include <filesystem>
 #include <fstream>
 #ifndef _WIN32
@@ -9,7 +11,7 @@
 bool CanUseStateFile(const std::string& strPath, std::string& strWhy) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path path = fs::u8path(strPath);
+    const fs::path path = PathFromUtf8(strPath);
     const fs::file_status status = fs::status(path, ec);
     if (fs::exists(status)) {
         // Anything else (a FIFO, a device) would hang the read or never keep the chip.

@@ -58,6 +58,23 @@ TEST_F(Ports, ResolvePortDevice) {
     EXPECT_EQ(m_dlg.ResolvePortDevice("COM2"), "/dev/pts/78");
 }
 
+// A key names a port as the command line does: on Windows COMn for any n, or \\.\COMn.
+TEST_F(Ports, PortKeysTakeThePortNamesOfTheCommandLine) {
+    WriteIni("com1=COM12\r\ncom2=\\\\.\\COM5\r\ncom3=com7\r\ncom4=COMX");
+    m_dlg.m_mapPortDevices.clear();
+#ifdef _WIN32
+    EXPECT_EQ(m_dlg.ResolvePortDevice("COM1"), "\\\\.\\COM12");
+    EXPECT_EQ(m_dlg.ResolvePortDevice("COM3"), "\\\\.\\com7");
+#else
+    // Elsewhere a value is a device path: COM12 is a file of the working folder.
+    EXPECT_EQ(m_dlg.ResolvePortDevice("COM1"), "COM12");
+    EXPECT_EQ(m_dlg.ResolvePortDevice("COM3"), "com7");
+#endif
+    EXPECT_EQ(m_dlg.ResolvePortDevice("COM2"), "\\\\.\\COM5");
+    EXPECT_EQ(m_dlg.ResolvePortDevice("COM4"), "COMX");
+    EXPECT_EQ(m_dlg.ResolvePortDevice("COM12"), DefaultDeviceForPort("COM12"));
+}
+
 // The port keys are written by hand, with whatever line ends and blanks an editor leaves.
 TEST_F(Ports, PortKeysAreReadForgivingly) {
     const struct {
@@ -157,6 +174,16 @@ TEST_F(Ports, BusyPortNamesWhatHoldsIt) {
     m_dlg.m_link.SetPortFactory([] { return nullptr; });
     m_dlg.OnCom1();
     EXPECT_EQ(m_dlg.PortFailureText(), "не открывается");
+}
+
+// A port the user may not open: the group to join where the system has one (Linux), else no hint.
+TEST_F(Ports, PermissionTextNamesTheGroupWhereThereIsOne) {
+    m_dlg.m_portFailure = EPortFailure::kPermission;
+#ifdef _WIN32
+    EXPECT_EQ(m_dlg.PortFailureText(), "нет прав доступа");
+#else
+    EXPECT_EQ(m_dlg.PortFailureText(), "нет прав доступа (нужна группа dialout)");
+#endif
 }
 
 // A serial server on the network that could not be reached, as the system's port reports it.

@@ -89,6 +89,25 @@ TEST_F(ComPortEcho, StopEndsBothThreadsAndTheClosedPortOpensAgain) {
     }
 }
 
+// The access column of zelkor-cli ports, as checked by opening each port: this prefix's other COM
+// ports lead nowhere (or to the covered terminals, which are no serial devices). (Wine does not
+// keep a held serial port from a second opener, so a busy port cannot be shown here.)
+TEST_F(ComPortEcho, PortsTellsWhichPortsOpen) {
+    const CCliResult r = RunZelkorCli({"ports"}, m_temp.Path());
+    EXPECT_EQ(r.nExit, 0) << r.strErr;
+    const std::vector<std::string> lines = SplitLines(r.strOut);
+    ASSERT_GE(lines.size(), 2u) << r.strOut;
+    EXPECT_EQ(lines[0].rfind("device ", 0), 0u) << lines[0];
+    int nOurs = 0;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::string strAccess = lines[i].substr(lines[i].find_last_of(' ') + 1);
+        const bool bOurs = lines[i].rfind(m_strPort + " ", 0) == 0;
+        nOurs += bOurs ? 1 : 0;
+        EXPECT_EQ(strAccess, bOurs ? "yes" : "no") << lines[i];
+    }
+    EXPECT_EQ(nOurs, 1) << r.strOut;
+}
+
 TEST_F(ComPortVanish, DeviceGoneEndsInTimeOutsWithoutSpinningAndTheStopStillEnds) {
     ASSERT_TRUE(m_dlg.StartThreads(DefaultDeviceForPort(m_strPort)));
     Send({1, 2, 3});

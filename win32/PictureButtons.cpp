@@ -59,6 +59,13 @@ void CZelkorWin::OnDrawItem(const DRAWITEMSTRUCT& item) {
     BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, bm.bmWidth, bm.bmHeight, hMem, 0, 0, SRCCOPY);
     SelectObject(hMem, hOld);
     DeleteDC(hMem);
+    // The keyboard focus shows as the system's dotted rectangle inside the picture's frame, unless
+    // the system hides the keyboard cues (no key pressed yet).
+    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
+        RECT rcFocus = item.rcItem;
+        InflateRect(&rcFocus, -3, -3);
+        DrawFocusRect(item.hDC, &rcFocus);
+    }
 }
 
 void CZelkorWin::OnSetCursor(HWND hUnder) {

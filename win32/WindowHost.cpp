@@ -3,6 +3,7 @@
 #include "win32/ZelkorWin.h"
 
 #include "app/ControlIds.h"
+#include "app/Translate.h"
 #include "ops/EraseOptionsDlg.h"
 #include "ops/SpiStatusDlg.h"
 #include "platform/win32/Text.h"
@@ -14,8 +15,26 @@
 #include <shellapi.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
+
+const char kHelpMissing[] = TR_NOOP("Не найдена страница справки:");
+const char kHelpNotOpened[] = TR_NOOP("Не открывается страница справки:");
+
+// The system's text of an error, without its line end; empty when it has none.
+std::string SystemErrorText(DWORD dwError) {
+    wchar_t* pszText = nullptr;
+    const DWORD dwLen = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                           FORMAT_MESSAGE_IGNORE_INSERTS,
+                                       nullptr, dwError, 0, reinterpret_cast<wchar_t*>(&pszText), 0, nullptr);
+    std::wstring wstr = dwLen && pszText ? std::wstring(pszText, dwLen) : std::wstring();
+    if (pszText)
+        LocalFree(pszText);
+    while (!wstr.empty() && (wstr.back() == L'\r' || wstr.back() == L'\n' || wstr.back() == L' '))
+        wstr.pop_back();
+    return Utf8FromWide(wstr);
+}
 
 struct CSmallDialogState {
     CZelkorWin* pWindow;
@@ -31,6 +50,7 @@ INT_PTR CALLBACK SmallDialogProc(HWND hDlg, UINT nMsg, WPARAM wParam, LPARAM lPa
     case WM_INITDIALOG:
         SetWindowLongPtrW(hDlg, DWLP_USER, lParam);
         pState = reinterpret_cast<CSmallDialogState*>(lParam);
+        TranslateChildTexts(hDlg);
         // Every showing starts with all boxes clear.
         for (int i = 0; i < pState->nCount; ++i)
             CheckDlgButton(hDlg, pState->pIds[i], BST_UNCHECKED);
@@ -70,17 +90,32 @@ UINT MessageBoxStyle(unsigned nType) {
     return nStyle;
 }
 
+// The running program's file, whatever the length of its path.
+std::wstring ProgramFilePath() {
+    std::wstring wstr(260, L'\0');
+    for (;;) {
+        const DWORD dwGot = GetModuleFileNameW(nullptr, wstr.data(), static_cast<DWORD>(wstr.size()));
+        if (dwGot == 0)
+            return std::wstring();
+        if (dwGot < wstr.size()) {
+            wstr.resize(dwGot);
+            return wstr;
+        }
+        if (wstr.size() >= 32768)
+            return std::wstring();
+        wstr.resize(wstr.size() * 2);
+    }
+}
+
 std::wstring ProgramCaption() {
-    wchar_t szPath[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, szPath, MAX_PATH);
-    std::wstring wstr = szPath;
+    std::wstring wstr = ProgramFilePath();
     const size_t nSlash = wstr.find_last_of(L"\\/");
     if (nSlash != std::wstring::npos)
         wstr.erase(0, nSlash + 1);
     const size_t nDot = wstr.rfind(L'.');
     if (nDot != std::wstring::npos && nDot > 0)
         wstr.erase(nDot);
-    return wstr;
+    return wstr.empty() ? std::wstring(L"zelkor") : wstr;
 }
 
 int CZelkorWin::ShowModalCounted(const std::function<int()>& fnShow) {
@@ -102,15 +137,34 @@ void CZelkorWin::ShowAbout() {
     RunSmallDialog(IDD_ABOUTBOX, &SmallDialogProc, reinterpret_cast<LPARAM>(&state));
 }
 
-void CZelkorWin::ShowHelp() {
-    // The help page lies next to the program.
-    wchar_t szPath[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, szPath, MAX_PATH);
-    std::wstring wstrPage = szPath;
+std::wstring CZelkorWin::HelpPagePath() const {
+    // The help page lies next to the program, in the language of the window's texts.
+    std::wstring wstrPage = ProgramFilePath();
     const size_t nSlash = wstrPage.find_last_of(L"\\/");
     wstrPage.erase(nSlash == std::wstring::npos ? 0 : nSlash + 1);
-    wstrPage += L"zelkor_ru.html";
-    ShellExecuteW(m_hWnd, L"open", wstrPage.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return wstrPage + (CurrentLanguage() == kLangEnglish ? L"zelkor_en.html" : L"zelkor_ru.html");
+}
+
+void CZelkorWin::ShowHelp() {
+    const std::wstring wstrPage = HelpPagePath();
+    const DWORD dwAttributes = GetFileAttributesW(wstrPage.c_str());
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        ShowMessageBox(std::string(Tr(kHelpMissing)) + "\n" + Utf8FromWide(wstrPage), kBoxOk);
+        return;
+    }
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.hwnd = m_hWnd;
+    info.lpVerb = L"open";
+    info.lpFile = wstrPage.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&info)) {
+        const std::string strReason = SystemErrorText(GetLastError());
+        ShowMessageBox(std::string(Tr(kHelpNotOpened)) + "\n" + Utf8FromWide(wstrPage) +
+                           (strReason.empty() ? "" : "\n" + strReason),
+                       kBoxOk);
+    }
 }
 
 int CZelkorWin::ShowMessageBox(const std::string& strText, unsigned nType) {
@@ -208,18 +262,19 @@ bool CZelkorWin::ChooseFile(const std::string& strFilterText, const std::string&
     wstrFilter += L'\0';
     wstrFilter += WideFromUtf8(strPattern);
     wstrFilter += L'\0';
-    wchar_t szFile[MAX_PATH] = {};
+    // Room for a long path (up to the 32 767 characters of the \\?\ form).
+    std::vector<wchar_t> file(32768, L'\0');
     OPENFILENAMEW ofn = {};
     ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = m_hWnd;
     ofn.lpstrFilter = wstrFilter.c_str();
     ofn.nFilterIndex = 1;
-    ofn.lpstrFile = szFile;
-    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
     ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER;
     if (!ShowModalCounted([&] { return static_cast<int>(GetOpenFileNameW(&ofn)); }))
         return false;
-    strPath = Utf8FromWide(szFile);
+    strPath = Utf8FromWide(file.data());
     return true;
 }
 

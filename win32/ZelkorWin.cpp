@@ -97,11 +97,14 @@ bool CZelkorWin::Create() {
     return m_hWnd != nullptr;
 }
 
-void CZelkorWin::StartUp() {
+void CZelkorWin::StartUp(const std::string& strHexFile) {
     // The start-up may wait for the user (a message box): a close request meanwhile waits for it.
     ++m_nBusy;
     m_pEngine->OnInitDialog();
     EndBusy();
+    if (!strHexFile.empty())
+        SetControlText(IDC_HEX_EDIT, strHexFile);
+    RefreshPortToolTips();
     ShowWindow(m_hWnd, SW_SHOW);
     UpdateWindow(m_hWnd);
     if (m_bCloseRequested) {
@@ -185,6 +188,7 @@ INT_PTR CZelkorWin::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CZelkorWin::OnInitDialog() {
+    TranslateChildTexts(m_hWnd);
     if (HMENU hMenu = GetSystemMenu(m_hWnd, FALSE)) {
         wchar_t szAbout[64] = {};
         if (LoadStringW(Instance(), IDS_ABOUTBOX, szAbout, 64) > 0) {
@@ -222,8 +226,10 @@ void CZelkorWin::OnInitDialog() {
 
     m_hToolTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
                                  CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, Instance(), nullptr);
+    // Wide enough for a device path; a tip's line breaks break its lines.
+    SendMessageW(m_hToolTip, TTM_SETMAXTIPWIDTH, 0, 480);
     auto addToolTip = [this](int nId, const char* pszText) {
-        std::wstring wstrText = WideFromUtf8(pszText);
+        std::wstring wstrText = WideFromUtf8(Tr(pszText));
         TOOLINFOW info = {};
         info.cbSize = sizeof(info);
         info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -236,7 +242,30 @@ void CZelkorWin::OnInitDialog() {
         addToolTip(row.nControlId, row.pszToolTip);
     for (const auto& t : kToolTips)
         addToolTip(t.nId, t.pszText);
+    // The port buttons' tips name their devices (RefreshPortToolTips).
+    for (int nId = IDC_COM1; nId <= IDC_COM4; ++nId)
+        addToolTip(nId, "COM");
     SendMessageW(m_hToolTip, TTM_ACTIVATE, TRUE, 0);
+}
+
+void CZelkorWin::RefreshPortToolTips() {
+    for (int nPort = 1; nPort <= 4; ++nPort) {
+        const std::string strPort = "COM" + std::to_string(nPort);
+        std::string strBadKey;
+        const std::string strDevice = m_pEngine->ResolvePortDevice(strPort, &strBadKey);
+        std::string strTip = strDevice.empty()
+                                 ? Tr("Устройство не задано: ключ com") + std::to_string(nPort) + Tr(" пуст")
+                                 : Tr("Устройство: ") + strDevice;
+        if (m_pEngine->m_portFailure != EPortFailure::kNone && m_pEngine->m_strPortFailurePort == strPort)
+            strTip += Tr("\nНе открылся: ") + m_pEngine->PortFailureText();
+        std::wstring wstrTip = WideFromUtf8(strTip);
+        TOOLINFOW info = {};
+        info.cbSize = sizeof(info);
+        info.hwnd = m_hWnd;
+        info.uId = reinterpret_cast<UINT_PTR>(Control(IDC_COM1 + nPort - 1));
+        info.lpszText = wstrTip.data();
+        SendMessageW(m_hToolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+    }
 }
 
 void CZelkorWin::OnCommand(int nId, int nCode) {
@@ -267,6 +296,8 @@ void CZelkorWin::OnCommand(int nId, int nCode) {
     for (const auto& button : kButtonHandlers)
         if (button.nId == nId)
             Run(button.pfn);
+    if (nId >= IDC_COM1 && nId <= IDC_COM4)
+        RefreshPortToolTips();
 }
 
 void CZelkorWin::Run(Handler pfn) {

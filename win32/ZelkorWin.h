@@ -24,8 +24,9 @@ public:
     // Creates the window from its template (hidden); nothing runs yet. false when it cannot.
     bool Create();
     // Start-up of the engine (COM1, the saved chip and HEX path), then the window shows. Set
-    // m_szAppDir and m_mapPortDevices of Engine() before.
-    void StartUp();
+    // m_szAppDir and m_mapPortDevices of Engine() before. A HEX file given (zelkor.exe FILE.hex)
+    // takes the place of the saved path in the HEX field.
+    void StartUp(const std::string& strHexFile = std::string());
     // The message loop until the window has ended; the exit code.
     int RunMessageLoop();
     HWND Window() const { return m_hWnd; }
@@ -70,10 +71,16 @@ public:
     // The status text control (hidden while the status area is empty).
     HWND StatusText() const { return m_hStatusText; }
     HWND ToolTip() const { return m_hToolTip; }
+    // The port buttons' tool tips: the device each port stands for, and why the port picked last
+    // did not open.
+    void RefreshPortToolTips();
     // The hover effect for the window under the cursor.
     void OnSetCursor(HWND hUnder);
     void ShowAbout();
+    // Opens the help page next to the program; a box with the reason when it is missing or the
+    // system cannot open it.
     void ShowHelp();
+    std::wstring HelpPagePath() const;
     // Runs a small dialog of zelkor.rc modally over the window; its result.
     INT_PTR RunSmallDialog(int nTemplateId, DLGPROC pfnProc, LPARAM lParam);
     // The message that the engine's interrupt event was signalled.

@@ -1,5 +1,8 @@
 // zelkor.exe: the Zelkor host's window on Windows.
-//   zelkor.exe [--simulate [--sim-state FILE]]
+//   zelkor.exe [--simulate [--sim-state FILE]] [--lang en|ru] [FILE.hex]   (--help, --version)
+#include "app/Translate.h"
+#include "app/WindowCommandLine.h"
+#include "platform/Path.h"
 #include "platform/win32/Text.h"
 #include "sim/SimDirectPort.h"
 #include "sim/SimStateFile.h"
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,18 +27,22 @@ std::unique_ptr<CSerialPort> CreateSimPort() {
     return std::make_unique<CSimDirectPort>(*g_pSim, true);
 }
 
-// To the console the program was started from, if any; else in a box.
-void ReportError(const std::string& strText) {
-    const std::string strLine = "zelkor: " + strText + "\n";
-    HANDLE hErr = GetStdHandle(STD_ERROR_HANDLE);
+// To the console the program was started from, if any (standard error, or standard output for
+// what was asked for); else in a box.
+void Tell(const std::string& strText, bool bError) {
+    const std::string strLine = bError ? "zelkor: " + strText + "\n" : strText;
+    HANDLE hOut = GetStdHandle(bError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     DWORD dwWritten = 0;
-    if (hErr && hErr != INVALID_HANDLE_VALUE &&
-        WriteFile(hErr, strLine.data(), static_cast<DWORD>(strLine.size()), &dwWritten, nullptr))
+    if (hOut && hOut != INVALID_HANDLE_VALUE &&
+        WriteFile(hOut, strLine.data(), static_cast<DWORD>(strLine.size()), &dwWritten, nullptr))
         return;
-    MessageBoxW(nullptr, WideFromUtf8(strText).c_str(), ProgramCaption().c_str(), MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxW(nullptr, WideFromUtf8(strText).c_str(), ProgramCaption().c_str(),
+                MB_OK | (bError ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
 }
 
-const char kUsage[] = "usage: zelkor [--simulate [--sim-state FILE]]";
+void ReportError(const std::string& strText) {
+    Tell(strText, true);
+}
 
 } // namespace
 
@@ -44,32 +52,30 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     int nArgs = 0;
     LPWSTR* ppArgs = CommandLineToArgvW(GetCommandLineW(), &nArgs);
-    bool bSimulate = false;
-    std::string strSimState;
-    bool bStateGiven = false;
-    for (int i = 1; i < nArgs; ++i) {
-        const std::string strArg = Utf8FromWide(ppArgs[i]);
-        if (strArg == "--simulate") {
-            bSimulate = true;
-        } else if (strArg == "--sim-state" && i + 1 < nArgs) {
-            strSimState = Utf8FromWide(ppArgs[++i]);
-            bStateGiven = true;
-        } else if (strArg.rfind("--sim-state=", 0) == 0) {
-            strSimState = strArg.substr(12);
-            bStateGiven = true;
-        } else if (strArg == "-h" || strArg == "--help") {
-            ReportError(kUsage);
-            return 0;
-        } else {
-            ReportError("unknown option '" + strArg + "'\n" + kUsage);
-            return 2;
-        }
-    }
+    std::vector<std::string> args;
+    for (int i = 1; i < nArgs; ++i)
+        args.push_back(Utf8FromWide(ppArgs[i]));
     LocalFree(ppArgs);
-    if (bStateGiven && !bSimulate) {
-        ReportError("--sim-state needs --simulate");
+    CGuiOptions options;
+    std::string strError;
+    if (!ParseGuiCommandLine(args, options, strError)) {
+        ReportError(strError + " (see zelkor --help)");
         return 2;
     }
+    if (options.bHelp) {
+        Tell(GuiUsage(), false);
+        return 0;
+    }
+    if (options.bVersion) {
+        Tell(std::string("zelkor ") + ZELKOR_VERSION + "\n", false);
+        return 0;
+    }
+    // The texts in the language asked for, else the desktop's.
+    const std::string strLang = options.strLang.empty() ? LanguageOfEnvironment() : options.strLang;
+    if (!UseLanguage(strLang) && !options.strLang.empty())
+        ReportError("no catalogue of the English texts (zelkor.mo) found: texts stay Russian");
+    const bool bSimulate = options.bSimulate;
+    const std::string strSimState = options.strSimState;
 
     CSimulator sim;
     if (bSimulate) {
@@ -80,7 +86,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             ReportError("cannot use the simulator state " + strSimState + ": " + strWhy);
             return 1;
         }
-        if (!strSimState.empty() && std::filesystem::exists(std::filesystem::u8path(strSimState), ec) &&
+        if (!strSimState.empty() && std::filesystem::exists(PathFromUtf8(strSimState), ec) &&
             !sim.LoadState(strSimState)) {
             ReportError("cannot read the simulator state " + strSimState);
             return 1;
@@ -107,6 +113,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         };
     }
     window.WatchConsole();
-    window.StartUp();
+    window.StartUp(HexFileArgument(options.strHexFile));
     return window.RunMessageLoop();
 }

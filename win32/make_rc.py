@@ -4,7 +4,8 @@
 make_rc.py XRC CONTROL_IDS PICTURE_DIR OUT_DIR
 
 Writes into OUT_DIR: zelkor.rc (the dialogs 100, 102, 170 and 179 in dialog units, the button
-bitmaps, the icon, the About string and the manifest that selects the common controls 6),
+bitmaps, the icon, the About string and the manifest: the common controls 6, per-monitor DPI
+awareness (v2), long paths, Windows 10 and 11),
 the bitmaps and the icon it names, ComboItems.inc, the combo boxes' items as a C++ table, and
 Layout.inc, the control rectangles as a C++ table for the program's tests. Any control whose name has no id fails the build, so that the two
 layouts cannot drift apart unnoticed.
@@ -41,6 +42,19 @@ MANIFEST = '''<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
                         processorArchitecture="*" publicKeyToken="6595b64144ccf1df" language="*"/>
     </dependentAssembly>
   </dependency>
+  <compatibility xmlns="urn:schemas-microsoft-com:compatibility.v1">
+    <application>
+      <!-- Windows 10 and 11 -->
+      <supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>
+    </application>
+  </compatibility>
+  <application xmlns="urn:schemas-microsoft-com:asm.v3">
+    <windowsSettings>
+      <dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>
+      <dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness>
+      <longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>
+    </windowsSettings>
+  </application>
 </assembly>
 '''
 

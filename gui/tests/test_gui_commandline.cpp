@@ -3,7 +3,7 @@
 #include "GuiFixture.h"
 
 #include "app/ControlIds.h"
-#include "gui/CommandLine.h"
+#include "app/WindowCommandLine.h"
 #include "gui/ZelkorApp.h"
 #include "support/PtyPair.h"
 

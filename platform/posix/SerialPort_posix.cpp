@@ -331,3 +331,11 @@ std::string DefaultDeviceForPort(const std::string& strPortName) {
         return "/dev/ttyS" + std::string(1, static_cast<char>(strPortName[3] - 1));
     return strPortName;
 }
+
+std::string DeviceForPortSetting(const std::string& strValue) {
+    return strValue;
+}
+
+bool PortAccessByGroup() {
+    return true;
+}

@@ -8,13 +8,15 @@
 #include <cstring>
 
 // The read-only view is a private copy of the text taken at the open: a mapping would follow the
-// file, and while the file is open here nobody may write it, so the copy is taken at once and the
-// file let go. HEX files are small.
+// file, so the copy is taken at once and the file let go. HEX files are small. The file is shared
+// for reading, writing and deleting: an editor or a build that holds it open does not make it
+// unreadable (while the view exists the file cannot be cut shorter under it).
 bool CFileMapping::OpenReadOnly(const std::string& strPath, size_t nMaxSize) {
     Unmap();
     m_bTooLarge = false;
-    HANDLE hFile = CreateFileW(WideFromUtf8(strPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE hFile = CreateFileW(WideFromUtf8(strPath).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE)
         return false;
     LARGE_INTEGER size{};

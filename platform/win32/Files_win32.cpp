@@ -69,8 +69,11 @@ void RemoveStaleTemporaries(const std::wstring& wstrPath) {
 // device is refused before a byte is read, so that nothing can hold the program up.
 bool ReadRegular(const std::string& strPath, DWORD dwAccess, DWORD dwDisposition, size_t nMaxBytes,
                  std::string& strContent) {
-    HANDLE hFile = CreateFileW(WideFromUtf8(strPath).c_str(), dwAccess, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, dwDisposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared every way: an editor that has the file open does not make it unreadable, nor does this
+    // read keep a replace from renaming a new file over it.
+    HANDLE hFile = CreateFileW(WideFromUtf8(strPath).c_str(), dwAccess,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, dwDisposition,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE)
         return false;
     LARGE_INTEGER size{};
@@ -98,8 +101,10 @@ bool ReadRegular(const std::string& strPath, DWORD dwAccess, DWORD dwDisposition
 
 } // namespace
 
+// Read access is enough: the file is only ever written by a replace (WriteFileAtomically), so a
+// file the user made read-only is still read.
 bool ReadOrCreateFile(const std::string& strPath, std::string& strContent, size_t nMaxBytes) {
-    return ReadRegular(strPath, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, nMaxBytes, strContent);
+    return ReadRegular(strPath, GENERIC_READ, OPEN_ALWAYS, nMaxBytes, strContent);
 }
 
 bool ReadRegularFile(const std::string& strPath, std::string& strContent, size_t nMaxBytes) {
@@ -115,6 +120,12 @@ bool PathIsMissing(const std::string& strPath) {
 
 bool WriteFileAtomically(const std::string& strPath, const std::string& strData, bool bFollowLink) {
     const std::wstring wstrPath = WideFromUtf8(strPath);
+    // A file the user made read-only is not replaced, as Windows itself refuses to rename over
+    // one (Wine would).
+    const DWORD dwOld = GetFileAttributesW(wstrPath.c_str());
+    if (dwOld != INVALID_FILE_ATTRIBUTES && (dwOld & FILE_ATTRIBUTE_READONLY) != 0 &&
+        (bFollowLink || (dwOld & FILE_ATTRIBUTE_REPARSE_POINT) == 0))
+        return false;
     RemoveStaleTemporaries(wstrPath);
     std::wstring wstrTemp;
     HANDLE hTemp = INVALID_HANDLE_VALUE;

@@ -21,6 +21,30 @@ constexpr DWORD kWriteTimeoutPerByteMs = 1;
 constexpr DWORD kWaitingReadMs = 250;
 constexpr DWORD kPollMs = 4;
 
+// Why CreateFile did not open the device. A COM port that another program has open answers
+// "access denied" (ports are opened without sharing), so that error means busy here.
+EPortFailure FailureOfOpenError(DWORD dwError) {
+    switch (dwError) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_BAD_UNIT:
+        return EPortFailure::kNotFound;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_BUSY:
+        return EPortFailure::kBusy;
+    case ERROR_PRIVILEGE_NOT_HELD:
+        return EPortFailure::kPermission;
+    default:
+        return EPortFailure::kOther;
+    }
+}
+
 class CWin32SerialPort : public CSerialPort {
 public:
     CWin32SerialPort() {
@@ -38,18 +62,22 @@ public:
 
     bool Open(const std::string& strDevice) override {
         Close();
+        m_lastFailure = EPortFailure::kOther;
         if (!m_hClosed || !m_hWaitDone || !m_hReadDone || !m_hWriteDone)
             return false;
         // No sharing: a port that another program holds does not open.
         HANDLE h = CreateFileW(WideFromUtf8(strDevice).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-        if (h == INVALID_HANDLE_VALUE)
+        if (h == INVALID_HANDLE_VALUE) {
+            m_lastFailure = FailureOfOpenError(GetLastError());
             return false;
+        }
         // Whatever does not take a line setting is no serial port.
         DCB dcb{};
         dcb.DCBlength = sizeof dcb;
         if (!GetCommState(h, &dcb) || !BuildCommDCBW(L"baud=19200 parity=N data=8 stop=1", &dcb)) {
             CloseHandle(h);
+            m_lastFailure = EPortFailure::kNotSerial;
             return false;
         }
         dcb.fBinary = TRUE;
@@ -81,10 +109,12 @@ public:
         m_nBuffered = 0;
         m_nBufferPos = 0;
         m_hPort.store(h);
+        m_lastFailure = EPortFailure::kNone;
         return true;
     }
 
     bool IsOpen() const override { return m_hPort.load() != INVALID_HANDLE_VALUE; }
+    EPortFailure LastFailure() const override { return m_lastFailure; }
 
     void SetBreak() override {
         HANDLE h = m_hPort.load();
@@ -299,6 +329,7 @@ private:
         return kReceived; // nothing yet: the caller looks again
     }
 
+    EPortFailure m_lastFailure = EPortFailure::kNone;
     std::atomic<HANDLE> m_hPort{INVALID_HANDLE_VALUE};
     HANDLE m_hClosed = nullptr;
     HANDLE m_hWaitDone = nullptr;
@@ -334,4 +365,12 @@ std::string DefaultDeviceForPort(const std::string& strPortName) {
             return "\\\\.\\" + strPortName;
     }
     return strPortName;
+}
+
+std::string DeviceForPortSetting(const std::string& strValue) {
+    return DefaultDeviceForPort(strValue);
+}
+
+bool PortAccessByGroup() {
+    return false;
 }

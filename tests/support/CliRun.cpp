@@ -1,5 +1,7 @@
 #include "support/CliRun.h"
 
+#include "platform/Path.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,7 +19,7 @@
 namespace {
 
 std::string ReadFile(const std::string& strPath) {
-    std::ifstream in(strPath, std::ios::binary);
+    std::ifstream in(PathFromUtf8(strPath), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -86,13 +88,19 @@ LanguageVariables(const std::vector<std::string>& languageEnv, std::vector<std::
 
 CCliResult RunZelkorCli(const std::vector<std::string>& args, const std::string& strDir,
                         const std::vector<std::string>& languageEnv, unsigned nTimeLimitSeconds) {
+    return RunProgram(ZELKOR_CLI_PATH, args, strDir, languageEnv, nTimeLimitSeconds);
+}
+
+CCliResult RunProgram(const std::string& strProgram, const std::vector<std::string>& args,
+                      const std::string& strDir, const std::vector<std::string>& languageEnv,
+                      unsigned nTimeLimitSeconds) {
     std::vector<std::string> values;
     const auto vars = LanguageVariables(languageEnv, values);
     CCliResult result;
     const std::string strOutPath = strDir + "/.cli-stdout";
     const std::string strErrPath = strDir + "/.cli-stderr";
 #ifdef _WIN32
-    std::vector<std::string> argv = {ZELKOR_CLI_PATH};
+    std::vector<std::string> argv = {strProgram};
     argv.insert(argv.end(), args.begin(), args.end());
     // The child takes this process's environment: set for it, then put back.
     std::vector<std::pair<std::wstring, std::wstring>> saved;
@@ -107,7 +115,7 @@ CCliResult RunZelkorCli(const std::vector<std::string>& args, const std::string&
     for (const auto& var : saved)
         SetEnvironmentVariableW(var.first.c_str(), var.second.empty() ? nullptr : var.second.c_str());
 #else
-    std::vector<std::string> argv = {ZELKOR_CLI_PATH};
+    std::vector<std::string> argv = {strProgram};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& str : argv)
@@ -154,8 +162,8 @@ CCliResult RunZelkorCli(const std::vector<std::string>& args, const std::string&
     result.strOut = ReadFile(strOutPath);
     result.strErr = ReadFile(strErrPath);
     std::error_code ec;
-    std::filesystem::remove(strOutPath, ec);
-    std::filesystem::remove(strErrPath, ec);
+    std::filesystem::remove(PathFromUtf8(strOutPath), ec);
+    std::filesystem::remove(PathFromUtf8(strErrPath), ec);
     return result;
 }
 

@@ -16,5 +16,10 @@ struct CCliResult {
 CCliResult RunZelkorCli(const std::vector<std::string>& args, const std::string& strDir,
                         const std::vector<std::string>& languageEnv = {}, unsigned nTimeLimitSeconds = 0);
 
+// The same for another program of the build (its path).
+CCliResult RunProgram(const std::string& strProgram, const std::vector<std::string>& args,
+                      const std::string& strDir, const std::vector<std::string>& languageEnv = {},
+                      unsigned nTimeLimitSeconds = 0);
+
 // The lines of a text, without their line ends.
 std::vector<std::string> SplitLines(const std::string& strText);

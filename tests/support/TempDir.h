@@ -7,6 +7,8 @@
 //   std::ofstream(m_temp / "Zelkor.ini") << "ptype=084";
 #pragma once
 
+#include "platform/Path.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -77,9 +79,3 @@ private:
 #endif
     std::string m_strPath;
 };
-
-// A path given in UTF-8, as the system keeps its paths, for the standard library's file calls,
-// which take a narrow name in the ANSI code page on Windows.
-inline std::filesystem::path PathFromUtf8(const std::string& str) {
-    return std::filesystem::path(std::u8string(str.begin(), str.end()));
-}

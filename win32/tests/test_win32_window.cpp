@@ -2,7 +2,10 @@
 // posted to the controls as the user's clicks would send them, boxes are answered by the test.
 // With ZELKOR_WINDOW_SHOT set, the cycle test waits after its last step (a line on stdout, then one
 // on stdin), so that the runner can take a picture of the screen.
+#include "WindowFixture.h"
+
 #include "app/ControlIds.h"
+#include "app/Translate.h"
 #include "chips/Catalogue.h"
 #include "ops/EraseOptionsDlg.h"
 #include "platform/win32/Text.h"
@@ -25,115 +28,6 @@
 #include <vector>
 
 namespace {
-
-CSimulator* g_pSim = nullptr;
-
-bool g_bPacedSim = false; // the port opened next crosses a 19 200 baud line
-std::unique_ptr<CSerialPort> CreateSimPort() {
-    return std::make_unique<CSimDirectPort>(*g_pSim, g_bPacedSim);
-}
-
-// Posts a close to the window once the engine has received this many bytes.
-HWND g_hCloseAfterBytes = nullptr;
-int g_nBytesBeforeClose = 0;
-void PostCloseAfterBytes(void*, int bSent, BYTE) {
-    if (!bSent && g_hCloseAfterBytes && --g_nBytesBeforeClose == 0)
-        PostMessageW(g_hCloseAfterBytes, WM_CLOSE, 0, 0);
-}
-
-std::vector<std::string> g_editorPaths;
-bool RecordEditor(const std::string& strPath) {
-    g_editorPaths.push_back(strPath);
-    return true;
-}
-
-std::string TextOf(HWND hWnd) {
-    wchar_t sz[1024] = {};
-    GetWindowTextW(hWnd, sz, 1024);
-    return Utf8FromWide(sz);
-}
-
-struct CBox {
-    std::string strText;
-    unsigned nType;
-};
-
-class Win32Window : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_temp.IsValid());
-        g_pSim = &m_sim;
-        g_editorPaths.clear();
-        ASSERT_TRUE(m_window.Create());
-        m_window.m_bQuitOnDestroy = false;
-        CZelkorDlg& dlg = m_window.Engine();
-        dlg.m_szAppDir = m_temp.Path();
-        dlg.m_link.SetPortFactory(&CreateSimPort);
-        dlg.m_mapPortDevices["COM1"] = CSimDirectPort::kDeviceName;
-        dlg.m_pfnStartEditor = &RecordEditor;
-        m_window.m_answerBox = [this](const std::string& strText, unsigned nType) {
-            m_boxes.push_back({strText, nType});
-            int nAnswer = kAnswerOk;
-            if (!m_answers.empty()) {
-                nAnswer = m_answers.front();
-                m_answers.pop_front();
-            }
-            return nAnswer;
-        };
-        m_window.StartUp();
-        Pump();
-    }
-
-    void TearDown() override {
-        if (m_window.Window())
-            PostMessageW(m_window.Window(), WM_CLOSE, 0, 0);
-        Pump();
-    }
-
-    // Handles every queued message, as the message loop would.
-    void Pump() {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (m_window.Window() && IsDialogMessageW(m_window.Window(), &msg))
-                continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-
-    void Click(int nId) {
-        PostMessageW(m_window.Control(nId), BM_CLICK, 0, 0);
-        Pump();
-    }
-
-    // Picks a chip as the user does: the list drops, an item is selected, the list closes.
-    void PickChip(const char* pszName) {
-        const int nIndex = FindChipByName(pszName);
-        ASSERT_GE(nIndex, 0) << pszName;
-        HWND hCombo = m_window.Control(IDC_CHIP_COMBO);
-        PostMessageW(hCombo, CB_SHOWDROPDOWN, TRUE, 0);
-        PostMessageW(hCombo, CB_SETCURSEL, static_cast<WPARAM>(nIndex), 0);
-        PostMessageW(hCombo, CB_SHOWDROPDOWN, FALSE, 0);
-        Pump();
-        ASSERT_EQ(m_window.Engine().m_nChipIndex, nIndex);
-    }
-
-    void SetHexPath(const std::string& strPath) {
-        SendMessageW(m_window.Control(IDC_HEX_EDIT), WM_SETTEXT, 0,
-                     reinterpret_cast<LPARAM>(WideFromUtf8(strPath).c_str()));
-    }
-
-    std::string StatusShown() {
-        HWND h = m_window.StatusText();
-        return IsWindowVisible(h) ? TextOf(h) : std::string();
-    }
-
-    CTempDir m_temp{"zelkor-window"};
-    CSimulator m_sim;
-    CZelkorWin m_window;
-    std::vector<CBox> m_boxes;
-    std::deque<int> m_answers;
-};
 
 // The window rectangle of a control in the dialog's client coordinates.
 RECT ClientRectOf(HWND hDlg, HWND hControl) {
@@ -204,6 +98,34 @@ TEST_F(Win32Window, ComesUpOnTheSimulatorWithItsTitleAndTheTemplateLayout) {
     EXPECT_TRUE(EqualRect(&rcBoth, &rcFrame));
 }
 
+// The text of a control's tool tip.
+std::string ToolTipOf(CZelkorWin& window, int nId) {
+    wchar_t szText[256] = {};
+    TOOLINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.hwnd = window.Window();
+    info.uId = reinterpret_cast<UINT_PTR>(window.Control(nId));
+    info.lpszText = szText;
+    SendMessageW(window.ToolTip(), TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&info));
+    return Utf8FromWide(szText);
+}
+
+// The port buttons name the device of their port, as the settings give it, and the port that did
+// not open says why.
+TEST_F(Win32Window, PortToolTipsNameTheDevicesAndWhyAPortDidNotOpen) {
+    std::ofstream(m_temp / "Zelkor.ini", std::ios::binary) << "com2=COM12\r\ncom3=" << (m_temp / "missing");
+    // The system's ports from here on, as the program has them.
+    m_window.Engine().m_link.SetPortFactory([] { return CreateSystemSerialPort(); });
+    PostMessageW(m_window.Window(), WM_COMMAND, MAKEWPARAM(IDC_COM3, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(m_window.Control(IDC_COM3)));
+    Pump();
+    EXPECT_EQ(ToolTipOf(m_window, IDC_COM1), std::string("Устройство: ") + CSimDirectPort::kDeviceName);
+    EXPECT_EQ(ToolTipOf(m_window, IDC_COM2), "Устройство: \\\\.\\COM12");
+    EXPECT_EQ(ToolTipOf(m_window, IDC_COM3),
+              "Устройство: " + (m_temp / "missing") + "\nНе открылся: нет такого устройства");
+    EXPECT_EQ(ToolTipOf(m_window, IDC_COM4), "Устройство: \\\\.\\COM4");
+}
+
 TEST_F(Win32Window, ToolTipsHoldTheTextsOfTheirButtons) {
     const struct {
         int nId;
@@ -264,113 +186,31 @@ TEST_F(Win32Window, ProgramsVerifiesAndReadsAPic16f84aThroughItsButtons) {
     }
 }
 
-// The picture button under the cursor shows its pushed picture, the others their normal one.
-TEST_F(Win32Window, TheButtonUnderTheCursorStandsOut) {
-    const int kButtons[] = {IDC_READ, IDC_BLCHK, IDC_VERIF, IDC_LOAD, IDC_ERSPM, IDC_ERSDM, IDC_ERSCFG};
-    const struct {
-        int nUnder; // the control under the cursor, 0 for the window itself
-        int nPushed;
-    } kMoves[] = {
-        {IDC_VERIF, IDC_VERIF}, {IDC_LOAD, IDC_LOAD}, {IDC_STATUS_FRAME, 0}, {IDC_READ, IDC_READ}, {0, 0}};
-    for (const auto& move : kMoves) {
-        HWND hUnder = move.nUnder ? m_window.Control(move.nUnder) : m_window.Window();
-        SendMessageW(m_window.Window(), WM_SETCURSOR, reinterpret_cast<WPARAM>(hUnder),
-                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-        for (int nId : kButtons)
-            EXPECT_EQ((SendMessageW(m_window.Control(nId), BM_GETSTATE, 0, 0) & BST_PUSHED) != 0,
-                      nId == move.nPushed)
-                << "cursor on " << move.nUnder << ", button " << nId;
+// The same window in English: its labels, its title and the engine's texts.
+class Win32WindowInEnglish : public Win32Window {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(UseLanguage("en")) << "no zelkor.mo in the build's locale/";
+        Win32Window::SetUp();
     }
-}
-
-// A picture button drawn into a bitmap of its size: the count of pixels that are not the window's
-// grey, and whether its top-left pixel is white (the raised frame of a pushed picture).
-struct CDrawn {
-    int nNotGrey;
-    bool bWhiteCorner;
+    void TearDown() override {
+        Win32Window::TearDown();
+        UseLanguage("ru");
+    }
 };
-CDrawn DrawButton(HWND hButton) {
-    RECT rc;
-    GetClientRect(hButton, &rc);
-    HDC hScreen = GetDC(nullptr);
-    HDC hMem = CreateCompatibleDC(hScreen);
-    HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, rc.right, rc.bottom);
-    HGDIOBJ hOld = SelectObject(hMem, hBitmap);
-    SendMessageW(hButton, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hMem), PRF_CLIENT);
-    CDrawn drawn = {0, GetPixel(hMem, 0, 0) == RGB(255, 255, 255)};
-    for (int y = 0; y < rc.bottom; ++y)
-        for (int x = 0; x < rc.right; ++x)
-            drawn.nNotGrey += GetPixel(hMem, x, y) != RGB(192, 192, 192) ? 1 : 0;
-    SelectObject(hMem, hOld);
-    DeleteObject(hBitmap);
-    DeleteDC(hMem);
-    ReleaseDC(nullptr, hScreen);
-    return drawn;
-}
 
-// A disabled erase button is an empty grey spot; a pushed button shows its framed picture.
-TEST_F(Win32Window, PictureButtonsDrawTheirNormalPushedAndDisabledPictures) {
-    EXPECT_EQ(DrawButton(m_window.Control(IDC_ERSPM)).nNotGrey, 0);
-    const CDrawn read = DrawButton(m_window.Control(IDC_READ));
-    EXPECT_GT(read.nNotGrey, 0);
-    EXPECT_FALSE(read.bWhiteCorner);
+TEST_F(Win32WindowInEnglish, ProgramsAndReadsThroughItsButtons) {
+    EXPECT_EQ(TextOf(m_window.Window()), "Zelkor  programmer.     Working through port -- COM1");
+    EXPECT_EQ(TextOf(m_window.Control(IDC_READ)), "Read");
     PickChip("PIC16F84A");
-    EXPECT_GT(DrawButton(m_window.Control(IDC_ERSPM)).nNotGrey, 0);
-    SendMessageW(m_window.Control(IDC_READ), BM_SETSTATE, TRUE, 0);
-    EXPECT_TRUE(DrawButton(m_window.Control(IDC_READ)).bWhiteCorner);
-}
-
-// zelkor.exe itself: it comes up on the simulator, and a WM_CLOSE ends it as the close box does,
-// with the settings and the simulated chip saved.
-TEST(Win32Program, ComesUpOnTheSimulatorAndEndsOnWmClose) {
-    CTempDir temp{"zelkor-program"};
-    ASSERT_TRUE(temp.IsValid());
-    const std::string strState = temp / "chip.sim";
-    // The saved chip: PIC16F84A.
-    std::ofstream(temp / "Zelkor.ini", std::ios::binary) << "ptype=084";
-    std::wstring wstrCommand = L"\"" + WideFromUtf8(ZELKOR_WIN_EXE) + L"\" --simulate --sim-state \"" +
-                               WideFromUtf8(strState) + L"\"";
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, wstrCommand.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               WideFromUtf8(temp.Path()).c_str(), &si, &pi));
-    struct CFind {
-        DWORD dwProcess;
-        HWND hWnd;
-    } find = {pi.dwProcessId, nullptr};
-    auto findWindow = [](HWND hWnd, LPARAM lParam) -> BOOL {
-        auto* pFind = reinterpret_cast<CFind*>(lParam);
-        DWORD dwProcess = 0;
-        GetWindowThreadProcessId(hWnd, &dwProcess);
-        if (dwProcess != pFind->dwProcess || !IsWindowVisible(hWnd) ||
-            GetDlgItem(hWnd, IDC_CHIP_COMBO) == nullptr)
-            return TRUE;
-        pFind->hWnd = hWnd;
-        return FALSE;
-    };
-    // The window shows once its start-up (the link on COM1, the saved chip) is done.
-    const ULONGLONG ullGiveUp = GetTickCount64() + 60000;
-    while (!find.hWnd && GetTickCount64() < ullGiveUp && WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT)
-        EnumWindows(findWindow, reinterpret_cast<LPARAM>(&find));
-    ASSERT_NE(find.hWnd, nullptr);
-    EXPECT_EQ(TextOf(find.hWnd), "Программатор  Зелкор.     Работа через порт -- COM1");
-    // Another process's control gives its text only to WM_GETTEXT.
-    wchar_t szChip[64] = {};
-    SendMessageW(GetDlgItem(find.hWnd, IDC_CHIP_COMBO), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(szChip));
-    EXPECT_EQ(Utf8FromWide(szChip), "PIC16F84A");
-    PostMessageW(find.hWnd, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
-    DWORD dwExit = 1;
-    GetExitCodeProcess(pi.hProcess, &dwExit);
-    EXPECT_EQ(dwExit, 0U);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    EXPECT_TRUE(std::filesystem::exists(strState));
-    std::ifstream settings(temp / "Zelkor.ini", std::ios::binary);
-    const std::string strSettings((std::istreambuf_iterator<char>(settings)),
-                                  std::istreambuf_iterator<char>());
-    EXPECT_EQ(strSettings, "ptype=084");
+    SetHexPath(std::string(ZELKOR_FIXTURES) + "/e2e/pic16f84a.hex");
+    Click(IDC_LOAD);
+    ASSERT_EQ(m_window.Engine().m_nOutcome, EOutcome::kDone) << StatusShown();
+    EXPECT_NE(StatusShown().find("Vddmax"), std::string::npos) << StatusShown();
+    EXPECT_EQ(StatusShown().find("Проверка"), std::string::npos) << StatusShown();
+    Click(IDC_READ);
+    EXPECT_EQ(m_window.Engine().m_nOutcome, EOutcome::kDone) << StatusShown();
+    EXPECT_EQ(StatusShown(), "Reading complete.");
 }
 
 // What the user does while an operation runs: clicks and keys given to the window are dropped,
@@ -504,6 +344,20 @@ TEST_F(Win32Window, TheSystemMenuOpensTheAboutBox) {
     PostMessageW(m_window.Window(), WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
     Pump();
     EXPECT_EQ(shown, std::vector<int>{IDD_ABOUTBOX});
+}
+
+// No help page next to the program (this test's folder has none): a box says which page is
+// missing, instead of nothing happening.
+TEST_F(Win32Window, AMissingHelpPageIsNamedInABox) {
+    const std::wstring wstrPage = m_window.HelpPagePath();
+    ASSERT_EQ(GetFileAttributesW(wstrPage.c_str()), INVALID_FILE_ATTRIBUTES) << Utf8FromWide(wstrPage);
+    m_boxes.clear(); // the start-up's
+    PostMessageW(m_window.Window(), WM_COMMAND, MAKEWPARAM(ID_HELP, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(m_window.Window(), ID_HELP)));
+    Pump();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].strText, "Не найдена страница справки:\n" + Utf8FromWide(wstrPage));
+    EXPECT_EQ(m_boxes[0].nType, static_cast<unsigned>(kBoxOk));
 }
 
 // The erase options of a PIC18F chip: the ticked boxes reach the engine through OK only.

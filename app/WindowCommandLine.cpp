@@ -1,6 +1,10 @@
-#include "gui/CommandLine.h"
+#include "app/WindowCommandLine.h"
 
 #include "app/ZelkorDlg.h"
+#include "platform/Path.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -92,4 +96,12 @@ std::string GuiUsage() {
            "      --version          the version\n"
            "\n"
            "The chip and the HEX file of the last run are kept in Zelkor.ini in the current directory.\n";
+}
+
+std::string HexFileArgument(const std::string& strGiven) {
+    if (strGiven.empty())
+        return strGiven;
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(PathFromUtf8(strGiven), ec);
+    return ec ? strGiven : Utf8FromPath(path.lexically_normal());
 }

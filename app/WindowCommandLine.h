@@ -1,5 +1,5 @@
-// The window program's command line, read before the toolkit starts, so that --help and --version
-// work without a display.
+// The command line of the window programs (zelkor with wxWidgets, zelkor.exe on Windows), read
+// before any window opens, so that --help and --version work without a display.
 #pragma once
 
 #include <string>
@@ -20,3 +20,7 @@ bool ParseGuiCommandLine(const std::vector<std::string>& args, CGuiOptions& o, s
 
 // The text of --help.
 std::string GuiUsage();
+
+// The path that `zelkor FILE` puts into the HEX file field: FILE made absolute, since the settings
+// keep it for later runs, which may start in another directory.
+std::string HexFileArgument(const std::string& strGiven);
