@@ -225,7 +225,7 @@ public:
     void ResetReceive();
     [[nodiscard]] BOOL SetupChip(int nVddIndex, int bCheckChip, BYTE byMode);
     [[nodiscard]] BOOL SetParam(BYTE bySlot, BYTE byValue);
-    void SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd, DWORD nHexAddr);
+    [[nodiscard]] BOOL SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd, DWORD nHexAddr);
     [[nodiscard]] BOOL CheckReady();
     void EndOperation();
     DWORD m_nReplyTimeoutMs = kReplyTimeoutMs;

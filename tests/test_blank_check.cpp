@@ -131,6 +131,19 @@ TEST_F(BlankCheck, CancelInAReportStopsWithoutAResult) {
     EXPECT_EQ(host.m_comboSel[IDC_VDD_COMBO], 1);
 }
 
+// The count slot's answer lost: no scan command goes into the value the programmer still waits
+// for; it gets 1 instead, and the closing step its answer.
+TEST_F(BlankCheck, UnansweredCountSlotSendsNoScanCommand) {
+    Choose(kPIC16F84A);
+    peer.ExpectSetup(Packet(0x40)).Expect({0x0A, 80});
+    peer.Expect({1, 0x01}).Reply({0x00});
+    Run();
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Программатор не отвечает."});
+    EXPECT_EQ(host.m_strStatus, "");
+    EXPECT_EQ(dlg.m_nReplyTimeoutMs, 3000u);
+}
+
 TEST_F(BlankCheck, CancelInAnSpiReportStopsWithoutAResult) {
     Choose(146); // SPI 256x8
     host.m_boxAnswers = {kAnswerCancel};

@@ -127,6 +127,21 @@ TEST_F(ReadFailure, SilenceWithoutTheMarkerShowsOnlyTheTimeOut) {
     EXPECT_EQ(result.strText, kTimeoutText);
 }
 
+// A programmer whose answer to the count slot was lost still waits for the slot's value: a read
+// command and count sent now would be taken as that value and as commands. The read ends there.
+TEST_F(ReadFailure, UnansweredCountSlotSendsNoReadCommand) {
+    Choose(kPIC16F84A);
+    peer.ExpectSetup(Packet(0x00)).Expect({0x0A, 80});
+    ExpectFailedEnd(peer);
+    peer.Start();
+    dlg.OnRead();
+    peer.Finish();
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kTimeoutText});
+    EXPECT_EQ(host.m_strStatus, "Чтение не удалось.");
+    EXPECT_TRUE(EditorCalls().empty());
+}
+
 TEST_F(ReadFailure, SetupFailureSendsNothingMoreThanTheEnd) {
     Choose(kPIC16F84A);
     peer.ExpectSetup(Packet(0x00), 0x81, 1); // wrong sum: no message
