@@ -99,7 +99,7 @@ int CZelkorDlg::SettingsValue(std::string strKey, std::string& strValue, int bWr
         return 0;
     if (m_bSettingsReadOnly ? !ReadRegularFile(strPath, strFile, kSettingsMaxBytes)
                             : !ReadOrCreateFile(strPath, strFile, kSettingsMaxBytes)) {
-        ShowBox(Tr(kSettingsOpenFailed), kBoxOk);
+        SettingsFileFailed();
         return 0;
     }
 
@@ -136,10 +136,15 @@ int CZelkorDlg::SettingsValue(std::string strKey, std::string& strValue, int bWr
 
     // The new content replaces the file in one step, so that a failure never leaves it cut short.
     if (strNew != strFile && (strNew.size() > kSettingsMaxBytes || !WriteFileAtomically(strPath, strNew))) {
-        ShowBox(Tr(kSettingsOpenFailed), kBoxOk);
+        SettingsFileFailed();
         return 0;
     }
     return 1;
+}
+
+void CZelkorDlg::SettingsFileFailed() {
+    ++m_nSettingsFailures;
+    ShowBox(Tr(kSettingsOpenFailed), kBoxOk);
 }
 
 void CZelkorDlg::SaveSettings() {
@@ -180,7 +185,7 @@ int CZelkorDlg::WritePortSetting(const std::string& strKey, const std::string& s
     const std::string strPath = SettingsPath();
     std::string strFile;
     if (!ReadOrCreateFile(strPath, strFile, kSettingsMaxBytes)) {
-        ShowBox(Tr(kSettingsOpenFailed), kBoxOk);
+        SettingsFileFailed();
         return 0;
     }
     std::string strNew;
@@ -196,7 +201,7 @@ int CZelkorDlg::WritePortSetting(const std::string& strKey, const std::string& s
         strNew += strKey + "=" + strValue;
     }
     if (strNew != strFile && (strNew.size() > kSettingsMaxBytes || !WriteFileAtomically(strPath, strNew))) {
-        ShowBox(Tr(kSettingsOpenFailed), kBoxOk);
+        SettingsFileFailed();
         return 0;
     }
     return 1;

@@ -159,6 +159,10 @@ public:
     bool m_bSettingsOff = false;
     // With m_bSettingsReadOnly the file is read when it is there, never created or written.
     bool m_bSettingsReadOnly = false;
+    // How often the settings file could not be read or written (each time its box was shown), for a
+    // console that must tell a failed save even when it shows no boxes.
+    int m_nSettingsFailures = 0;
+    void SettingsFileFailed(); // counts the failure and shows its box
     // The "com1".."com4" keys, which users also write by hand: found line by line in any case of
     // the key, with blanks, CR and LF around the value dropped (ptype and hex_pass keep the byte-wise
     // rules of SettingsValue). 1 when the key is there: strValue is the trimmed value, *pstrRaw the

@@ -405,6 +405,14 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort, CSe
         dlg.SetHexPath("");
     // End as the window ends: the settings are saved and the link stopped.
     dlg.OnDestroy();
+    // A save asked for that failed is told even with -q, where its box is not shown, and fails a run
+    // that otherwise passed.
+    if ((o.bSaveSettings || !o.strSettingsPath.empty()) && dlg.m_nSettingsFailures > 0) {
+        std::fprintf(stderr, "zelkor-cli: cannot read or write the settings file '%s'\n",
+                     dlg.SettingsPath().c_str());
+        if (o.bSaveSettings && nExit == kExitDone)
+            nExit = kExitFailed;
+    }
     std::string strError;
     if (o.IsSim() && !simPort.Stop(strError)) {
         std::fprintf(stderr, "zelkor-cli: %s\n", strError.c_str());

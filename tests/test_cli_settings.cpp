@@ -125,6 +125,28 @@ TEST_F(CliSettings, NoSettingsReadsAndWritesNoFile) {
     EXPECT_EQ(Erase({"--no-settings", "--settings", "my.ini"}).nExit, 2);
 }
 
+// A save that was asked for and failed is told on stderr even with -q, which shows no boxes, and
+// the run does not pass; --settings FILE alone keeps the operation's status.
+TEST_F(CliSettings, SaveThatFailsIsToldAndFailsTheRun) {
+    const std::string strMissing = m_temp / "no-such-dir/z.ini";
+    const struct {
+        std::vector<std::string> args;
+        int nExit;
+    } cases[] = {
+        {{"-q", "-c", "16F84A", "--save-settings", "--settings", strMissing}, 1},
+        {{"-q", "-c", "16F84A", "--settings", strMissing}, 0},
+        {{"-q", "-c", "16F84A", "--save-settings", "--settings", m_temp / "z.ini"}, 0},
+    };
+    for (const auto& c : cases) {
+        const CCliResult r = Erase(c.args);
+        SCOPED_TRACE(c.args.back() + (c.args[3] == "--save-settings" ? " saved" : ""));
+        EXPECT_EQ(r.nExit, c.nExit) << r.strErr;
+        const bool bTold = r.strErr.find("cannot read or write the settings file") != std::string::npos;
+        EXPECT_EQ(bTold, c.nExit == 1 || c.args.back() == strMissing) << r.strErr;
+    }
+    EXPECT_EQ(Read("z.ini"), "ptype=084");
+}
+
 TEST_F(CliSettings, HexPathThatCannotBeReadIsNotSaved) {
     Write("Zelkor.ini", "ptype=084\r\nhex_pass=" + (m_temp / "a.hex"));
     for (const std::string& strBad : {m_temp / "missing.hex", m_temp.Path()}) {
