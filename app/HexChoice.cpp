@@ -1,6 +1,8 @@
 // The HEX file path: chosen in a file dialog or typed, and opened in the desktop's text editor.
 #include "app/ZelkorDlg.h"
 
+#include "platform/Process.h"
+
 namespace {
 
 const char kMsgLineBreakInName[] = TR_NOOP("В имени HEX файла есть перевод строки. Переименуйте файл.");
@@ -37,5 +39,12 @@ void CZelkorDlg::OnOpenHex() {
     }
     // The editor gets the path as typed, as one argument; whether the file exists is its business,
     // and a failure to start it is not reported.
-    m_pfnStartEditor(strPath);
+    StartEditor(strPath);
+}
+
+bool CZelkorDlg::StartEditor(const std::string& strPath) {
+    if (m_pfnStartEditor)
+        return m_pfnStartEditor(strPath);
+    // No editor chosen: the system's for a window, none (and so no failure) for the others.
+    return !m_pHost->OpensEditor() || StartTextEditor(strPath);
 }

@@ -2,6 +2,7 @@
 // the outcome of an operation.
 #include "app/Operations.h"
 #include "app/ZelkorDlg.h"
+#include "platform/Process.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ void CZelkorDlg::ApplySettings(const CSessionSettings& settings) {
         m_bSettingsReadOnly = true;
     if (!settings.strReportTarget.empty())
         m_strReportTarget = settings.strReportTarget;
+    if (settings.bOpenEditor)
+        m_pfnStartEditor = &StartTextEditor;
     if (settings.bNoEditor) {
         m_pfnStartEditor = &StartNoEditor;
         m_bEditorOff = true;

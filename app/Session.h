@@ -38,6 +38,7 @@ struct CSessionSettings {
     bool bSettingsReadOnly = false; // the settings file is read when it is there, never written
     std::string strReportTarget;    // the read report instead of Read.txt beside the program
     bool bNoEditor = false;         // the report and the HEX file are never opened in an editor
+    bool bOpenEditor = false;       // they are opened in the system's text editor, as a window does
     // Ports: device paths by port name ahead of the com keys of the settings, and what opens a
     // port (a simulator in this process); neither is to be changed while a port is open.
     std::map<std::string, std::string> portDevices;

@@ -62,6 +62,9 @@ bool ParseGuiCommandLine(const std::vector<std::string>& args, CGuiOptions& o, s
             if (!strError.empty())
                 return false;
             bSimStateSeen = true;
+        } else if (TakeValue(args, i, "--record", "a file name", o.strRecord, strError)) {
+            if (!strError.empty())
+                return false;
         } else if (TakeValue(args, i, "--lang", "en or ru", o.strLang, strError)) {
             if (!strError.empty())
                 return false;
@@ -91,6 +94,7 @@ std::string GuiUsage() {
            "Options:\n"
            "      --simulate         COM1 is the built-in programmer simulator\n"
            "      --sim-state FILE   keep the simulated chip in FILE between runs (with --simulate)\n"
+           "      --record FILE      record every byte on the line, with its time, into FILE\n"
            "      --lang LANG        language of the window: en or ru (default: the desktop's)\n"
            "  -h, --help             this help\n"
            "      --version          the version\n"

@@ -12,6 +12,7 @@ struct CGuiOptions {
     std::string strSimState; // --sim-state FILE
     std::string strHexFile;  // the HEX file to start with, as given
     std::string strLang;     // --lang en|ru; empty: the desktop's
+    std::string strRecord;   // --record FILE: every byte on the line, as zelkor-cli --record writes
 };
 
 // Reads the arguments after the program name. False with strError (naming the argument) on a

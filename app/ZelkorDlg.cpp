@@ -4,7 +4,7 @@
 #include "platform/Directory.h"
 #include "platform/Process.h"
 
-CZelkorDlg::CZelkorDlg(CZelkorHost* pHost) : m_pHost(pHost), m_pfnStartEditor(&StartTextEditor) {
+CZelkorDlg::CZelkorDlg(CZelkorHost* pHost) : m_pHost(pHost) {
     // The settings file and the read report live in the start-up directory, whatever its length.
     if (!GetCurrentDirectoryPath(m_szAppDir)) {
         m_szAppDir.clear();
@@ -21,7 +21,7 @@ CZelkorDlg::~CZelkorDlg() {
 }
 
 BOOL CZelkorDlg::OnInitDialog() {
-    m_nReplyTimeoutMs = kReplyTimeoutMs;
+    m_nReplyTimeoutMs = m_replyTimeouts.nReplyMs;
     // The application always starts on COM1; opening it also restores the chip and the HEX path.
     m_pHost->SetCheck(IDC_COM1, true);
     m_nChipIndex = 0xFFFF;

@@ -14,14 +14,17 @@
 #include "chips/ConfigBits.h"
 #include "chips/Family.h"
 #include "hex/HexAddressMap.h"
+#include "hex/HexCursor.h"
 #include "hex/HexRecord.h"
 #include "link/SerialLink.h"
 #include "platform/FileMapping.h"
+#include "platform/ReplySource.h"
 #include "platform/ReportFile.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 #include "platform/Types.h"
 #include "protocol/ProtocolBytes.h"
+#include "protocol/ReplyTimeouts.h"
 
 #include <map>
 #include <memory>
@@ -164,8 +167,11 @@ public:
     // For such a name: the status text that says so, and true.
     bool RefuseLineBreakInHexPath(const std::string& strPath);
     void OnOpenHex();
-    // Starts the text editor on a file without waiting; tests replace it.
-    bool (*m_pfnStartEditor)(const std::string& strPath);
+    // Starts the text editor on a file without waiting; tests replace it. Null: the editor of
+    // the system when the host is a window (CZelkorHost::OpensEditor), else none.
+    bool (*m_pfnStartEditor)(const std::string& strPath) = nullptr;
+    // false when an editor was to be started and did not start.
+    bool StartEditor(const std::string& strPath);
 
     // ---- link: the serial link and its threads (link/) ----
     // Opens the device and starts the writer, then the reader thread; FALSE (nothing started) when
@@ -186,6 +192,9 @@ public:
     CProcessorBinding m_operationProcessor;
     CEvent m_hStopEvent{false, true};
     int m_bPortOpen = 0;
+    // The programmer of a port that answers in this thread (CSerialPort::ReplySource): while it is
+    // set no worker thread runs, SendByte hands it each byte and ReceiveByte pulls its replies.
+    CReplySource* m_pReplySource = nullptr;
 
     // ---- protocol: primitives, set-up, pre-check, closing step (app/protocol/Protocol.cpp) ----
     void SendByte(BYTE by);
@@ -206,10 +215,21 @@ public:
     void ResetReceive();
     [[nodiscard]] BOOL SetupChip(int nVddIndex, int bCheckChip, BYTE byMode);
     [[nodiscard]] BOOL SetParam(BYTE bySlot, BYTE byValue);
-    void SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd);
+    void SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd, DWORD nHexAddr);
     [[nodiscard]] BOOL CheckReady();
     void EndOperation();
     DWORD m_nReplyTimeoutMs = kReplyTimeoutMs;
+    // Where the reply time-outs come from: start-up and the end of a blank check set
+    // m_nReplyTimeoutMs back to nReplyMs; the blank scan of a large chip raises it.
+    CReplyTimeouts m_replyTimeouts;
+    void SetReplyTimeouts(const CReplyTimeouts& timeouts) {
+        m_replyTimeouts = timeouts;
+        m_nReplyTimeoutMs = timeouts.nReplyMs;
+    }
+    // The reply time-out has passed: its box, the outcome, kTimedOut.
+    EReceive ReplyTimedOut();
+    // ReceiveByte on a port whose programmer answers in this thread (m_pReplySource).
+    EReceive ReceiveFromSource(BYTE* pby);
     // Text of the last failure box of this layer: the reply time-out or a programmer's error.
     std::string m_strLastFailure;
     // Manual-reset: the operation is to stop (a signal, the window closed). Every reply wait ends
@@ -269,27 +289,23 @@ public:
     // the empty row (family 0, no memory, the firmware's default command codes).
     CChipRow m_chip;
 
-    // ---- hex: Intel HEX check and word reader (app/hex/HexReader.cpp, hex/HexAddressMap.h) ----
+    // ---- hex: Intel HEX check and word reader (app/hex/HexReader.cpp, hex/HexCursor.h) ----
     // The file named in the HEX edit is taken as a read-only view at the check and streamed from
     // there: a file rewritten or truncated meanwhile does not change the operation.
     // Every read of the text is bounds-checked, so a position outside the file reads as NUL; a
     // record that lies wholly inside it is checked once and then decoded straight from the text.
-    // Lines may end in CR LF or in LF alone.
+    // Lines may end in CR LF or in LF alone. How records become words: hex/HexCursor.h.
     //
-    // Records of odd length or at an odd address: the reader delivers every data record as whole
-    // 16-bit words at even addresses, each byte at its own address, and fills the half a record
-    // does not cover with 0xFF: :03000100220F0EBD gives 0x22FF at 0x0000 and 0x0E0F at 0x0002.
-    // When the next record goes on at the very next (odd) address, it completes the shared word
-    // instead, and then starts one byte later; so a file split at odd addresses gives each word
-    // once. m_nHexAddr and m_nHexBytesLeft describe the record as words (an even count).
-    //
-    // Record types: 00 data; 01 end of file; 02 extended segment address (base = value x 16);
-    // 04 extended linear address (base = address bits 16-23); 03 and 05, start addresses, carry
-    // no memory data and are passed over. A record's address is the base plus its address field.
-    //
-    // Checks and maps the file; TRUE with m_nHexPos 0 and the progress range set to the record
-    // count. On FALSE the user has been told (the text may still be mapped).
+    // Checks and maps the file; TRUE with the reader at the start and the progress range set to
+    // the record count. On FALSE the user has been told (the text may still be mapped).
     [[nodiscard]] BOOL CheckHexFile();
+    // The check's steps: the file named in the HEX edit, mapped (or its patched copy) and handed
+    // to the reader (FALSE after a message); the message for the first fault of a record's syntax
+    // (line end, digits, checksum, type, base length); a data record's segment and the chip's
+    // limits (FALSE after a message, or the user's Cancel).
+    BOOL MapHexFile();
+    void ShowHexRecordFault(const CHexFileRecord& record, int nLine);
+    BOOL CheckHexDataRecord(const CHexFileRecord& record, int nLine, DWORD nBase);
     // After a successful check: names the first data record with a byte outside every memory of
     // the chosen chip and asks whether to go on. FALSE when the user said Cancel (the outcome is
     // "cancelled", nothing sent); OK sets m_bHexOutsideAccepted.
@@ -301,30 +317,29 @@ public:
     // Reading goes on in segment byUpper, as after a type-04 record (the PIC18 configuration
     // records; the start of a pass).
     void StartHexSegment(BYTE byUpper);
-    // Delivers the next data word (first byte low) into *pwOut, stepping over type-04 records and
-    // records without data. At the end-of-file record sets m_bHexEof and returns TRUE without
+    // Delivers the next data word (first byte low) into *pwOut, stepping over address records and
+    // records without data. At the end-of-file record m_hex.Eof() is set and TRUE returned without
     // writing *pwOut. FALSE after a message.
     [[nodiscard]] BOOL ReadHexWord(WORD* pwOut);
-    // ReadHexWord's start of the next record that has words to deliver (TRUE), or of the end of
-    // the file (TRUE with m_bHexEof set); FALSE after a message.
-    BOOL StartHexWords();
+    // The message of a read that met no ':' (the text is released then) or a broken end record.
+    BOOL ReportHexReadFailure(CHexCursor::EStep step);
     static int HexDigit(char ch); // 0..15, 16 for anything that is not a hex digit
     void ReleaseHexText();        // unmaps the text; does nothing when nothing is mapped
 
     // Repositioning, for the operations (use these instead of counting characters):
-    // - to read again from a record: m_nHexPos = that record's ':' (e.g. m_hexRecord.Pos() noted
-    //   earlier), m_nHexBytesLeft = 0;
+    // - m_hex.Seek(pos): read again from the record whose ':' is at pos (m_hex.RecordPos() noted
+    //   earlier);
     // - SkipHexRecord: drop the rest of the current record, the next read starts the next record;
     // - ReadHexWordBack: the word that begins nBytesFromEnd bytes before the end of the current
     //   record's (widened) data, e.g. for a failure report after the record has been sent. The
-    //   reader's position and state stay as they are. FALSE (and 0xFFFF) when that word lies
-    //   outside the record; no message is shown then.
-    // Inside a record the words come from the record itself: moving m_nHexPos there, or setting
-    // m_nHexBytesLeft to 2, does not read an earlier word again; ReadHexWordBack does.
+    //   reader's place stays as it is. FALSE (and 0xFFFF) when that word lies outside the record;
+    //   no message is shown then;
+    // - a copy of m_hex, assigned back, returns to where it was (a look one word ahead).
     void SkipHexRecord();
     [[nodiscard]] BOOL ReadHexWordBack(int nBytesFromEnd, WORD* pwOut) const;
 
-    // Text access, bounds-checked (through m_hexText).
+    // Text access, bounds-checked (through the reader's text).
+    const CHexText& HexText() const { return m_hex.Text(); } // empty while nothing is mapped
     char HexCharAt(int nPos) const;
     // Value of nDigits characters from nPos, each through HexDigit (a non-digit counts 16).
     int HexFieldAt(int nPos, int nDigits) const;
@@ -343,23 +358,11 @@ public:
     std::string m_strHexPatched;
 
     CFileMapping m_hexMapping;
-    const char* m_pHexText = nullptr;
-    CHexText m_hexText;       // the mapped text as read: empty while nothing is mapped
-    int m_nHexPos = 0;        // next unread character
-    WORD m_nHexAddr = 0;      // HEX byte address just past the word delivered last
-    WORD m_nHexBytesLeft = 0; // bytes of the widened record not yet delivered; 0: next read starts a record
-    WORD m_nHexRecType = 0;
-    BYTE m_byHexUpper = 0; // address bits 16-23 of the current record
-    // Base address of the records that follow, from the last type-02 or type-04 record. While its
-    // low 16 bits are 0, m_byHexUpper stays as set (by that record or by an operation); a type-02
-    // base with low bits moves the 16-bit addresses, and m_byHexUpper follows every record.
-    DWORD m_nHexBase = 0;
+    // The word reader: its text, record, place and segment. The operations move it only through
+    // its own calls (Seek, Skip, StartSegment, SetUpper) and read it through the rest.
+    CHexCursor m_hex;
     int m_bHexOutsideAccepted = 0; // the user let data outside the chip's memories go on
-    WORD m_wHexWord = 0;
-    int m_bHexEof = 0;
-    // The record the reader is in (or finished last): its ':' (Pos), its address with the base
-    // applied, and how its bytes go out as words.
-    CHexFileRecord m_hexRecord;
+    WORD m_wHexWord = 0;           // the word the operations read last (their output of ReadHexWord)
 
     // ---- ops: read chip and read report (ops/Read.cpp, ops/Report.cpp) ----
     void OnRead();

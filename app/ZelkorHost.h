@@ -40,6 +40,10 @@ public:
     virtual void SetFocusTo(int nId) = 0;
     virtual void SetTitle(const std::string& strTitle) = 0;
 
+    // Whether the report of a read and the HEX file are opened in the system's text editor: a
+    // window says yes; a host without one gets no editor unless its session asks for it.
+    virtual bool OpensEditor() const { return false; }
+
     // Lets the window repaint (never handle user input) while an operation waits for the programmer.
     virtual void KeepPainting() {}
 

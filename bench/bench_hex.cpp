@@ -133,8 +133,8 @@ int main(int argc, char** argv) {
                 const auto t1 = Clock::now();
                 WORD w = 0;
                 unsigned long nWords = 0;
-                dlg.m_nHexBytesLeft = 0;
-                while (dlg.ReadHexWord(&w) && !dlg.m_bHexEof)
+                dlg.m_hex.Seek(0);
+                while (dlg.ReadHexWord(&w) && !dlg.m_hex.Eof())
                     ++nWords;
                 const auto t2 = Clock::now();
                 dlg.ReleaseHexText();

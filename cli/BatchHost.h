@@ -3,6 +3,7 @@
 
 #include "app/ControlIds.h"
 #include "app/SessionHost.h"
+#include "app/SessionRecord.h"
 #include "cli/BatchDisplay.h"
 #include "cli/CellReports.h"
 #include "platform/Sync.h"
@@ -79,6 +80,21 @@ public:
     // The HEX text of each unit before it is streamed (its serial number, its digest).
     bool PatchesHexText() const override { return static_cast<bool>(m_fnPatchHexText); }
     void PatchHexText(std::string& strText) override { m_fnPatchHexText(strText); }
+
+    // The unit's session (--record): every byte once the engine hears them (m_bRecords, set
+    // before the settings are applied), into the recorder while one is open.
+    bool m_bRecords = false;
+    CSessionRecorder* m_pRecorder = nullptr;
+    bool TracesBytes() const override { return m_bRecords; }
+    void TraceByte(bool bSent, BYTE by) override {
+        if (m_pRecorder)
+            m_pRecorder->Byte(bSent ? '>' : '<', by);
+    }
+    bool TakesLeftOver() const override { return m_bRecords; }
+    void LeftOverBytes(const BYTE* pBytes, int nCount) override {
+        for (int i = 0; m_pRecorder && i < nCount; ++i)
+            m_pRecorder->Byte('!', pBytes[i]);
+    }
 
     std::string m_strLastStatus;
     CEvent* m_pInterrupt = nullptr;

@@ -193,6 +193,7 @@ bool BatchOptionsFrom(const CCliOptions& cli, CBatchOptions& o, std::string& str
     o.bSimPaced = cli.bSimPaced;
     o.nSimProgramMicros = cli.nSimProgramMicros;
     o.strSimStatePrefix = cli.strSimState;
+    o.strRecordPrefix = cli.strRecordPath;
     o.nVddIndex = cli.nVddIndex;
     for (int i = 0; i < 9; ++i)
         o.eraseFlags[i] = cli.eraseFlags[i];

@@ -29,6 +29,7 @@ struct CBatchOptions {
     bool bSimPaced = false;
     int nSimProgramMicros = -1;
     std::string strSimStatePrefix; // each simulator's chip saved at the end to <prefix><N>.hex
+    std::string strRecordPrefix;   // each unit's session recorded to <prefix>port<N>-unit<M>.rec
     // As zelkor-cli takes them: the Vdd level of verify and blank, the PIC18F areas of erase-pm,
     // the STATUS bits of an SPI EEPROM.
     int nVddIndex = -1;

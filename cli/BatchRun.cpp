@@ -23,8 +23,40 @@ void CBatchRun::PatchText(void* pContext, std::string& strText) {
         PatchHexText(strText, pPort->serialBytes);
 }
 
+namespace {
+
+// The zelkor-cli command line of one unit, for its record: replayed, it runs the same operation.
+// A serial number written into the file is not on it (the replay sends the file as it is).
+std::vector<std::string> UnitCommandLine(const CBatchOptions& o, const CBatchPort& port) {
+    std::vector<std::string> args = {"--port", port.entry.bSim ? "sim" : port.entry.strName, "--no-settings",
+                                     "-c", ChipRow(o.nChip).pszName};
+    if (!o.strHexPath.empty())
+        args.insert(args.end(), {"-f", o.strHexPath});
+    static const char* const kLevels[] = {"max", "+5V", "min"};
+    if (o.nVddIndex >= 0 && o.nVddIndex < 3)
+        args.insert(args.end(), {"--vdd", kLevels[o.nVddIndex]});
+    std::string strAreas;
+    for (int i = 0; i < 9; ++i)
+        if (o.eraseFlags[i])
+            strAreas += (strAreas.empty() ? "" : ",") + (i == 0 ? std::string("boot") : std::to_string(i));
+    if (!strAreas.empty())
+        args.insert(args.end(), {"--erase-options", strAreas});
+    std::string strBits;
+    for (const auto& bit :
+         {std::make_pair(o.bWpen, "wpen"), std::make_pair(o.bBp1, "bp1"), std::make_pair(o.bBp0, "bp0")})
+        if (bit.first)
+            strBits += (strBits.empty() ? "" : ",") + std::string(bit.second);
+    if (!strBits.empty())
+        args.insert(args.end(), {"--spi-status", strBits});
+    args.insert(args.end(), {"-y", o.pCommand->pszName});
+    return args;
+}
+
+} // namespace
+
 bool CBatchRun::OpenPort(CBatchPort& port, std::string& strError) {
     auto pHost = std::make_unique<CBatchHost>(m_display, port.nIndex, port.strLabel);
+    pHost->m_bRecords = !m_o.strRecordPrefix.empty();
     if (port.entry.bSim) {
         CCliOptions simOptions;
         simOptions.bSimPaced = m_o.bSimPaced;
@@ -134,11 +166,21 @@ void CBatchRun::RunUnit(CBatchPort& port, bool bSerialTaken) {
         record.strText = "no chip seated in the socket";
     } else if (port.strSerialError.empty()) {
         COperationResult result;
+        CSessionRecorder recorder;
+        if (host.m_bRecords) {
+            const std::string strRecord = m_o.strRecordPrefix + "port" + std::to_string(port.nIndex + 1) +
+                                          "-unit" + std::to_string(port.nUnits) + ".rec";
+            if (recorder.Open(strRecord, UnitCommandLine(m_o, port)))
+                host.m_pRecorder = &recorder;
+            else
+                m_display.Print("zelkor-cli batch: cannot write the record '" + strRecord + "'", stderr);
+        }
         {
             // Each engine on a processor of its own, where the machine has enough.
             const COperationBinding binding(dlg);
             result = dlg.Run(m_o.pCommand->op);
         }
+        host.m_pRecorder = nullptr;
         record.strOutcome = OutcomeName(result.nOutcome);
         record.bPassed = result.nOutcome == EOutcome::kDone;
         if (dlg.IsInterrupted() && !record.bPassed)

@@ -1,5 +1,6 @@
 #include "cli/CliMain.h"
 
+#include "app/SessionRecord.h"
 #include "app/Translate.h"
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
@@ -7,6 +8,7 @@
 #include "cli/Batch.h"
 #include "cli/BatchOptions.h"
 #include "cli/ChipMatch.h"
+#include "cli/ChipOperation.h"
 #include "cli/ConsoleHost.h"
 #include "cli/Decode.h"
 #include "cli/FileErrors.h"
@@ -14,6 +16,7 @@
 #include "cli/HexListing.h"
 #include "cli/Options.h"
 #include "cli/ReadOutput.h"
+#include "cli/Replay.h"
 #include "cli/SimPort.h"
 #include "platform/Directory.h"
 #include "platform/Files.h"
@@ -274,6 +277,7 @@ CSessionSettings SessionSettings(const CCliOptions& o) {
     // Zelkor.ini in the current folder is only read unless the user asks for it to be kept.
     settings.bSettingsReadOnly = o.strSettingsPath.empty() && !o.bSaveSettings;
     settings.bNoEditor = !o.bOpenReport;
+    settings.bOpenEditor = o.bOpenReport;
     return settings;
 }
 
@@ -295,7 +299,7 @@ int RunCheck(const CCliOptions& o) {
     dlg.ApplySettings(settings);
     const bool bChecked = dlg.CheckHexFile();
     bool bFits = bChecked;
-    if (!dlg.m_hexText.Data() || dlg.m_hexText.Size() == 0) {
+    if (!dlg.HexText().Data() || dlg.HexText().Size() == 0) {
         bFits = false;
     } else {
         bFits = ListHexRecords(dlg, o.nVerbosity >= 0 ? stdout : nullptr) && bChecked;
@@ -320,6 +324,22 @@ bool OpenTrace(const CCliOptions& o, std::FILE** ppTrace) {
     *ppTrace = std::fopen(o.strTracePath.c_str(), "wb");
 #endif
     return *ppTrace != nullptr;
+}
+
+// The command line kept in a record: all but where the trace and the record go.
+std::vector<std::string> ArgsToRecord(const std::vector<std::string>& args) {
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& strArg = args[i];
+        if (strArg == "--record" || strArg == "--trace") {
+            ++i;
+            continue;
+        }
+        if (strArg.rfind("--record=", 0) == 0 || strArg.rfind("--trace=", 0) == 0)
+            continue;
+        kept.push_back(strArg);
+    }
+    return kept;
 }
 
 // What the console hears of the session: the byte trace and the bytes left over.
@@ -387,7 +407,8 @@ int RunOperation(const CCliOptions& o, CZelkorDlg& dlg, CConsoleHost& host, cons
 }
 
 // One engine on the port given, as the window starts on a port click, for one operation.
-int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
+int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort, CSessionRecorder* pRecorder,
+              const CSerialLink::PortFactory& fnPort) {
     // A box waits for the terminal before it reads an answer: no typed line may sit in a buffer
     // that the wait does not see.
     if (isatty(STDIN_FILENO) == 1)
@@ -398,6 +419,7 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
     host.m_nVerbosity = o.nVerbosity;
     CZelkorDlg dlg(&host);
     HookHost(o, host, pTrace);
+    host.m_pRecorder = pRecorder;
     CHexImage image;
     if (o.IsOperation(EOperation::kRead) && (o.bHexFormat || o.bDecode))
         host.m_pReadImage = &image;
@@ -421,6 +443,9 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
     if (o.IsSim()) {
         chipFirst.portDevices[o.strPort] = simPort.DevicePath();
         chipFirst.fnPortFactory = simPort.InProcessPortFactory();
+    } else if (fnPort) {
+        chipFirst.portDevices[o.strPort] = o.strPort;
+        chipFirst.fnPortFactory = fnPort;
     }
     dlg.ApplySettings(chipFirst);
     dlg.SelectPort(o.strPort);
@@ -454,8 +479,10 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort) {
     return nExit;
 }
 
-// A chip operation: the trace and the simulator around the engine on its port.
-int RunChipOperation(const CCliOptions& o) {
+} // namespace
+
+// A chip operation: the trace, the record and the simulator around the engine on its port.
+int RunChipOperation(const CCliOptions& o, const CSerialLink::PortFactory& fnPort) {
     // A read whose file cannot be made says so before the chip is read for nothing.
     if (o.IsOperation(EOperation::kRead) && !o.strOutPath.empty() && !o.bOutStdout) {
         const std::string strWhy = WhyNotWritable(o.strOutPath);
@@ -468,6 +495,12 @@ int RunChipOperation(const CCliOptions& o) {
     std::FILE* pTrace = nullptr;
     if (!OpenTrace(o, &pTrace))
         return UsageError("cannot write the trace file '" + o.strTracePath + "'");
+    CSessionRecorder recorder;
+    if (!o.strRecordPath.empty() && !recorder.Open(o.strRecordPath, ArgsToRecord(o.args))) {
+        if (pTrace)
+            std::fclose(pTrace);
+        return UsageError("cannot write the record file '" + o.strRecordPath + "'");
+    }
     CCliSimPort simPort;
     std::string strError;
     if (o.IsSim() && !simPort.Start(o, o.nChip, strError)) {
@@ -477,14 +510,12 @@ int RunChipOperation(const CCliOptions& o) {
         std::fprintf(stderr, "zelkor-cli: %s: %s\n", o.strPort.c_str(), strError.c_str());
         return kExitNoPort;
     }
-    const int nExit = RunOnPort(o, pTrace, simPort);
+    const int nExit = RunOnPort(o, pTrace, simPort, recorder.IsOpen() ? &recorder : nullptr, fnPort);
     if (pTrace)
         std::fclose(pTrace);
     std::fflush(stdout);
     return nExit;
 }
-
-} // namespace
 
 int RunCli(const std::vector<std::string>& args) {
     CCliOptions o;
@@ -496,6 +527,7 @@ int RunCli(const std::vector<std::string>& args) {
         }
         return UsageError(strError + "; try 'zelkor-cli --help'");
     }
+    o.args = args;
     // The engine's texts in the language asked for; this program's own lines stay English.
     if (!UseLanguage(o.strLang.empty() ? LanguageOfEnvironment() : o.strLang) && !o.strLang.empty())
         std::fprintf(stderr,
@@ -519,7 +551,9 @@ int RunCli(const std::vector<std::string>& args) {
         return RunDecode(o);
     case ECliCommand::kBatch:
         return RunBatch(o);
+    case ECliCommand::kReplay:
+        return RunReplay(o.ownArgs);
     default:
-        return RunChipOperation(o);
+        return RunChipOperation(o, {});
     }
 }

@@ -14,7 +14,8 @@ enum class ECliCommand {
     kCheck,
     kOperation, // a chip operation of the engine's table (CCliOptions::pOperation)
     kDecode,
-    kBatch
+    kBatch,
+    kReplay
 };
 
 // What batch takes beyond the options of every command (cli/BatchOptions.cpp).
@@ -45,7 +46,9 @@ struct CCliOptions {
     int eraseFlags[9] = {};   // boot block, panels 1 to 8
     int bWpen = 0, bBp1 = 0, bBp0 = 0;
     std::string strTracePath;
-    std::string strPattern; // chips: names containing it; empty: all
+    std::string strRecordPath;     // --record: the session with time stamps (app/SessionRecord.h)
+    std::vector<std::string> args; // the command line as given, for the record
+    std::string strPattern;        // chips: names containing it; empty: all
 
     std::string strOutPath;      // read: where the report or image goes; empty: Read.txt as the window
     bool bOutStdout = false;     // read -o -: the report or image on standard output

@@ -19,7 +19,10 @@ void CConsoleHost::UseSettings(const CSessionSettings& settings) {
 }
 
 void CConsoleHost::TraceByte(bool bSent, BYTE by) {
-    std::fprintf(m_pTrace, "%c %02X\n", bSent ? '>' : '<', by);
+    if (m_pTrace)
+        std::fprintf(m_pTrace, "%c %02X\n", bSent ? '>' : '<', by);
+    if (m_pRecorder)
+        m_pRecorder->Byte(bSent ? '>' : '<', by);
 }
 
 // A line that doubles replies shows as bytes that no exchange took.
@@ -27,6 +30,9 @@ void CConsoleHost::LeftOverBytes(const BYTE* pBytes, int nCount) {
     if (m_pTrace)
         for (int i = 0; i < nCount; ++i)
             std::fprintf(m_pTrace, "! %02X\n", pBytes[i]);
+    if (m_pRecorder)
+        for (int i = 0; i < nCount; ++i)
+            m_pRecorder->Byte('!', pBytes[i]);
     if (!m_bNameLeftOver)
         return;
     std::string strBytes;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/SessionHost.h"
+#include "app/SessionRecord.h"
 #include "cli/CellReports.h"
 #include "cli/HexImage.h"
 #include "platform/Sync.h"
@@ -42,9 +43,14 @@ public:
     // The read's bytes go into this image (read --format hex, --decode).
     CHexImage* m_pReadImage = nullptr;
 
-    bool TracesBytes() const override { return m_pTrace != nullptr; }
+    // The session recorded (--record), both directions with time stamps (app/SessionRecord.h).
+    CSessionRecorder* m_pRecorder = nullptr;
+
+    bool TracesBytes() const override { return m_pTrace != nullptr || m_pRecorder != nullptr; }
     void TraceByte(bool bSent, BYTE by) override;
-    bool TakesLeftOver() const override { return m_pTrace != nullptr || m_bNameLeftOver; }
+    bool TakesLeftOver() const override {
+        return m_pTrace != nullptr || m_pRecorder != nullptr || m_bNameLeftOver;
+    }
     void LeftOverBytes(const BYTE* pBytes, int nCount) override;
     bool TakesReadBytes() const override { return m_pReadImage != nullptr; }
     void ReadByte(DWORD nHexAddr, BYTE by) override { m_pReadImage->PutByte(nHexAddr, by); }

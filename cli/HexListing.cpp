@@ -144,7 +144,7 @@ private:
 } // namespace
 
 bool ListHexRecords(const CZelkorDlg& dlg, std::FILE* pOut) {
-    const CHexText& text = dlg.m_hexText;
+    const CHexText& text = dlg.HexText();
     const CChipRanges chip(dlg);
     CHexAddressBits seen;
     CListingOut out(pOut);

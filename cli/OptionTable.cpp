@@ -219,6 +219,10 @@ void AddAnswerOptions(CLI::App& app, CCliOptions& o) {
             "write every byte exchanged, '> XX' sent, '< XX' received and '! XX' received but "
             "left over (dropped unread by the set-up or the closing step)",
             o.strTracePath, "");
+    AddText(app, "--record", "FILE",
+            "record the session: each burst of bytes with its direction and time,\n"
+            "one a line, for zelkor-cli replay (batch: a prefix, one file per unit)",
+            o.strRecordPath, "a file name");
 }
 
 // The simulator's options; every one of them needs --port sim.

@@ -58,6 +58,99 @@ bool TakesValue(const CLI::Option* pOption) {
     return pOption->get_items_expected_max() > 0;
 }
 
+// Whether the option at args[i] has a value after it; if not, the error names it as spelled.
+bool NeedsValue(const std::vector<std::string>& args, size_t i, const std::string& strSpelled,
+                std::string& strError) {
+    if (i + 1 < args.size())
+        return true;
+    strError = "option '" + strSpelled + "' needs a value";
+    return false;
+}
+
+// The long option named strName, else the one whose name starts with it; strFull is its name.
+// When several start with it, none is returned and candidates lists them.
+const CLI::Option* FindLongOption(const std::vector<const CLI::Option*>& options, const std::string& strName,
+                                  std::string& strFull, std::vector<std::string>& candidates) {
+    const CLI::Option* pFound = nullptr;
+    for (const CLI::Option* pOption : options)
+        for (const std::string& strLong : pOption->get_lnames())
+            if (strLong == strName) {
+                pFound = pOption;
+                strFull = strLong;
+            }
+    for (const CLI::Option* pOption : options)
+        for (const std::string& strLong : pOption->get_lnames())
+            if (!pFound && !strName.empty() && strLong.rfind(strName, 0) == 0)
+                candidates.push_back("--" + strLong);
+    if (candidates.size() == 1)
+        for (const CLI::Option* pOption : options)
+            if (pOption->check_lname(candidates.front().substr(2))) {
+                pFound = pOption;
+                strFull = candidates.front().substr(2);
+            }
+    return candidates.size() > 1 ? nullptr : pFound;
+}
+
+// The long option at args[i], written out in full, its value (given with '=' or next) kept apart
+// after it; i ends on the last argument it took. false with strError when it cannot be taken.
+bool SpellLongOption(std::vector<std::string>& args, size_t& i,
+                     const std::vector<const CLI::Option*>& options, std::string& strError) {
+    const std::string strArg = args[i];
+    const size_t nEq = strArg.find('=');
+    const std::string strName = strArg.substr(2, nEq == std::string::npos ? std::string::npos : nEq - 2);
+    std::string strFull;
+    std::vector<std::string> candidates;
+    const CLI::Option* pFound = FindLongOption(options, strName, strFull, candidates);
+    const std::string strSpelled = "--" + strName;
+    if (candidates.size() > 1) {
+        strError = "option '" + strSpelled + "' is ambiguous:";
+        for (const std::string& strCandidate : candidates)
+            strError += " " + strCandidate;
+        return false;
+    }
+    if (!pFound)
+        return true; // unknown: reported with the other arguments nobody took
+    if (!TakesValue(pFound) && nEq != std::string::npos) {
+        strError = "option '--" + strFull + "' takes no value";
+        return false;
+    }
+    args[i] = "--" + strFull;
+    if (!TakesValue(pFound))
+        return true;
+    if (nEq != std::string::npos) {
+        // Given apart, so that an empty value ("--hex=") is a value, not a wish for the next
+        // argument.
+        args.insert(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, strArg.substr(nEq + 1));
+    } else if (!NeedsValue(args, i, strSpelled, strError)) {
+        return false;
+    }
+    ++i; // the value, whatever it looks like
+    return true;
+}
+
+// A bundle of short options at args[i]: flags, and at most one option with a value that takes the
+// rest of the argument or the next one (i then ends on it).
+bool SpellShortBundle(const std::vector<std::string>& args, size_t& i,
+                      const std::vector<const CLI::Option*>& options, std::string& strError) {
+    const std::string& strArg = args[i];
+    for (size_t nAt = 1; nAt < strArg.size(); ++nAt) {
+        const std::string strShort(1, strArg[nAt]);
+        auto it = std::find_if(options.begin(), options.end(),
+                               [&](const CLI::Option* pOption) { return pOption->check_sname(strShort); });
+        if (it == options.end())
+            return true; // unknown: reported later
+        if (!TakesValue(*it))
+            continue;
+        if (nAt + 1 == strArg.size()) {
+            if (!NeedsValue(args, i, "-" + strShort, strError))
+                return false;
+            ++i;
+        }
+        return true;
+    }
+    return true;
+}
+
 // Checks the spelling of the options before CLI11 takes them, and writes each long option that is
 // given by an unambiguous prefix out in full. Refused here, with the name as the user typed it: an
 // ambiguous prefix, a value given to a flag, an option that needs a value at the end of the line.
@@ -67,12 +160,6 @@ bool SpellOptionsOut(std::vector<std::string>& args, const CLI::App& app,
                      const std::vector<CCliCommandDef>& commands, size_t& nMark, size_t& nOwn,
                      std::string& strError) {
     const std::vector<const CLI::Option*> options = AllOptions(app, args);
-    auto needsValue = [&](size_t i, const std::string& strSpelled) {
-        if (i + 1 < args.size())
-            return true;
-        strError = "option '" + strSpelled + "' needs a value";
-        return false;
-    };
     auto isCommand = [&](const std::string& str) {
         return std::any_of(commands.begin(), commands.end(),
                            [&](const CCliCommandDef& def) { return str == def.pszName; });
@@ -102,72 +189,11 @@ bool SpellOptionsOut(std::vector<std::string>& args, const CLI::App& app,
             return true;
         }
         if (strArg.rfind("--", 0) == 0) {
-            const size_t nEq = strArg.find('=');
-            const std::string strName =
-                strArg.substr(2, nEq == std::string::npos ? std::string::npos : nEq - 2);
-            // The option of that name, else the one whose name starts with it.
-            const CLI::Option* pFound = nullptr;
-            std::string strFull;
-            std::vector<std::string> candidates;
-            for (const CLI::Option* pOption : options)
-                for (const std::string& strLong : pOption->get_lnames())
-                    if (strLong == strName) {
-                        pFound = pOption;
-                        strFull = strLong;
-                    }
-            for (const CLI::Option* pOption : options)
-                for (const std::string& strLong : pOption->get_lnames())
-                    if (!pFound && !strName.empty() && strLong.rfind(strName, 0) == 0)
-                        candidates.push_back("--" + strLong);
-            if (candidates.size() == 1)
-                for (const CLI::Option* pOption : options)
-                    if (pOption->check_lname(candidates.front().substr(2))) {
-                        pFound = pOption;
-                        strFull = candidates.front().substr(2);
-                    }
-            const std::string strSpelled = "--" + strName;
-            if (candidates.size() > 1) {
-                strError = "option '" + strSpelled + "' is ambiguous:";
-                for (const std::string& strCandidate : candidates)
-                    strError += " " + strCandidate;
+            if (!SpellLongOption(args, i, options, strError))
                 return false;
-            }
-            if (!pFound)
-                continue; // unknown: reported with the other arguments nobody took
-            if (!TakesValue(pFound) && nEq != std::string::npos) {
-                strError = "option '--" + strFull + "' takes no value";
-                return false;
-            }
-            args[i] = "--" + strFull;
-            if (!TakesValue(pFound))
-                continue;
-            if (nEq != std::string::npos) {
-                // Given apart, so that an empty value ("--hex=") is a value, not a wish for the next
-                // argument.
-                args.insert(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, strArg.substr(nEq + 1));
-            } else if (!needsValue(i, strSpelled)) {
-                return false;
-            }
-            ++i; // the value, whatever it looks like
         } else if (strArg.size() > 1 && strArg[0] == '-') {
-            // A bundle of short options: flags, and at most one option with a value that takes the
-            // rest of the argument or the next one.
-            for (size_t nAt = 1; nAt < strArg.size(); ++nAt) {
-                const std::string strShort(1, strArg[nAt]);
-                auto it = std::find_if(options.begin(), options.end(), [&](const CLI::Option* pOption) {
-                    return pOption->check_sname(strShort);
-                });
-                if (it == options.end())
-                    break; // unknown: reported later
-                if (!TakesValue(*it))
-                    continue;
-                if (nAt + 1 == strArg.size()) {
-                    if (!needsValue(i, "-" + strShort))
-                        return false;
-                    ++i;
-                }
-                break;
-            }
+            if (!SpellShortBundle(args, i, options, strError))
+                return false;
         } else if (!bCommandSeen && isCommand(strArg)) {
             bCommandSeen = true;
             if (hasOwnParser(strArg)) {
@@ -223,6 +249,10 @@ const std::vector<CCliCommandDef>& CliCommands() {
              "run one job on several programmers at once, with serial numbers and\n"
              "an audit log (zelkor-cli batch --help)",
              false, false, &AddBatchArguments},
+            {"replay", ECliCommand::kReplay,
+             "play the programmer's side of a session recorded with --record to the\n"
+             "engine and check that it sends the same bytes (zelkor-cli replay --help)",
+             false, true, nullptr},
         };
         // The chip operations after check, in the engine's order.
         std::vector<CCliCommandDef> operations;

@@ -170,27 +170,27 @@ std::vector<std::pair<DWORD, BYTE>> DecodeAccepted(const std::string& s) {
 
 void WalkReader(CZelkorDlg& dlg, const std::string& strText) {
     std::set<std::pair<DWORD, BYTE>> delivered;
-    dlg.m_nHexBytesLeft = 0;
-    dlg.m_nHexPos = 0;
+    dlg.m_hex.Seek(0);
     int nWords = 0;
     for (;;) {
         WORD w = 0;
         if (!dlg.ReadHexWord(&w))
             std::abort(); // the reader failed on a text the check accepted
-        if (dlg.m_bHexEof)
+        if (dlg.m_hex.Eof())
             break;
         if (++nWords > 1 << 20)
             std::abort(); // no accepted file of this size has that many words
-        if (dlg.m_nHexAddr & 1)
+        if (dlg.m_hex.Addr() & 1)
             std::abort(); // words lie at even addresses
         for (int nHalf = 0; nHalf < 2; ++nHalf)
-            delivered.emplace(static_cast<DWORD>(dlg.m_byHexUpper) << 16 |
-                                  static_cast<WORD>(dlg.m_nHexAddr - 2 + nHalf),
+            delivered.emplace(static_cast<DWORD>(dlg.m_hex.Upper()) << 16 |
+                                  static_cast<WORD>(dlg.m_hex.Addr() - 2 + nHalf),
                               static_cast<BYTE>(nHalf ? w >> 8 : w & 0xFF));
         // Re-reading the word just delivered gives it again, and nothing moves.
         WORD wAgain = 0;
-        int nPos = dlg.m_nHexPos;
-        if (!dlg.ReadHexWordBack(dlg.m_nHexBytesLeft + 2, &wAgain) || wAgain != w || dlg.m_nHexPos != nPos)
+        int nPos = dlg.m_hex.Pos();
+        if (!dlg.ReadHexWordBack(dlg.m_hex.BytesLeft() + 2, &wAgain) || wAgain != w ||
+            dlg.m_hex.Pos() != nPos)
             std::abort();
         (void)dlg.ReadHexWordBack(w & 0x3FF, &wAgain); // arbitrary distances stay inside the text
     }
@@ -236,10 +236,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         if (bAccepted)
             WalkReader(dlg, strText);
         // Whatever the check left, the reader never reads outside the text.
-        dlg.m_nHexBytesLeft = 0;
-        dlg.m_nHexPos = static_cast<int>(nSize % 7);
+        dlg.m_hex.Seek(static_cast<int>(nSize % 7));
         WORD w = 0;
-        for (int i = 0; i < 64 && dlg.ReadHexWord(&w) && !dlg.m_bHexEof; ++i)
+        for (int i = 0; i < 64 && dlg.ReadHexWord(&w) && !dlg.m_hex.Eof(); ++i)
             dlg.SkipHexRecord();
         dlg.ReleaseHexText();
     }

@@ -91,6 +91,11 @@ bool CZelkorApp::OnInit() {
         pWindow->Engine().ApplySettings(settings);
         pWindow->m_onEnded = [this] { EndSimulator(); };
     }
+    if (!options.strRecord.empty() && !pWindow->RecordSession(options.strRecord)) {
+        std::fprintf(stderr, "zelkor: cannot write the record %s\n", options.strRecord.c_str());
+        pWindow->Destroy();
+        return false;
+    }
     SetTopWindow(pWindow);
     // Ctrl+C in the terminal and a plain kill end the program like the close box, in every
     // state, the start-up's box included: settings and the simulated chip are saved.

@@ -166,6 +166,18 @@ CZelkorWindow::~CZelkorWindow() {
     m_pEngine.reset();
 }
 
+bool CZelkorWindow::RecordSession(const std::string& strPath) {
+    // A window's session runs many operations that the user answers: its record names no
+    // command line to run again.
+    auto pRecording = std::make_unique<CRecordingObserver>();
+    if (!pRecording->m_recorder.Open(strPath, {}))
+        return false;
+    m_pRecording = std::move(pRecording);
+    // Settings that change nothing but let the engine hear this host's observer.
+    m_pEngine->ApplySettings(CSessionSettings());
+    return true;
+}
+
 void CZelkorWindow::StartUp(const std::string& strHexFile) {
     // The start-up may wait for the user (a message box): a close request meanwhile waits for it.
     ++m_nBusy;

@@ -2,6 +2,7 @@
 // of the control and shows what CZelkorDlg asks for through CZelkorHost.
 #pragma once
 
+#include "app/SessionRecord.h"
 #include "app/ZelkorDlg.h"
 #include "app/ZelkorHost.h"
 #include "platform/SerialDevices.h"
@@ -37,6 +38,10 @@ public:
     void StartUp(const std::string& strHexFile = {});
     // Runs when the window has ended the engine (settings saved, link stopped), before it goes.
     std::function<void()> m_onEnded;
+    // Records every byte on the line from now on into strPath (zelkor --record); false when the
+    // file cannot be written.
+    bool RecordSession(const std::string& strPath);
+    CSessionObserver* SessionObserver() override { return m_pRecording.get(); }
     // From now on SIGINT and SIGTERM end the program as the close box does, in every state: a
     // box or dialog up, the start-up's box included, or an operation running (it ends at its
     // next reply wait). A second signal ends the program at once.
@@ -79,6 +84,7 @@ public:
 
     // CZelkorHost
     int ShowMessageBox(const std::string& strText, unsigned nType) override;
+    bool OpensEditor() const override { return true; }
     void ShowStatusText(const std::string& strText) override;
     void ClearStatusText() override;
     void SetProgressRange(int nMin, int nMax) override;
@@ -142,6 +148,7 @@ private:
     void OnCharHook(wxKeyEvent& event);
 
     std::unique_ptr<CZelkorDlg> m_pEngine;
+    std::unique_ptr<CRecordingObserver> m_pRecording;
     std::map<int, wxWindow*> m_controls;
     wxStaticText* m_pStatusText = nullptr;
     wxGauge* m_pProgress = nullptr;

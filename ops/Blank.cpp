@@ -19,7 +19,7 @@ void CZelkorDlg::OnBlankCheck() {
     SetProgressRange(m_chip.nProgSize);
     ShowStatus(Tr("Проверка чистой памяти."));
     const EBlankResult nResult = BlankCheck();
-    m_nReplyTimeoutMs = kReplyTimeoutMs;
+    m_nReplyTimeoutMs = m_replyTimeouts.nReplyMs;
     EndOperation();
     SetProgressPos(0);
     ShowStatus(m_strLastStatus);
@@ -49,7 +49,7 @@ void CZelkorDlg::StartBlankScan(DWORD nSpan) {
         const BYTE bySeconds = static_cast<BYTE>(BlankScanSeconds(m_chip.nProgSize));
         m_strLastStatus = Tr("Проверка запущена и займет ") + std::to_string(bySeconds) + Tr(" секунд");
         ShowStatus(m_strLastStatus);
-        m_nReplyTimeoutMs = BlankScanTimeoutMs(m_chip.nProgSize);
+        m_nReplyTimeoutMs = m_replyTimeouts.BlankScanMs(m_chip.nProgSize);
     }
 }
 
@@ -233,7 +233,7 @@ CZelkorDlg::EBlankResult CZelkorDlg::ReadBlankIdCfg(WORD* pwIds, int& bIdNotBlan
 
 CZelkorDlg::EBlankResult CZelkorDlg::BlankCheck() {
     const int nVdd = m_pHost->GetComboSel(IDC_VDD_COMBO);
-    m_byHexUpper = 0;
+    m_hex.SetUpper(0);
     if (!SetupChip(nVdd, 1, static_cast<BYTE>(m_chip.byBusParam | kModeBlank)))
         return EBlankResult::kStopped;
 

@@ -103,8 +103,7 @@ BOOL CZelkorDlg::ProgramHex(BOOL bCfgPass) {
     if (!bCfgPass) {
         if (!CheckHexFile() || !AskRecordsOutsideChip())
             return FALSE;
-        m_nHexPos = 0;
-        m_nHexBytesLeft = 0;
+        m_hex.Seek(0);
         m_bNoCfgInHex = 1;
         StartHexSegment(0);
         // A configuration word the file leaves out is sent erased, so that a two-word chip whose
@@ -167,17 +166,14 @@ BOOL CZelkorDlg::FinishConfig() {
 
     if (m_chip.Traits().nCommandSet == ECommandSet::kPic18) {
         StartHexSegment(kPic18UpperCfg);
-        m_nHexPos = m_nCfgRecordPos;
-        m_nHexBytesLeft = 0;
+        m_hex.Seek(m_nCfgRecordPos);
         if (!ProgramHex(TRUE))
             return FALSE;
-        m_nHexPos = m_nCfgRecordPos;
-        m_nHexBytesLeft = 0;
+        m_hex.Seek(m_nCfgRecordPos);
         m_bFullVerify = 1;
         if (!VerifyHex(2, TRUE))
             return FALSE;
-        m_nHexPos = m_nCfgRecordPos;
-        m_nHexBytesLeft = 0;
+        m_hex.Seek(m_nCfgRecordPos);
         return VerifyHex(0, TRUE);
     }
 

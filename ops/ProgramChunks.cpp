@@ -30,7 +30,7 @@ void CZelkorDlg::IndexBlockGroups() {
     // One walk over the checked text, headers only. Addresses are placed as the reader places
     // them: a type-04 record sets bits 16-23, a type-02 record a segment base of value x 16.
     DWORD nBase = 0;
-    for (CHexFileRecord record(m_hexText, 0); record.IsRecord(); record = record.Next()) {
+    for (CHexFileRecord record(HexText(), 0); record.IsRecord(); record = record.Next()) {
         const int nCount = record.Count();
         const int nType = record.Type();
         if (nType == 1)
@@ -63,9 +63,9 @@ void CZelkorDlg::FillBlockFromFile(BYTE* pbyGroup, DWORD nGroupHexAddr, int nSta
     for (auto it = itFirst; it != itEnd; ++it) {
         const int nPos = it->nPos;
         const DWORD nAddr = it->wAddr;
-        const CHexFileRecord record(m_hexText, nPos);
+        const CHexFileRecord record(HexText(), nPos);
         const int nCount = record.Count();
-        const bool bAhead = nPos >= m_nHexPos; // the pass has not read this record yet
+        const bool bAhead = nPos >= m_hex.Pos(); // the pass has not read this record yet
         for (int i = 0; i < nCount; ++i) {
             const DWORD nCell = (nAddr + static_cast<DWORD>(i)) & 0xFFFF;
             const DWORD nIndex = (nCell - nGroupHexAddr) & 0xFFFF;
@@ -101,10 +101,10 @@ bool CZelkorDlg::KeepConfigWord(DWORD nWordAddr, BOOL bCfgPass) {
         m_bNoCfgInHex = 0;
         return true;
     }
-    if (traits.nCommandSet == ECommandSet::kPic18 && m_byHexUpper == HexSegment(traits.nHexCfg) &&
+    if (traits.nCommandSet == ECommandSet::kPic18 && m_hex.Upper() == HexSegment(traits.nHexCfg) &&
         !bCfgPass) {
         if (m_bNoCfgInHex) {
-            m_nCfgRecordPos = m_hexRecord.Pos();
+            m_nCfgRecordPos = m_hex.RecordPos();
             m_bNoCfgInHex = 0;
         }
         SkipHexRecord();
@@ -118,7 +118,7 @@ bool CZelkorDlg::KeepConfigWord(DWORD nWordAddr, BOOL bCfgPass) {
 // again.
 BOOL CZelkorDlg::FollowProgramEepromMode(DWORD nHexAddr) {
     const CFamilyTraits& traits = m_chip.Traits();
-    const int bDataWord = InDataEeprom(traits, nHexAddr, m_byHexUpper) ? 1 : 0;
+    const int bDataWord = InDataEeprom(traits, nHexAddr, m_hex.Upper()) ? 1 : 0;
     if (bDataWord == m_bProgDataMem)
         return TRUE;
     m_bProgDataMem = bDataWord;
@@ -136,7 +136,7 @@ BOOL CZelkorDlg::FollowProgramEepromMode(DWORD nHexAddr) {
 }
 
 BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
-    m_byProgUpper = m_byHexUpper;
+    m_byProgUpper = m_hex.Upper();
     m_bProgDataMem = 0;
     m_bProgIdArea = 0;
     m_byProgI2CBlock = 0;
@@ -153,21 +153,21 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
     for (;;) {
         if (!ReadHexWord(&m_wHexWord))
             return FALSE;
-        if (m_bHexEof)
+        if (m_hex.Eof())
             return TRUE;
-        const DWORD nHexAddr = static_cast<WORD>(m_nHexAddr - 2);
+        const DWORD nHexAddr = static_cast<WORD>(m_hex.Addr() - 2);
         const DWORD nWordAddr = nHexAddr >> 1;
 
         if (bCfgPass) {
             // Every configuration record is programmed; whatever else follows is passed over.
-            if (m_byHexUpper != kPic18UpperCfg) {
+            if (m_hex.Upper() != kPic18UpperCfg) {
                 SkipHexRecord();
                 continue;
             }
-        } else if (m_byHexUpper != m_byProgUpper && m_byHexUpper != kPic18UpperCfg) {
-            m_byProgUpper = m_byHexUpper;
+        } else if (m_hex.Upper() != m_byProgUpper && m_hex.Upper() != kPic18UpperCfg) {
+            m_byProgUpper = m_hex.Upper();
             CloseStream();
-            if (!SetParam(kSlotUpper, m_byHexUpper))
+            if (!SetParam(kSlotUpper, m_hex.Upper()))
                 return FALSE;
             OpenStream(kCmdProgram);
         }
@@ -176,13 +176,13 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
         if (KeepConfigWord(nWordAddr, bCfgPass))
             continue;
         // An earlier block has carried this word already.
-        if (!m_blockSentWords.Empty() && m_blockSentWords.Test(BlockCellKey(m_byHexUpper, nHexAddr)))
+        if (!m_blockSentWords.Empty() && m_blockSentWords.Test(BlockCellKey(m_hex.Upper(), nHexAddr)))
             continue;
 
         if (!FollowProgramEepromMode(nHexAddr))
             return FALSE;
         if (traits.nCommandSet == ECommandSet::kPic18 && !m_bProgIdArea &&
-            m_byHexUpper == HexSegment(traits.nHexId)) {
+            m_hex.Upper() == HexSegment(traits.nHexId)) {
             m_bProgIdArea = 1;
             CloseStream();
             if (!SetupChip(m_nVddIndex, 0, m_chip.byBusParam))
@@ -190,7 +190,7 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
             OpenStream(kCmdProgram);
         }
         if (m_chip.I2CBlocks())
-            SelectI2CBlock(m_byProgI2CBlock, kCmdProgram);
+            SelectI2CBlock(m_byProgI2CBlock, kCmdProgram, nHexAddr);
         if (traits.nBlockRule == EBlockRule::kChipCodeBit && (m_chip.byChipSub & kChipSubSlot16) &&
             nHexAddr >= traits.nHexId) {
             CloseStream();
@@ -201,12 +201,12 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
 
         DWORD nAddr = nHexAddr;
         if (traits.nEepromChunkAddress == EEepromChunkAddress::kFromRegionStart &&
-            InDataEeprom(traits, nAddr, m_byHexUpper))
+            InDataEeprom(traits, nAddr, m_hex.Upper()))
             nAddr -= traits.nHexEeprom;
         // Block chunks are built from aligned words; a word at an odd address goes as a record.
         // The block bit of the chip code covers program memory and the ID words.
         const bool bBlock =
-            ((traits.nBlockRule == EBlockRule::kProgramMemory && m_byHexUpper < HexSegment(traits.nHexId)) ||
+            ((traits.nBlockRule == EBlockRule::kProgramMemory && m_hex.Upper() < HexSegment(traits.nHexId)) ||
              (bCodeBlocks && nAddr < traits.nHexId + 2 * kStreamIdWords)) &&
             (nAddr & 1) == 0;
         const BOOL bSent = bBlock ? SendBlockChunk(nAddr, nHexAddr) : SendRecordChunk(nAddr, nHexAddr);
@@ -219,14 +219,14 @@ BOOL CZelkorDlg::SendRecordChunk(DWORD nAddr, DWORD nHexAddr) {
     // The rest of the record, from the word just read. A 255-byte record at an odd address is read
     // as 256 bytes, one more than a chunk holds: its last word then goes as a chunk of its own.
     BYTE abyData[256];
-    const int nCount = m_nHexBytesLeft + 2 > 255 ? 254 : m_nHexBytesLeft + 2;
+    const int nCount = m_hex.BytesLeft() + 2 > 255 ? 254 : m_hex.BytesLeft() + 2;
     abyData[0] = static_cast<BYTE>(m_wHexWord & 0xFF);
     abyData[1] = static_cast<BYTE>(m_wHexWord >> 8);
     int nFilled = 2;
-    while (nFilled < nCount && m_nHexBytesLeft != 0) {
+    while (nFilled < nCount && m_hex.BytesLeft() != 0) {
         // A configuration word in the same record ends the chunk: the loop reads it next and
         // keeps it for the configuration step.
-        if (m_chip.Traits().nCommandSet == ECommandSet::kPic14Bit && m_nHexAddr == m_chip.Traits().nHexCfg)
+        if (m_chip.Traits().nCommandSet == ECommandSet::kPic14Bit && m_hex.Addr() == m_chip.Traits().nHexCfg)
             break;
         WORD wWord = 0xFFFF;
         if (!ReadHexWord(&wWord))
@@ -239,7 +239,7 @@ BOOL CZelkorDlg::SendRecordChunk(DWORD nAddr, DWORD nHexAddr) {
     BYTE byLow = static_cast<BYTE>(nAddr & 0xFF);
     BYTE byHigh = static_cast<BYTE>((nAddr >> 8) & 0xFF);
     if (m_chip.Traits().nEepromChunkAddress == EEepromChunkAddress::kCellIndex &&
-        InDataEeprom(m_chip.Traits(), nAddr, m_byHexUpper)) {
+        InDataEeprom(m_chip.Traits(), nAddr, m_hex.Upper())) {
         // The PIC18 EEPROM takes cell numbers: one cell per HEX word.
         byLow = static_cast<BYTE>((nAddr >> 1) & 0xFF);
         byHigh = static_cast<BYTE>((nAddr >> 9) & 0xFF);
@@ -251,7 +251,7 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
     BYTE abyBlock[kBlockSize];
     std::memset(abyBlock, 0xFF, sizeof abyBlock);
     const DWORD nGroup = nAddr & ~0xFu;
-    const BYTE byUpper = m_byHexUpper;
+    const BYTE byUpper = m_hex.Upper();
     // Buffer indexes the block's words cover. A record running past the group's end is cut at the
     // group boundary; the loop takes its remaining words into the next chunk.
     int nLow = static_cast<int>(nAddr & 0xF);
@@ -262,10 +262,10 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
         abyBlock[nIndex] = static_cast<BYTE>(wFirst & 0xFF);
         abyBlock[nIndex + 1] = static_cast<BYTE>(wFirst >> 8);
         nIndex += 2;
-        while (m_nHexBytesLeft != 0 && nIndex < kBlockSize) {
+        while (m_hex.BytesLeft() != 0 && nIndex < kBlockSize) {
             // A configuration word in the same record ends the block: the loop reads it next and
             // keeps it for the configuration step.
-            if (InCfgArea(m_chip.Traits(), m_nHexAddr))
+            if (InCfgArea(m_chip.Traits(), m_hex.Addr()))
                 break;
             WORD wWord = 0xFFFF;
             if (!ReadHexWord(&wWord))
@@ -283,22 +283,17 @@ BOOL CZelkorDlg::SendBlockChunk(DWORD nAddr, DWORD nHexAddr) {
 
     // Merge the following records of the same group; the first word that does not belong is read
     // again by the loop.
-    while (m_nHexBytesLeft == 0) {
-        const int nPos = m_nHexPos;
-        const WORD wAddrBefore = m_nHexAddr;
+    while (m_hex.BytesLeft() == 0) {
+        const CHexCursor before = m_hex;
         WORD wWord = 0xFFFF;
         if (!ReadHexWord(&wWord))
             return FALSE;
-        const DWORD nNext = static_cast<WORD>(m_nHexAddr - 2);
-        const bool bMerge = !m_bHexEof && m_byHexUpper < kPic18UpperId && m_byHexUpper == byUpper &&
+        const DWORD nNext = static_cast<WORD>(m_hex.Addr() - 2);
+        const bool bMerge = !m_hex.Eof() && m_hex.Upper() < kPic18UpperId && m_hex.Upper() == byUpper &&
                             (nNext & ~0xFu) == nGroup && (nNext & 1) == 0 &&
                             !InCfgArea(m_chip.Traits(), nNext);
         if (!bMerge) {
-            m_nHexPos = nPos;
-            m_nHexBytesLeft = 0;
-            m_nHexAddr = wAddrBefore;
-            m_byHexUpper = byUpper;
-            m_bHexEof = 0;
+            m_hex = before;
             break;
         }
         if (!PutRecord(static_cast<int>(nNext & 0xF), wWord))
@@ -373,7 +368,7 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
         // Files of the large SPI parts reach past 64 KB (two HEX bytes per cell); the type-04 byte
         // names the cell.
         if (traits.bUpperCellAddress)
-            nFail += static_cast<DWORD>(m_byHexUpper) << 16;
+            nFail += static_cast<DWORD>(m_hex.Upper()) << 16;
         const DWORD nWord = nFail >> 1;
         const char* pszText = nullptr;
         const DWORD nIds = HexIdStart(traits, m_chip.nProgSize);
@@ -401,7 +396,7 @@ BOOL CZelkorDlg::ReceiveProgramReplies(const BYTE* pbyData, int nCount, DWORD nE
         }
 
         if (bPic18)
-            nFail += static_cast<DWORD>(m_byHexUpper) << 16;
+            nFail += static_cast<DWORD>(m_hex.Upper()) << 16;
         NoteCellReport(ECellReport::kNotProgrammed, CellRegionOf(nFail), nFail);
         ShowStatusWithNumbers(pszText, static_cast<int>(nFail), Tr(kWordText), m_wExpectedWord, 1,
                               Tr(kReadBackText), m_wReadBack, 1);

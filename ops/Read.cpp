@@ -21,7 +21,7 @@ void CZelkorDlg::OnRead() {
         ShowStatus(Tr("Чтение не удалось."));
     }
     // A read that stopped half-way leaves the PIC18 ID/configuration state behind.
-    m_byHexUpper = 0;
+    m_hex.SetUpper(0);
     m_bReadingIdCfg = 0;
     // The closing step first: flushing the report to the disk takes milliseconds that the
     // programmer would otherwise wait. It is on the disk before the read counts as done.
@@ -113,7 +113,7 @@ BOOL CZelkorDlg::ReadPic18IdCfg(BYTE& bySum) {
     if (!TestReadChecksum(bySum))
         return FALSE;
 
-    m_byHexUpper = kPic18UpperId;
+    m_hex.SetUpper(kPic18UpperId);
     if (!SetupChip(m_nVddIndex, 1, m_chip.byBusParam))
         return FALSE;
     SendByte(kCmdRead);
@@ -124,11 +124,11 @@ BOOL CZelkorDlg::ReadPic18IdCfg(BYTE& bySum) {
     if (!ReadWords(static_cast<BYTE>(m_chip.nIdCount), bySum) || !TestReadChecksum(bySum))
         return FALSE;
 
-    m_byHexUpper = kPic18UpperCfg;
+    m_hex.SetUpper(kPic18UpperCfg);
     if (!SetupChip(m_nVddIndex, 1, m_chip.byBusParam))
         return FALSE;
     SendByte(kCmdRead);
-    m_byHexUpper = 0;
+    m_hex.SetUpper(0);
     SendByte(static_cast<BYTE>(2 * m_chip.nCfgCount));
     SendByte(0);
     bySum = 0;
@@ -162,7 +162,7 @@ BOOL CZelkorDlg::ReadDataEeprom() {
 
 BOOL CZelkorDlg::ReadChip() {
     const DWORD nSpan = 2 * m_chip.nProgSize; // the read count is twice the cells whatever their width
-    m_byHexUpper = 0;
+    m_hex.SetUpper(0);
     if (!SetupChip(m_nVddIndex, 1, m_chip.byBusParam))
         return FALSE;
     if (!CreateReadReport())
@@ -216,6 +216,6 @@ BOOL CZelkorDlg::ReadChip() {
     // The editor runs on its own; one that cannot be started leaves the report's place in the
     // status text. A read that was stopped opens nothing.
     if (!IsInterrupted())
-        m_bEditorFailed = !m_pfnStartEditor(m_strReportPath) && !m_bEditorOff;
+        m_bEditorFailed = !StartEditor(m_strReportPath) && !m_bEditorOff;
     return TRUE;
 }

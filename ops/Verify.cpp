@@ -57,13 +57,13 @@ int CZelkorDlg::ClassifyMismatch(DWORD nAddr, std::string& strTitle) {
     };
 
     if (traits.nCommandSet == ECommandSet::kPic18) {
-        if (m_byHexUpper < HexSegment(traits.nHexId))
+        if (m_hex.Upper() < HexSegment(traits.nHexId))
             return Titled(Tr("Не совпадают данные!"));
-        if (m_byHexUpper == HexSegment(traits.nHexId))
+        if (m_hex.Upper() == HexSegment(traits.nHexId))
             return Titled(Tr("Не совпадает ID!"));
-        if (m_byHexUpper == HexSegment(traits.nHexCfg))
+        if (m_hex.Upper() == HexSegment(traits.nHexCfg))
             return Titled(Tr("Не совпадает CFG!"));
-        if (InDataEeprom(traits, nAddr, m_byHexUpper))
+        if (InDataEeprom(traits, nAddr, m_hex.Upper()))
             return Titled(Tr("Не совпадают данные в ПД!"));
         return kMismatchNoRegion;
     }
@@ -105,13 +105,13 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
     else if (m_nVddIndex == 0)
         m_nVerifyMismatch |= 2;
 
-    DWORD nAddr = static_cast<WORD>(m_nHexAddr - byDistance);
+    DWORD nAddr = static_cast<WORD>(m_hex.Addr() - byDistance);
     // Files of the large SPI parts reach past 64 KB (two HEX bytes per cell); the type-04 byte
     // names the cell.
     const CFamilyTraits& traits = m_chip.Traits();
     const bool bPic18 = traits.nCommandSet == ECommandSet::kPic18;
     if (traits.bUpperCellAddress)
-        nAddr += static_cast<DWORD>(m_byHexUpper) << 16;
+        nAddr += static_cast<DWORD>(m_hex.Upper()) << 16;
 
     BYTE byLow, byHigh;
     if (ReceiveByte(&byLow) != EReceive::kReceived || ReceiveByte(&byHigh) != EReceive::kReceived)
@@ -121,7 +121,7 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
     // there. The programmer waits for its decision, so it is told to stop, and the closing step
     // that follows gets its answer.
     auto HexReadError = [&] {
-        const DWORD nFull = bPic18 ? nAddr + (static_cast<DWORD>(m_byHexUpper) << 16) : nAddr;
+        const DWORD nFull = bPic18 ? nAddr + (static_cast<DWORD>(m_hex.Upper()) << 16) : nAddr;
         ShowStatusWithNumbers(Tr("Ошибка чтения HEX файла по адресу 0x"), static_cast<int>(nFull),
                               Tr("\nЕсли ошибка будет повторяться, обратитесь к разработчику."), 0, 0, "", 0,
                               0);
@@ -131,7 +131,7 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
     // The file's word at the failing cell; a distance that points outside the chunk just sent
     // cannot name a cell of the file. The chunk may end before its record does.
     if (byDistance < 2 || byDistance > nChunkCount ||
-        !ReadHexWordBack(byDistance + m_nHexBytesLeft, &m_wExpectedWord))
+        !ReadHexWordBack(byDistance + m_hex.BytesLeft(), &m_wExpectedWord))
         return HexReadError();
 
     std::string strTitle;
@@ -143,11 +143,11 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
 
     const bool bData = nAddr / 2 < m_chip.nProgSize && !bPic18;
     const bool bByteValue =
-        bDataEeprom || (m_chip.bByteCells && bData) || (bPic18 && InDataEeprom(traits, nAddr, m_byHexUpper));
+        bDataEeprom || (m_chip.bByteCells && bData) || (bPic18 && InDataEeprom(traits, nAddr, m_hex.Upper()));
     m_wReadBack = bByteValue ? byLow : static_cast<WORD>((byHigh << 8) | byLow);
 
     if (bPic18)
-        nAddr += static_cast<DWORD>(m_byHexUpper) << 16;
+        nAddr += static_cast<DWORD>(m_hex.Upper()) << 16;
     NoteCellReport(ECellReport::kMismatch, CellRegionOf(nAddr), nAddr);
     ShowStatusWithNumbers(strTitle, static_cast<int>(nAddr), Tr(kFileWordText), m_wExpectedWord, 1,
                           Tr(kChipWordText), m_wReadBack, 1);
@@ -167,19 +167,19 @@ int CZelkorDlg::HandleVerifyMismatch(BYTE byDistance, int nChunkCount, int bData
 
 BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress, int& nCount) {
     const CFamilyTraits& traits = m_chip.Traits();
-    const bool bPic18FCfg = traits.bCfgMask && m_byHexUpper == HexSegment(traits.nHexCfg);
+    const bool bPic18FCfg = traits.bCfgMask && m_hex.Upper() == HexSegment(traits.nHexCfg);
     auto Masked = [&](WORD w) {
-        const WORD k = static_cast<WORD>((m_nHexAddr - 2) / 2);
+        const WORD k = static_cast<WORD>((m_hex.Addr() - 2) / 2);
         return bPic18FCfg ? static_cast<WORD>(w & Pic18ConfigMask(k)) : w;
     };
 
-    const WORD nRecordAddr = static_cast<WORD>(m_nHexAddr - 2);
+    const WORD nRecordAddr = static_cast<WORD>(m_hex.Addr() - 2);
     BYTE byAddrLow, byAddrHigh;
     if (bDataEeprom) {
         byAddrLow = static_cast<BYTE>((nRecordAddr - traits.nHexEeprom) & 0xFF);
         byAddrHigh = static_cast<BYTE>(((nRecordAddr - traits.nHexEeprom) >> 8) & 0xFF);
     } else if (traits.nEepromChunkAddress == EEepromChunkAddress::kCellIndex &&
-               InDataEeprom(traits, nRecordAddr, m_byHexUpper)) {
+               InDataEeprom(traits, nRecordAddr, m_hex.Upper())) {
         byAddrLow = static_cast<BYTE>((nRecordAddr >> 1) & 0xFF);
         byAddrHigh = static_cast<BYTE>((nRecordAddr >> 9) & 0xFF);
     } else {
@@ -189,7 +189,7 @@ BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress, int& nCount) 
 
     // A count byte holds at most 255: the last word of a 256-byte (widened) record goes as a chunk
     // of its own, as in the programming pass.
-    nCount = m_nHexBytesLeft + 2 > 255 ? 254 : m_nHexBytesLeft + 2;
+    nCount = m_hex.BytesLeft() + 2 > 255 ? 254 : m_hex.BytesLeft() + 2;
     // Right after programming, a configuration word in the same record ends the chunk; the loop
     // then passes over the rest of the record, as over a configuration record of its own.
     if (!m_bFullVerify && traits.nCommandSet == ECommandSet::kPic14Bit &&
@@ -207,7 +207,7 @@ BOOL CZelkorDlg::SendVerifyRecord(int bDataEeprom, int& nProgress, int& nCount) 
         bySum = static_cast<BYTE>(bySum + (w & 0xFF) + (w >> 8));
     };
     SendWord(Masked(m_wHexWord));
-    for (int nSent = 2; nSent < nCount && m_nHexBytesLeft != 0; nSent += 2) {
+    for (int nSent = 2; nSent < nCount && m_hex.BytesLeft() != 0; nSent += 2) {
         if (!ReadHexWord(&m_wHexWord))
             return FALSE;
         SendWord(Masked(m_wHexWord));
@@ -233,12 +233,12 @@ bool CZelkorDlg::IsConfigRecord() const {
     const CFamilyTraits& traits = m_chip.Traits();
     switch (traits.nCommandSet) {
     case ECommandSet::kPic12Bit:
-        return m_nHexAddr == traits.nHexCfg + 2;
+        return m_hex.Addr() == traits.nHexCfg + 2;
     case ECommandSet::kPic14Bit:
         // A second configuration word may stand in a record of its own at 0x4010.
-        return m_nHexAddr >= traits.nHexCfg + 2 && m_nHexAddr <= traits.nHexCfg + 2 * m_chip.nCfgCount;
+        return m_hex.Addr() >= traits.nHexCfg + 2 && m_hex.Addr() <= traits.nHexCfg + 2 * m_chip.nCfgCount;
     case ECommandSet::kPic18:
-        return m_byHexUpper == HexSegment(traits.nHexCfg);
+        return m_hex.Upper() == HexSegment(traits.nHexCfg);
     default:
         return false;
     }
@@ -247,7 +247,8 @@ bool CZelkorDlg::IsConfigRecord() const {
 // In data-EEPROM mode the programmer compares every chunk with EEPROM cells: the stream changes
 // mode (a new set-up) when a record belongs to the other memory than the last one.
 BOOL CZelkorDlg::FollowVerifyEepromMode(int& bDataEepromMode) {
-    const bool bEepromWord = InDataEeprom(m_chip.Traits(), static_cast<WORD>(m_nHexAddr - 2), m_byHexUpper);
+    const bool bEepromWord =
+        InDataEeprom(m_chip.Traits(), static_cast<WORD>(m_hex.Addr() - 2), m_hex.Upper());
     if (bEepromWord == (bDataEepromMode != 0))
         return TRUE;
     bDataEepromMode = bEepromWord ? 1 : 0;
@@ -309,17 +310,15 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
     if (!SetupChip(m_nVddIndex, m_bFullVerify ? 1 : 0, m_chip.byBusParam))
         return FALSE;
 
-    BYTE byAnnouncedUpper = m_byHexUpper;
-    m_nHexBytesLeft = 0;
+    BYTE byAnnouncedUpper = m_hex.Upper();
     if (bCfgMode) {
-        m_nHexPos = m_nCfgRecordPos;
+        m_hex.Seek(m_nCfgRecordPos);
         StartHexSegment(HexSegment(m_chip.Traits().nHexCfg));
     } else {
-        m_nHexPos = 0;
+        m_hex.Seek(0);
     }
     // Data the chip has no place for, passed over on the user's word, is no clean match.
     m_strVerifyResult = m_bHexOutsideAccepted ? Tr(kMatchExceptText) : Tr(kMatchText);
-    m_bHexEof = 0;
     OpenStream(kCmdVerify);
 
     if (m_chip.WordByWord())
@@ -329,19 +328,19 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
     BYTE byLastBlock = 0;
     int nProgress = 3;
     for (;;) {
-        if (m_bHexEof)
+        if (m_hex.Eof())
             break;
         if (!ReadHexWord(&m_wHexWord))
             return FALSE;
 
-        if (m_byHexUpper != byAnnouncedUpper && (m_bFullVerify || m_byHexUpper != kPic18UpperCfg)) {
+        if (m_hex.Upper() != byAnnouncedUpper && (m_bFullVerify || m_hex.Upper() != kPic18UpperCfg)) {
             CloseStream();
-            byAnnouncedUpper = m_byHexUpper;
-            if (!SetParam(kSlotUpper, m_byHexUpper))
+            byAnnouncedUpper = m_hex.Upper();
+            if (!SetParam(kSlotUpper, m_hex.Upper()))
                 return FALSE;
             OpenStream(kCmdVerify);
         }
-        if (m_bHexEof)
+        if (m_hex.Eof())
             break;
 
         // Right after programming the configuration words are left to the configuration step.
@@ -353,12 +352,12 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
             return FALSE;
 
         if (m_chip.I2CBlocks())
-            SelectI2CBlock(byLastBlock, kCmdVerify);
+            SelectI2CBlock(byLastBlock, kCmdVerify, static_cast<WORD>(m_hex.Addr() - 2));
 
         // 14-bit data-EEPROM records travel with addresses relative to the region's start.
         const CFamilyTraits& traits = m_chip.Traits();
         const int bRelative = traits.nEepromChunkAddress == EEepromChunkAddress::kFromRegionStart &&
-                              InDataEeprom(traits, static_cast<WORD>(m_nHexAddr - 2), m_byHexUpper);
+                              InDataEeprom(traits, static_cast<WORD>(m_hex.Addr() - 2), m_hex.Upper());
         int nChunkCount = 0;
         if (!SendVerifyRecord(bRelative, nProgress, nChunkCount))
             return FALSE;
@@ -375,36 +374,34 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
 
 BOOL CZelkorDlg::SendHexWords(BOOL bReport) {
     m_bWordMismatch = 0;
-    m_nHexRecType = 0;
-    m_nHexPos = 1; // just after the first ':'
+    // Its own walk over the records, two bytes a chunk, apart from the word reader.
+    int nPos = 1; // just after the first ':'
     // These chips have 16-bit addresses: of a base only what a type-02 record adds below 64 KB
     // moves them.
     WORD wShift = 0;
     for (;;) {
-        const int nRecordPos = m_nHexPos - 1;
-        m_nHexBytesLeft = static_cast<WORD>(HexFieldAt(m_nHexPos, 2));
-        m_nHexAddr = static_cast<WORD>(HexFieldAt(m_nHexPos + 2, 4) + wShift);
-        m_nHexRecType = static_cast<WORD>(HexFieldAt(m_nHexPos + 6, 2));
-        m_nHexPos += 8;
-        if (m_nHexRecType >= 2 && m_nHexRecType <= 5) {
+        const int nRecordPos = nPos - 1;
+        WORD nBytesLeft = static_cast<WORD>(HexFieldAt(nPos, 2));
+        WORD wAddr = static_cast<WORD>(HexFieldAt(nPos + 2, 4) + wShift);
+        const WORD nType = static_cast<WORD>(HexFieldAt(nPos + 6, 2));
+        nPos += 8;
+        if (nType >= 2 && nType <= 5) {
             // Address bases and start addresses carry no data.
-            if (m_nHexRecType == 2)
-                wShift = static_cast<WORD>(HexFieldAt(m_nHexPos, 4) << 4);
-            else if (m_nHexRecType == 4)
+            if (nType == 2)
+                wShift = static_cast<WORD>(HexFieldAt(nPos, 4) << 4);
+            else if (nType == 4)
                 wShift = 0;
-            m_nHexPos = NextHexRecordPos(nRecordPos) + 1;
-            m_nHexBytesLeft = 0;
-            m_nHexRecType = 0;
+            nPos = NextHexRecordPos(nRecordPos) + 1;
             continue;
         }
 
-        while (m_nHexBytesLeft != 0) {
-            const BYTE byLow = static_cast<BYTE>(m_nHexAddr & 0xFF);
-            const BYTE byHigh = static_cast<BYTE>(m_nHexAddr >> 8);
-            const BYTE by1 = static_cast<BYTE>(HexFieldAt(m_nHexPos, 2));
+        while (nBytesLeft != 0) {
+            const BYTE byLow = static_cast<BYTE>(wAddr & 0xFF);
+            const BYTE byHigh = static_cast<BYTE>(wAddr >> 8);
+            const BYTE by1 = static_cast<BYTE>(HexFieldAt(nPos, 2));
             // A record of odd length has no second byte in its last word.
-            const BYTE by2 = m_nHexBytesLeft >= 2 ? static_cast<BYTE>(HexFieldAt(m_nHexPos + 2, 2)) : 0xFF;
-            m_nHexPos += m_nHexBytesLeft >= 2 ? 4 : 2;
+            const BYTE by2 = nBytesLeft >= 2 ? static_cast<BYTE>(HexFieldAt(nPos + 2, 2)) : 0xFF;
+            nPos += nBytesLeft >= 2 ? 4 : 2;
             SendByte(2);
             SendByte(byLow);
             SendByte(byHigh);
@@ -428,17 +425,17 @@ BOOL CZelkorDlg::SendHexWords(BOOL bReport) {
                 if (ReceiveByte(&byChip) != EReceive::kReceived)
                     return FALSE;
                 m_strVerifyResult = LevelLine(1) + Tr("Не совпадают данные!") + Tr(kAddressText) +
-                                    FormatHex(m_nHexAddr) + Tr(kFileWordText) + FormatHex(by1) +
+                                    FormatHex(wAddr) + Tr(kFileWordText) + FormatHex(by1) +
                                     Tr(kChipWordText) + FormatHex(byChip);
                 m_bWordMismatch = 1;
                 return FALSE;
             }
-            m_nHexBytesLeft = static_cast<WORD>(m_nHexBytesLeft >= 2 ? m_nHexBytesLeft - 2 : 0);
-            m_nHexAddr = static_cast<WORD>(m_nHexAddr + 2);
+            nBytesLeft = static_cast<WORD>(nBytesLeft >= 2 ? nBytesLeft - 2 : 0);
+            wAddr = static_cast<WORD>(wAddr + 2);
         }
 
-        m_nHexPos = NextHexRecordPos(nRecordPos) + 1;
-        if (m_nHexRecType != 0) {
+        nPos = NextHexRecordPos(nRecordPos) + 1;
+        if (nType != 0) {
             // The end-of-file record, or a record of another type, sent like a data record.
             CloseStream();
             return TRUE;

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+class CReplySource;
+
 // Why the last Open of a port failed.
 enum class EPortFailure {
     kNone,       // the port opened
@@ -87,6 +89,9 @@ public:
     // Whether the other end is served by threads of this process (the built-in simulator), so
     // that every exchange is a hand-off between threads here; false for a device of the system.
     virtual bool IsInProcess() const { return false; }
+    // A port whose programmer answers in the engine's own thread (platform/ReplySource.h): the
+    // link runs no worker threads on it. Null for every port with a line behind it.
+    virtual CReplySource* ReplySource() { return nullptr; }
     // Asks the far end to drop what it holds of received bytes not yet delivered here, where
     // there is such an end (a serial server); the caller drops what has arrived. Called by the
     // thread that opens and closes the port, while the workers run.

@@ -27,8 +27,98 @@
 # (best of three each), for a comparison with that build in the same run.
 #
 #   scripts/bench.sh [OLD_ZELKOR_CLI] [-- BENCH_LINE_ARGS...]
+#
+# Two built trees compared in one run (each built with the release preset, bench programs and
+# zelkor-cli included, e.g. build/release of two checkouts):
+#
+#   scripts/bench.sh --compare BUILD_A BUILD_B [ROUNDS]
+#
+# runs the host's benchmarks of both in turns (A, B, A, B, ...), ROUNDS times each (3 when not
+# given), so that a busy spell of the machine falls on both alike, and prints each table once with
+# every number the median of its rounds, A's on the left and B's on the right: bench_line's
+# unpaced throughput (the paced line model is the line's time, not the host's), bench_program,
+# bench_hex, bench_cli (BENCH_NO_BIG=1 leaves its 1 GiB file out) and the unpaced 8-port batch.
+# It builds nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = "--compare" ]; then
+    [ $# -ge 3 ] || { echo "usage: scripts/bench.sh --compare BUILD_A BUILD_B [ROUNDS]" >&2; exit 2; }
+    build_a=$(realpath "$2") build_b=$(realpath "$3") rounds=${4:-3}
+    for b in "$build_a" "$build_b"; do
+        for t in bench/bench_line bench/bench_program bench/bench_hex bench/bench_cli zelkor-cli; do
+            [ -x "$b/$t" ] || { echo "$b/$t: not built" >&2; exit 2; }
+        done
+    done
+    dir=$(mktemp -d)
+    trap 'rm -rf "$dir"' EXIT
+    "$build_a/bench/bench_line" --image PIC18F8720 "$dir/image.hex"
+    batch() { # the wall time of an unpaced batch of one zelkor-cli over 1 and 8 in-process simulators
+        for ports in sim sim,sim,sim,sim,sim,sim,sim,sim; do
+            /usr/bin/time -f %e -o "$dir/seconds" "$1/zelkor-cli" batch -p "$ports" -c PIC18F8720 \
+                -f "$dir/image.hex" --repeat 1 --log "$dir/batch.log" program >/dev/null 2>&1
+            echo "zelkor-cli batch program PIC18F8720, $(echo "$ports" | tr ',' '\n' | wc -l) ports: $(cat "$dir/seconds") s"
+        done
+    }
+    benches=("bench_line --unpaced-only" "bench_program PIC18F452 PIC16F84A" "bench_hex"
+        "bench_cli ${BENCH_NO_BIG:+--no-big}" "batch")
+    for ((round = 1; round <= rounds; ++round)); do
+        for ((k = 0; k < ${#benches[@]}; ++k)); do
+            for side in a b; do
+                [ "$side" = a ] && b=$build_a || b=$build_b
+                read -r -a cmd <<<"${benches[k]}"
+                # A failing run is shown in its table (its message and status) rather than ending
+                # the comparison.
+                out="$dir/$k.$side.$round"
+                if [ "${cmd[0]}" = batch ]; then
+                    batch "$b" >"$out" 2>&1 || echo "(status $?)" >>"$out"
+                else
+                    "$b/bench/${cmd[0]}" "${cmd[@]:1}" >"$out" 2>&1 || echo "(status $?)" >>"$out"
+                fi
+            done
+        done
+    done
+    echo "A: $build_a"
+    echo "B: $build_b"
+    echo "medians of $rounds rounds each, run in turns"
+    python3 - "$dir" "${#benches[@]}" "$rounds" <<'PYTHON'
+import re, statistics, sys
+
+folder, count, rounds = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+NUMBER = re.compile(r"-?\d+(?:\.\d+)?")
+
+def medians(paths):
+    # Line by line: where every round has the same words around its numbers, each number is the
+    # median of the rounds, written with as many decimals as the first round wrote it.
+    runs = [open(p, encoding="utf-8", errors="replace").read().splitlines() for p in paths]
+    out = []
+    for n, line in enumerate(runs[0]):
+        lines = [r[n] if n < len(r) else None for r in runs]
+        if any(l is None or NUMBER.sub("#", l) != NUMBER.sub("#", line) for l in lines):
+            out.append(line)
+            continue
+        columns = list(zip(*[NUMBER.findall(l) for l in lines]))
+        parts = iter(columns)
+        def median(m):
+            values = next(parts)
+            decimals = len(m.group(0).partition(".")[2])
+            value = statistics.median(float(v) for v in values)
+            return f"{value:.{decimals}f}"
+        out.append(NUMBER.sub(median, line))
+    return out
+
+for k in range(count):
+    a = medians([f"{folder}/{k}.a.{r}" for r in range(1, rounds + 1)])
+    b = medians([f"{folder}/{k}.b.{r}" for r in range(1, rounds + 1)])
+    width = max([len(l) for l in a] + [1])
+    print()
+    for n in range(max(len(a), len(b))):
+        left = a[n] if n < len(a) else ""
+        right = b[n] if n < len(b) else ""
+        print(f"{left:<{width}}  |  {right}" if left != right or NUMBER.search(left) else left)
+PYTHON
+    exit 0
+fi
 old_cli=""
 if [ $# -gt 0 ] && [ "$1" != "--" ]; then
     old_cli=$(realpath "$1")

@@ -2,7 +2,8 @@
 # Builds the fuzz preset (clang, libFuzzer, AddressSanitizer + UndefinedBehaviorSanitizer) and runs
 # every fuzz_<name> harness for N seconds (first argument, default 60). Seeds: fuzz/corpus/<name>/
 # and the test fixtures (tests/fixtures/<name>/ when it exists, else all of tests/fixtures/).
-# A dictionary fuzz/fuzz_<name>.dict is used when it exists.
+# A dictionary fuzz/fuzz_<name>.dict is used when it exists, and libFuzzer options from
+# fuzz/fuzz_<name>.options (one a line) when that exists.
 # New inputs go to build/fuzz/corpus/<name>/, findings to build/fuzz/findings/<name>/; copy a finding
 # into fuzz/corpus/<name>/ to keep it as a regression seed. Fails when any harness reports a finding.
 set -euo pipefail
@@ -31,6 +32,11 @@ for harness in build/fuzz/fuzz/fuzz_*; do
     fi
     options=()
     [ -f "fuzz/fuzz_$name.dict" ] && options+=("-dict=fuzz/fuzz_$name.dict")
+    if [ -f "fuzz/fuzz_$name.options" ]; then
+        while read -r option; do
+            [ -n "$option" ] && options+=("$option")
+        done <"fuzz/fuzz_$name.options"
+    fi
     echo "== fuzz_$name for ${SECONDS_EACH}s"
     if ! "$harness" "$work" "${seeds[@]}" -max_total_time="$SECONDS_EACH" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$findings/" "${options[@]}" 2>"build/fuzz/fuzz_$name.log"; then

@@ -29,10 +29,15 @@ protected:
     }
 };
 
-TEST_F(HexChoice, DefaultEditorIsThePlatformStarter) {
+// A host that is no window opens no editor: the report of a read and the HEX file stay closed.
+TEST_F(HexChoice, NoEditorStartsUnlessTheHostIsAWindow) {
     CScriptedHost host;
     CZelkorDlg dlg(&host);
-    EXPECT_EQ(dlg.m_pfnStartEditor, &StartTextEditor);
+    EXPECT_EQ(dlg.m_pfnStartEditor, nullptr);
+    EXPECT_FALSE(host.OpensEditor());
+    host.m_texts[IDC_HEX_EDIT] = "/nonexistent/zelkor-no-editor.hex";
+    dlg.OnOpenHex(); // would start a real editor if it chose one
+    EXPECT_TRUE(host.m_boxes.empty());
 }
 
 TEST_F(HexChoice, ChosenPathReplacesWholeTextOfDisabledEdit) {

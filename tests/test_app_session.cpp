@@ -193,6 +193,11 @@ TEST(Session, FilesPortsAndObserverComeWithTheSettings) {
     dlg.ApplySettings(CSessionSettings());
     EXPECT_EQ(dlg.SettingsPath(), strDefaultSettings);
     EXPECT_FALSE(dlg.m_bSettingsOff);
+    EXPECT_EQ(dlg.m_pfnStartEditor, nullptr); // no window, no editor
+
+    CSessionSettings opening;
+    opening.bOpenEditor = true;
+    dlg.ApplySettings(opening);
     EXPECT_EQ(dlg.m_pfnStartEditor, &StartTextEditor);
 
     CSessionSettings settings;

@@ -40,7 +40,7 @@ TEST_F(HexCheck, RejectsEachBrokenFileWithItsLineNumber) {
         EXPECT_EQ(m_dlg.m_strLastStatus, bad.pszStatus);
         EXPECT_TRUE(m_host.m_boxes.empty());
         // Syntax failures release the text.
-        EXPECT_EQ(m_dlg.m_pHexText, nullptr);
+        EXPECT_EQ(m_dlg.HexText().Data(), nullptr);
     }
 }
 
@@ -58,18 +58,18 @@ TEST_F(HexCheck, AcceptsGpasmFilesWithLfAndCrLf) {
             Choose(c.pszChip);
             std::string strText = ReadHexFixture(c.pszFile);
             ASSERT_FALSE(strText.empty());
-            m_dlg.m_byHexUpper = 0x55;
+            m_dlg.m_hex.SetUpper(0x55);
             EXPECT_TRUE(CheckText(bCrLf ? ToCrLf(strText) : strText)) << m_host.m_strStatus;
             EXPECT_EQ(m_host.m_nProgressMin, 0);
             EXPECT_EQ(m_host.m_nProgressMax, c.nRecords);
-            EXPECT_EQ(m_dlg.m_nHexPos, 0);
-            EXPECT_EQ(m_dlg.m_nHexBytesLeft, 0);
-            EXPECT_EQ(m_dlg.m_byHexUpper, 0);
-            EXPECT_NE(m_dlg.m_pHexText, nullptr);
+            EXPECT_EQ(m_dlg.m_hex.Pos(), 0);
+            EXPECT_EQ(m_dlg.m_hex.BytesLeft(), 0);
+            EXPECT_EQ(m_dlg.m_hex.Upper(), 0);
+            EXPECT_NE(m_dlg.HexText().Data(), nullptr);
             EXPECT_TRUE(m_host.m_statusTexts.empty());
             m_dlg.ReleaseHexText();
             m_dlg.ReleaseHexText(); // a second release does nothing
-            EXPECT_EQ(m_dlg.m_pHexText, nullptr);
+            EXPECT_EQ(m_dlg.HexText().Data(), nullptr);
         }
     }
 }
@@ -146,7 +146,7 @@ TEST_F(HexCheck, TypesBeyond05AreRefusedWithTheirLine) {
         EXPECT_FALSE(CheckText(strData + c.strText + "\r\n" + kEof + "\r\n"));
         EXPECT_EQ(m_dlg.m_strLastStatus, c.pszStatus);
         EXPECT_TRUE(m_host.m_boxes.empty());
-        EXPECT_EQ(m_dlg.m_pHexText, nullptr);
+        EXPECT_EQ(m_dlg.HexText().Data(), nullptr);
     }
     // Every type Intel HEX defines passes.
     Choose("PIC18F452");
@@ -217,7 +217,7 @@ TEST_F(HexCheck, ProblemsWithTheFileItselfAreShownInBoxes) {
         EXPECT_EQ(m_host.m_boxes[0].strText, c.pszBox);
         EXPECT_EQ(m_host.m_boxes[0].nType, kBoxOk);
         EXPECT_TRUE(m_host.m_statusTexts.empty());
-        EXPECT_EQ(m_dlg.m_pHexText, nullptr);
+        EXPECT_EQ(m_dlg.HexText().Data(), nullptr);
     }
 }
 
@@ -233,7 +233,7 @@ TEST_F(HexCheck, RefusesANameWithALineBreakInsteadOfCuttingIt) {
         EXPECT_EQ(m_host.m_statusTexts, std::vector<std::string>{kRefused});
         EXPECT_EQ(m_dlg.m_strLastStatus, kRefused);
         EXPECT_TRUE(m_host.m_boxes.empty());
-        EXPECT_EQ(m_dlg.m_pHexText, nullptr);
+        EXPECT_EQ(m_dlg.HexText().Data(), nullptr);
     }
     m_host.m_texts[IDC_HEX_EDIT] = strPath;
     EXPECT_TRUE(m_dlg.CheckHexFile());

@@ -106,7 +106,7 @@ TEST_F(HexLimitCheck, PicRecordBeyondTheChipEndsTheCheck) {
     EXPECT_EQ(m_host.m_statusTexts, std::vector<std::string>{std::string(kBeyondPic) + "810"});
     EXPECT_EQ(m_dlg.m_strLastStatus, std::string(kBeyondPic) + "810");
     EXPECT_TRUE(m_host.m_boxes.empty());
-    EXPECT_NE(m_dlg.m_pHexText, nullptr); // the caller releases the text
+    EXPECT_NE(m_dlg.HexText().Data(), nullptr); // the caller releases the text
 }
 
 TEST_F(HexLimitCheck, EepromRecordBeyondTheChipIsTheUsersChoice) {

@@ -7,7 +7,7 @@ namespace {
 
 const std::string kEof = ":00000001FF";
 
-// One delivered word: the upper address byte, m_nHexAddr after the read, the word.
+// One delivered word: the upper address byte, the reader's address after the read, the word.
 struct Word {
     BYTE byUpper;
     WORD nAddrAfter;
@@ -42,17 +42,17 @@ protected:
                 ADD_FAILURE() << "reader failed: " << m_host.m_strStatus;
                 break;
             }
-            if (m_dlg.m_bHexEof)
+            if (m_dlg.m_hex.Eof())
                 break;
-            words.push_back({m_dlg.m_byHexUpper, m_dlg.m_nHexAddr, w});
+            words.push_back({m_dlg.m_hex.Upper(), m_dlg.m_hex.Addr(), w});
         }
         return words;
     }
     Word ReadOne() {
         WORD w = 0;
         EXPECT_TRUE(m_dlg.ReadHexWord(&w));
-        EXPECT_FALSE(m_dlg.m_bHexEof);
-        return {m_dlg.m_byHexUpper, m_dlg.m_nHexAddr, w};
+        EXPECT_FALSE(m_dlg.m_hex.Eof());
+        return {m_dlg.m_hex.Upper(), m_dlg.m_hex.Addr(), w};
     }
 };
 
@@ -114,7 +114,7 @@ TEST_P(HexReader, WordStreamOfGpasmFiles) {
         // The end-of-file record is met again by a further read, and the output is left alone.
         WORD w = 0x1234;
         EXPECT_TRUE(m_dlg.ReadHexWord(&w));
-        EXPECT_TRUE(m_dlg.m_bHexEof);
+        EXPECT_TRUE(m_dlg.m_hex.Eof());
         EXPECT_EQ(w, 0x1234);
         m_dlg.ReleaseHexText();
     }
@@ -207,46 +207,43 @@ TEST_P(HexReader, RecordsSplitAtAnOddAddressShareTheirWord) {
 
     // Each word comes once; the shared word 0x1110 closes the first record (9 words).
     EXPECT_EQ(ReadOne(), expected[0]);
-    EXPECT_EQ(m_dlg.m_nHexBytesLeft + 2, 18);
+    EXPECT_EQ(m_dlg.m_hex.BytesLeft() + 2, 18);
     for (int i = 1; i < 9; ++i)
         EXPECT_EQ(ReadOne(), expected[i]);
     WORD w = 0;
     EXPECT_TRUE(m_dlg.ReadHexWordBack(2, &w));
     EXPECT_EQ(w, 0x1110);
     EXPECT_EQ(ReadOne(), expected[9]);
-    EXPECT_EQ(m_dlg.m_nHexBytesLeft + 2, 16);
+    EXPECT_EQ(m_dlg.m_hex.BytesLeft() + 2, 16);
     // Looking one word ahead and going back to the record's ':' reads the same words again.
-    m_dlg.m_nHexPos = nSecond;
-    m_dlg.m_nHexBytesLeft = 0;
+    m_dlg.m_hex.Seek(nSecond);
     std::vector<Word> rest = ReadAll();
     EXPECT_EQ(rest, std::vector<Word>(expected.begin() + 9, expected.end()));
 
     // Started on its own, the second record brings its first byte itself.
-    m_dlg.m_nHexPos = nSecond;
-    m_dlg.m_nHexBytesLeft = 0;
+    m_dlg.m_hex.Seek(nSecond);
     EXPECT_EQ(ReadOne(), (Word{0, 0x0012, 0x11FF}));
     // So it does when the first record was dropped before its last word.
-    m_dlg.m_nHexPos = 0;
-    m_dlg.m_nHexBytesLeft = 0;
+    m_dlg.m_hex.Seek(0);
     EXPECT_EQ(ReadOne(), expected[0]);
     m_dlg.SkipHexRecord();
     EXPECT_EQ(ReadOne(), (Word{0, 0x0012, 0x11FF}));
 }
 
 TEST_P(HexReader, BytesLeftAndPositionFollowTheWidenedRecord) {
-    // m_nHexBytesLeft + 2 after the first word is the count of the chunk the operations send.
+    // The bytes left + 2 after the first word is the count of the chunk the operations send.
     const std::string strFirst = HexRecord(0x0001, 0, {1, 2, 3});
     ASSERT_TRUE(CheckText(Lines({strFirst, HexRecord(0x0010, 0, {5, 6}), kEof})));
     ReadOne();
-    EXPECT_EQ(m_dlg.m_nHexBytesLeft, 2);
-    EXPECT_EQ(m_dlg.m_hexRecord.Pos(), 0);
-    EXPECT_EQ(m_dlg.m_nHexPos, 11); // past the first byte's digits
+    EXPECT_EQ(m_dlg.m_hex.BytesLeft(), 2);
+    EXPECT_EQ(m_dlg.m_hex.RecordPos(), 0);
+    EXPECT_EQ(m_dlg.m_hex.Pos(), 11); // past the first byte's digits
     ReadOne();
-    EXPECT_EQ(m_dlg.m_nHexBytesLeft, 0);
+    EXPECT_EQ(m_dlg.m_hex.BytesLeft(), 0);
     const int nSecond = static_cast<int>(strFirst.size() + Eol().size());
-    EXPECT_EQ(m_dlg.m_nHexPos, nSecond); // at the next ':'
+    EXPECT_EQ(m_dlg.m_hex.Pos(), nSecond); // at the next ':'
     ReadOne();
-    EXPECT_EQ(m_dlg.m_hexRecord.Pos(), nSecond);
+    EXPECT_EQ(m_dlg.m_hex.RecordPos(), nSecond);
 }
 
 TEST_P(HexReader, SkipHexRecordGoesOnWithTheNextRecord) {
@@ -254,13 +251,13 @@ TEST_P(HexReader, SkipHexRecordGoesOnWithTheNextRecord) {
         CheckText(Lines({HexRecord(0x0000, 0, {1, 0, 2, 0, 3, 0}), HexRecord(0x0040, 0, {7, 0}), kEof})));
     EXPECT_EQ(ReadOne(), (Word{0, 0x0002, 0x0001}));
     m_dlg.SkipHexRecord();
-    EXPECT_EQ(m_dlg.m_nHexBytesLeft, 0);
+    EXPECT_EQ(m_dlg.m_hex.BytesLeft(), 0);
     EXPECT_EQ(ReadOne(), (Word{0, 0x0042, 0x0007}));
     // After the record's last word there is nothing left to skip.
     m_dlg.SkipHexRecord();
     WORD w = 0;
     EXPECT_TRUE(m_dlg.ReadHexWord(&w));
-    EXPECT_TRUE(m_dlg.m_bHexEof);
+    EXPECT_TRUE(m_dlg.m_hex.Eof());
 }
 
 TEST_P(HexReader, ReadHexWordBackRereadsAWordOfTheRecordJustSent) {
@@ -270,8 +267,8 @@ TEST_P(HexReader, ReadHexWordBackRereadsAWordOfTheRecordJustSent) {
     ASSERT_TRUE(CheckText(Lines({HexRecord(0x0010, 0, bytes), HexRecord(0x0101, 0, {0xAA, 0xBB}), kEof})));
     for (int i = 0; i < 8; ++i)
         ReadOne();
-    const int nPos = m_dlg.m_nHexPos;
-    ASSERT_EQ(m_dlg.m_nHexAddr, 0x0020);
+    const int nPos = m_dlg.m_hex.Pos();
+    ASSERT_EQ(m_dlg.m_hex.Addr(), 0x0020);
     // A report that the word 12 bytes before the end differs: address 0x20 - 12 = 0x14.
     struct Case {
         int nBack;
@@ -284,9 +281,9 @@ TEST_P(HexReader, ReadHexWordBackRereadsAWordOfTheRecordJustSent) {
         WORD w = 0;
         EXPECT_EQ(m_dlg.ReadHexWordBack(c.nBack, &w), c.bResult);
         EXPECT_EQ(w, c.wExpected);
-        EXPECT_EQ(m_dlg.m_nHexPos, nPos);
-        EXPECT_EQ(m_dlg.m_nHexAddr, 0x0020);
-        EXPECT_EQ(m_dlg.m_nHexBytesLeft, 0);
+        EXPECT_EQ(m_dlg.m_hex.Pos(), nPos);
+        EXPECT_EQ(m_dlg.m_hex.Addr(), 0x0020);
+        EXPECT_EQ(m_dlg.m_hex.BytesLeft(), 0);
     }
     // In a widened record the filler halves read back as 0xFF as well.
     EXPECT_EQ(ReadOne(), (Word{0, 0x0102, 0xAAFF}));
@@ -305,14 +302,13 @@ TEST_P(HexReader, ReadingAgainFromANotedRecord) {
     for (;;) {
         Word w = ReadOne();
         if (w.byUpper == 0x30) {
-            nCfgRecordPos = m_dlg.m_hexRecord.Pos();
+            nCfgRecordPos = m_dlg.m_hex.RecordPos();
             break;
         }
     }
     ReadAll();
-    m_dlg.m_nHexPos = nCfgRecordPos;
-    m_dlg.m_nHexBytesLeft = 0;
-    m_dlg.m_byHexUpper = 0x30;
+    m_dlg.m_hex.Seek(nCfgRecordPos);
+    m_dlg.m_hex.SetUpper(0x30);
     EXPECT_EQ(ReadAll(), (std::vector<Word>{{0x30, 0x0002, 0x22FF},
                                             {0x30, 0x0004, 0x0E0C},
                                             {0x30, 0x0006, 0x01FF},
@@ -339,12 +335,11 @@ TEST_P(HexReader, MissingColonNamesTheLineAndReleasesTheText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nPos);
         ASSERT_TRUE(m_dlg.CheckHexFile());
-        m_dlg.m_nHexPos = c.nPos;
-        m_dlg.m_nHexBytesLeft = 0;
+        m_dlg.m_hex.Seek(c.nPos);
         WORD w = 0;
         EXPECT_FALSE(m_dlg.ReadHexWord(&w));
         EXPECT_EQ(m_dlg.m_strLastStatus, c.pszStatus);
-        EXPECT_EQ(m_dlg.m_pHexText, nullptr);
+        EXPECT_EQ(m_dlg.HexText().Data(), nullptr);
     }
     // Without a text every read fails the same way.
     WORD w = 0;
@@ -373,24 +368,37 @@ TEST_P(HexReader, BrokenEndRecordKeepsTheTextMapped) {
     // The check stops at the first end record; a second, broken one is met only by repositioning.
     const std::string strGood = kEof + Eol();
     ASSERT_TRUE(CheckText(strGood + ":00000101FE" + Eol()));
-    m_dlg.m_nHexPos = static_cast<int>(strGood.size());
+    m_dlg.m_hex.Seek(static_cast<int>(strGood.size()));
     WORD w = 0;
     EXPECT_FALSE(m_dlg.ReadHexWord(&w));
     EXPECT_EQ(m_dlg.m_strLastStatus, "Неверный конец HEX файла");
-    EXPECT_NE(m_dlg.m_pHexText, nullptr);
-    EXPECT_FALSE(m_dlg.m_bHexEof);
+    EXPECT_NE(m_dlg.HexText().Data(), nullptr);
+    EXPECT_FALSE(m_dlg.m_hex.Eof());
 }
 
-TEST_P(HexReader, BytesLeftSetBeyondTheRecordReadsFiller) {
-    // An operation that sets m_nHexBytesLeft beyond the record gets filler, never other text.
-    ASSERT_TRUE(CheckText(Lines({HexRecord(0x0000, 0, {1, 2}), HexRecord(0x0002, 0, {3, 4}), kEof})));
-    EXPECT_EQ(ReadOne(), (Word{0, 0x0002, 0x0201}));
-    m_dlg.m_nHexBytesLeft = 6;
-    EXPECT_EQ(ReadOne(), (Word{0, 0x0004, 0xFFFF}));
-    EXPECT_EQ(ReadOne(), (Word{0, 0x0006, 0xFFFF}));
-    EXPECT_EQ(ReadOne(), (Word{0, 0x0008, 0x0201}));
-    EXPECT_EQ(m_dlg.m_nHexBytesLeft, 0);
-    EXPECT_EQ(ReadOne(), (Word{0, 0x0004, 0x0403}));
+TEST_P(HexReader, ACopyOfTheReaderUndoesALookAhead) {
+    // As the block programming does: look one word ahead, then go back to where the reader was.
+    // The records split at odd addresses share words (a lent and a borrowed byte); a segment
+    // record lies between them and the last one.
+    ASSERT_TRUE(CheckText(Lines({HexRecord(0x000C, 0, {0x0C, 0x0D, 0x0E}), HexRecord(0x000F, 0, {0x0F, 0x10}),
+                                 HexRecord(0x0011, 0, {0x11, 0x12, 0x13}), ":020000040001F9",
+                                 HexRecord(0x0000, 0, {0xA0, 0xA1}), kEof})));
+    const std::vector<Word> expected = {{0, 0x000E, 0x0D0C},
+                                        {0, 0x0010, 0x0F0E},
+                                        {0, 0x0012, 0x1110},
+                                        {0, 0x0014, 0x1312},
+                                        {1, 0x0002, 0xA1A0}};
+    for (size_t nAt = 0; nAt < expected.size(); ++nAt) {
+        SCOPED_TRACE(nAt);
+        m_dlg.m_hex.Seek(0);
+        m_dlg.StartHexSegment(0);
+        for (size_t i = 0; i < nAt; ++i)
+            EXPECT_EQ(ReadOne(), expected[i]);
+        const CHexCursor before = m_dlg.m_hex;
+        EXPECT_EQ(ReadOne(), expected[nAt]);
+        m_dlg.m_hex = before;
+        EXPECT_EQ(ReadAll(), std::vector<Word>(expected.begin() + static_cast<long>(nAt), expected.end()));
+    }
 }
 
 } // namespace

@@ -217,7 +217,7 @@ TEST_P(HexOutside, CancelSendsNothing) {
         EXPECT_EQ(h.m_host.m_boxes.back().nType, kBoxOkCancel | kBoxDefButton2);
         EXPECT_EQ(h.m_host.m_boxes.size(), bLoad ? 2u : 1u);
         EXPECT_EQ(h.m_sim.m_nBytesReceived, 0u);
-        EXPECT_EQ(h.m_dlg.m_pHexText, nullptr);
+        EXPECT_EQ(h.m_dlg.HexText().Data(), nullptr);
     }
 }
 

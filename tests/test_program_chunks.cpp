@@ -372,9 +372,8 @@ TEST_F(Pic18Pass, ConfigurationPassProgramsEverySplitRecord) {
     peer.Expect({0xFF});
     peer.Start();
     ASSERT_TRUE(dlg.ProgramHex(FALSE));
-    dlg.m_byHexUpper = 0x30;
-    dlg.m_nHexPos = dlg.m_nCfgRecordPos;
-    dlg.m_nHexBytesLeft = 0;
+    dlg.m_hex.SetUpper(0x30);
+    dlg.m_hex.Seek(dlg.m_nCfgRecordPos);
     EXPECT_TRUE(dlg.ProgramHex(TRUE));
     peer.Finish();
 }

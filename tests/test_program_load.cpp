@@ -38,7 +38,7 @@ TEST_F(Load, HexFileThatCannotBeOpenedStillEndsTheOperation) {
     ASSERT_EQ(host.BoxTexts().size(), 2u);
     EXPECT_EQ(host.BoxTexts()[1].rfind("Приложение не может открыть HEX файл.", 0), 0u);
     EXPECT_EQ(host.m_statusTexts.front(), "Программирование.");
-    EXPECT_EQ(dlg.m_pHexText, nullptr);
+    EXPECT_EQ(dlg.HexText().Data(), nullptr);
 }
 
 struct ResultCase {

@@ -200,15 +200,11 @@ TEST_F(Primitives, I2CBlockSwitchesOnlyWhenTheBlockChanges) {
     peer.Expect({0xFF}).ExpectParam(0x1D, 0xAE).Expect({0x04});
     peer.Start();
     BYTE byLast = 0;
-    dlg.m_nHexAddr = 0x0402; // just past the word at HEX address 0x0400: EEPROM byte 0x200, block 2
-    dlg.SelectI2CBlock(byLast, 0x05);
+    dlg.SelectI2CBlock(byLast, 0x05, 0x0400); // the word at HEX address 0x0400: EEPROM byte 0x200, block 2
     EXPECT_EQ(byLast, 2);
-    dlg.m_nHexAddr = 0x0404;
-    dlg.SelectI2CBlock(byLast, 0x05);
-    dlg.m_nHexAddr = 0x05FE;
-    dlg.SelectI2CBlock(byLast, 0x05);
-    dlg.m_nHexAddr = 0x0FFE; // last byte of a 2Kx8 part: block 7
-    dlg.SelectI2CBlock(byLast, 0x04);
+    dlg.SelectI2CBlock(byLast, 0x05, 0x0402);
+    dlg.SelectI2CBlock(byLast, 0x05, 0x05FC);
+    dlg.SelectI2CBlock(byLast, 0x04, 0x0FFC); // last word of a 2Kx8 part: block 7
     EXPECT_EQ(byLast, 7);
     peer.Finish();
 }

@@ -19,7 +19,7 @@ class SetupPacket : public CPeerTest, public ::testing::WithParamInterface<Setup
 TEST_P(SetupPacket, SendsPacketAndAcceptsItsSum) {
     const SetupCase& c = GetParam();
     UseChip(dlg, c.nChip);
-    dlg.m_byHexUpper = c.byHexUpper;
+    dlg.m_hex.SetUpper(c.byHexUpper);
     host.m_nProgressPos = 55;
     peer.ExpectSetup(c.packet);
     peer.Start();
@@ -101,7 +101,7 @@ TEST_F(SetupChecks, SeatingIsNotAskedForPic18AndEepromsNorWithTheCheckOff) {
         CZelkorDlg local(&localHost);
         local.m_nReplyTimeoutMs = 200;
         UseChip(local, c.nChip);
-        local.m_byHexUpper = 0;
+        local.m_hex.SetUpper(0);
         CScriptedPeer localPeer(local.m_link);
         localPeer.ExpectSetup(c.packet, 0x01);
         localPeer.Start();

@@ -82,7 +82,7 @@ TEST_F(ReadReport, Pic18f452ReadsIdAndConfigurationSectionsWithTheirUpperBytes) 
 
     EXPECT_TRUE(host.m_boxes.empty());
     EXPECT_EQ(host.m_strStatus, "Чтение завершено.");
-    EXPECT_EQ(dlg.m_byHexUpper, 0);
+    EXPECT_EQ(dlg.m_hex.Upper(), 0);
     const std::string strReport = ReadFile(ReportPath());
     ASSERT_EQ(strReport.size(), 102033u);
     EXPECT_EQ(strReport.substr(49, 49), "00010   0018 001B 001E 0021 0024 0027 002A 002D\r\n");

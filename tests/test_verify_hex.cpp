@@ -68,7 +68,7 @@ TEST(VerifyButton, MatchingFileSendsEveryRecordAndShowsTheLevelDuringThePass) {
     EXPECT_EQ(host.m_vddSels, (std::vector<int>{0, 1}));
     EXPECT_EQ(dlg.m_nVddIndex, 1);
     EXPECT_EQ(dlg.m_nVerifyMismatch, 0);
-    EXPECT_EQ(dlg.m_pHexText, nullptr); // released
+    EXPECT_EQ(dlg.HexText().Data(), nullptr); // released
     std::filesystem::remove_all(strDir);
 }
 
@@ -429,7 +429,7 @@ TEST_F(VerifyHex, ConfigurationModeStartsAtTheNotedRecord) {
     dlg.m_nCfgRecordPos = static_cast<int>(FormatHexRecord({0x0000, 0, {0x12, 0xEF}}).size() +
                                            FormatHexRecord(UpperRecord(0x30)).size());
     dlg.m_bFullVerify = 1;
-    dlg.m_byHexUpper = 0;
+    dlg.m_hex.SetUpper(0);
     peer.ExpectSetup(PacketAt(0x00, 2), 0x81).Expect({5}).Expect({0xFF}).ExpectParam(25, 0x30).Expect({5});
     peer.Expect(Chunk(0x00, 0x00, {0x00, 0x27})).Reply({0x85}).Expect({0xFF});
     peer.Start();

@@ -60,6 +60,7 @@ public:
 
     // CZelkorHost
     int ShowMessageBox(const std::string& strText, unsigned nType) override;
+    bool OpensEditor() const override { return true; }
     void ShowStatusText(const std::string& strText) override;
     void ClearStatusText() override;
     void SetProgressRange(int nMin, int nMax) override;

@@ -49,41 +49,85 @@ int CZelkorDlg::HexDigit(char ch) {
 }
 
 char CZelkorDlg::HexCharAt(int nPos) const {
-    return m_hexText.CharAt(nPos);
+    return HexText().CharAt(nPos);
 }
 
 int CZelkorDlg::HexFieldAt(int nPos, int nDigits) const {
-    return m_hexText.FieldAt(nPos, nDigits);
+    return HexText().FieldAt(nPos, nDigits);
 }
 
 int CZelkorDlg::HexLineEndLength(int nPos) const {
-    return m_hexText.LineEndLength(nPos);
+    return HexText().LineEndLength(nPos);
 }
 
 int CZelkorDlg::NextHexRecordPos(int nRecordPos) const {
-    return CHexFileRecord(m_hexText, nRecordPos).NextPos();
+    return CHexFileRecord(HexText(), nRecordPos).NextPos();
 }
 
 int CZelkorDlg::HexLineNumber(int nPos) const {
-    return m_hexText.LineNumber(nPos);
+    return HexText().LineNumber(nPos);
 }
 
 void CZelkorDlg::ReleaseHexText() {
     m_hexMapping.Unmap();
     m_strHexPatched.clear();
     m_strHexPatched.shrink_to_fit();
-    m_pHexText = nullptr;
-    m_hexText = CHexText();
-    m_hexRecord.ForgetText();
+    m_hex.Forget();
 }
 
 void CZelkorDlg::StartHexSegment(BYTE byUpper) {
-    m_byHexUpper = byUpper;
-    m_nHexBase = static_cast<DWORD>(byUpper) << 16;
+    m_hex.StartSegment(byUpper);
 }
 
 BOOL CZelkorDlg::CheckHexFile() {
     m_bHexOutsideAccepted = 0;
+    if (!MapHexFile())
+        return FALSE;
+    DWORD nRecords = 0;
+    DWORD nBase = 0;
+    for (int nStart = 0, nLine = 1;; ++nLine) {
+        if (HexCharAt(nStart) != ':') {
+            ShowStatusNumber(Tr(kMsgNoColon1), nLine, Tr(kMsgNoColon2));
+            ReleaseHexText();
+            return FALSE;
+        }
+        const CHexFileRecord record(HexText(), nStart);
+        const int nType = record.Type();
+        const int nLineEnd = HexLineEndLength(record.ChecksumEnd());
+        BYTE bySum = 0;
+        // A sound record passes these at once; the step that names the fault runs for one that
+        // does not.
+        if (nLineEnd == 0 || !record.ScanDigits(bySum) || bySum != 0 || !record.IsKnownType() ||
+            ((nType == 2 || nType == 4) && record.Count() != 2)) {
+            ShowHexRecordFault(record, nLine);
+            ReleaseHexText();
+            return FALSE;
+        }
+        if (nType == 2 || nType == 4)
+            nBase = record.BaseValue();
+        // Inside the chip's limits and under a base without low bits, a data record needs nothing
+        // more.
+        if (record.IsData() &&
+            ((nBase & 0xFFFF) != 0 ||
+             CheckHexRecordLimit(m_chip.nAlgorithm, m_chip.nProgSize, m_chip.nCfgCount, record.AddrField(),
+                                 static_cast<DWORD>(record.Count())) != kHexInside) &&
+            !CheckHexDataRecord(record, nLine, nBase))
+            return FALSE;
+        nStart = record.ChecksumEnd() + nLineEnd;
+        ++nRecords;
+        if (record.Type() == 1) {
+            if (record.Count() != 0 || record.AddrField() != 0) {
+                ReleaseHexText();
+                ShowStatusNumber(Tr(kMsgBadEndCheck), -1, "");
+                return FALSE;
+            }
+            SetProgressRange(nRecords);
+            return TRUE;
+        }
+    }
+}
+
+BOOL CZelkorDlg::MapHexFile() {
     // The edit holds one line: with nothing on its first line there is no name. A name with a line
     // break after it is refused rather than cut there, which would name another file.
     const std::string strPath = m_pHost->GetControlText(IDC_HEX_EDIT);
@@ -105,126 +149,86 @@ BOOL CZelkorDlg::CheckHexFile() {
         ShowBox(Tr(kMsgNoMapping), kBoxOk);
         return FALSE;
     }
-    m_pHexText = m_hexMapping.Data();
     if (m_pfnPatchHexText) {
         // The operation streams a patched copy; the file itself stays as it is.
         m_strHexPatched.assign(m_hexMapping.Data(), m_hexMapping.Size());
         m_hexMapping.Unmap();
         m_pfnPatchHexText(m_pPatchHexContext, m_strHexPatched);
-        m_pHexText = m_strHexPatched.data();
+        m_hex.Start(CHexText(m_strHexPatched.data(), m_strHexPatched.size()));
+    } else {
+        m_hex.Start(CHexText(m_hexMapping.Data(), m_hexMapping.Size()));
     }
-    m_hexText = CHexText(m_pHexText, m_pfnPatchHexText ? m_strHexPatched.size() : m_hexMapping.Size());
+    return TRUE;
+}
 
-    m_nHexRecType = 0;
-    StartHexSegment(0);
-    m_nHexPos = 0;
-    m_hexRecord = CHexFileRecord();
-    DWORD nRecords = 0;
-    int nLine = 1;
-    DWORD nBase = 0;
-    for (;;) {
-        const int nStart = m_nHexPos;
-        if (HexCharAt(nStart) != ':') {
-            ShowStatusNumber(Tr(kMsgNoColon1), nLine, Tr(kMsgNoColon2));
-            ReleaseHexText();
-            return FALSE;
-        }
-        // A non-digit in a field counts 16, so a broken count shows up as a wrong line end.
-        const CHexFileRecord record(m_hexText, nStart);
-        m_nHexBytesLeft = static_cast<WORD>(record.Count());
-        m_nHexAddr = record.AddrField();
-        m_nHexRecType = static_cast<WORD>(record.Type());
-        const int nCount = record.Count();
-        const int nEnd = record.ChecksumEnd();
-        const int nLineEnd = HexLineEndLength(nEnd);
-        if (nLineEnd == 0) {
-            ShowStatusNumber(Tr(kMsgLineEnd1), nLine, Tr(kMsgLineEnd2));
-            ReleaseHexText();
-            return FALSE;
-        }
-        BYTE bySum = 0;
-        if (!record.ScanDigits(bySum)) {
-            ShowStatusNumber(Tr(kMsgNotHex1), nLine, Tr(kMsgNotHex2));
-            ReleaseHexText();
-            return FALSE;
-        }
-        if (bySum != 0) {
-            ShowStatusNumber(Tr(kMsgChecksum1), nLine, Tr(kMsgChecksum2));
-            ReleaseHexText();
-            return FALSE;
-        }
-        // Intel HEX defines the types 00 to 05. Another type cannot be told to be memory data or not:
-        // refused, rather than programmed or dropped on a guess.
-        if (!record.IsKnownType()) {
-            char szType[4];
-            std::snprintf(szType, sizeof szType, "%02X", static_cast<unsigned>(m_nHexRecType & 0xFF));
-            ShowStatusNumber(Tr(kMsgUpperCount1), nLine, std::string(Tr(kMsgUnknownType2)) + szType + ".");
-            ReleaseHexText();
-            return FALSE;
-        }
-        // The reader takes the base from exactly two bytes; any other length would move the data
-        // that follows to a guessed address.
-        if ((m_nHexRecType == 4 || m_nHexRecType == 2) && nCount != 2) {
-            ShowStatusNumber(Tr(kMsgUpperCount1), nLine,
-                             m_nHexRecType == 4 ? Tr(kMsgUpperCount2) : Tr(kMsgSegmentCount2));
-            ReleaseHexText();
-            return FALSE;
-        }
-        if (m_nHexRecType == 2 || m_nHexRecType == 4)
-            nBase = record.BaseValue();
-
-        if (record.IsData()) {
-            const DWORD nFull = nBase + m_nHexAddr;
-            // Under a segment base that moves the 16-bit address, a record must stay inside one
-            // 64 KB segment: the chunks carry one upper address byte and 16-bit addresses.
-            if ((nBase & 0xFFFF) != 0 && nCount > 0 &&
-                (m_nHexAddr + nCount > 0x10000 || (nFull >> 16) != ((nFull + nCount - 1) >> 16))) {
-                ShowStatusNumber(Tr(kMsgUpperCount1), nLine, Tr(kMsgSegmentCross2));
-                ReleaseHexText();
-                return FALSE;
-            }
-            m_nHexAddr = static_cast<WORD>(nFull);
-            switch (CheckHexRecordLimit(m_chip.nAlgorithm, m_chip.nProgSize, m_chip.nCfgCount, m_nHexAddr,
-                                        nCount)) {
-            case kHexInside:
-                break;
-            case kHexBeyondPic:
-                ShowStatusWithNumbers(Tr(kMsgBeyondPic), m_nHexAddr, "", 0, 0, "", 0, 0);
-                return FALSE;
-            case kHexBeyondEeprom:
-                ShowStatusWithNumbers(Tr(kMsgBeyondEeprom), m_nHexAddr, "", 0, 0, "", 0, 0);
-                if (ShowBox(m_strLastStatus, kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
-                    RecordOutcome(EOutcome::kCancelled);
-                    return FALSE;
-                }
-                m_bHexOutsideAccepted = 1;
-                RecordOutcome(EOutcome::kDoneWithExceptions);
-                break;
-            }
-        }
-
-        m_nHexPos = nEnd + nLineEnd;
-        ++nRecords;
-        ++nLine;
-        if (m_nHexRecType == 1) {
-            if (nCount != 0 || m_nHexAddr != 0) {
-                ReleaseHexText();
-                ShowStatusNumber(Tr(kMsgBadEndCheck), -1, "");
-                return FALSE;
-            }
-            m_nHexPos = 0;
-            m_nHexBytesLeft = 0;
-            SetProgressRange(nRecords);
-            return TRUE;
-        }
+void CZelkorDlg::ShowHexRecordFault(const CHexFileRecord& record, int nLine) {
+    // A non-digit in a field counts 16, so a broken count shows up as a wrong line end.
+    if (HexLineEndLength(record.ChecksumEnd()) == 0) {
+        ShowStatusNumber(Tr(kMsgLineEnd1), nLine, Tr(kMsgLineEnd2));
+        return;
     }
+    BYTE bySum = 0;
+    if (!record.ScanDigits(bySum)) {
+        ShowStatusNumber(Tr(kMsgNotHex1), nLine, Tr(kMsgNotHex2));
+        return;
+    }
+    if (bySum != 0) {
+        ShowStatusNumber(Tr(kMsgChecksum1), nLine, Tr(kMsgChecksum2));
+        return;
+    }
+    // Intel HEX defines the types 00 to 05. Another type cannot be told to be memory data or not:
+    // refused, rather than programmed or dropped on a guess.
+    const int nType = record.Type();
+    if (!record.IsKnownType()) {
+        char szType[4];
+        std::snprintf(szType, sizeof szType, "%02X", static_cast<unsigned>(nType & 0xFF));
+        ShowStatusNumber(Tr(kMsgUpperCount1), nLine, std::string(Tr(kMsgUnknownType2)) + szType + ".");
+        return;
+    }
+    // The reader takes the base from exactly two bytes; any other length would move the data
+    // that follows to a guessed address.
+    if ((nType == 4 || nType == 2) && record.Count() != 2)
+        ShowStatusNumber(Tr(kMsgUpperCount1), nLine,
+                         nType == 4 ? Tr(kMsgUpperCount2) : Tr(kMsgSegmentCount2));
+}
+
+BOOL CZelkorDlg::CheckHexDataRecord(const CHexFileRecord& record, int nLine, DWORD nBase) {
+    const int nCount = record.Count();
+    const WORD wField = record.AddrField();
+    const DWORD nFull = nBase + wField;
+    // Under a segment base that moves the 16-bit address, a record must stay inside one 64 KB
+    // segment: the chunks carry one upper address byte and 16-bit addresses.
+    if ((nBase & 0xFFFF) != 0 && nCount > 0 &&
+        (wField + nCount > 0x10000 || (nFull >> 16) != ((nFull + nCount - 1) >> 16))) {
+        ShowStatusNumber(Tr(kMsgUpperCount1), nLine, Tr(kMsgSegmentCross2));
+        ReleaseHexText();
+        return FALSE;
+    }
+    const WORD wAddr = static_cast<WORD>(nFull);
+    switch (CheckHexRecordLimit(m_chip.nAlgorithm, m_chip.nProgSize, m_chip.nCfgCount, wAddr, nCount)) {
+    case kHexInside:
+        break;
+    case kHexBeyondPic:
+        ShowStatusWithNumbers(Tr(kMsgBeyondPic), wAddr, "", 0, 0, "", 0, 0);
+        return FALSE;
+    case kHexBeyondEeprom:
+        ShowStatusWithNumbers(Tr(kMsgBeyondEeprom), wAddr, "", 0, 0, "", 0, 0);
+        if (ShowBox(m_strLastStatus, kBoxOkCancel | kBoxDefButton2) != kAnswerOk) {
+            RecordOutcome(EOutcome::kCancelled);
+            return FALSE;
+        }
+        m_bHexOutsideAccepted = 1;
+        RecordOutcome(EOutcome::kDoneWithExceptions);
+        break;
+    }
+    return TRUE;
 }
 
 BOOL CZelkorDlg::FindRecordOutsideChip(int& nLine, DWORD& nAddr) const {
     // The check has passed: records follow each other one per line up to the end record.
     DWORD nBase = 0;
     int nRecord = 1;
-    for (CHexFileRecord record(m_hexText, 0); record.IsRecord(); ++nRecord, record = record.Next()) {
+    for (CHexFileRecord record(HexText(), 0); record.IsRecord(); ++nRecord, record = record.Next()) {
         const int nCount = record.Count();
         const int nType = record.Type();
         if (nType == 1)
@@ -269,66 +273,21 @@ BOOL CZelkorDlg::AskRecordsOutsideChip() {
     return TRUE;
 }
 
-BOOL CZelkorDlg::StartHexWords() {
-    for (;;) {
-        const int nStart = m_nHexPos;
-        if (HexCharAt(nStart) != ':') {
-            ShowStatusNumber(Tr(kMsgNoColon1), HexLineNumber(nStart), Tr(kMsgNoColon2));
-            ReleaseHexText();
-            return FALSE;
-        }
-        const int nLentPos = m_hexRecord.LentPos();
-        m_hexRecord.Reset(m_hexText, nStart);
-        const WORD wField = m_hexRecord.AddrField();
-        m_nHexRecType = static_cast<WORD>(m_hexRecord.Type());
-        m_nHexAddr = wField;
-        if (m_nHexRecType == 1) {
-            if (m_hexRecord.Count() != 0 || wField != 0) {
-                ShowStatusNumber(Tr(kMsgBadEndReader), -1, "");
-                return FALSE;
-            }
-            m_bHexEof = 1;
-            return TRUE;
-        }
-        if (!m_hexRecord.IsData()) {
-            // Extended linear address: only bits 16-23, the second data byte, are used.
-            // Extended segment address: the value times 16. Start addresses: nothing to keep.
-            if (m_nHexRecType == 2 || m_nHexRecType == 4) {
-                m_nHexBase = m_hexRecord.BaseValue();
-                m_byHexUpper = static_cast<BYTE>(m_nHexBase >> 16);
-            }
-            m_nHexPos = m_hexRecord.NextPos();
-            continue;
-        }
-        WORD wRecordAddr = wField;
-        if ((m_nHexBase & 0xFFFF) != 0) {
-            const DWORD nFull = m_nHexBase + wField;
-            m_byHexUpper = static_cast<BYTE>(nFull >> 16);
-            wRecordAddr = static_cast<WORD>(nFull);
-        }
-        m_hexRecord.StartWords(wRecordAddr, nLentPos, m_nHexBase, m_byHexUpper);
-        m_nHexAddr = m_hexRecord.WordsAddr();
-        m_nHexBytesLeft = static_cast<WORD>(m_hexRecord.WordsCount());
-        m_nHexPos = m_hexRecord.DataPos(m_hexRecord.Skip());
-        if (m_nHexBytesLeft != 0)
-            return TRUE;
-        // Nothing (left) to deliver.
-        m_nHexPos = m_hexRecord.NextPos();
+BOOL CZelkorDlg::ReportHexReadFailure(CHexCursor::EStep step) {
+    if (step == CHexCursor::EStep::kBadEnd) {
+        // The text stays mapped: the operation that met it releases it.
+        ShowStatusNumber(Tr(kMsgBadEndReader), -1, "");
+        return FALSE;
     }
+    ShowStatusNumber(Tr(kMsgNoColon1), HexLineNumber(m_hex.Pos()), Tr(kMsgNoColon2));
+    ReleaseHexText();
+    return FALSE;
 }
 
 void CZelkorDlg::SkipHexRecord() {
-    if (m_nHexBytesLeft != 0)
-        m_nHexPos = m_hexRecord.NextPos();
-    m_nHexBytesLeft = 0;
+    m_hex.Skip();
 }
 
 BOOL CZelkorDlg::ReadHexWordBack(int nBytesFromEnd, WORD* pwOut) const {
-    const int nOffset = m_hexRecord.WordsCount() - nBytesFromEnd;
-    if (nBytesFromEnd < 2 || nOffset < 0) {
-        *pwOut = 0xFFFF;
-        return FALSE;
-    }
-    *pwOut = m_hexRecord.WordAt(nOffset);
-    return TRUE;
+    return m_hex.WordBack(nBytesFromEnd, *pwOut) ? TRUE : FALSE;
 }

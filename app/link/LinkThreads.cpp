@@ -73,6 +73,11 @@ BOOL CZelkorDlg::StartThreads(const std::string& strDevice) {
         StopThreads();
     if (!m_link.Open(strDevice))
         return FALSE;
+    if (CReplySource* pSource = m_link.m_pPort->ReplySource()) {
+        // The programmer answers in this thread: no worker is needed.
+        m_pReplySource = pSource;
+        return TRUE;
+    }
     m_pWriterThread = CWorkerThread::Begin(&WriterThreadProc, this);
     if (m_pWriterThread) {
         m_link.m_drain.ReaderStarting();
@@ -90,6 +95,11 @@ BOOL CZelkorDlg::StartThreads(const std::string& strDevice) {
 }
 
 void CZelkorDlg::StopThreads() {
+    if (m_pReplySource) {
+        m_pReplySource = nullptr;
+        m_link.Close();
+        return;
+    }
     // The workers' processors go back before the workers go.
     ReleaseOperationProcessor();
     m_hStopEvent.SetEvent();

@@ -36,11 +36,16 @@ BYTE SupplyCode(int nVddIndex) {
 void CZelkorDlg::SendByte(BYTE by) {
     if (m_pfnTraceByte)
         m_pfnTraceByte(m_pTraceContext, TRUE, by);
-    m_link.m_txQueue.Put(by);
+    if (m_pReplySource)
+        m_pReplySource->HostSent(by);
+    else
+        m_link.m_txQueue.Put(by);
 }
 
 CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
     using Clock = std::chrono::steady_clock;
+    if (m_pReplySource)
+        return ReceiveFromSource(pby);
     CEvent* events[3] = {&m_hInterruptEvent, &m_link.m_rxQueue.m_evData, &m_hStopEvent};
     // Bytes taken from the queue already count as queued: after an end request, before a stop.
     if (m_nRxTakenNext < m_nRxTakenEnd) {
@@ -108,6 +113,23 @@ CZelkorDlg::EReceive CZelkorDlg::ReceiveByte(BYTE* pby) {
             nextPaint = now + std::chrono::milliseconds(kPaintSliceMs);
         }
     }
+    return ReplyTimedOut();
+}
+
+CZelkorDlg::EReceive CZelkorDlg::ReceiveFromSource(BYTE* pby) {
+    // A programmer in this thread: its reply is there at once, or never within the time-out.
+    if (m_hInterruptEvent.IsSet())
+        return StoppedWithoutReply();
+    BYTE by = 0;
+    if (!m_pReplySource->NextReply(m_nReplyTimeoutMs, &by))
+        return ReplyTimedOut();
+    *pby = by;
+    if (m_pfnTraceByte)
+        m_pfnTraceByte(m_pTraceContext, FALSE, by);
+    return EReceive::kReceived;
+}
+
+CZelkorDlg::EReceive CZelkorDlg::ReplyTimedOut() {
     m_strLastFailure = Tr("Программатор не отвечает.");
     ShowBox(m_strLastFailure, kBoxOk);
     RecordOutcome(EOutcome::kNoResponse);
@@ -148,7 +170,10 @@ int CZelkorDlg::DropLeftOver() {
     std::vector<BYTE> dropped(m_byRxTaken + m_nRxTakenNext, m_byRxTaken + m_nRxTakenEnd);
     m_nRxTakenNext = m_nRxTakenEnd = 0;
     std::vector<BYTE> queued;
-    m_link.m_rxQueue.Clear(queued);
+    if (m_pReplySource)
+        m_pReplySource->DropArrived(queued); // what that programmer had sent by now
+    else
+        m_link.m_rxQueue.Clear(queued);
     dropped.insert(dropped.end(), queued.begin(), queued.end());
     if (m_pfnLeftOver && !dropped.empty())
         m_pfnLeftOver(m_pLeftOverContext, dropped.data(), static_cast<int>(dropped.size()));
@@ -198,7 +223,7 @@ BOOL CZelkorDlg::SetupChip(int nVddIndex, int bCheckChip, BYTE byMode) {
     const bool bEeprom = m_chip.Traits().nCommandSet == ECommandSet::kSerialEeprom;
     const bool bPic18 = m_chip.Traits().nCommandSet == ECommandSet::kPic18;
     const BYTE byFifth = bEeprom ? m_chip.byBusCode : SupplyCode(nVddIndex);
-    const BYTE bySixth = bPic18 ? m_byHexUpper : static_cast<BYTE>((m_chip.nProgSize >> 15) & 0xFF);
+    const BYTE bySixth = bPic18 ? m_hex.Upper() : static_cast<BYTE>((m_chip.nProgSize >> 15) & 0xFF);
     const BYTE packet[6] = {kCmdSetup, m_chip.byChipSub, m_chip.byChipCode, byMode, byFifth, bySixth};
     for (BYTE by : packet)
         SendByte(by);
@@ -224,9 +249,9 @@ BOOL CZelkorDlg::SetParam(BYTE bySlot, BYTE byValue) {
     return TRUE;
 }
 
-void CZelkorDlg::SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd) {
+void CZelkorDlg::SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd, DWORD nHexAddr) {
     // Two HEX bytes per EEPROM byte: bits 9 to 11 of the word's HEX address name its 256-byte block.
-    const BYTE byBlock = static_cast<BYTE>((static_cast<WORD>(m_nHexAddr - 2) >> 9) & 7);
+    const BYTE byBlock = static_cast<BYTE>(((nHexAddr & 0xFFFF) >> 9) & 7);
     if (byBlock == byLastBlock)
         return;
     byLastBlock = byBlock;

@@ -36,6 +36,16 @@ void CZelkorDlg::CloseStream() {
 
 CZelkorDlg::EReceive CZelkorDlg::ReceiveQuietly(BYTE* pby, DWORD nTimeoutMs) {
     using Clock = std::chrono::steady_clock;
+    if (m_pReplySource) {
+        // A programmer in this thread: its byte is there at once, or not at all.
+        BYTE by = 0;
+        if (!m_pReplySource->NextReply(nTimeoutMs, &by))
+            return EReceive::kNothing;
+        *pby = by;
+        if (m_pfnTraceByte)
+            m_pfnTraceByte(m_pTraceContext, FALSE, by);
+        return EReceive::kReceived;
+    }
     if (m_nRxTakenNext < m_nRxTakenEnd)
         return HandOutTakenByte(pby);
     CEvent* events[2] = {&m_link.m_rxQueue.m_evData, &m_hStopEvent};
@@ -102,6 +112,11 @@ void CZelkorDlg::EndOnStop() {
 }
 
 void CZelkorDlg::DropStaleInput() {
+    // A programmer in this thread has sent nothing that was not asked for.
+    if (m_pReplySource) {
+        DropLeftOver();
+        return;
+    }
     // What the reader has not yet moved from the port into the queue counts too.
     CEvent* ends[2] = {&m_hInterruptEvent, &m_hStopEvent};
     m_link.m_drain.Request(ends, 2, kReplyTimeoutMs);

@@ -26,19 +26,23 @@ struct CommandLineCase {
 
 const CommandLineCase kCases[] = {
     {"Nothing", {}, true, {}, ""},
-    {"HexFile", {"blink.hex"}, true, {false, false, false, "", "blink.hex", ""}, ""},
+    {"HexFile", {"blink.hex"}, true, {false, false, false, "", "blink.hex", "", ""}, ""},
     {"SimulateWithStateAndFile",
      {"--simulate", "--sim-state", "s.hex", "a.hex"},
      true,
-     {false, false, true, "s.hex", "a.hex", ""},
+     {false, false, true, "s.hex", "a.hex", "", ""},
      ""},
-    {"StateWithEquals", {"--sim-state=s.hex", "--simulate"}, true, {false, false, true, "s.hex", "", ""}, ""},
-    {"DashFileAfterDoubleDash", {"--", "-odd.hex"}, true, {false, false, false, "", "-odd.hex", ""}, ""},
-    {"Help", {"-h"}, true, {true, false, false, "", "", ""}, ""},
+    {"StateWithEquals",
+     {"--sim-state=s.hex", "--simulate"},
+     true,
+     {false, false, true, "s.hex", "", "", ""},
+     ""},
+    {"DashFileAfterDoubleDash", {"--", "-odd.hex"}, true, {false, false, false, "", "-odd.hex", "", ""}, ""},
+    {"Help", {"-h"}, true, {true, false, false, "", "", "", ""}, ""},
     {"VersionBeforeABadState",
      {"--version", "--sim-state", "s"},
      true,
-     {false, true, false, "s", "", ""},
+     {false, true, false, "s", "", "", ""},
      ""},
     {"TwoFiles", {"a.hex", "b.hex"}, false, {}, "'b.hex'"},
     {"FileWithLineFeed", {"new\nline.hex"}, false, {}, "line break"},
@@ -47,10 +51,12 @@ const CommandLineCase kCases[] = {
     {"StateWithoutSimulate", {"--sim-state", "s.hex"}, false, {}, "--sim-state needs --simulate"},
     {"StateWithoutFile", {"--simulate", "--sim-state"}, false, {}, "needs a file name"},
     {"EmptyState", {"--simulate", "--sim-state="}, false, {}, "needs a file name"},
-    {"Language", {"--lang", "en", "a.hex"}, true, {false, false, false, "", "a.hex", "en"}, ""},
-    {"LanguageWithEquals", {"--lang=ru"}, true, {false, false, false, "", "", "ru"}, ""},
+    {"Language", {"--lang", "en", "a.hex"}, true, {false, false, false, "", "a.hex", "en", ""}, ""},
+    {"LanguageWithEquals", {"--lang=ru"}, true, {false, false, false, "", "", "ru", ""}, ""},
     {"UnknownLanguage", {"--lang", "de"}, false, {}, "'de' is not en or ru"},
     {"LanguageWithoutValue", {"--lang"}, false, {}, "needs en or ru"},
+    {"Record", {"--record", "s.rec", "--simulate"}, true, {false, false, true, "", "", "", "s.rec"}, ""},
+    {"RecordWithoutFile", {"--record="}, false, {}, "needs a file name"},
 };
 
 class GuiCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
@@ -70,6 +76,7 @@ TEST_P(GuiCommandLine, Parses) {
     EXPECT_EQ(o.strSimState, c.expected.strSimState);
     EXPECT_EQ(o.strHexFile, c.expected.strHexFile);
     EXPECT_EQ(o.strLang, c.expected.strLang);
+    EXPECT_EQ(o.strRecord, c.expected.strRecord);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, GuiCommandLine, ::testing::ValuesIn(kCases),

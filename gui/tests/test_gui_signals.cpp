@@ -1,6 +1,7 @@
 // SIGTERM to the window program `zelkor` in its states: it ends within 2 s, as from the close box,
 // with the settings file complete. Runs on the virtual X server of its test; skips without one.
 // The window is driven from outside with xdotool, as a user would: clicks on its buttons.
+#include "app/SessionRecord.h"
 #include "support/TempDir.h"
 #include <gtest/gtest.h>
 
@@ -216,6 +217,35 @@ TEST_F(GuiSignals, DuringRead) {
     const std::string strReport = ReportText();
     ASSERT_EQ(strReport.size(), 102033u);
     EXPECT_EQ(strReport.back(), '\0');
+}
+
+// zelkor --record: the window's bytes on the line, as far as the read got before SIGTERM.
+TEST_F(GuiSignals, RecordOfAReadEndedBySignal) {
+    WriteSettings("ptype=112\r\nhex_pass=/x/blink.hex");
+    Start({"--simulate", "--record", (m_dir / "window.rec").string()});
+    const std::string strMain = WaitForWindow(kMainTitle);
+    ASSERT_FALSE(strMain.empty()) << "no main window";
+    ClickButton(strMain, 7, 35);
+    CSessionRecord record;
+    std::string strError;
+    auto ReadBytes = [&] {
+        size_t nBytes = 0;
+        if (ReadSessionRecord((m_dir / "window.rec").string(), record, strError))
+            for (const CRecordedBurst& burst : record.bursts)
+                nBytes += burst.chDirection == '<' ? burst.bytes.size() : 0;
+        return nBytes;
+    };
+    for (auto until = std::chrono::steady_clock::now() + 30s;
+         std::chrono::steady_clock::now() < until && ReadBytes() < 64;)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(Terminate(), 0);
+    ASSERT_TRUE(ReadSessionRecord((m_dir / "window.rec").string(), record, strError)) << strError;
+    ASSERT_GE(record.bursts.size(), 4u);
+    EXPECT_TRUE(record.args.empty()); // a window's session has no command line to run again
+    EXPECT_EQ(record.bursts[0].chDirection, '>');
+    EXPECT_EQ(record.bursts[0].nMs, 0);
+    EXPECT_EQ(record.bursts[0].bytes, std::vector<BYTE>{0x01});
+    EXPECT_GE(ReadBytes(), 64u);
 }
 
 TEST_F(GuiSignals, ChipListOpen) {

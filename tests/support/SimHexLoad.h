@@ -17,12 +17,12 @@ inline bool LoadChipFromHex(CSimHarness& h, const std::string& strPath) {
             dlg.ReleaseHexText();
             return false;
         }
-        if (dlg.m_bHexEof)
+        if (dlg.m_hex.Eof())
             break;
         h.m_sim.SetCellAt(
-            (static_cast<uint32_t>(dlg.m_byHexUpper) << 16) | static_cast<WORD>(dlg.m_nHexAddr - 2), w);
+            (static_cast<uint32_t>(dlg.m_hex.Upper()) << 16) | static_cast<WORD>(dlg.m_hex.Addr() - 2), w);
     }
     dlg.ReleaseHexText();
-    dlg.m_byHexUpper = 0;
+    dlg.m_hex.SetUpper(0);
     return true;
 }
