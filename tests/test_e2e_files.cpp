@@ -264,11 +264,12 @@ TEST_P(FileChangedDuringLoad, LoadProgramsTheTextAsItWasChecked) {
             std::ofstream(strPath, std::ios::binary | std::ios::in | std::ios::out) << strOther;
     };
     h.m_host.m_boxAnswers = {kAnswerOk};
-    h.m_dlg.OnLoad();
+    h.Run(EOperation::kProgram);
     h.Stop();
 
     ASSERT_TRUE(bChanged);
     EXPECT_EQ(h.m_host.m_strStatus, "HEX файл успешно загружен\n\nПроверка:     ОК");
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kDone);
     for (uint32_t n = 0; n < 2048; n += 97)
         EXPECT_EQ(h.m_sim.CellAt(2 * n) & 0xFF, (n * 7 + 3) & 0xFF) << "cell " << n;
     EXPECT_EQ(h.m_sim.CellAt(2 * 2047) & 0xFF, (2047 * 7 + 3) & 0xFF);

@@ -48,7 +48,7 @@ protected:
     void UseHex(const std::string& strText) {
         const std::string strPath = m_strTempDir + "/image.hex";
         std::ofstream(strPath, std::ios::binary) << strText;
-        host.m_texts[IDC_HEX_EDIT] = strPath;
+        dlg.SetHexPath(strPath);
     }
     // The set-up exchange of the programming pass and the chip's overrides, from its catalogue row
     // (not from the profile the engine filled, so that a field the fill loses shows on the line).
@@ -530,7 +530,7 @@ TEST_F(ProgramPass, ErrorReplyShowsTheProgrammersTextAndAMissingCodeFailsToo) {
         const std::string strPath = m_strTempDir + "/image.hex";
         std::ofstream(strPath, std::ios::binary)
             << HexRecord(0, HexBytes(16)) + HexRecord(0x10, HexBytes(16)) + HexEnd();
-        caseHost.m_texts[IDC_HEX_EDIT] = strPath;
+        caseDlg.SetHexPath(strPath);
         casePeer.ExpectSetup({0x00, 0x00, 0x33, 0xA0, 0x00}).Expect({0x04});
         casePeer.Expect(Chunk(0x00, 0x00, HexBytes(16))).Reply(c.reply);
         casePeer.Start();
