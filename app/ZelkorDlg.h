@@ -349,7 +349,9 @@ public:
     [[nodiscard]] BOOL ReadHexWordBack(int nBytesFromEnd, WORD* pwOut) const;
 
     // Text access, bounds-checked (through the reader's text).
-    const CHexText& HexText() const { return m_hex.Text(); } // empty while nothing is mapped
+    const CHexText& HexText() const {
+        return m_hex.Text();
+    } // empty while nothing is mapped
     char HexCharAt(int nPos) const;
     // Value of nDigits characters from nPos, each through HexDigit (a non-digit counts 16).
     int HexFieldAt(int nPos, int nDigits) const;
