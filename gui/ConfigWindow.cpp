@@ -1,5 +1,6 @@
 #include "gui/ConfigWindow.h"
 
+#include "app/MenuTexts.h"
 #include "app/Translate.h"
 
 #include <wx/button.h>
@@ -27,7 +28,7 @@ CConfigWindow::CConfigWindow(wxWindow* pParent, const wxString& strTitle,
         m_pTable->AppendColumn(Utf8Text(Tr(headers[i])));
     long nRow = 0;
     for (const CConfigLine& line : lines) {
-        const std::array<std::string, 4> cells = ConfigLineCells(line, Tr("нет в файле"));
+        const std::array<std::string, 4> cells = ConfigLineCells(line, HexConfigMissingText());
         const long nItem = m_pTable->InsertItem(nRow++, Utf8Text(cells[0]));
         for (int i = 1; i < 4; ++i)
             m_pTable->SetItem(nItem, i, Utf8Text(cells[static_cast<size_t>(i)]));

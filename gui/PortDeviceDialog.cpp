@@ -1,6 +1,6 @@
 #include "gui/PortDeviceDialog.h"
 
-#include "app/Translate.h"
+#include "app/MenuTexts.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -14,32 +14,18 @@ wxString FromUtf8(const std::string& str) {
 
 } // namespace
 
-std::string DescribeSerialDevice(const CSerialDeviceInfo& info) {
-    std::string strLine = info.strPath;
-    if (!info.strTarget.empty())
-        strLine += " → " + info.strTarget;
-    std::string strWhat = info.strVendor;
-    if (!info.strModel.empty())
-        strWhat += (strWhat.empty() ? "" : " ") + info.strModel;
-    if (!strWhat.empty())
-        strLine += " (" + strWhat + ")";
-    if (!info.bAccessible)
-        strLine += Tr(" — нет доступа");
-    return strLine;
-}
-
 CPortDeviceWindow::CPortDeviceWindow(wxWindow* pParent, int nPort, const std::string& strCurrent,
                                      std::vector<CSerialDeviceInfo> devices)
-    : wxDialog(pParent, wxID_ANY, wxString::Format(wxString::FromUTF8(Tr("Устройство для COM%d")), nPort),
-               wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+    : wxDialog(pParent, wxID_ANY, FromUtf8(PortDeviceTitle(nPort)), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_devices(std::move(devices)) {
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
-    pSizer->Add(new wxStaticText(this, wxID_ANY, FromUtf8(Tr("Найденные устройства:"))), 0, wxALL, 6);
+    pSizer->Add(new wxStaticText(this, wxID_ANY, FromUtf8(PortDeviceListLabel())), 0, wxALL, 6);
     m_pList = new wxListBox(this, wxID_ANY, wxDefaultPosition, ConvertDialogToPixels(wxSize(260, 70)));
     for (const CSerialDeviceInfo& info : m_devices)
         m_pList->Append(FromUtf8(DescribeSerialDevice(info)));
     pSizer->Add(m_pList, 1, wxEXPAND | wxLEFT | wxRIGHT, 6);
-    pSizer->Add(new wxStaticText(this, wxID_ANY, FromUtf8(Tr("Путь к устройству:"))), 0, wxALL, 6);
+    pSizer->Add(new wxStaticText(this, wxID_ANY, FromUtf8(PortDevicePathLabel())), 0, wxALL, 6);
     m_pPath = new wxTextCtrl(this, wxID_ANY, FromUtf8(strCurrent));
     pSizer->Add(m_pPath, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
     pSizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);

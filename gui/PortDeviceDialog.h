@@ -2,6 +2,7 @@
 // that may be typed by hand.
 #pragma once
 
+#include "app/MenuTexts.h"
 #include "platform/SerialDevices.h"
 
 #include <wx/dialog.h>
@@ -25,6 +26,3 @@ private:
     wxListBox* m_pList = nullptr;
     wxTextCtrl* m_pPath = nullptr;
 };
-
-// One line of the list: the path, what is behind it, and whether the user may open it.
-std::string DescribeSerialDevice(const CSerialDeviceInfo& info);

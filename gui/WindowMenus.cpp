@@ -3,10 +3,10 @@
 #include "gui/ZelkorWindow.h"
 
 #include "app/ControlIds.h"
+#include "app/MenuTexts.h"
 #include "app/Translate.h"
 #include "chips/Catalogue.h"
 #include "chips/ConfigBits.h"
-#include "chips/Family.h"
 #include "gui/ConfigWindow.h"
 #include "gui/PortDeviceDialog.h"
 #include "gui/SmallDialogs.h"
@@ -54,16 +54,15 @@ int CZelkorWindow::PortAt(const wxPoint& ptScreen) const {
 void CZelkorWindow::FillPortMenu(wxMenu& menu, int nPortUnder) {
     for (int nPort = 1; nPort <= 4; ++nPort)
         if (nPortUnder == 0 || nPortUnder == nPort)
-            menu.Append(kIdAssignPort + nPort,
-                        wxString::Format(FromUtf8(Tr("Назначить устройство для COM%d...")), nPort));
+            menu.Append(kIdAssignPort + nPort, FromUtf8(AssignPortMenuText(nPort)));
     menu.AppendSeparator();
-    menu.Append(kIdAbout, "&About Zelkor...");
+    menu.Append(kIdAbout, kMenuAbout);
 }
 
 void CZelkorWindow::FillWindowMenu(wxMenu& menu) {
-    menu.Append(kIdHexConfig, FromUtf8(Tr("Конфигурация HEX файла...")));
+    menu.Append(kIdHexConfig, FromUtf8(HexConfigMenuText()));
     menu.AppendSeparator();
-    menu.Append(kIdAbout, "&About Zelkor...");
+    menu.Append(kIdAbout, kMenuAbout);
 }
 
 void CZelkorWindow::OnMenuChoice(int nChoice) {
@@ -123,29 +122,12 @@ void CZelkorWindow::ShowHexConfig() {
     const EConfigDecode result = m_pEngine->DecodeHexFileConfig(lines);
     const WORD nChip = m_pEngine->m_nChipIndex;
     const std::string strChip = nChip < kChipCount ? ChipRow(nChip).pszName : "";
-    std::string strText;
-    switch (result) {
-    case EConfigDecode::kDecoded: {
-        CConfigWindow dlg(this, FromUtf8(Tr("Конфигурация HEX файла: ") + strChip), lines);
+    if (result == EConfigDecode::kDecoded) {
+        CConfigWindow dlg(this, FromUtf8(HexConfigTitle(strChip)), lines);
         ShowModalCounted(dlg);
         return;
     }
-    case EConfigDecode::kNoTable:
-        if (nChip >= kChipCount)
-            strText = Tr("Укажите тип микроконтролера!");
-        else
-            strText = strChip + Tr(": нет таблицы конфигурации") +
-                      (IsPic(ChipRow(nChip).nAlgorithm) ? Tr(" (gputils не описывает эту микросхему).")
-                                                        : Tr(" (не PIC)."));
-        break;
-    case EConfigDecode::kNoConfigInFile:
-        strText = Tr("В HEX файле нет слова конфигурации ") + strChip + ".";
-        break;
-    case EConfigDecode::kBadFile:
-        strText =
-            Tr("HEX файл не читается или не является файлом Intel HEX:\n") + GetControlText(IDC_HEX_EDIT);
-        break;
-    }
+    const std::string strText = HexConfigResultText(result, nChip, GetControlText(IDC_HEX_EDIT));
     wxMessageDialog box(this, FromUtf8(strText), wxTheApp->GetAppDisplayName(), wxOK | wxICON_INFORMATION);
     ShowModalCounted(box);
 }

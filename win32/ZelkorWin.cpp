@@ -8,6 +8,7 @@
 #include "win32/WindowUtil.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 namespace {
 
@@ -163,6 +164,9 @@ INT_PTR CZelkorWin::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         return FALSE;
+    case WM_CONTEXTMENU:
+        OnContextMenu({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return TRUE;
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:

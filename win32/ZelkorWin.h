@@ -5,6 +5,7 @@
 
 #include "app/ZelkorDlg.h"
 #include "app/ZelkorHost.h"
+#include "platform/SerialDevices.h"
 
 #include <windows.h>
 
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CZelkorWin : public CZelkorHost {
 public:
@@ -44,6 +46,17 @@ public:
     // has been initialised, with the template id.
     std::function<int(const std::string& strText, unsigned nType)> m_answerBox;
     std::function<void(HWND hDlg, int nTemplateId)> m_onDialog;
+    // A set m_chooseMenuItem picks from the right-click menu instead of the user (the menu is
+    // not shown): the id chosen, 0 for none.
+    std::function<int(HMENU hMenu)> m_chooseMenuItem;
+    // The serial devices the port device dialog lists.
+    std::function<std::vector<CSerialDeviceInfo>()> m_listDevices;
+    // The dialogs built in memory, as m_onDialog names them, and their controls.
+    static constexpr int kPortDeviceDialog = 190;
+    static constexpr int kHexConfigDialog = 191;
+    static constexpr int kIdDeviceList = 1001;
+    static constexpr int kIdDevicePath = 1002;
+    static constexpr int kIdConfigTable = 1005;
 
     // CZelkorHost
     int ShowMessageBox(const std::string& strText, unsigned nType) override;
@@ -78,6 +91,15 @@ public:
     // The hover effect for the window under the cursor.
     void OnSetCursor(HWND hUnder);
     void ShowAbout();
+    // The right-click menu at a point of the screen ((-1, -1): opened from the keyboard): on the
+    // port buttons a device for a port, elsewhere the HEX file's configuration; About in both.
+    void OnContextMenu(POINT ptScreen);
+    // Which port button a point of the screen is on (1..4), 0 on the ports' frame, else -1.
+    int PortAt(POINT ptScreen) const;
+    // The dialog that points COMn at a device; the choice is saved with the settings.
+    void ChoosePortDevice(int nPort);
+    // The configuration words of the HEX file decoded for the chip, or a box why they cannot be.
+    void ShowHexConfig();
     // Opens the help page next to the program; a box with the reason when it is missing or the
     // system cannot open it.
     void ShowHelp();

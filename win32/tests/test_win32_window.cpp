@@ -18,6 +18,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -147,6 +149,18 @@ TEST_F(Win32Window, ToolTipsHoldTheTextsOfTheirButtons) {
     }
 }
 
+// With ZELKOR_WINDOW_SHOT set, the window waits as it is until the runner has taken its picture
+// (zelkor-window-LANGUAGE.png).
+static void HoldForPicture(CZelkorWin& window, const char* pszLanguage, const std::function<void()>& fnPump) {
+    if (!std::getenv("ZELKOR_WINDOW_SHOT"))
+        return;
+    RedrawWindow(window.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    fnPump();
+    std::cout << "ZELKOR-WINDOW-READY " << pszLanguage << std::endl;
+    std::string strLine;
+    std::getline(std::cin, strLine);
+}
+
 TEST_F(Win32Window, ProgramsVerifiesAndReadsAPic16f84aThroughItsButtons) {
     PickChip("PIC16F84A");
     for (int nId : {IDC_ERSPM, IDC_ERSDM, IDC_ERSCFG})
@@ -177,13 +191,7 @@ TEST_F(Win32Window, ProgramsVerifiesAndReadsAPic16f84aThroughItsButtons) {
     EXPECT_TRUE(std::filesystem::exists(m_temp / "Read.txt"));
     EXPECT_EQ(StatusShown(), "Чтение завершено.");
 
-    if (std::getenv("ZELKOR_WINDOW_SHOT")) {
-        RedrawWindow(m_window.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        Pump();
-        std::cout << "ZELKOR-WINDOW-READY" << std::endl;
-        std::string strLine;
-        std::getline(std::cin, strLine);
-    }
+    HoldForPicture(m_window, "ru", [this] { Pump(); });
 }
 
 // The same window in English: its labels, its title and the engine's texts.
@@ -199,18 +207,33 @@ protected:
     }
 };
 
-TEST_F(Win32WindowInEnglish, ProgramsAndReadsThroughItsButtons) {
+TEST_F(Win32WindowInEnglish, ProgramsVerifiesAndReadsThroughItsButtons) {
     EXPECT_EQ(TextOf(m_window.Window()), "Zelkor  programmer.     Working through port -- COM1");
     EXPECT_EQ(TextOf(m_window.Control(IDC_READ)), "Read");
     PickChip("PIC16F84A");
     SetHexPath(std::string(ZELKOR_FIXTURES) + "/e2e/pic16f84a.hex");
+    CZelkorDlg& dlg = m_window.Engine();
+
+    // The blank chip's first mismatch, in English; Cancel stops.
+    m_answers = {kAnswerCancel};
+    Click(IDC_VERIF);
+    EXPECT_EQ(dlg.m_nOutcome, EOutcome::kFailed);
+    ASSERT_FALSE(m_boxes.empty());
+    for (const CBox& box : m_boxes)
+        EXPECT_EQ(box.strText.find("Провер"), std::string::npos) << box.strText;
+
     Click(IDC_LOAD);
-    ASSERT_EQ(m_window.Engine().m_nOutcome, EOutcome::kDone) << StatusShown();
+    ASSERT_EQ(dlg.m_nOutcome, EOutcome::kDone) << StatusShown();
     EXPECT_NE(StatusShown().find("Vddmax"), std::string::npos) << StatusShown();
     EXPECT_EQ(StatusShown().find("Проверка"), std::string::npos) << StatusShown();
+    Click(IDC_VERIF);
+    EXPECT_EQ(dlg.m_nOutcome, EOutcome::kDone) << StatusShown();
+    EXPECT_EQ(StatusShown().find("Провер"), std::string::npos) << StatusShown();
     Click(IDC_READ);
-    EXPECT_EQ(m_window.Engine().m_nOutcome, EOutcome::kDone) << StatusShown();
+    EXPECT_EQ(dlg.m_nOutcome, EOutcome::kDone) << StatusShown();
     EXPECT_EQ(StatusShown(), "Reading complete.");
+    EXPECT_TRUE(std::filesystem::exists(m_temp / "Read.txt"));
+    HoldForPicture(m_window, "en", [this] { Pump(); });
 }
 
 // What the user does while an operation runs: clicks and keys given to the window are dropped,
