@@ -1,5 +1,7 @@
 #include "cli/ConsoleHost.h"
 
+#include "cli/BatchSerial.h"
+
 #include "app/ControlIds.h"
 #include "ops/EraseOptionsDlg.h"
 #include "ops/SpiStatusDlg.h"
@@ -253,4 +255,8 @@ void CConsoleHost::ExitApplication(int nCode) {
     EndProgress();
     std::fflush(m_pOut);
     std::exit(nCode);
+}
+
+void CConsoleHost::PatchHexText(std::string& strText) {
+    ::PatchHexText(strText, m_hexBytes);
 }

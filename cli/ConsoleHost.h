@@ -7,6 +7,7 @@
 #include "cli/HexImage.h"
 #include "platform/Sync.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -56,6 +57,11 @@ public:
     void ReadByte(DWORD nHexAddr, BYTE by) override { m_pReadImage->PutByte(nHexAddr, by); }
 
     void UseSettings(const CSessionSettings& settings) override;
+
+    // Bytes put into the HEX text as it is sent (--hex-bytes); none: the file as it is.
+    std::map<uint32_t, BYTE> m_hexBytes;
+    bool PatchesHexText() const override { return !m_hexBytes.empty(); }
+    void PatchHexText(std::string& strText) override;
 
     // Cell reports answered without asking (--yes, no terminal): the first m_nMaxReports of an
     // operation are shown, the rest only counted, and one line stands for the run of them once it

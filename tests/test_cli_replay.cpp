@@ -141,6 +141,40 @@ TEST_F(Replay, BatchRecordsEveryUnitInAFileOfItsOwn) {
     }
 }
 
+// A serial number that batch writes into a unit's image is on the unit's command line as the
+// bytes it put there: the unit replays, and without them the host differs at those bytes.
+TEST_F(Replay, ASerializedUnitReplaysWithTheBytesItWrote) {
+    const CCliResult r = RunZelkorCli({"batch", "-p", "sim", "-c", "PIC16F84A", "-f", "pic14flash.hex",
+                                       "--serial", "0x20:0x1234:1:be16", "--serial-file", "n.txt", "--repeat",
+                                       "1", "--log", "b.log", "--record", "s-", "program"},
+                                      Dir());
+    ASSERT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+    const std::string strRecord = ReadText(m_temp / "s-port1-unit1.rec");
+    EXPECT_NE(strRecord.find("# arg: --hex-bytes\n# arg: 20=12,21=34,22=34,23=34\n"), std::string::npos)
+        << strRecord;
+    const CCliResult replay = RunZelkorCli({"replay", "--full-speed", "s-port1-unit1.rec"}, Dir());
+    EXPECT_EQ(replay.nExit, 0) << replay.strErr;
+
+    std::string strWithout = strRecord;
+    const size_t nAt = strWithout.find("# arg: --hex-bytes\n");
+    strWithout.erase(nAt, strWithout.find('\n', strWithout.find('\n', nAt) + 1) + 1 - nAt);
+    std::ofstream(m_temp / "without.rec", std::ios::binary) << strWithout;
+    const CCliResult differs = RunZelkorCli({"replay", "--full-speed", "without.rec"}, Dir());
+    EXPECT_EQ(differs.nExit, 1);
+    EXPECT_NE(differs.strErr.find("the host differs from the record"), std::string::npos) << differs.strErr;
+}
+
+// --hex-bytes takes ADDR=XX items by commas, both in hex, and names the item that is not one.
+TEST_F(Replay, HexBytesRefusesWhatIsNotAnAddressAndAByte) {
+    for (const char* pszList : {"20", "20=123", "x=12", "20=12,", "=12"}) {
+        const CCliResult r = RunZelkorCli({"--port", "sim", "--no-settings", "-c", "PIC16F84A", "-f",
+                                           "pic14flash.hex", "--hex-bytes", pszList, "-y", "program"},
+                                          Dir());
+        EXPECT_EQ(r.nExit, 2) << pszList;
+        EXPECT_NE(r.strErr.find("option '--hex-bytes': '"), std::string::npos) << pszList << r.strErr;
+    }
+}
+
 #ifndef _WIN32
 // On a pseudo-terminal the host opens the record's programmer as a serial port, with its
 // threads and the system's line between them.
