@@ -95,6 +95,8 @@ void CZelkorDlg::ApplySettings(const CSessionSettings& settings) {
             m_pfnPatchHexText = &ObservePatch;
             m_pPatchHexContext = pObserver;
         }
+        if (pObserver->TakesOperationArgs())
+            m_pOperationArgsObserver = pObserver;
     }
     if (settings.nChip >= 0)
         ChooseChip(static_cast<WORD>(settings.nChip));

@@ -70,6 +70,19 @@ void CSessionRecorder::Byte(char chDirection, BYTE by) {
     std::fflush(m_pFile);
 }
 
+void CSessionRecorder::Operation(const std::vector<std::string>& args) {
+    if (!m_pFile)
+        return;
+    if (m_chBurst)
+        std::fputc('\n', m_pFile);
+    std::fputs("# operation\n", m_pFile);
+    for (const std::string& strArg : args)
+        std::fprintf(m_pFile, "# arg: %s\n", strArg.c_str());
+    std::fflush(m_pFile);
+    m_chBurst = 0;
+    m_bStarted = false;
+}
+
 void CSessionRecorder::Close() {
     if (!m_pFile)
         return;
@@ -98,6 +111,17 @@ bool ReadSessionRecord(const std::string& strPath, CSessionRecord& record, std::
         if (!strLine.empty() && strLine.back() == '\r')
             strLine.pop_back();
         if (strLine.empty())
+            continue;
+        if (strLine == "# operation") {
+            // The first operation is the one played: what came before it (the window's start-up)
+            // is left out, and the operations after it are only counted.
+            if (++record.nOperations == 1) {
+                record.args.clear();
+                record.bursts.clear();
+            }
+            continue;
+        }
+        if (record.nOperations > 1)
             continue;
         if (strLine[0] == '#') {
             static const std::string kArg = "# arg: ";

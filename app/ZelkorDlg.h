@@ -96,6 +96,8 @@ public:
     void EnableChipOperations(bool bChipChosen);
     // The HEX file named (the HEX edit of a window); a path set here is what the user typed.
     std::string HexPath() const;
+    // The zelkor-cli arguments that run the operation again as the engine stands now.
+    std::vector<std::string> OperationArgs(EOperation op) const;
     void SetHexPath(const std::string& strPath);
 
     // ---- app: status area and progress bar (app/Status.cpp) ----
@@ -216,7 +218,7 @@ public:
     [[nodiscard]] BOOL SetupChip(int nVddIndex, int bCheckChip, BYTE byMode);
     [[nodiscard]] BOOL SetParam(BYTE bySlot, BYTE byValue);
     void SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd, DWORD nHexAddr);
-    [[nodiscard]] BOOL CheckReady();
+    [[nodiscard]] BOOL CheckReady(EOperation op);
     void EndOperation();
     DWORD m_nReplyTimeoutMs = kReplyTimeoutMs;
     // Where the reply time-outs come from: start-up and the end of a blank check set
@@ -239,6 +241,8 @@ public:
     // Called with every byte sent (bSent TRUE) and every byte received, in order; set for a host
     // whose session observer traces the bytes (zelkor-cli --trace).
     void (*m_pfnTraceByte)(void* pContext, int bSent, BYTE by) = nullptr;
+    // Told each operation as it starts, as the zelkor-cli arguments that run it again.
+    CSessionObserver* m_pOperationArgsObserver = nullptr;
     void* m_pTraceContext = nullptr;
     // Drops the bytes waiting in the receive queue, as stale, and hands them to m_pfnLeftOver;
     // how many there were.

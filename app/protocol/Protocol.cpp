@@ -261,7 +261,7 @@ void CZelkorDlg::SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd, DWORD nHexA
     OpenStream(byStreamCmd);
 }
 
-BOOL CZelkorDlg::CheckReady() {
+BOOL CZelkorDlg::CheckReady(EOperation op) {
     BeginOutcome();
     m_bFirstExchange = true;
     m_bStopOwesReply = false;
@@ -280,6 +280,8 @@ BOOL CZelkorDlg::CheckReady() {
         RecordOutcome(EOutcome::kRefused);
         return FALSE;
     }
+    if (m_pOperationArgsObserver)
+        m_pOperationArgsObserver->OperationArgs(OperationArgs(op));
     SelectChip();
     return TRUE;
 }
