@@ -74,6 +74,9 @@ public:
     // again from the engine's state (chip, HEX file, Vdd, erase options, STATUS bits, operation).
     virtual bool TakesOperationArgs() const { return false; }
     virtual void OperationArgs(const std::vector<std::string>& /*args*/) {}
+    // The answer the user gave to each question (a box with OK and Cancel), as it is given.
+    virtual bool TakesBoxAnswers() const { return false; }
+    virtual void BoxAnswered(bool /*bOk*/) {}
 };
 
 // How an operation ended.

@@ -83,6 +83,16 @@ void CSessionRecorder::Operation(const std::vector<std::string>& args) {
     m_bStarted = false;
 }
 
+void CSessionRecorder::Answer(bool bOk) {
+    if (!m_pFile)
+        return;
+    if (m_chBurst)
+        std::fputc('\n', m_pFile);
+    std::fputs(bOk ? "# answer: OK\n" : "# answer: Cancel\n", m_pFile);
+    std::fflush(m_pFile);
+    m_chBurst = 0;
+}
+
 void CSessionRecorder::Close() {
     if (!m_pFile)
         return;
@@ -118,11 +128,16 @@ bool ReadSessionRecord(const std::string& strPath, CSessionRecord& record, std::
             if (++record.nOperations == 1) {
                 record.args.clear();
                 record.bursts.clear();
+                record.answers.clear();
             }
             continue;
         }
         if (record.nOperations > 1)
             continue;
+        if (strLine == "# answer: OK" || strLine == "# answer: Cancel") {
+            record.answers.push_back(strLine == "# answer: OK");
+            continue;
+        }
         if (strLine[0] == '#') {
             static const std::string kArg = "# arg: ";
             if (strLine.compare(0, kArg.size(), kArg) == 0)

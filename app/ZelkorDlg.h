@@ -57,6 +57,8 @@ public:
     int m_nProgrammerError = 0;
     // A message box; the engine notes its text as what the operation has said last.
     int ShowBox(const std::string& strText, unsigned nType);
+    // The host's box, its answer to a question told to the observer that takes it.
+    int AskHost(const std::string& strText, unsigned nType);
     // The confirmation before an operation changes the chip (OK and Cancel, Cancel the default):
     // true on OK. Answered OK, it is no cause of what follows.
     bool Confirm(const std::string& strText);
@@ -243,6 +245,8 @@ public:
     void (*m_pfnTraceByte)(void* pContext, int bSent, BYTE by) = nullptr;
     // Told each operation as it starts, as the zelkor-cli arguments that run it again.
     CSessionObserver* m_pOperationArgsObserver = nullptr;
+    // Told the answer to each question the host asked.
+    CSessionObserver* m_pBoxAnswerObserver = nullptr;
     void* m_pTraceContext = nullptr;
     // Drops the bytes waiting in the receive queue, as stale, and hands them to m_pfnLeftOver;
     // how many there were.

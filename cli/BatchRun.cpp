@@ -49,7 +49,7 @@ std::vector<std::string> UnitCommandLine(const CBatchOptions& o, const CBatchPor
     if (!strBits.empty())
         args.insert(args.end(), {"--spi-status", strBits});
     if (!port.serialBytes.empty())
-        args.insert(args.end(), {"--hex-bytes", FormatHexBytes(port.serialBytes)});
+        args.insert(args.end(), {"--image-bytes", FormatHexBytes(port.serialBytes)});
     args.insert(args.end(), {"-y", o.pCommand->pszName});
     return args;
 }

@@ -49,8 +49,9 @@ struct CCliOptions {
     int bWpen = 0, bBp1 = 0, bBp0 = 0;
     std::string strTracePath;
     std::string strRecordPath; // --record: the session with time stamps (app/SessionRecord.h)
-    // --hex-bytes: bytes put into the HEX text as it is sent (the serial number a batch wrote)
+    // --image-bytes: bytes put into the HEX text as it is sent (the serial number a batch wrote)
     std::map<uint32_t, BYTE> hexBytes;
+    std::vector<bool> answers;     // replay: the record's answers to the questions, in order
     std::vector<std::string> args; // the command line as given, for the record
     std::string strPattern;        // chips: names containing it; empty: all
 

@@ -76,6 +76,7 @@ int RunReplay(const std::vector<std::string>& args) {
     o.strPort = "replay";
     o.strTracePath.clear();
     o.strRecordPath.clear();
+    o.answers = record.answers;
 
     CReplaySource source(record, !bFullSpeed);
     int nExit;

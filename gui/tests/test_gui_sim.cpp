@@ -143,6 +143,20 @@ TEST_F(CGuiSimTest, WindowRecordReplays) {
         << replay.strErr;
 }
 
+// The user's answers are in the record: an erase cancelled in the window replays as cancelled.
+TEST_F(CGuiSimTest, WindowRecordKeepsTheAnswers) {
+    const std::string strRecord = (m_dir / "cancel.rec").string();
+    ASSERT_TRUE(m_pWindow->RecordSession(strRecord));
+    std::vector<std::string> boxes;
+    wxTEST_DIALOG(Button(IDC_ERSPM)->Click(), CAnswerBox(wxID_CANCEL, &boxes));
+    CSessionRecord record;
+    std::string strError;
+    ASSERT_TRUE(ReadSessionRecord(strRecord, record, strError)) << strError;
+    EXPECT_EQ(record.answers, std::vector<bool>{false});
+    const CCliResult replay = RunZelkorCli({"replay", "--full-speed", strRecord}, m_dir.string());
+    EXPECT_EQ(replay.nExit, 0) << replay.strErr;
+}
+
 TEST_F(CGuiSimTest, TypingIntoTheChipComboFollowsTheTextPickingDoesNot) {
     auto* pCombo = wxDynamicCast(m_pWindow->Control(IDC_CHIP_COMBO), CChipCombo);
     // An item picked from the list changes the edit field too; that is no typing.
