@@ -221,7 +221,8 @@ TEST_F(Replay, AKilledRunLeavesWhatItExchanged) {
 }
 
 // An answer typed on the terminal is recorded as it is given and played again ahead of the
-// options of the record's command line (which has none: without a terminal the erase takes its default, Cancel).
+// options of the record's command line (which has none: without a terminal the erase takes its default,
+// Cancel).
 TEST_F(Replay, TypedAnswersAreRecordedAndPlayedAgain) {
     CPtyPair terminal;
     ASSERT_TRUE(terminal.IsOpen());
