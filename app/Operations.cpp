@@ -25,23 +25,23 @@ bool AllowsEraseCFG(const CZelkorDlg& dlg) {
 
 const std::vector<COperation>& Operations() {
     static const std::vector<COperation> operations = {
-        {EOperation::kRead, "read", IDC_READ, "IDC_READ", &CZelkorDlg::OnRead, false, 0, TR_NOOP("Прочесть"),
-         "read the chip into Read.txt in the current directory (or -o FILE)", nullptr},
-        {EOperation::kVerify, "verify", IDC_VERIF, "IDC_VERIF", &CZelkorDlg::OnVerify, true, 2,
-         TR_NOOP("Сверить HEX файл и его образ в памяти"), "compare the chip with the HEX file", nullptr},
-        {EOperation::kBlank, "blank", IDC_BLCHK, "IDC_BLCHK", &CZelkorDlg::OnBlankCheck, false, 3,
-         TR_NOOP("Проверить чистую память"), "check that the chip is blank", nullptr},
-        {EOperation::kProgram, "program", IDC_LOAD, "IDC_LOAD", &CZelkorDlg::OnLoad, true, 1,
-         TR_NOOP("Загрузить HEX файл в память"), "program the chip from the HEX file and verify it", nullptr},
-        {EOperation::kErasePM, "erase-pm", IDC_ERSPM, "IDC_ERSPM", &CZelkorDlg::OnErsPM, false, 4,
-         TR_NOOP("Стереть память программ"), "erase the program memory", &AllowsErasePM},
-        {EOperation::kEraseDM, "erase-dm", IDC_ERSDM, "IDC_ERSDM", &CZelkorDlg::OnErsDM, false, 5,
-         TR_NOOP("Стереть память данных"), "erase the data memory", &AllowsEraseDM},
-        {EOperation::kEraseCFG, "erase-cfg", IDC_ERSCFG, "IDC_ERSCFG", &CZelkorDlg::OnErsCFG, false, 6,
-         TR_NOOP("Стереть конфигурацию и память программ"), "erase the program memory, ID and configuration",
-         &AllowsEraseCFG},
+#define ZELKOR_OPERATION_ROW(value, command, id, name, handler, needsHex, batchPlace, hint, help, allows)    \
+    {EOperation::value, command, id, name, &CZelkorDlg::handler, needsHex, batchPlace, hint, help, allows},
+        ZELKOR_OPERATIONS(ZELKOR_OPERATION_ROW)
+#undef ZELKOR_OPERATION_ROW
     };
     return operations;
+}
+
+const std::vector<COperation>& WindowOperations() {
+    static const std::vector<COperation> rows = [] {
+        std::vector<COperation> withButton;
+        for (const COperation& row : Operations())
+            if (row.nControlId != 0)
+                withButton.push_back(row);
+        return withButton;
+    }();
+    return rows;
 }
 
 const COperation* FindOperation(const std::string& strName) {
@@ -53,7 +53,7 @@ const COperation* FindOperation(const std::string& strName) {
 
 const COperation* FindOperationByControl(int nControlId) {
     for (const COperation& row : Operations())
-        if (row.nControlId == nControlId)
+        if (row.nControlId != 0 && row.nControlId == nControlId)
             return &row;
     return nullptr;
 }

@@ -1,5 +1,5 @@
 // The chip operations, one row each: every front end takes its commands, buttons, help lines and
-// availability from this table. Adding an operation is its handler and its row here.
+// availability from this table. Its rows are written once, in app/OperationList.h.
 #pragma once
 
 #include "app/Session.h"
@@ -12,12 +12,12 @@ class CZelkorDlg;
 struct COperation {
     EOperation op;
     const char* pszName;        // the command of zelkor-cli and batch
-    int nControlId;             // its button in the windows (app/ControlIds.h)
-    const char* pszControlName; // the button's name in the layout (resources/zelkor.xrc)
+    int nControlId;             // its button in the windows (app/ControlIds.h); 0: none
+    const char* pszControlName; // the button's name in the layout (resources/zelkor.xrc), or null
     void (CZelkorDlg::*pfnHandler)();
     bool bNeedsHex;         // refused before anything is sent when no HEX file is named
     int nBatchPlace;        // 0: batch does not run it; else its place in batch's list (1 first)
-    const char* pszToolTip; // the button's hint in the windows, marked for the catalogue
+    const char* pszToolTip; // the button's hint in the windows, marked for the catalogue, or null
     const char* pszHelp;    // its line in zelkor-cli --help
     // Whether the chosen chip has this operation (its button is enabled); null: every chip has it.
     bool (*pfnAllows)(const CZelkorDlg& dlg);
@@ -25,7 +25,10 @@ struct COperation {
 
 // In the order of the windows' buttons and of zelkor-cli --help.
 const std::vector<COperation>& Operations();
-// The row of a command name or of a button; null when there is none.
+// The rows that have a button in the windows, in the same order (an operation may be the
+// console's and batch's only).
+const std::vector<COperation>& WindowOperations();
+// The row of a command name or of a button (never for id 0); null when there is none.
 const COperation* FindOperation(const std::string& strName);
 const COperation* FindOperationByControl(int nControlId);
 const COperation& OperationRow(EOperation op);

@@ -2,6 +2,7 @@
 // operation gives back.
 #pragma once
 
+#include "app/OperationList.h"
 #include "app/Outcome.h"
 #include "platform/Types.h"
 
@@ -14,7 +15,11 @@
 class CSerialPort;
 
 // The chip operations, in the order of the windows' buttons (the table: app/Operations.h).
-enum class EOperation { kRead, kVerify, kBlank, kProgram, kErasePM, kEraseDM, kEraseCFG };
+enum class EOperation {
+#define ZELKOR_OPERATION_VALUE(value, ...) value,
+    ZELKOR_OPERATIONS(ZELKOR_OPERATION_VALUE)
+#undef ZELKOR_OPERATION_VALUE
+};
 
 // How the boxes that ask are answered by a host without a window.
 enum class EAnswers {

@@ -9,7 +9,7 @@
 CSessionHost::CSessionHost() {
     // As the window comes up without a chip: the buttons of the operations that not every chip
     // has are off until a chip is chosen.
-    for (const COperation& row : Operations())
+    for (const COperation& row : WindowOperations())
         if (row.pfnAllows)
             m_enabled[row.nControlId] = false;
 }

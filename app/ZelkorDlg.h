@@ -83,11 +83,21 @@ public:
     bool IsAvailable(EOperation op) const;
     // Runs the operation's handler and says how it ended.
     COperationResult Run(EOperation op);
+    // The operations' handlers (ops/), one for each row of the table.
+#define ZELKOR_OPERATION_HANDLER(value, command, id, name, handler, ...) void handler();
+    ZELKOR_OPERATIONS(ZELKOR_OPERATION_HANDLER)
+#undef ZELKOR_OPERATION_HANDLER
     // The program is asked to end: the operation that runs ends at its next reply wait, as from
     // a stop. The event is the one signal handlers set and hosts watch.
-    void Interrupt() { m_hInterruptEvent.SetEvent(); }
-    bool IsInterrupted() { return m_hInterruptEvent.IsSet(); }
-    CEvent& InterruptEvent() { return m_hInterruptEvent; }
+    void Interrupt() {
+        m_hInterruptEvent.SetEvent();
+    }
+    bool IsInterrupted() {
+        return m_hInterruptEvent.IsSet();
+    }
+    CEvent& InterruptEvent() {
+        return m_hInterruptEvent;
+    }
     // Whether the programmer sees a chip in the socket, from the first two exchanges of a set-up
     // (reset, status) with a reply time-out of nTimeoutMs: 1 seated, 0 not, -1 no answer. The
     // reply time-out of the operations stays as it is.
@@ -219,7 +229,7 @@ public:
     void ResetReceive();
     [[nodiscard]] BOOL SetupChip(int nVddIndex, int bCheckChip, BYTE byMode);
     [[nodiscard]] BOOL SetParam(BYTE bySlot, BYTE byValue);
-    void SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd, DWORD nHexAddr);
+    [[nodiscard]] BOOL SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd, DWORD nHexAddr);
     [[nodiscard]] BOOL CheckReady(EOperation op);
     void EndOperation();
     DWORD m_nReplyTimeoutMs = kReplyTimeoutMs;
@@ -347,7 +357,9 @@ public:
     [[nodiscard]] BOOL ReadHexWordBack(int nBytesFromEnd, WORD* pwOut) const;
 
     // Text access, bounds-checked (through the reader's text).
-    const CHexText& HexText() const { return m_hex.Text(); } // empty while nothing is mapped
+    const CHexText& HexText() const {
+        return m_hex.Text();
+    } // empty while nothing is mapped
     char HexCharAt(int nPos) const;
     // Value of nDigits characters from nPos, each through HexDigit (a non-digit counts 16).
     int HexFieldAt(int nPos, int nDigits) const;
@@ -373,7 +385,6 @@ public:
     WORD m_wHexWord = 0;           // the word the operations read last (their output of ReadHexWord)
 
     // ---- ops: read chip and read report (ops/Read.cpp, ops/Report.cpp) ----
-    void OnRead();
     BOOL ReadChip();
     BOOL CreateReadReport();
     BOOL PutReportByte(BYTE by, DWORD nIndex);
@@ -426,7 +437,6 @@ public:
     BOOL ReadWords(BYTE byCount, BYTE& bySum); // PIC18 ID or configuration words, low byte first
 
     // ---- ops: verify against HEX (ops/Verify.cpp) ----
-    void OnVerify();
     // One pass; a pass that fails leaves no match text in m_strVerifyResult (m_strLastFailure then
     // holds the time-out or programmer's error it ran into, if any).
     BOOL VerifyHex(int nVddIndex, BOOL bCfgMode);
@@ -454,7 +464,6 @@ public:
     int ClassifyMismatch(DWORD nAddr, std::string& strTitle);
 
     // ---- ops: blank check (ops/Blank.cpp) ----
-    void OnBlankCheck();
     // The composed result text; stopped (a failure, or the user stopped); a PIC18 configuration
     // byte that did not arrive; a checksum that did not match (after its box).
     enum class EBlankResult { kStopped = 0, kComposed = 1, kCfgMissing = 2, kChecksum = 3 };
@@ -472,7 +481,6 @@ public:
     BYTE FactoryCfgByte(int nIndex, int& bKnown);
 
     // ---- ops: program from HEX (ops/Program.cpp, ops/ProgramChunks.cpp) ----
-    void OnLoad();
     BOOL ProgramHex(BOOL bCfgPass);
     BOOL FinishConfig();
     // Final text of a successful load, from the mismatch flags and the family.
@@ -523,9 +531,6 @@ public:
     void SendCfgChunk(BYTE byCommand, bool bTwoWords, const WORD* pwWords);
 
     // ---- ops: erase (ops/Erase.cpp) ----
-    void OnErsPM();
-    void OnErsDM();
-    void OnErsCFG();
     void AskEraseOptions();
     int m_bEraseBoot = 0;
     int m_bErasePanel1 = 0;

@@ -3,6 +3,7 @@
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
 #include "cli/Options.h"
+#include "cli/PortFailure.h"
 #include "cli/Sha256.h"
 #include "platform/Files.h"
 #include "platform/Signals.h"
@@ -101,6 +102,8 @@ bool CBatchRun::OpenPort(CBatchPort& port, std::string& strError) {
     port.bOpen = dlg.m_bPortOpen != 0;
     if (!port.bOpen)
         strError = "port " + port.strLabel + " (" + dlg.m_strPortFailureDevice + ") does not open";
+    if (!port.bOpen && dlg.m_portFailure != EPortFailure::kNone)
+        strError += ": " + PortFailureCause(dlg);
     port.pHost = std::move(pHost);
     port.pDlg = std::move(pDlg);
     return port.bOpen;

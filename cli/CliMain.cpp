@@ -15,6 +15,7 @@
 #include "cli/HexImage.h"
 #include "cli/HexListing.h"
 #include "cli/Options.h"
+#include "cli/PortFailure.h"
 #include "cli/ReadOutput.h"
 #include "cli/Replay.h"
 #include "cli/SimPort.h"
@@ -117,66 +118,6 @@ int ListPorts() {
         return kExitDone;
     std::fprintf(stderr, "zelkor-cli: no serial device found\n");
     return kExitFailed;
-}
-
-// Why the port did not open, in the words of the line on standard error; for a busy port the lock
-// file and its process, or how to clear an exclusive mode left behind.
-std::string PortFailureWords(EPortFailure failure, const CPortBusyCause& cause, const std::string& strDevice,
-                             const std::string& strAddress) {
-    switch (failure) {
-    case EPortFailure::kRefused:
-        return "connection refused (" + strAddress + ")";
-    case EPortFailure::kUnknownHost:
-        return "unknown host (" + strAddress + ")";
-    case EPortFailure::kUnreachable:
-        return "host unreachable (" + strAddress + ")";
-    case EPortFailure::kTimedOut:
-        return "no connection within 5 s (" + strAddress + ")";
-    case EPortFailure::kNotFound:
-        return "not found";
-    case EPortFailure::kBusy:
-        break;
-    case EPortFailure::kPermission:
-        return PortAccessByGroup() ? "permission denied (sudo usermod -aG dialout $USER, then log in again)"
-                                   : "permission denied";
-    case EPortFailure::kNotSerial:
-        return "not a serial device";
-    default:
-        return "cannot be opened";
-    }
-    const std::string strPid = std::to_string(cause.nPid);
-    switch (cause.what) {
-    case CPortBusyCause::kLockOfProcess:
-        return "in use by another program (lock file " + cause.strLockFile + " of process " + strPid + ")";
-    case CPortBusyCause::kLockBeingWritten:
-        return "in use by another program (lock file " + cause.strLockFile + ", no process in it yet)";
-    case CPortBusyCause::kLockNotAFile:
-        return "blocked by " + cause.strLockFile +
-               ", which is not a regular file and cannot be removed: remove it";
-    case CPortBusyCause::kStaleExclusive:
-        return "in exclusive mode, left by process " + strPid + ", which has ended (its lock file " +
-               cause.strLockFile + " was stale); the mode ends when every program that has the port open " +
-               "closes it (fuser -v " + strDevice + " names them)";
-    case CPortBusyCause::kUnknown:
-        break;
-    }
-    return "in use by another program";
-}
-
-// The device and the cause of a port that did not open; empty when the port opened.
-std::string PortFailureLine(const CZelkorDlg& dlg) {
-    if (dlg.m_portFailure == EPortFailure::kNone)
-        return std::string();
-    const std::string& strDevice = dlg.m_strPortFailureDevice;
-    if (strDevice.find_first_not_of(" \t\r\n") == std::string::npos) {
-        // A com key that is there but empty: the port has no device to try.
-        std::string strKey = dlg.m_strPortFailurePort;
-        std::transform(strKey.begin(), strKey.end(), strKey.begin(),
-                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-        return dlg.m_strPortFailurePort + ": the " + strKey + " key of the settings names no device";
-    }
-    return strDevice + ": " +
-           PortFailureWords(dlg.m_portFailure, dlg.m_portBusyCause, strDevice, dlg.m_strPortFailureAddress);
 }
 
 // Why the port did not open, before the window's box on stdout.
@@ -410,7 +351,7 @@ int RunOperation(const CCliOptions& o, CZelkorDlg& dlg, CConsoleHost& host, cons
 
 // One engine on the port given, as the window starts on a port click, for one operation.
 int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort, CSessionRecorder* pRecorder,
-              const CSerialLink::PortFactory& fnPort) {
+              const CSerialLink::PortFactory& fnPort, int& nTraceError) {
     // A box waits for the terminal before it reads an answer: no typed line may sit in a buffer
     // that the wait does not see.
     if (isatty(STDIN_FILENO) == 1)
@@ -475,10 +416,30 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort, CSe
     if (dlg.IsInterrupted() && CaughtStopSignal() != 0)
         nExit = 128 + CaughtStopSignal();
     // Everything written is out before the routing ends: a closed console's handler lets the
-    // process end then.
+    // process end then. The trace first, so that a failure keeps its cause.
+    if (pTrace && std::fflush(pTrace) != 0 && host.m_nTraceError == 0)
+        host.m_nTraceError = errno;
+    nTraceError = host.m_nTraceError;
     std::fflush(nullptr);
     RouteStopSignals(nullptr);
     return nExit;
+}
+
+// A trace that could not be written whole says so: the run does not pass for a complete one.
+// nError is the errno of the first write that failed during the run, 0 for none.
+bool CloseTrace(const CCliOptions& o, std::FILE* pTrace, int nError) {
+    const bool bFlushed = std::fflush(pTrace) == 0;
+    if (!bFlushed && nError == 0)
+        nError = errno;
+    const bool bWritten = bFlushed && !std::ferror(pTrace);
+    const bool bClosed = std::fclose(pTrace) == 0;
+    if (!bClosed && nError == 0)
+        nError = errno;
+    if (bWritten && bClosed && nError == 0)
+        return true;
+    std::fprintf(stderr, "zelkor-cli: cannot write the trace file '%s': %s\n", o.strTracePath.c_str(),
+                 nError != 0 ? std::strerror(nError) : "write error");
+    return false;
 }
 
 } // namespace
@@ -486,7 +447,8 @@ int RunOnPort(const CCliOptions& o, std::FILE* pTrace, CCliSimPort& simPort, CSe
 // A chip operation: the trace, the record and the simulator around the engine on its port.
 int RunChipOperation(const CCliOptions& o, const CSerialLink::PortFactory& fnPort) {
     // A read whose file cannot be made says so before the chip is read for nothing.
-    if (o.IsOperation(EOperation::kRead) && !o.strOutPath.empty() && !o.bOutStdout) {
+    if (o.IsOperation(EOperation::kRead) && !o.strOutPath.empty() && !o.bOutStdout &&
+        !IsStreamTarget(o.strOutPath)) {
         const std::string strWhy = WhyNotWritable(o.strOutPath);
         if (!strWhy.empty()) {
             std::fprintf(stderr, "zelkor-cli: read: cannot write '%s': %s\n", o.strOutPath.c_str(),
@@ -512,9 +474,10 @@ int RunChipOperation(const CCliOptions& o, const CSerialLink::PortFactory& fnPor
         std::fprintf(stderr, "zelkor-cli: %s: %s\n", o.strPort.c_str(), strError.c_str());
         return kExitNoPort;
     }
-    const int nExit = RunOnPort(o, pTrace, simPort, recorder.IsOpen() ? &recorder : nullptr, fnPort);
-    if (pTrace)
-        std::fclose(pTrace);
+    int nTraceError = 0;
+    int nExit = RunOnPort(o, pTrace, simPort, recorder.IsOpen() ? &recorder : nullptr, fnPort, nTraceError);
+    if (pTrace && !CloseTrace(o, pTrace, nTraceError) && nExit == kExitDone)
+        nExit = kExitFailed;
     std::fflush(stdout);
     return nExit;
 }

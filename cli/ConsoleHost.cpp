@@ -21,8 +21,8 @@ void CConsoleHost::UseSettings(const CSessionSettings& settings) {
 }
 
 void CConsoleHost::TraceByte(bool bSent, BYTE by) {
-    if (m_pTrace)
-        std::fprintf(m_pTrace, "%c %02X\n", bSent ? '>' : '<', by);
+    if (m_pTrace && std::fprintf(m_pTrace, "%c %02X\n", bSent ? '>' : '<', by) < 0 && m_nTraceError == 0)
+        m_nTraceError = errno;
     if (m_pRecorder)
         m_pRecorder->Byte(bSent ? '>' : '<', by);
 }
@@ -31,7 +31,8 @@ void CConsoleHost::TraceByte(bool bSent, BYTE by) {
 void CConsoleHost::LeftOverBytes(const BYTE* pBytes, int nCount) {
     if (m_pTrace)
         for (int i = 0; i < nCount; ++i)
-            std::fprintf(m_pTrace, "! %02X\n", pBytes[i]);
+            if (std::fprintf(m_pTrace, "! %02X\n", pBytes[i]) < 0 && m_nTraceError == 0)
+                m_nTraceError = errno;
     if (m_pRecorder)
         for (int i = 0; i < nCount; ++i)
             m_pRecorder->Byte('!', pBytes[i]);

@@ -40,6 +40,8 @@ public:
     // byte from the programmer that no exchange took; with m_bNameLeftOver (-v) those are also
     // named on one line on standard error.
     std::FILE* m_pTrace = nullptr;
+    // errno of the trace's first write that failed, 0 while every one went out.
+    int m_nTraceError = 0;
     bool m_bNameLeftOver = false;
     // The read's bytes go into this image (read --format hex, --decode).
     CHexImage* m_pReadImage = nullptr;

@@ -41,24 +41,37 @@ bool CannotWrite(const std::string& strPath, const std::string& strWhy) {
     return false;
 }
 
-// -o -: the report (or the image) and then the configuration on standard output.
-bool WriteToStdout(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage& image,
-                   const std::string& strTempReport) {
+// -o - and -o DEVICE: the report (or the image) and then the configuration written into the
+// stream; strName names it in an error.
+bool WriteToStream(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage& image,
+                   const std::string& strTempReport, std::FILE* pOut, const std::string& strName) {
     std::string strData;
     if (o.bHexFormat)
         strData = image.Format(dlg.m_chip.nAlgorithm, dlg.m_chip.nProgSize, o.bSkipBlank);
     else if (!ReadWholeFile(strTempReport, strData))
-        return CannotWrite("-", "the report cannot be read back: " + std::string(std::strerror(errno)));
+        return CannotWrite(strName, "the report cannot be read back: " + std::string(std::strerror(errno)));
     // The report's last line has no line end of its own.
     if (o.bDecode) {
         if (!strData.empty() && strData.back() != '\n')
             strData += '\n';
         strData += ReadConfigText(dlg.m_nChipIndex, image.m_bytes);
     }
-    std::fwrite(strData.data(), 1, strData.size(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        return CannotWrite("-", std::strerror(errno));
+    std::fwrite(strData.data(), 1, strData.size(), pOut);
+    if (std::fflush(pOut) != 0 || std::ferror(pOut))
+        return CannotWrite(strName, std::strerror(errno));
     return true;
+}
+
+// A device, FIFO or socket named by -o is written into as standard output is, never replaced.
+bool WriteToDevice(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage& image,
+                   const std::string& strTempReport) {
+    std::FILE* pOut = std::fopen(o.strOutPath.c_str(), "wb");
+    if (!pOut)
+        return CannotWrite(o.strOutPath, std::strerror(errno));
+    bool bOk = WriteToStream(o, dlg, image, strTempReport, pOut, o.strOutPath);
+    if (std::fclose(pOut) != 0 && bOk)
+        bOk = CannotWrite(o.strOutPath, std::strerror(errno));
+    return bOk;
 }
 
 // The report or image in its file; its path in strReport.
@@ -88,14 +101,29 @@ bool WriteToFile(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage& i
 
 } // namespace
 
+bool IsStreamTarget(const std::string& strPath) {
+#ifdef _WIN32
+    // Windows has no device or FIFO under a file's name in a folder.
+    (void)strPath;
+    return false;
+#else
+    if (strPath.empty() || strPath == "-")
+        return false;
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(strPath, ec);
+    return !ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st) &&
+           !std::filesystem::is_directory(st);
+#endif
+}
+
 // read -o and read --format hex: the report is built beside the file and renamed over it once
 // complete (the HEX image comes from the read's bytes, its report is only a temporary beside it);
 // the editor, if asked for, opens the finished file. With -o - the report is built in the
-// system's temporary folder and copied to standard output.
+// system's temporary folder and copied to standard output, and so it is for a device or a FIFO.
 std::string TempReportPath(const CCliOptions& o, const std::string& strAppDir) {
     if (!o.IsOperation(EOperation::kRead) || (o.strOutPath.empty() && !o.bHexFormat))
         return std::string();
-    if (o.bOutStdout) {
+    if (o.bOutStdout || IsStreamTarget(o.strOutPath)) {
         std::error_code ec;
         const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
         return Utf8FromPath((ec ? PathFromUtf8(strAppDir) : temp) /
@@ -108,7 +136,9 @@ std::string TempReportPath(const CCliOptions& o, const std::string& strAppDir) {
 int FinishRead(const CCliOptions& o, const CZelkorDlg& dlg, const CHexImage& image,
                const std::string& strTempReport) {
     if (o.bOutStdout)
-        return WriteToStdout(o, dlg, image, strTempReport) ? kExitDone : kExitFailed;
+        return WriteToStream(o, dlg, image, strTempReport, stdout, "-") ? kExitDone : kExitFailed;
+    if (IsStreamTarget(o.strOutPath))
+        return WriteToDevice(o, dlg, image, strTempReport) ? kExitDone : kExitFailed;
     std::string strReport, strConfig;
     if (!WriteToFile(o, dlg, image, strTempReport, strReport))
         return kExitFailed;

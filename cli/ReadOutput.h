@@ -10,6 +10,10 @@
 class CZelkorDlg;
 class CHexImage;
 
+// true when -o names a device, a FIFO or a socket (links followed; never on Windows): the output is written
+// into it as into standard output, never put in its place.
+bool IsStreamTarget(const std::string& strPath);
+
 // The temporary file the engine writes the report into, or "" when the report goes where the
 // window puts it.
 std::string TempReportPath(const CCliOptions& options, const std::string& strAppDir);

@@ -22,7 +22,12 @@ int wmain(int argc, wchar_t** argv) {
     return RunCli(args);
 }
 #else
+#include <csignal>
+
 int main(int argc, char** argv) {
+    // A file beyond the size limit (ulimit -f) fails its write as a full disk does, with the
+    // cause named, instead of killing the program mid-operation.
+    std::signal(SIGXFSZ, SIG_IGN);
     return RunCli(std::vector<std::string>(argv + 1, argv + argc));
 }
 #endif

@@ -23,7 +23,7 @@ void CZelkorWindow::BindControls() {
         if (wxWindow* p = Control(nId))
             p->Bind(wxEVT_BUTTON, [this, pfn](wxCommandEvent&) { Run(pfn); });
     };
-    for (const COperation& row : Operations())
+    for (const COperation& row : WindowOperations())
         bindButton(row.nControlId, row.pfnHandler);
     for (const auto& b : buttons)
         bindButton(b.nId, b.pfn);
@@ -175,7 +175,7 @@ void CZelkorWindow::OnSetCursor(wxWindow* pUnder) {
             pRead->SetPushedState(false);
         }
     }
-    for (const COperation& row : Operations())
+    for (const COperation& row : WindowOperations())
         if (CPictureButton* p = PictureButton(row.nControlId); p && row.nControlId != IDC_READ)
             p->SetPushedState(pUnder == p);
 }

@@ -123,7 +123,7 @@ CZelkorWindow::CZelkorWindow() : m_pEngine(std::make_unique<CZelkorDlg>(this)) {
 
     for (const auto& c : kControlNames)
         m_controls[c.nId] = FindWindow(wxXmlResource::GetXRCID(c.pszName));
-    for (const COperation& row : Operations())
+    for (const COperation& row : WindowOperations())
         m_controls[row.nControlId] = FindWindow(wxXmlResource::GetXRCID(row.pszControlName));
     m_pProgress = wxDynamicCast(Control(IDC_PROGRESS), wxGauge);
     FitProgressBarHeight(m_pProgress);
@@ -140,7 +140,7 @@ CZelkorWindow::CZelkorWindow() : m_pEngine(std::make_unique<CZelkorDlg>(this)) {
         for (int i = 0; i < kChipCount; ++i)
             pChips->Append(FromUtf8(ChipRow(i).pszName));
 
-    for (const COperation& row : Operations())
+    for (const COperation& row : WindowOperations())
         if (wxWindow* p = Control(row.nControlId))
             p->SetToolTip(FromUtf8(Tr(row.pszToolTip)));
     for (const auto& t : kToolTips)

@@ -239,8 +239,13 @@ CZelkorDlg::EBlankResult CZelkorDlg::BlankCheck() {
 
     m_strLastStatus.clear();
     const DWORD nSpan = 2 * m_chip.nProgSize;
-    // Not tested: a programmer that did not take the slot does not answer the scan either.
-    (void)SetParam(kSlotCountHigh, static_cast<BYTE>((nSpan >> 16) & 0xFF));
+    // A programmer whose answer was lost still waits for the slot's value: the scan command and its
+    // count would be taken as that value and as commands of their own. The value it gets instead
+    // (1) leaves the closing step its answer.
+    if (!SetParam(kSlotCountHigh, static_cast<BYTE>((nSpan >> 16) & 0xFF))) {
+        SendByte(kCmdReset);
+        return EBlankResult::kStopped;
+    }
     StartBlankScan(nSpan);
 
     const CFamilyTraits& traits = m_chip.Traits();

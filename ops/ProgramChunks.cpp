@@ -189,13 +189,14 @@ BOOL CZelkorDlg::RunProgramLoop(BOOL bCfgPass) {
                 return FALSE;
             OpenStream(kCmdProgram);
         }
-        if (m_chip.I2CBlocks())
-            SelectI2CBlock(m_byProgI2CBlock, kCmdProgram, nHexAddr);
+        if (m_chip.I2CBlocks() && !SelectI2CBlock(m_byProgI2CBlock, kCmdProgram, nHexAddr))
+            return FALSE;
         if (traits.nBlockRule == EBlockRule::kChipCodeBit && (m_chip.byChipSub & kChipSubSlot16) &&
             nHexAddr >= traits.nHexId) {
             CloseStream();
-            // Not tested: the chunks that follow fail on their own when the programmer is gone.
-            (void)SetParam(kSlotChipSub, static_cast<BYTE>(m_chip.byChipSub & ~kChipSubSlot16));
+            // Unanswered, the chunks would be taken as the value the programmer still waits for.
+            if (!SetParam(kSlotChipSub, static_cast<BYTE>(m_chip.byChipSub & ~kChipSubSlot16)))
+                return FALSE;
             OpenStream(kCmdProgram);
         }
 

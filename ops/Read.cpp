@@ -170,8 +170,10 @@ BOOL CZelkorDlg::ReadChip() {
 
     m_bReadingIdCfg = 0;
     m_nReportIndex = 0;
-    // Not tested: a programmer that did not take the slot does not answer the read either.
-    (void)SetParam(kSlotCountHigh, static_cast<BYTE>((nSpan >> 16) & 0xFF));
+    // A programmer whose answer was lost still waits for the slot's value: the read command and
+    // its count would be taken as that value and as commands of their own.
+    if (!SetParam(kSlotCountHigh, static_cast<BYTE>((nSpan >> 16) & 0xFF)))
+        return FALSE;
     SendByte(kCmdRead);
     SendByte(static_cast<BYTE>(nSpan & 0xFF));
     SendByte(static_cast<BYTE>((nSpan >> 8) & 0xFF));

@@ -351,8 +351,9 @@ BOOL CZelkorDlg::RunVerifyPass(int nVddIndex, BOOL bCfgMode) {
         if (!FollowVerifyEepromMode(bDataEepromMode))
             return FALSE;
 
-        if (m_chip.I2CBlocks())
-            SelectI2CBlock(byLastBlock, kCmdVerify, static_cast<WORD>(m_hex.Addr() - 2));
+        if (m_chip.I2CBlocks() &&
+            !SelectI2CBlock(byLastBlock, kCmdVerify, static_cast<WORD>(m_hex.Addr() - 2)))
+            return FALSE;
 
         // 14-bit data-EEPROM records travel with addresses relative to the region's start.
         const CFamilyTraits& traits = m_chip.Traits();

@@ -1,4 +1,5 @@
-// The outcome each handler leaves in the engine, by the path it ended on, against the simulator.
+// The outcome each operation gives back through the session API, by the path it ended on, against
+// the simulator.
 #include "support/SimHarness.h"
 #include "support/TestChips.h"
 
@@ -17,116 +18,115 @@ struct OutcomeCase {
     const char* pszName;
     int nChip;
     std::function<void(CSimHarness&)> prepare; // faults, answers, files
-    void (CZelkorDlg::*pfnHandler)();
+    EOperation op;
     EOutcome nOutcome;
 };
 
 const OutcomeCase kCases[] = {
-    {"ReadDone", kPIC16F84A, [](CSimHarness&) {}, &CZelkorDlg::OnRead, EOutcome::kDone},
+    {"ReadDone", kPIC16F84A, [](CSimHarness&) {}, EOperation::kRead, EOutcome::kDone},
     {"ReadChecksumPassedOver", kPIC16F84A, [](CSimHarness& h) { h.m_sim.m_faults.bBadReadChecksum = true; },
-     &CZelkorDlg::OnRead, EOutcome::kDoneWithExceptions},
+     EOperation::kRead, EOutcome::kDoneWithExceptions},
     {"ReadChecksumCancelled", kPIC16F84A,
      [](CSimHarness& h) {
          h.m_sim.m_faults.bBadReadChecksum = true;
          h.m_host.m_boxAnswers = {kAnswerCancel};
      },
-     &CZelkorDlg::OnRead, EOutcome::kFailed},
+     EOperation::kRead, EOutcome::kFailed},
     {"ReadProgrammerError", kPIC16F84A,
      [](CSimHarness& h) {
          h.m_sim.m_faults.nErrorInReadAt = 5;
          h.m_sim.m_faults.byErrorCode = 4;
      },
-     &CZelkorDlg::OnRead, EOutcome::kFailed},
+     EOperation::kRead, EOutcome::kFailed},
     {"ReadSilent", kPIC16F84A, [](CSimHarness& h) { h.m_sim.m_faults.nSilentFromByte = 1; },
-     &CZelkorDlg::OnRead, EOutcome::kNoResponse},
+     EOperation::kRead, EOutcome::kNoResponse},
     {"ReadWrongSetupSum", kPIC16F84A, [](CSimHarness& h) { h.m_sim.m_faults.bWrongSetupSum = true; },
-     &CZelkorDlg::OnRead, EOutcome::kFailed},
+     EOperation::kRead, EOutcome::kFailed},
     {"ReadSeatingCancelled", kPIC16F84A, [](CSimHarness& h) { h.m_sim.m_faults.bNotSeated = true; },
-     &CZelkorDlg::OnRead, EOutcome::kFailed},
-    {"ReadNoPort", kPIC16F84A, [](CSimHarness& h) { h.m_dlg.m_bPortOpen = 0; }, &CZelkorDlg::OnRead,
+     EOperation::kRead, EOutcome::kFailed},
+    {"ReadNoPort", kPIC16F84A, [](CSimHarness& h) { h.m_dlg.m_bPortOpen = 0; }, EOperation::kRead,
      EOutcome::kPortUnavailable},
-    {"ReadNoChip", kPIC16F84A, [](CSimHarness& h) { h.m_dlg.m_nChipIndex = 0xFFFF; }, &CZelkorDlg::OnRead,
+    {"ReadNoChip", kPIC16F84A, [](CSimHarness& h) { h.m_dlg.m_nChipIndex = 0xFFFF; }, EOperation::kRead,
      EOutcome::kRefused},
     {"VerifyMismatchPassedOver", kPIC16F84A, [](CSimHarness& h) { h.WriteHexFile(kHex); },
-     &CZelkorDlg::OnVerify, EOutcome::kDoneWithExceptions},
+     EOperation::kVerify, EOutcome::kDoneWithExceptions},
     {"VerifyMismatchCancelled", kPIC16F84A,
      [](CSimHarness& h) {
          h.WriteHexFile(kHex);
          h.m_host.m_boxAnswers = {kAnswerCancel};
      },
-     &CZelkorDlg::OnVerify, EOutcome::kFailed},
-    {"VerifyNoFile", kPIC16F84A,
-     [](CSimHarness& h) { h.m_host.SetControlText(IDC_HEX_EDIT, "/nonexistent.hex"); }, &CZelkorDlg::OnVerify,
-     EOutcome::kFailed},
+     EOperation::kVerify, EOutcome::kFailed},
+    {"VerifyNoFile", kPIC16F84A, [](CSimHarness& h) { h.m_dlg.SetHexPath("/nonexistent.hex"); },
+     EOperation::kVerify, EOutcome::kFailed},
     {"VerifyNoPort", kPIC16F84A,
      [](CSimHarness& h) {
          h.WriteHexFile(kHex);
          h.m_dlg.m_bPortOpen = 0;
      },
-     &CZelkorDlg::OnVerify, EOutcome::kPortUnavailable},
+     EOperation::kVerify, EOutcome::kPortUnavailable},
     {"VerifyOutsideCancelled", kPIC16F84A, [](CSimHarness& h) { h.WriteHexFile(kHexOutside); },
-     &CZelkorDlg::OnVerify, EOutcome::kCancelled},
-    {"BlankDone", kPIC16F84A, [](CSimHarness&) {}, &CZelkorDlg::OnBlankCheck, EOutcome::kDone},
+     EOperation::kVerify, EOutcome::kCancelled},
+    {"BlankDone", kPIC16F84A, [](CSimHarness&) {}, EOperation::kBlank, EOutcome::kDone},
     {"BlankNotBlank", kPIC16F84A,
      [](CSimHarness& h) {
          h.WriteHexFile(kHex);
          h.m_host.m_boxAnswers = {kAnswerOk};
-         h.m_dlg.OnLoad(); // the cells reported after this go on with their default OK
+         h.Run(EOperation::kProgram); // the cells reported after this go on with their default OK
      },
-     &CZelkorDlg::OnBlankCheck, EOutcome::kFailed},
-    {"BlankNoChip", kPIC16F84A, [](CSimHarness& h) { h.m_dlg.m_nChipIndex = 0xFFFF; },
-     &CZelkorDlg::OnBlankCheck, EOutcome::kRefused},
+     EOperation::kBlank, EOutcome::kFailed},
+    {"BlankNoChip", kPIC16F84A, [](CSimHarness& h) { h.m_dlg.m_nChipIndex = 0xFFFF; }, EOperation::kBlank,
+     EOutcome::kRefused},
     {"BlankSilent", kPIC16F84A, [](CSimHarness& h) { h.m_sim.m_faults.nSilentFromByte = 9; },
-     &CZelkorDlg::OnBlankCheck, EOutcome::kNoResponse},
+     EOperation::kBlank, EOutcome::kNoResponse},
     {"LoadDone", kPIC16F84A,
      [](CSimHarness& h) {
          h.WriteHexFile(kHex);
          h.m_host.m_boxAnswers = {kAnswerOk};
      },
-     &CZelkorDlg::OnLoad, EOutcome::kDone},
+     EOperation::kProgram, EOutcome::kDone},
     {"LoadConfirmationCancelled", kPIC16F84A, [](CSimHarness& h) { h.WriteHexFile(kHex); },
-     &CZelkorDlg::OnLoad, EOutcome::kCancelled},
+     EOperation::kProgram, EOutcome::kCancelled},
     {"LoadOutsideCancelled", kPIC16F84A,
      [](CSimHarness& h) {
          h.WriteHexFile(kHexOutside);
          h.m_host.m_boxAnswers = {kAnswerOk, kAnswerCancel};
      },
-     &CZelkorDlg::OnLoad, EOutcome::kCancelled},
+     EOperation::kProgram, EOutcome::kCancelled},
     {"LoadOutsidePassedOver", kPIC16F84A,
      [](CSimHarness& h) {
          h.WriteHexFile(kHexOutside);
          h.m_host.m_boxAnswers = {kAnswerOk, kAnswerOk};
      },
-     &CZelkorDlg::OnLoad, EOutcome::kDoneWithExceptions},
+     EOperation::kProgram, EOutcome::kDoneWithExceptions},
     {"LoadStuckCellPassedOver", kPIC16F84A,
      [](CSimHarness& h) {
          h.WriteHexFile(kHex);
          h.m_sim.m_faults.stuckCells = {0x0002};
          h.m_host.m_boxAnswers = {kAnswerOk};
      },
-     &CZelkorDlg::OnLoad, EOutcome::kDoneWithExceptions},
+     EOperation::kProgram, EOutcome::kDoneWithExceptions},
     {"LoadProgrammerError", kPIC16F84A,
      [](CSimHarness& h) {
          h.WriteHexFile(kHex);
          h.m_sim.m_faults.nErrorOnChunk = 1;
          h.m_host.m_boxAnswers = {kAnswerOk};
      },
-     &CZelkorDlg::OnLoad, EOutcome::kFailed},
+     EOperation::kProgram, EOutcome::kFailed},
     {"ErasePmDone", kPIC16F84A, [](CSimHarness& h) { h.m_host.m_boxAnswers = {kAnswerOk}; },
-     &CZelkorDlg::OnErsPM, EOutcome::kDone},
+     EOperation::kErasePM, EOutcome::kDone},
     {"ErasePmPic18NoArea", kPIC18F452, [](CSimHarness& h) { h.m_host.m_boxAnswers = {kAnswerOk}; },
-     &CZelkorDlg::OnErsPM, EOutcome::kCancelled},
+     EOperation::kErasePM, EOutcome::kCancelled},
     {"ErasePmOtherFamily", kPIC16F74, [](CSimHarness& h) { h.m_host.m_boxAnswers = {kAnswerOk}; },
-     &CZelkorDlg::OnErsPM, EOutcome::kRefused},
-    {"EraseDmNoPort", kPIC16F84A, [](CSimHarness& h) { h.m_dlg.m_bPortOpen = 0; }, &CZelkorDlg::OnErsDM,
+     EOperation::kErasePM, EOutcome::kRefused},
+    {"EraseDmNoPort", kPIC16F84A, [](CSimHarness& h) { h.m_dlg.m_bPortOpen = 0; }, EOperation::kEraseDM,
      EOutcome::kPortUnavailable},
-    {"EraseDmCancelled", kPIC16F84A, [](CSimHarness&) {}, &CZelkorDlg::OnErsDM, EOutcome::kCancelled},
+    {"EraseDmCancelled", kPIC16F84A, [](CSimHarness&) {}, EOperation::kEraseDM, EOutcome::kCancelled},
     {"EraseCfgSilent", kPIC16F84A,
      [](CSimHarness& h) {
          h.m_sim.m_faults.nSilentFromByte = 9;
          h.m_host.m_boxAnswers = {kAnswerOk};
      },
-     &CZelkorDlg::OnErsCFG, EOutcome::kNoResponse},
+     EOperation::kEraseCFG, EOutcome::kNoResponse},
 };
 
 class HandlerOutcome : public ::testing::TestWithParam<OutcomeCase> {};
@@ -136,9 +136,15 @@ TEST_P(HandlerOutcome, IsRecordedWhereThePathEnds) {
     CSimHarness h(c.nChip);
     h.m_dlg.m_nReplyTimeoutMs = 200;
     c.prepare(h);
-    (h.m_dlg.*c.pfnHandler)();
+    const COperationResult result = h.Run(c.op);
     h.Stop();
+    EXPECT_EQ(static_cast<int>(result.nOutcome), static_cast<int>(c.nOutcome));
     EXPECT_EQ(static_cast<int>(h.m_dlg.m_nOutcome), static_cast<int>(c.nOutcome));
+    // A failure names its cause (a cancel or a refusal may have said nothing).
+    if (c.nOutcome == EOutcome::kFailed || c.nOutcome == EOutcome::kNoResponse ||
+        c.nOutcome == EOutcome::kPortUnavailable) {
+        EXPECT_FALSE(result.strText.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, HandlerOutcome, ::testing::ValuesIn(kCases),

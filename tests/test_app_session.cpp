@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace {
@@ -97,10 +98,16 @@ TEST(Session, IsAvailableFollowsTheChipAndTheButtons) {
         CSessionSettings settings;
         settings.nChip = c.nChip;
         dlg.ApplySettings(settings);
-        const bool expected[] = {true, true, true, true, c.bErasePM, c.bEraseDM, c.bEraseCFG};
+        // The erases follow the chip; every other operation is there for every chip.
+        const std::map<EOperation, bool> erases = {{EOperation::kErasePM, c.bErasePM},
+                                                   {EOperation::kEraseDM, c.bEraseDM},
+                                                   {EOperation::kEraseCFG, c.bEraseCFG}};
         for (const COperation& row : Operations()) {
-            EXPECT_EQ(dlg.IsAvailable(row.op), expected[static_cast<int>(row.op)]) << row.pszName;
-            EXPECT_EQ(host.IsControlEnabled(row.nControlId), dlg.IsAvailable(row.op)) << row.pszName;
+            const auto it = erases.find(row.op);
+            EXPECT_EQ(dlg.IsAvailable(row.op), it == erases.end() || it->second) << row.pszName;
+            if (row.nControlId != 0) {
+                EXPECT_EQ(host.IsControlEnabled(row.nControlId), dlg.IsAvailable(row.op)) << row.pszName;
+            }
         }
     }
     // Settings in: the HEX path and the Vdd level reach the engine as the user's picks would.

@@ -20,11 +20,13 @@ protected:
         return WithSum(bytes);
     }
 
+    // Runs the blank check as the console does; its outcome and cause in m_result.
     void Run() {
         peer.Start();
-        dlg.OnBlankCheck();
+        m_result = dlg.Run(EOperation::kBlank);
         peer.Finish();
     }
+    COperationResult m_result;
 };
 
 const char kDone[] = "Проверка чистоты памяти  окончена\n";
@@ -47,6 +49,8 @@ TEST_F(BlankCheck, BlankFlashPicWithDataMemory) {
     EXPECT_EQ(host.m_strStatus,
               std::string(kDone) +
                   "Память программ чистая\nПамять данных чистая\nЯчейки ID чистые\n\nCFG=0x3FFF");
+    EXPECT_EQ(m_result.nOutcome, EOutcome::kDone);
+    EXPECT_EQ(m_result.strText, host.m_strStatus);
     EXPECT_EQ(dlg.m_byCfgLow, 0xFF);
     EXPECT_EQ(dlg.m_byCfgHigh, 0x3F);
     EXPECT_EQ(dlg.m_nReplyTimeoutMs, 3000u);
@@ -55,7 +59,9 @@ TEST_F(BlankCheck, BlankFlashPicWithDataMemory) {
 
 TEST_F(BlankCheck, TwelveBitPicIdWordsOf0FFFAreBlank) {
     Choose(kPIC16C54C);
-    host.m_comboSel[IDC_VDD_COMBO] = 2; // the first set-up takes the level from the combo
+    CSessionSettings level;
+    level.nVddIndex = 2; // the first set-up takes the level chosen
+    dlg.ApplySettings(level);
     std::vector<BYTE> reply = {0xFF, 0xFF};
     const std::vector<BYTE> tail = IdsAndCfg(0x0FFF, 0x0FF9);
     reply.insert(reply.end(), tail.begin(), tail.end());
@@ -125,6 +131,19 @@ TEST_F(BlankCheck, CancelInAReportStopsWithoutAResult) {
     EXPECT_EQ(host.m_comboSel[IDC_VDD_COMBO], 1);
 }
 
+// The count slot's answer lost: no scan command goes into the value the programmer still waits
+// for; it gets 1 instead, and the closing step its answer.
+TEST_F(BlankCheck, UnansweredCountSlotSendsNoScanCommand) {
+    Choose(kPIC16F84A);
+    peer.ExpectSetup(Packet(0x40)).Expect({0x0A, 80});
+    peer.Expect({1, 0x01}).Reply({0x00});
+    Run();
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Программатор не отвечает."});
+    EXPECT_EQ(host.m_strStatus, "");
+    EXPECT_EQ(dlg.m_nReplyTimeoutMs, 3000u);
+}
+
 TEST_F(BlankCheck, CancelInAnSpiReportStopsWithoutAResult) {
     Choose(146); // SPI 256x8
     host.m_boxAnswers = {kAnswerCancel};
@@ -135,6 +154,8 @@ TEST_F(BlankCheck, CancelInAnSpiReportStopsWithoutAResult) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"По адресу 0x20 содержится байт 0x5A"});
     EXPECT_EQ(host.m_strStatus, "");
     EXPECT_EQ(dlg.m_nOutcome, EOutcome::kFailed);
+    EXPECT_EQ(m_result.nOutcome, EOutcome::kFailed);
+    EXPECT_EQ(m_result.strText, "По адресу 0x20 содержится байт 0x5A");
     EXPECT_EQ(host.m_comboSel[IDC_VDD_COMBO], 1);
 }
 
@@ -145,8 +166,10 @@ TEST_F(BlankCheck, SerialEepromsWithoutIdOrConfiguration) {
         CZelkorDlg local(&localHost);
         local.m_nReplyTimeoutMs = 200;
         local.m_bPortOpen = 1;
-        localHost.m_comboSel[IDC_VDD_COMBO] = 1;
-        UseChip(local, nChip);
+        CSessionSettings settings;
+        settings.nChip = nChip;
+        settings.nVddIndex = 1;
+        local.ApplySettings(settings);
         CScriptedPeer localPeer(local.m_link);
         const CChipRow& row = ChipRow(nChip);
         const BYTE bySpanLow = static_cast<BYTE>((2 * row.nProgSize) & 0xFF);
@@ -160,9 +183,10 @@ TEST_F(BlankCheck, SerialEepromsWithoutIdOrConfiguration) {
             .Expect({0x01})
             .Reply({0x00});
         localPeer.Start();
-        local.OnBlankCheck();
+        const COperationResult result = local.Run(EOperation::kBlank);
         localPeer.Finish();
         EXPECT_EQ(localHost.m_strStatus, std::string(kDone) + "Память чистая");
+        EXPECT_EQ(result.nOutcome, EOutcome::kDone);
     }
 }
 

@@ -18,12 +18,14 @@ class BlankSim : public ::testing::TestWithParam<BlankCase> {};
 
 TEST_P(BlankSim, ErasedChipIsBlank) {
     CSimHarness h(GetParam().nChip);
-    h.m_host.m_comboSel[IDC_VDD_COMBO] = 1;
-    h.m_dlg.OnBlankCheck();
+    h.ChooseLevel(1);
+    h.Run(EOperation::kBlank);
     h.Stop();
     EXPECT_TRUE(h.m_host.m_boxes.empty()) << h.m_host.m_boxes[0].strText;
     EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
     EXPECT_EQ(h.m_host.m_strStatus.substr(0, GetParam().strResultStart.size()), GetParam().strResultStart);
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kDone);
+    EXPECT_EQ(h.m_result.strText, h.m_host.m_strStatus);
     EXPECT_EQ(h.m_dlg.m_nReplyTimeoutMs, 3000u);
 }
 
@@ -46,11 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BlankSimCells, WrittenCellsAreReportedAndPassedWithOk) {
     CSimHarness h(84);
-    h.m_host.m_comboSel[IDC_VDD_COMBO] = 1;
+    h.ChooseLevel(1);
     h.m_sim.SetCellAt(0x0020, 0x1234); // program word 0x10
     h.m_sim.SetCellAt(0x4002, 0x0055); // ID1
     h.m_sim.SetCellAt(0x4206, 0x00AB); // data EEPROM byte 3
-    h.m_dlg.OnBlankCheck();
+    h.Run(EOperation::kBlank);
     h.Stop();
     EXPECT_EQ(h.m_host.BoxTexts(),
               (std::vector<std::string>{"В памяти программ по адресу 0x10 содержится слово 0x1234",
@@ -63,6 +65,8 @@ TEST(BlankSimCells, WrittenCellsAreReportedAndPassedWithOk) {
                   0),
               0u);
     EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
+    // Not blank: the check ran, the chip failed it.
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kFailed);
 }
 
 TEST(BlankSimCells, SpiEepromThroughAPseudoTerminal) {
@@ -70,22 +74,25 @@ TEST(BlankSimCells, SpiEepromThroughAPseudoTerminal) {
     ASSERT_TRUE(h.IsServing());
     h.m_sim.SetCellAt(2 * 0x20, 0x5A);
     h.m_host.m_boxAnswers = {kAnswerOk};
-    h.m_dlg.OnBlankCheck();
+    h.Run(EOperation::kBlank);
     h.Stop();
     EXPECT_EQ(h.m_host.BoxTexts(), std::vector<std::string>{"По адресу 0x20 содержится байт 0x5A"});
     EXPECT_EQ(h.m_host.m_strStatus.rfind("Память чистая (кроме указаных ячеек), регистр STATUS=0x", 0), 0u);
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kFailed);
+    EXPECT_EQ(h.m_result.strText, "По адресу 0x20 содержится байт 0x5A");
 }
 
 TEST(BlankSimCells, Pic18ConfigurationChangedFromTheFactoryValues) {
     CSimHarness h(114);                  // PIC18F1220
     h.m_sim.SetCellAt(0x300000, 0x0F00); // CONFIG1H: 0xCF becomes 0x0F
-    h.m_dlg.OnBlankCheck();
+    h.Run(EOperation::kBlank);
     h.Stop();
     const std::string& strStatus = h.m_host.m_strStatus;
     EXPECT_NE(strStatus.find("\nБайт конфигурации по адр 300001:  F\nостальные байты конфигурации имеют "
                              "заводские значения"),
               std::string::npos)
         << strStatus;
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kFailed);
 }
 
 // Each byte of a PIC18 ID word is an ID location of its own: a written high byte makes the IDs
@@ -105,12 +112,13 @@ TEST(BlankSimCells, Pic18IdHighBytesCount) {
     for (const Case& c : cases) {
         CSimHarness h(c.nChip);
         h.m_sim.SetCellAt(c.nHexAddr, c.wId);
-        h.m_dlg.OnBlankCheck();
+        h.Run(EOperation::kBlank);
         h.Stop();
         const std::string& strStatus = h.m_host.m_strStatus;
         EXPECT_NE(strStatus.find(c.pszIds), std::string::npos) << strStatus;
         EXPECT_EQ(strStatus.find("Ячейки ID чистые"), std::string::npos) << strStatus;
         EXPECT_TRUE(h.m_host.m_boxes.empty());
+        EXPECT_EQ(h.m_result.nOutcome, EOutcome::kFailed);
     }
 }
 

@@ -397,7 +397,7 @@ TEST_F(BatchRun, PortThatDoesNotOpenLeavesTheOthersGoing) {
     const std::string strMissing = m_strDir + "/no-such-tty";
     const CCliResult result = Batch("sim," + strMissing + ",sim");
     EXPECT_EQ(result.nExit, 1) << result.strOut << result.strErr;
-    EXPECT_NE(result.strErr.find("port " + strMissing + " (" + strMissing + ") does not open"),
+    EXPECT_NE(result.strErr.find("port " + strMissing + " (" + strMissing + ") does not open: not found\n"),
               std::string::npos)
         << result.strErr;
     const std::vector<CBatchLogLine> lines = LogLines();

@@ -160,20 +160,37 @@ TEST(Operations, EveryOperationHasItsButtonInTheLayoutAndItsHintTranslated) {
     ASSERT_FALSE(strLayout.empty());
     ASSERT_FALSE(strEnglish.empty());
     for (const COperation& row : Operations()) {
+        if (row.nControlId == 0) {
+            // The console's and batch's only: nothing for a window to find.
+            EXPECT_EQ(row.pszControlName, nullptr) << row.pszName;
+            EXPECT_EQ(row.pszToolTip, nullptr) << row.pszName;
+            EXPECT_EQ(row.pfnAllows, nullptr) << row.pszName;
+            continue;
+        }
         EXPECT_NE(strLayout.find(std::string("name=\"") + row.pszControlName + "\""), std::string::npos)
             << row.pszName;
         EXPECT_NE(strEnglish.find(std::string("msgid \"") + row.pszToolTip + "\""), std::string::npos)
             << row.pszName;
     }
+    // The windows' rows are the table's rows that have a button, in its order.
+    std::vector<EOperation> withButton;
+    for (const COperation& row : Operations())
+        if (row.nControlId != 0)
+            withButton.push_back(row.op);
+    std::vector<EOperation> windowRows;
+    for (const COperation& row : WindowOperations())
+        windowRows.push_back(row.op);
+    EXPECT_EQ(windowRows, withButton);
 }
 
 TEST(Operations, RowsAreFoundByNameAndButton) {
     for (const COperation& row : Operations()) {
         EXPECT_EQ(FindOperation(row.pszName), &row);
-        EXPECT_EQ(FindOperationByControl(row.nControlId), &row);
+        EXPECT_EQ(FindOperationByControl(row.nControlId), row.nControlId != 0 ? &row : nullptr);
         EXPECT_EQ(&OperationRow(row.op), &row);
     }
     EXPECT_EQ(FindOperation("chips"), nullptr);
+    EXPECT_EQ(FindOperationByControl(0), nullptr);
 }
 
 } // namespace

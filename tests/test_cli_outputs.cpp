@@ -6,12 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -97,6 +105,69 @@ TEST_F(CliOutputs, StandardOutputThatCannotTakeTheReportFails) {
     EXPECT_NE(Text("err.txt").find("zelkor-cli: cannot write '-': No space left on device"),
               std::string::npos)
         << Text("err.txt");
+}
+
+// A trace that cannot be written whole fails a run that otherwise passed, and says why.
+TEST_F(CliOutputs, TraceThatCannotBeWrittenFailsTheRun) {
+    const std::vector<std::string> blank = {"-p", "sim", "-c", "PIC16F84A", "-y", "-q", "--trace"};
+    std::vector<std::string> args = blank;
+    args.insert(args.end(), {"/dev/full", "blank"});
+    CCliResult r = RunZelkorCli(args, m_dir.Path());
+    EXPECT_EQ(r.nExit, 1);
+    EXPECT_EQ(r.strErr, "zelkor-cli: cannot write the trace file '/dev/full': No space left on device\n");
+    args = blank;
+    args.insert(args.end(), {"trace.txt", "blank"});
+    r = RunZelkorCli(args, m_dir.Path());
+    EXPECT_EQ(r.nExit, 0) << r.strErr;
+    EXPECT_EQ(Text("trace.txt").rfind("> 01\n< ", 0), 0u) << Text("trace.txt");
+}
+
+// A device or a FIFO named by -o is written into, as standard output is, and stays what it was: a
+// link to it stays a link, nothing is left beside it, and a device that cannot take the report
+// fails the read. Root makes its own full device, so that no fault can replace the system's.
+TEST_F(CliOutputs, DeviceOrFifoIsWrittenIntoNotReplaced) {
+    const std::string strFifo = m_dir / "report.fifo";
+    ASSERT_EQ(mkfifo(strFifo.c_str(), 0644), 0);
+    std::filesystem::create_symlink(strFifo, m_dir / "fifo.link");
+    for (const char* pszTarget : {"report.fifo", "fifo.link"}) {
+        SCOPED_TRACE(pszTarget);
+        std::string strGot;
+        std::thread reader([&] {
+            std::ifstream in(strFifo, std::ios::binary);
+            strGot.assign(std::istreambuf_iterator<char>(in), {});
+        });
+        const CCliResult r = Read({"-o", pszTarget, "--decode"});
+        reader.join();
+        EXPECT_EQ(r.nExit, 0) << r.strErr;
+        EXPECT_EQ(strGot.rfind(kReportStart, 0), 0u) << strGot.substr(0, 40);
+        EXPECT_NE(strGot.find("CONFIG="), std::string::npos);
+    }
+    EXPECT_EQ(std::filesystem::symlink_status(strFifo).type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir / "fifo.link"));
+
+    std::string strFull = "/dev/full";
+    if (geteuid() == 0) {
+        strFull = m_dir / "full";
+        ASSERT_EQ(mknod(strFull.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    }
+    std::filesystem::create_symlink(strFull, m_dir / "full.link");
+    for (const std::string& strTarget : {strFull, std::string("full.link")}) {
+        const CCliResult r = Read({"-o", strTarget});
+        EXPECT_EQ(r.nExit, 1) << strTarget;
+        EXPECT_NE(r.strErr.find("cannot write '" + strTarget + "': No space left on device"),
+                  std::string::npos)
+            << r.strErr;
+        EXPECT_EQ(std::filesystem::symlink_status(strFull).type(), std::filesystem::file_type::character);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir / "full.link"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = {"chip.sim", "fifo.link", "full.link", "report.fifo"};
+    if (geteuid() == 0)
+        expected.insert(expected.begin() + 2, "full");
+    EXPECT_EQ(names, expected);
 }
 #endif
 

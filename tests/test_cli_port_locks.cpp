@@ -223,6 +223,32 @@ TEST_F(CliPortLocks, ExclusiveModeLeftByAProcessThatEndedIsExplained) {
     ioctl(pty.m_nSlaveFd, TIOCNXCL);
 }
 
+// batch names the holder of a locked port as the other commands do, and the ports that open go on.
+TEST_F(CliPortLocks, BatchNamesTheHolderOfALockedPort) {
+    if (!LockDirWritable())
+        GTEST_SKIP() << kLockDir << " is not writable";
+    CSimProcess sim({});
+    ASSERT_EQ(sim.m_strSlave.rfind("/dev/pts/", 0), 0u) << sim.m_strSlave;
+    const std::string strLock = LockPathOf(sim.m_strSlave);
+    m_planted.push_back(strLock);
+    std::ofstream(strLock) << std::to_string(sim.m_pid) << "\n";
+    const std::string strCause =
+        "in use by another program (lock file " + strLock + " of process " + std::to_string(sim.m_pid) + ")";
+    EXPECT_EQ(BusyLine(sim.m_strSlave), "zelkor-cli: " + sim.m_strSlave + ": " + strCause);
+
+    const CCliResult r = RunZelkorCli(
+        {"--no-settings", "batch", "-p", sim.m_strSlave + ",sim", "-c", "PIC16F84A", "-y", "blank"},
+        m_strDir);
+    EXPECT_EQ(r.nExit, 1) << r.strErr;
+    EXPECT_NE(r.strErr.find("port " + sim.m_strSlave + " (" + sim.m_strSlave +
+                            ") does not open: " + strCause + "\n"),
+              std::string::npos)
+        << r.strErr;
+    EXPECT_NE(r.strOut.find("sim#1: passed"), std::string::npos) << r.strOut;
+    fs::remove(strLock);
+    EXPECT_EQ(sim.Stop(), 0);
+}
+
 // The built-in simulator is the port: when it cannot start, the port does not open (status 3), and
 // the line says why. A FIFO as the state file does not hang the start.
 TEST_F(CliPortLocks, SimulatorThatCannotStartIsAPortThatDoesNotOpen) {

@@ -129,13 +129,15 @@ TEST(E2eCfgFault, OneWordChipFailsWithoutATimeOut) {
     h.WriteHexFile(ReadFile(Fixture("pic16f84a.hex")));
     h.m_sim.m_faults.stuckCells = {0x400E};
     h.m_host.m_boxAnswers = {kAnswerOk};
-    h.m_dlg.OnLoad();
+    h.Run(EOperation::kProgram);
     h.Stop();
     const std::vector<std::string> boxes = h.m_host.BoxTexts();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1],
               "Неудается запрограммировать CFG!\nПрограммируется слово   0x3FFD\nСчитывается из памяти "
               "    0x3FFF");
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kFailed);
+    EXPECT_EQ(h.m_result.strText, boxes[1]);
     EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
 }
 

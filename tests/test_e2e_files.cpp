@@ -2,6 +2,7 @@
 // link, a folder or a FIFO, a report truncated while it is being read, a HEX file truncated or
 // rewritten in place while it is being programmed.
 #include "support/CliRun.h"
+#include "support/HexRecords.h"
 #include "support/SimHarness.h"
 #include "support/TempDir.h"
 #include "support/TestChips.h"
@@ -111,6 +112,32 @@ TEST(FileSizeLimit, ReadThatCannotHaveItsReportKeepsTheOldOne) {
     EXPECT_NE(r.strOut.find("File map for reading could not be opened."), std::string::npos) << r.strOut;
     EXPECT_EQ(ReadWhole(dir / "Read.txt"), strOld);
     EXPECT_TRUE(Temporaries(dir.Path()).empty());
+}
+
+// Under a file size limit the other files fail as on a full disk too, with the cause named: the
+// trace of a program run that outgrows the limit ends the run with status 1, not SIGXFSZ.
+TEST(FileSizeLimit, TraceBeyondTheLimitFailsTheRunInsteadOfKillingIt) {
+    const CTempDir dir("zelkor-fsize-trace");
+    ASSERT_TRUE(dir.IsValid());
+    std::string strHex;
+    for (unsigned nAddr = 0; nAddr < 0x400; nAddr += 16)
+        strHex += HexRecord(nAddr, {0x12, 0x00, 0x34, 0x00, 0x12, 0x00, 0x34, 0x00, 0x12, 0x00, 0x34, 0x00,
+                                    0x12, 0x00, 0x34, 0x00});
+    std::ofstream(dir / "f84.hex", std::ios::binary) << strHex << HexEnd();
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limit = saved;
+    limit.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const CCliResult r = RunZelkorCli({"--no-settings", "-p", "sim", "-c", "PIC16F84A", "-f", "f84.hex", "-y",
+                                       "-q", "--trace", "trace.txt", "program"},
+                                      dir.Path());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_GE(r.nExit, 0) << "killed by a signal";
+    EXPECT_EQ(r.nExit, 1);
+    EXPECT_EQ(r.strErr, "zelkor-cli: cannot write the trace file 'trace.txt': File too large\n");
+    EXPECT_EQ(std::filesystem::file_size(dir / "trace.txt"), 4096u);
 }
 
 // What stands at the report's name before a read. A link is replaced by the report (what it points
@@ -264,11 +291,12 @@ TEST_P(FileChangedDuringLoad, LoadProgramsTheTextAsItWasChecked) {
             std::ofstream(strPath, std::ios::binary | std::ios::in | std::ios::out) << strOther;
     };
     h.m_host.m_boxAnswers = {kAnswerOk};
-    h.m_dlg.OnLoad();
+    h.Run(EOperation::kProgram);
     h.Stop();
 
     ASSERT_TRUE(bChanged);
     EXPECT_EQ(h.m_host.m_strStatus, "HEX файл успешно загружен\n\nПроверка:     ОК");
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kDone);
     for (uint32_t n = 0; n < 2048; n += 97)
         EXPECT_EQ(h.m_sim.CellAt(2 * n) & 0xFF, (n * 7 + 3) & 0xFF) << "cell " << n;
     EXPECT_EQ(h.m_sim.CellAt(2 * 2047) & 0xFF, (2047 * 7 + 3) & 0xFF);

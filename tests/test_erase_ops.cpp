@@ -1,4 +1,4 @@
-// The three erase buttons byte for byte, per family, with their boxes; the PIC18 erase options.
+// The three erases byte for byte, per family, with their boxes and outcomes; the PIC18 erase options.
 #include "support/PeerFixture.h"
 
 #include "ops/EraseOptionsDlg.h"
@@ -18,18 +18,10 @@ const char* const kTimeout = "Программатор не отвечает.";
 
 enum Button { kErsPM, kErsDM, kErsCFG };
 
-void Press(CZelkorDlg& dlg, Button button) {
-    switch (button) {
-    case kErsPM:
-        dlg.OnErsPM();
-        break;
-    case kErsDM:
-        dlg.OnErsDM();
-        break;
-    case kErsCFG:
-        dlg.OnErsCFG();
-        break;
-    }
+// Runs the erase through the session API, as the console does.
+COperationResult Press(CZelkorDlg& dlg, Button button) {
+    const EOperation ops[] = {EOperation::kErasePM, EOperation::kEraseDM, EOperation::kEraseCFG};
+    return dlg.Run(ops[button]);
 }
 
 struct EraseCase {
@@ -44,12 +36,13 @@ class EraseButton : public CPeerTest, public ::testing::WithParamInterface<Erase
 
 TEST_P(EraseButton, ConfirmsSetsUpAtFiveVoltsErasesAndReports) {
     const EraseCase& c = GetParam();
-    UseChip(dlg, c.nChip);
-    dlg.m_nVddIndex = 2; // the combo shows "min"; erasing runs at +5V all the same
+    CSessionSettings settings = Chip(c.nChip);
+    settings.nVddIndex = 2; // the level "min"; erasing runs at +5V all the same
+    dlg.ApplySettings(settings);
     host.m_boxAnswers = {kAnswerOk};
     peer.ExpectSetup(c.packet).Expect(c.erase).Reply({0x00});
     peer.Start();
-    Press(dlg, c.button);
+    const COperationResult result = Press(dlg, c.button);
     peer.Finish();
     const char* const confirm[] = {kConfirmPM, kConfirmDM, kConfirmCFG};
     const char* const done[] = {kDonePM, kDoneDM, kDoneCFG};
@@ -57,6 +50,7 @@ TEST_P(EraseButton, ConfirmsSetsUpAtFiveVoltsErasesAndReports) {
     EXPECT_EQ(host.m_boxes[0].nType, kBoxOkCancel | kBoxDefButton2);
     EXPECT_EQ(host.m_boxes[1].nType, kBoxOk);
     EXPECT_TRUE(host.m_statusTexts.empty());
+    EXPECT_EQ(result.nOutcome, EOutcome::kDone);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -80,56 +74,65 @@ INSTANTIATE_TEST_SUITE_P(
 using Erase = CPeerTest;
 
 TEST_F(Erase, CancelInTheConfirmationSendsNothing) {
-    UseChip(dlg, kPIC16F84A);
+    dlg.ApplySettings(Chip(kPIC16F84A));
     peer.Start();
+    std::vector<EOutcome> outcomes;
     for (Button button : {kErsPM, kErsDM, kErsCFG})
-        Press(dlg, button); // no answer scripted: the default button, Cancel
+        outcomes.push_back(Press(dlg, button).nOutcome); // no answer scripted: the default button, Cancel
     peer.Finish();
+    EXPECT_EQ(outcomes, std::vector<EOutcome>(3, EOutcome::kCancelled));
     EXPECT_EQ(host.BoxTexts(), (std::vector<std::string>{kConfirmPM, kConfirmDM, kConfirmCFG}));
 }
 
 TEST_F(Erase, PreCheckRefusalShowsOnlyItsMessage) {
     dlg.m_bPortOpen = 0;
-    UseChip(dlg, kPIC16F84A);
+    dlg.ApplySettings(Chip(kPIC16F84A));
     peer.Start();
-    dlg.OnErsCFG();
+    const COperationResult result = Press(dlg, kErsCFG);
     peer.Finish();
     EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{"Выбраный порт занят!"});
+    EXPECT_EQ(result.nOutcome, EOutcome::kPortUnavailable);
+    EXPECT_EQ(result.strText, "Выбраный порт занят!");
 }
 
 TEST_F(Erase, SilenceAfterTheEraseCommandShowsTheTimeOutAndNoCompletion) {
-    UseChip(dlg, kPIC16F84A);
+    dlg.ApplySettings(Chip(kPIC16F84A));
     host.m_boxAnswers = {kAnswerOk};
     peer.ExpectSetup({0x00, 0x30, 0x00, 0x00, 0x00}).Expect({0x08, 0x8B});
     peer.Start();
-    dlg.OnErsDM();
+    const COperationResult result = Press(dlg, kErsDM);
     peer.Finish();
     EXPECT_EQ(host.BoxTexts(), (std::vector<std::string>{kConfirmDM, kTimeout}));
+    EXPECT_EQ(result.nOutcome, EOutcome::kNoResponse);
+    EXPECT_EQ(result.strText, kTimeout);
 }
 
 TEST_F(Erase, FailedSetupEndsSilently) {
-    UseChip(dlg, kPIC16F84A);
+    dlg.ApplySettings(Chip(kPIC16F84A));
     host.m_boxAnswers = {kAnswerOk};
     peer.ExpectSetup({0x00, 0x30, 0x00, 0x00, 0x00}, 0x81, 3);
     peer.Start();
-    dlg.OnErsPM();
+    const COperationResult result = Press(dlg, kErsPM);
     peer.Finish(); // no 0x08 after the wrong sum
     EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{kConfirmPM});
+    EXPECT_EQ(result.nOutcome, EOutcome::kFailed);
 }
 
 TEST_F(Erase, UnseatedChipAnsweredCancelStopsBeforeThePacket) {
-    UseChip(dlg, kPIC16F84A);
+    dlg.ApplySettings(Chip(kPIC16F84A));
     host.m_boxAnswers = {kAnswerOk}; // the confirmation; the seating question takes its default, Cancel
     peer.Expect({0x01}).Reply({0x00}).Expect({0x00}).Reply({0x01});
     peer.Start();
-    dlg.OnErsPM();
+    const COperationResult result = Press(dlg, kErsPM);
     peer.Finish();
     EXPECT_EQ(host.BoxTexts(),
               (std::vector<std::string>{kConfirmPM, "Возможно неверно установлена микросхема в сокету."}));
+    EXPECT_EQ(result.nOutcome, EOutcome::kFailed);
+    EXPECT_EQ(result.strText, "Возможно неверно установлена микросхема в сокету.");
 }
 
 TEST_F(Erase, Pic18BootBlockAndPanel2AreTwoExchanges) {
-    UseChip(dlg, kPIC18F452);
+    dlg.ApplySettings(Chip(kPIC18F452));
     host.m_boxAnswers = {kAnswerOk};
     host.m_eraseOptions = [](CEraseOptionsDlg& options) {
         options.m_bEraseBoot = 1;
@@ -140,7 +143,7 @@ TEST_F(Erase, Pic18BootBlockAndPanel2AreTwoExchanges) {
     peer.ExpectSetup(packet).Expect({0x08, 0x83}).Reply({0x00});
     peer.ExpectSetup(packet).Expect({0x08, 0x89}).Reply({0x00});
     peer.Start();
-    dlg.OnErsPM();
+    Press(dlg, kErsPM);
     peer.Finish();
     EXPECT_EQ(host.BoxTexts(), (std::vector<std::string>{kConfirmPM, kDonePM}));
     EXPECT_EQ(dlg.m_bEraseBoot, 1);
@@ -148,7 +151,7 @@ TEST_F(Erase, Pic18BootBlockAndPanel2AreTwoExchanges) {
 }
 
 TEST_F(Erase, Pic18EveryAreaInOrderAndAFailureLeavesTheRestUntouched) {
-    UseChip(dlg, kPIC18F452);
+    dlg.ApplySettings(Chip(kPIC18F452));
     host.m_boxAnswers = {kAnswerOk};
     host.m_eraseOptions = [](CEraseOptionsDlg& options) {
         for (int i = 0; i < CEraseOptionsDlg::kFlagCount; ++i)
@@ -160,13 +163,13 @@ TEST_F(Erase, Pic18EveryAreaInOrderAndAFailureLeavesTheRestUntouched) {
         peer.ExpectSetup(packet).Expect({0x08, byCode}).Reply({0x00});
     peer.ExpectSetup(packet).Expect({0x08, 0x8B}); // panel 4 gets no answer
     peer.Start();
-    dlg.OnErsPM();
+    Press(dlg, kErsPM);
     peer.Finish();
     EXPECT_EQ(host.BoxTexts(), (std::vector<std::string>{kConfirmPM, kTimeout}));
 }
 
 TEST_F(Erase, Pic18OptionsClosedWithoutOkEraseNothingAndCancel) {
-    UseChip(dlg, kPIC18F452);
+    dlg.ApplySettings(Chip(kPIC18F452));
     dlg.m_bEraseBoot = 1; // left from an earlier run
     host.m_boxAnswers = {kAnswerOk};
     host.m_eraseOptions = [](CEraseOptionsDlg& options) {
@@ -175,7 +178,7 @@ TEST_F(Erase, Pic18OptionsClosedWithoutOkEraseNothingAndCancel) {
         return false;
     };
     peer.Start();
-    dlg.OnErsPM();
+    Press(dlg, kErsPM);
     peer.Finish(); // nothing sent
     // Nothing was erased: no completion box.
     EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{kConfirmPM});
@@ -185,11 +188,11 @@ TEST_F(Erase, Pic18OptionsClosedWithoutOkEraseNothingAndCancel) {
 }
 
 TEST_F(Erase, Pic18WithNoAreaTickedSendsNothingAndCancels) {
-    UseChip(dlg, kPIC18F452);
+    dlg.ApplySettings(Chip(kPIC18F452));
     host.m_boxAnswers = {kAnswerOk};
     host.m_eraseOptions = [](CEraseOptionsDlg&) { return true; }; // OK with every box clear
     peer.Start();
-    dlg.OnErsPM();
+    Press(dlg, kErsPM);
     peer.Finish();
     EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{kConfirmPM});
     EXPECT_EQ(dlg.m_nOutcome, EOutcome::kCancelled);
@@ -216,10 +219,10 @@ TEST_F(Erase, OptionsDialogOpensClearEveryTime) {
 }
 
 TEST_F(Erase, ProgramMemoryButtonOfOtherFamiliesSendsNothing) {
-    UseChip(dlg, kPIC16F74);
+    dlg.ApplySettings(Chip(kPIC16F74));
     host.m_boxAnswers = {kAnswerOk};
     peer.Start();
-    dlg.OnErsPM();
+    Press(dlg, kErsPM);
     peer.Finish();
     EXPECT_EQ(host.BoxTexts(), (std::vector<std::string>{kConfirmPM, kDonePM}));
 }

@@ -50,14 +50,16 @@ TEST(HexRecordTypes, SegmentBasesPlaceDataAndStartAddressesWriteNothing) {
         CSimHarness h(c.nChip);
         h.WriteHexFile(c.strHex);
         h.m_host.m_boxAnswers = {kAnswerOk};
-        h.m_dlg.OnLoad();
+        h.Run(EOperation::kProgram);
         ASSERT_EQ(h.m_host.m_boxes.size(), 1u) << h.m_host.m_boxes.back().strText;
         EXPECT_EQ(h.m_host.m_strStatus.rfind("HEX файл успешно загружен", 0), 0u) << h.m_host.m_strStatus;
         for (const Cell& cell : c.cells)
             EXPECT_EQ(h.m_sim.CellAt(cell.nAddr), cell.wValue) << std::hex << cell.nAddr;
         // The same file verifies against what it programmed.
-        h.m_dlg.OnVerify();
+        h.Run(EOperation::kVerify);
         EXPECT_EQ(h.m_host.m_strStatus, kMatch);
+        EXPECT_EQ(h.m_result.nOutcome, EOutcome::kDone);
+        EXPECT_EQ(h.m_result.strText, kMatch);
         h.Stop();
         EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
     }
@@ -81,8 +83,9 @@ TEST(HexAfterTheEeprom, EverySegmentOfAPic18FileGoesWhereItBelongs) {
     // A blank chip differs everywhere the file has data for it; every report is answered with OK
     // and the pass runs to the end of the file.
     h.m_host.m_boxAnswers = {kAnswerOk};
-    h.m_dlg.OnVerify();
+    h.Run(EOperation::kVerify);
     EXPECT_EQ(h.m_host.m_strStatus, kMatchExcept);
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kDoneWithExceptions);
     for (const auto& box : h.m_host.m_boxes)
         EXPECT_EQ(box.strText.find("Ошибка чтения HEX файла"), std::string::npos) << box.strText;
     EXPECT_NE(h.m_host.m_boxes.back().strText.find("Адрес (в HEX файле):  0xF00002"), std::string::npos)
@@ -90,7 +93,7 @@ TEST(HexAfterTheEeprom, EverySegmentOfAPic18FileGoesWhereItBelongs) {
 
     h.m_host.m_boxes.clear();
     h.m_host.m_boxAnswers = {kAnswerOk, kAnswerOk};
-    h.m_dlg.OnLoad();
+    h.Run(EOperation::kProgram);
     EXPECT_EQ(h.m_host.m_strStatus.rfind("HEX файл загружен\n", 0), 0u) << h.m_host.m_strStatus;
     EXPECT_EQ(h.m_host.m_boxes.size(), 2u) << h.m_host.m_boxes.back().strText;
     for (uint32_t nUpper : {0x00u, 0x01u, 0x20u}) {
@@ -104,8 +107,9 @@ TEST(HexAfterTheEeprom, EverySegmentOfAPic18FileGoesWhereItBelongs) {
 
     h.m_host.m_boxes.clear();
     h.m_host.m_boxAnswers = {kAnswerOk};
-    h.m_dlg.OnVerify();
+    h.Run(EOperation::kVerify);
     EXPECT_EQ(h.m_host.m_strStatus, kMatchExcept);
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kDoneWithExceptions);
     EXPECT_EQ(h.m_host.m_boxes.size(), 1u) << h.m_host.m_boxes.back().strText;
     h.Stop();
     EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
@@ -130,14 +134,16 @@ TEST(HexAfterTheEeprom, ProgramMemoryAfterTheEepromIsProgrammedAsProgramMemory) 
         CSimHarness h(c.nChip);
         h.WriteHexFile(c.strHex);
         h.m_host.m_boxAnswers = {kAnswerOk};
-        h.m_dlg.OnLoad();
+        h.Run(EOperation::kProgram);
         EXPECT_EQ(h.m_host.m_strStatus.rfind("HEX файл успешно загружен", 0), 0u) << h.m_host.m_strStatus;
         EXPECT_EQ(h.m_sim.CellAt(0x0000), 0x2805);
         EXPECT_EQ(h.m_sim.CellAt(0x0002), 0x0009);
         EXPECT_EQ(h.m_sim.CellAt(c.nEeprom), 0x11);
         EXPECT_EQ(h.m_sim.CellAt(c.nEeprom + 2), 0x22);
-        h.m_dlg.OnVerify();
+        h.Run(EOperation::kVerify);
         EXPECT_EQ(h.m_host.m_strStatus, kMatch);
+        EXPECT_EQ(h.m_result.nOutcome, EOutcome::kDone);
+        EXPECT_EQ(h.m_result.strText, kMatch);
         h.Stop();
         EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
     }
@@ -210,7 +216,7 @@ TEST_P(HexOutside, CancelSendsNothing) {
         h.WriteHexFile(c.strHex);
         h.m_host.m_boxAnswers =
             bLoad ? std::deque<int>{kAnswerOk, kAnswerCancel} : std::deque<int>{kAnswerCancel};
-        bLoad ? h.m_dlg.OnLoad() : h.m_dlg.OnVerify();
+        h.Run(bLoad ? EOperation::kProgram : EOperation::kVerify);
         h.Stop();
         ASSERT_FALSE(h.m_host.m_boxes.empty());
         EXPECT_EQ(h.m_host.m_boxes.back().strText, c.strQuestion);
@@ -226,7 +232,7 @@ TEST_P(HexOutside, OkGoesOnWithoutClaimingACleanResult) {
     CSimHarness h(c.nChip);
     h.WriteHexFile(c.strHex);
     h.m_host.m_boxAnswers = {kAnswerOk, kAnswerOk};
-    h.m_dlg.OnLoad();
+    h.Run(EOperation::kProgram);
     ASSERT_EQ(h.m_host.m_boxes.size(), 2u);
     EXPECT_EQ(h.m_host.m_boxes[1].strText, c.strQuestion);
     const std::string strLoaded = h.m_host.m_strStatus;
@@ -237,10 +243,11 @@ TEST_P(HexOutside, OkGoesOnWithoutClaimingACleanResult) {
 
     h.m_host.m_boxes.clear();
     h.m_host.m_boxAnswers = {kAnswerOk};
-    h.m_dlg.OnVerify();
+    h.Run(EOperation::kVerify);
     ASSERT_FALSE(h.m_host.m_boxes.empty());
     EXPECT_EQ(h.m_host.m_boxes[0].strText, c.strQuestion);
     EXPECT_EQ(h.m_host.m_strStatus, kMatchExcept);
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kDoneWithExceptions);
     h.Stop();
     EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
 }

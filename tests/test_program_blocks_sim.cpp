@@ -70,7 +70,7 @@ TEST_P(BlockLoad, EveryCellOfTheFileIsProgrammed) {
     }
     h.WriteHexFile(strHex + HexEnd());
     h.m_host.m_boxAnswers = {kAnswerOk};
-    h.m_dlg.OnLoad();
+    h.Run(EOperation::kProgram);
     h.Stop();
 
     const std::vector<std::string> boxes = h.m_host.BoxTexts();
@@ -131,7 +131,7 @@ TEST(ProgramSimCells, LargeEepromCellPast64KIsNamedInFull) {
         h.WriteHexFile(CSimHarness::HexFromWords({{0x0014, 0x0055}, {0x10012, 0x0022}, {0x10014, 0x0033}}));
         h.m_sim.m_faults.stuckCells = {0x10014};
         h.m_host.m_boxAnswers = {kAnswerOk, kAnswerOk, kAnswerOk};
-        h.m_dlg.OnLoad();
+        h.Run(EOperation::kProgram);
         h.Stop();
         const std::vector<std::string> boxes = h.m_host.BoxTexts();
         ASSERT_GE(boxes.size(), 2u) << ChipRow(nChip).pszName;
@@ -160,7 +160,7 @@ TEST_P(IdAndCfgRecord, ConfigurationWordIsProgrammedAsConfiguration) {
     h.WriteHexFile(HexRecord(0x0000, Words(8, 0x21)) + HexRecord(0x4000, line) + HexEnd());
     // The reserved words lie outside the chip: the first box lets them pass, the second confirms.
     h.m_host.m_boxAnswers = {kAnswerOk, kAnswerOk};
-    h.m_dlg.OnLoad();
+    h.Run(EOperation::kProgram);
     h.Stop();
 
     const std::vector<std::string> boxes = h.m_host.BoxTexts();

@@ -48,7 +48,7 @@ protected:
     void UseHex(const std::string& strText) {
         const std::string strPath = m_strTempDir + "/image.hex";
         std::ofstream(strPath, std::ios::binary) << strText;
-        host.m_texts[IDC_HEX_EDIT] = strPath;
+        dlg.SetHexPath(strPath);
     }
     // The set-up exchange of the programming pass and the chip's overrides, from its catalogue row
     // (not from the profile the engine filled, so that a field the fill loses shows on the line).
@@ -324,6 +324,18 @@ TEST_F(ProgramPass, I2cBlocksAreSelectedWhenTheFileReachesThem) {
     peer.Finish();
 }
 
+// The block's slot unanswered: no chunk goes into the value the programmer still waits for.
+TEST_F(ProgramPass, UnansweredI2cBlockSlotEndsThePass) {
+    UseChip(dlg, kI2C1Kx8);
+    UseHex(HexRecord(0x0000, HexBytes(16, 0x08)) + HexRecord(0x0200, HexBytes(16, 0x08)) + HexEnd());
+    peer.ExpectSetup({0x00, 0x00, 0x33, 0xA0, 0x00}).Expect({0x04});
+    ExpectChunk(Chunk(0x00, 0x00, HexBytes(16, 0x08)));
+    peer.Expect({0xFF, 0x0A, 29});
+    peer.Start();
+    EXPECT_FALSE(dlg.ProgramHex(FALSE));
+    peer.Finish();
+}
+
 // Configuration bytes as gpasm's CONFIG directive writes them: odd addresses, odd counts.
 const std::string kPic18Hex = HexRecord(0, {0x12, 0xEF, 0x00, 0xF0}) + HexUpper(0x20) +
                               HexRecord(0, HexBytes(8, 1)) + HexUpper(0x30) +
@@ -530,7 +542,7 @@ TEST_F(ProgramPass, ErrorReplyShowsTheProgrammersTextAndAMissingCodeFailsToo) {
         const std::string strPath = m_strTempDir + "/image.hex";
         std::ofstream(strPath, std::ios::binary)
             << HexRecord(0, HexBytes(16)) + HexRecord(0x10, HexBytes(16)) + HexEnd();
-        caseHost.m_texts[IDC_HEX_EDIT] = strPath;
+        caseDlg.SetHexPath(strPath);
         casePeer.ExpectSetup({0x00, 0x00, 0x33, 0xA0, 0x00}).Expect({0x04});
         casePeer.Expect(Chunk(0x00, 0x00, HexBytes(16))).Reply(c.reply);
         casePeer.Start();

@@ -1,4 +1,4 @@
-// The Load button around the programming pass: confirmation, refusals, the final texts.
+// Programming as the console and batch run it: confirmation, refusals, the final texts.
 #include "chips/Catalogue.h"
 #include "support/PeerFixture.h"
 
@@ -11,10 +11,12 @@ const char* const kConfirm = "При выполнении этой операц�
 using Load = CPeerTest;
 
 TEST_F(Load, CancelInTheConfirmationSendsNothing) {
-    UseChip(dlg, kPIC16F84A);
     peer.Start();
-    dlg.OnLoad(); // no answer scripted: the default button, Cancel
+    const COperationResult result = RunOperation(
+        EOperation::kProgram, Chip(kPIC16F84A)); // no answer scripted: the default button, Cancel
     peer.Finish();
+    EXPECT_EQ(result.nOutcome, EOutcome::kCancelled);
+    EXPECT_EQ(result.strText, kConfirm);
     ASSERT_EQ(host.BoxTexts(), std::vector<std::string>{kConfirm});
     EXPECT_EQ(host.m_boxes[0].nType, kBoxOkCancel | kBoxDefButton2);
     EXPECT_TRUE(host.m_statusTexts.empty());
@@ -22,19 +24,22 @@ TEST_F(Load, CancelInTheConfirmationSendsNothing) {
 
 TEST_F(Load, NoChipChosenAsksNothing) {
     peer.Start();
-    dlg.OnLoad();
+    const COperationResult result = RunOperation(EOperation::kProgram);
     peer.Finish();
     EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{"Укажите тип микроконтролера!"});
+    EXPECT_EQ(result.nOutcome, EOutcome::kRefused);
+    EXPECT_EQ(result.strText, "Укажите тип микроконтролера!");
 }
 
 TEST_F(Load, HexFileThatCannotBeOpenedStillEndsTheOperation) {
-    UseChip(dlg, kPIC16F84A);
-    host.m_texts[IDC_HEX_EDIT] = m_strTempDir + "/missing.hex";
     host.m_boxAnswers = {kAnswerOk};
     peer.Expect({0x01}).Reply({0x00});
     peer.Start();
-    dlg.OnLoad();
+    const COperationResult result =
+        RunOperation(EOperation::kProgram, Chip(kPIC16F84A, m_strTempDir + "/missing.hex"));
     peer.Finish();
+    EXPECT_EQ(result.nOutcome, EOutcome::kFailed);
+    EXPECT_EQ(result.strText.rfind("Приложение не может открыть HEX файл.", 0), 0u) << result.strText;
     ASSERT_EQ(host.BoxTexts().size(), 2u);
     EXPECT_EQ(host.BoxTexts()[1].rfind("Приложение не может открыть HEX файл.", 0), 0u);
     EXPECT_EQ(host.m_statusTexts.front(), "Программирование.");

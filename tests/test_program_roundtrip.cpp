@@ -108,7 +108,7 @@ BYTE Pic18CfgMask(uint32_t nAddr) {
 }
 
 void ExpectReportHoldsFile(CSimHarness& h, const std::string& strHex) {
-    h.m_dlg.OnRead();
+    h.Run(EOperation::kRead);
     ASSERT_EQ(h.m_host.m_strStatus, "Чтение завершено.");
     const std::map<uint32_t, BYTE> report = ReportBytesOf(ReadFile(h.PathOf("Read.txt")), h.m_dlg);
     const DWORD nFamily = h.m_dlg.m_chip.nAlgorithm;
@@ -153,8 +153,10 @@ TEST_P(LoadRoundTrip, ReportHoldsEveryByteOfTheFile) {
     ASSERT_FALSE(strHex.empty());
     h.WriteHexFile(strHex);
     h.m_host.m_boxAnswers = {kAnswerOk};
-    h.m_dlg.OnLoad();
+    h.Run(EOperation::kProgram);
     EXPECT_EQ(h.m_host.m_strStatus, c.pszFinal);
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kDone);
+    EXPECT_EQ(h.m_result.strText, c.pszFinal);
     EXPECT_EQ(h.m_host.BoxTexts().size(), 1u)
         << (h.m_host.m_boxes.size() > 1 ? h.m_host.m_boxes[1].strText : "");
     ExpectReportHoldsFile(h, strHex);
@@ -200,7 +202,7 @@ TEST(LoadStatus, EepromVerificationThatBreaksOffShowsTheFailure) {
             h.m_dlg.m_nReplyTimeoutMs = 200;
             h.WriteHexFile(strHex);
             h.m_host.m_boxAnswers = {kAnswerOk};
-            h.m_dlg.OnLoad();
+            h.Run(EOperation::kProgram);
             ASSERT_EQ(h.m_host.m_strStatus, kOtherSuccess) << ChipRow(nChip).pszName;
             nBytes = h.m_sim.m_nBytesReceived;
             nChunks = h.m_sim.m_nChunks;
@@ -214,7 +216,7 @@ TEST(LoadStatus, EepromVerificationThatBreaksOffShowsTheFailure) {
             else
                 h.m_sim.m_faults.nErrorOnChunk = nChunks;
             h.m_host.m_boxAnswers = {kAnswerOk};
-            h.m_dlg.OnLoad();
+            h.Run(EOperation::kProgram);
             const char* pszFailure =
                 bSilent ? "Программатор не отвечает." : "Проверка: Ошибка 3. Принята неадекватная команда";
             EXPECT_EQ(h.m_host.m_strStatus, pszFailure) << ChipRow(nChip).pszName;
@@ -235,11 +237,13 @@ TEST(LoadStatus, WordByWordCellThatDidNotProgramIsShown) {
     h.WriteHexFile(CSimHarness::HexFromWords({{0x0000, 0x0011}, {0x0002, 0x0022}, {0x0004, 0x0033}}));
     h.m_sim.m_faults.stuckCells = {0x0002};
     h.m_host.m_boxAnswers = {kAnswerOk};
-    h.m_dlg.OnLoad();
+    h.Run(EOperation::kProgram);
     h.Stop();
     EXPECT_EQ(h.m_host.m_strStatus, "Проверка.\nНе совпадают данные!\n\nАдрес (в HEX файле):  0x2\n"
                                     "Считываются из HEX файла  0x22\nСчитываются из памяти     0xFF");
     EXPECT_EQ(h.m_dlg.m_nOutcome, EOutcome::kFailed);
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kFailed);
+    EXPECT_EQ(h.m_result.strText, h.m_host.m_strStatus);
     EXPECT_EQ(h.m_sim.CellAt(0x0004), 0x33); // the programming went on past the cell
 }
 
@@ -250,7 +254,7 @@ TEST(LoadStatus, OddLengthRecordProgramsItsLastCell) {
     h.m_dlg.m_nReplyTimeoutMs = 500;
     h.WriteHexFile(":05000000110022003395\r\n:00000001FF\r\n");
     h.m_host.m_boxAnswers = {kAnswerOk};
-    h.m_dlg.OnLoad();
+    h.Run(EOperation::kProgram);
     h.Stop();
     EXPECT_EQ(h.m_host.m_strStatus, kOtherSuccess);
     const std::map<uint32_t, WORD> cells = {{0x0000, 0x11}, {0x0002, 0x22}, {0x0004, 0x33}, {0x0006, 0xFF}};
@@ -268,9 +272,9 @@ TEST(LoadStatus, SpiStatusBitsReachTheChip) {
         return true;
     };
     h.m_host.m_boxAnswers = {kAnswerOk};
-    h.m_dlg.OnLoad();
+    h.Run(EOperation::kProgram);
     EXPECT_EQ(h.m_host.m_strStatus, kOtherSuccess);
-    h.m_dlg.OnRead();
+    h.Run(EOperation::kRead);
     EXPECT_NE(ReadFile(h.PathOf("Read.txt")).find("STATUS  84"), std::string::npos);
 }
 
@@ -279,7 +283,7 @@ TEST(LoadStatus, FileWithoutConfigurationSaysSo) {
     h.m_dlg.m_nReplyTimeoutMs = 500;
     h.WriteHexFile(CSimHarness::HexFromWords({{0x0000, 0x2805}, {0x0002, 0x0000}}));
     h.m_host.m_boxAnswers = {kAnswerOk};
-    h.m_dlg.OnLoad();
+    h.Run(EOperation::kProgram);
     EXPECT_EQ(h.m_host.m_strStatus, std::string(kPicSuccess) + "\nHEX файл не содержит CFG!");
     EXPECT_EQ(h.m_sim.CellAt(0x0000), 0x2805);
 }
@@ -292,7 +296,7 @@ TEST(LoadStatus, ConfigurationWordThatDoesNotProgramEndsCleanly) {
     h.m_sim.m_faults.stuckCells.insert(0x400E);
     h.WriteHexFile(CSimHarness::HexFromWords({{0x0000, 0x2805}, {0x400E, 0x3FF2}}));
     h.m_host.m_boxAnswers = {kAnswerOk, kAnswerOk};
-    h.m_dlg.OnLoad();
+    h.Run(EOperation::kProgram);
     const std::vector<std::string> boxes = h.m_host.BoxTexts();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].rfind("Неудается запрограммировать CFG!", 0), 0u) << boxes[1];
@@ -309,7 +313,7 @@ TEST(LoadStatus, SecondConfigurationWordOfAFamily3ChipIsProgrammed) {
     strText.insert(strText.rfind(":00000001FF"), ":02401000BC3FB3\r\n");
     h.WriteHexFile(strText);
     h.m_host.m_boxAnswers = {kAnswerOk};
-    h.m_dlg.OnLoad();
+    h.Run(EOperation::kProgram);
     EXPECT_EQ(h.m_host.m_strStatus, kPicSuccess);
     EXPECT_EQ(h.m_sim.CellAt(0x400E), 0x3F72);
     EXPECT_EQ(h.m_sim.CellAt(0x4010), 0x3FBC);
@@ -348,8 +352,11 @@ TEST_P(LoadMismatch, FinalTextNamesTheLevels) {
         words[0x400E] = 0x3FF2;
     h.WriteHexFile(CSimHarness::HexFromWords(words));
     h.m_host.m_boxAnswers.assign(8, kAnswerOk);
-    h.m_dlg.OnLoad();
+    h.Run(EOperation::kProgram);
     EXPECT_EQ(h.m_host.m_strStatus, c.pszFinal);
+    // Every mismatch was passed over with OK.
+    const bool bMismatch = c.bWeakMin || c.bWeakMax || c.bStuck;
+    EXPECT_EQ(h.m_result.nOutcome, bMismatch ? EOutcome::kDoneWithExceptions : EOutcome::kDone);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -200,13 +200,26 @@ TEST_F(Primitives, I2CBlockSwitchesOnlyWhenTheBlockChanges) {
     peer.Expect({0xFF}).ExpectParam(0x1D, 0xAE).Expect({0x04});
     peer.Start();
     BYTE byLast = 0;
-    dlg.SelectI2CBlock(byLast, 0x05, 0x0400); // the word at HEX address 0x0400: EEPROM byte 0x200, block 2
+    EXPECT_TRUE(dlg.SelectI2CBlock(byLast, 0x05,
+                                   0x0400)); // the word at HEX address 0x0400: EEPROM byte 0x200, block 2
     EXPECT_EQ(byLast, 2);
-    dlg.SelectI2CBlock(byLast, 0x05, 0x0402);
-    dlg.SelectI2CBlock(byLast, 0x05, 0x05FC);
-    dlg.SelectI2CBlock(byLast, 0x04, 0x0FFC); // last word of a 2Kx8 part: block 7
+    EXPECT_TRUE(dlg.SelectI2CBlock(byLast, 0x05, 0x0402));
+    EXPECT_TRUE(dlg.SelectI2CBlock(byLast, 0x05, 0x05FC));
+    EXPECT_TRUE(dlg.SelectI2CBlock(byLast, 0x04, 0x0FFC)); // last word of a 2Kx8 part: block 7
     EXPECT_EQ(byLast, 7);
     peer.Finish();
+}
+
+// The device address's slot unanswered: the programmer still waits for the value, so the stream
+// command does not go out.
+TEST_F(Primitives, I2CBlockWithoutSlotReplySendsNoStreamCommand) {
+    UseChip(dlg, kI2C2Kx8);
+    peer.Expect({0xFF, 0x0A, 0x1D});
+    peer.Start();
+    BYTE byLast = 0;
+    EXPECT_FALSE(dlg.SelectI2CBlock(byLast, 0x04, 0x0400));
+    peer.Finish();
+    EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{kTimeoutText});
 }
 
 TEST_F(Primitives, EndOperationResetsTheProgressWhenAnswered) {

@@ -31,9 +31,11 @@ TEST_F(ReadFailure, CancelInTheChecksumBoxFailsTheReadAndKeepsWhatArrived) {
     peer.ExpectSetup(Packet(0x35)).ExpectParam(80, 0).Expect({3, 0x80, 0x00}).Reply(bytes);
     ExpectFailedEnd(peer);
     peer.Start();
-    dlg.OnRead();
+    const COperationResult result = dlg.Run(EOperation::kRead);
     peer.Finish();
 
+    EXPECT_EQ(result.nOutcome, EOutcome::kFailed);
+    EXPECT_EQ(result.strText, kChecksumText);
     ASSERT_EQ(host.m_boxes.size(), 1u);
     EXPECT_EQ(host.m_boxes[0].strText, kChecksumText);
     EXPECT_EQ(host.m_boxes[0].nType, kBoxOkCancel); // OK is the default
@@ -54,11 +56,12 @@ TEST_F(ReadFailure, OkInTheChecksumBoxGoesOnToTheNextSection) {
     peer.ExpectSetup(Packet(0x10)).Expect({3, 0x80, 0x00}).Reply(eeprom);
     ExpectEnd();
     peer.Start();
-    dlg.OnRead();
+    const COperationResult result = dlg.Run(EOperation::kRead);
     peer.Finish();
 
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{kChecksumText});
     EXPECT_EQ(host.m_strStatus, "Чтение завершено.");
+    EXPECT_EQ(result.nOutcome, EOutcome::kDoneWithExceptions);
     EXPECT_EQ(EditorCalls().size(), 1u);
 }
 
@@ -85,11 +88,13 @@ TEST_P(ReadErrorCode, IsShownAfterTheTimeOutWithoutPrefix) {
     peer.ExpectSetup(Packet(c.byMode)).ExpectParam(80, 0).Expect(command).Reply(bytes);
     ExpectFailedEnd(peer);
     peer.Start();
-    dlg.OnRead();
+    const COperationResult result = dlg.Run(EOperation::kRead);
     peer.Finish();
 
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
                               kTimeoutText, "Ошибка 4. Ошибка приема байта (программаторм от компьютера)"}));
+    EXPECT_EQ(result.nOutcome, EOutcome::kFailed);
+    EXPECT_EQ(result.strText, "Ошибка 4. Ошибка приема байта (программаторм от компьютера)");
     EXPECT_EQ(host.m_strStatus, "Чтение не удалось.");
     EXPECT_TRUE(EditorCalls().empty());
 }
@@ -113,11 +118,28 @@ TEST_F(ReadFailure, SilenceWithoutTheMarkerShowsOnlyTheTimeOut) {
     peer.ExpectSetup(Packet(0x35)).ExpectParam(80, 0).Expect({3, 0x80, 0x00}).Reply(bytes);
     ExpectFailedEnd(peer);
     peer.Start();
+    const COperationResult result = dlg.Run(EOperation::kRead);
+    peer.Finish();
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kTimeoutText});
+    EXPECT_EQ(host.m_strStatus, "Чтение не удалось.");
+    EXPECT_EQ(result.nOutcome, EOutcome::kNoResponse);
+    EXPECT_EQ(result.strText, kTimeoutText);
+}
+
+// A programmer whose answer to the count slot was lost still waits for the slot's value: a read
+// command and count sent now would be taken as that value and as commands. The read ends there.
+TEST_F(ReadFailure, UnansweredCountSlotSendsNoReadCommand) {
+    Choose(kPIC16F84A);
+    peer.ExpectSetup(Packet(0x00)).Expect({0x0A, 80});
+    ExpectFailedEnd(peer);
+    peer.Start();
     dlg.OnRead();
     peer.Finish();
 
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{kTimeoutText});
     EXPECT_EQ(host.m_strStatus, "Чтение не удалось.");
+    EXPECT_TRUE(EditorCalls().empty());
 }
 
 TEST_F(ReadFailure, SetupFailureSendsNothingMoreThanTheEnd) {
@@ -125,7 +147,7 @@ TEST_F(ReadFailure, SetupFailureSendsNothingMoreThanTheEnd) {
     peer.ExpectSetup(Packet(0x00), 0x81, 1); // wrong sum: no message
     ExpectFailedEnd(peer);
     peer.Start();
-    dlg.OnRead();
+    dlg.Run(EOperation::kRead);
     peer.Finish();
 
     EXPECT_TRUE(host.m_boxes.empty());
@@ -139,10 +161,12 @@ TEST_F(ReadFailure, ReportThatCannotBeCreatedIsTold) {
     peer.ExpectSetup(Packet(0x35));
     ExpectFailedEnd(peer);
     peer.Start();
-    dlg.OnRead();
+    const COperationResult result = dlg.Run(EOperation::kRead);
     peer.Finish();
 
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Ошибка открытия файла для чтения."});
+    EXPECT_EQ(result.nOutcome, EOutcome::kFailed);
+    EXPECT_EQ(result.strText, "Ошибка открытия файла для чтения.");
     EXPECT_EQ(host.m_strStatus, "Чтение не удалось.");
 }
 
@@ -151,7 +175,7 @@ TEST_F(ReadFailure, ChipWithoutCellsCannotBeMapped) {
     peer.ExpectSetup(Packet(0x00));
     ExpectFailedEnd(peer);
     peer.Start();
-    dlg.OnRead();
+    dlg.Run(EOperation::kRead);
     peer.Finish();
 
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"File map for reading could not be opened."});
@@ -162,10 +186,10 @@ TEST_F(ReadFailure, NoPortOrNoChipSendsNothing) {
     dlg.m_bPortOpen = 0;
     Choose(144);
     peer.Start();
-    dlg.OnRead();
+    EXPECT_EQ(dlg.Run(EOperation::kRead).nOutcome, EOutcome::kPortUnavailable);
     dlg.m_bPortOpen = 1;
     dlg.m_nChipIndex = 0xFFFF;
-    dlg.OnRead();
+    EXPECT_EQ(dlg.Run(EOperation::kRead).nOutcome, EOutcome::kRefused);
     peer.Finish();
     EXPECT_TRUE(peer.Sent().empty());
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Выбраный порт занят!", "Укажите тип микроконтролера!"}));
@@ -185,7 +209,7 @@ TEST_F(ReadFailure, LongStartUpDirectoryWorks) {
     peer.ExpectSetup(Packet(0x35)).ExpectParam(80, 0).Expect({3, 0x80, 0x00}).Reply(WithSum(bytes));
     ExpectEnd();
     peer.Start();
-    dlg.OnRead();
+    dlg.Run(EOperation::kRead);
     peer.Finish();
 
     EXPECT_EQ(host.m_strStatus, "Чтение завершено.");

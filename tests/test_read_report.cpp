@@ -36,7 +36,7 @@ TEST_F(ReadReport, Pic16f84aHasDumpDataMemoryAndEntries) {
     peer.ExpectSetup(Packet(0x10)).Expect({3, 0x80, 0x00}).Reply(WithSum(eeprom));
     ExpectEnd();
     peer.Start();
-    dlg.OnRead();
+    dlg.Run(EOperation::kRead);
     peer.Finish();
 
     EXPECT_TRUE(host.m_boxes.empty()) << BoxTexts()[0];
@@ -77,7 +77,7 @@ TEST_F(ReadReport, Pic18f452ReadsIdAndConfigurationSectionsWithTheirUpperBytes) 
     peer.ExpectSetup(Packet(0x10, 0x00)).Expect({3, 0x00, 0x02}).Reply(WithSum(eeprom));
     ExpectEnd();
     peer.Start();
-    dlg.OnRead();
+    dlg.Run(EOperation::kRead);
     peer.Finish();
 
     EXPECT_TRUE(host.m_boxes.empty());
@@ -106,7 +106,7 @@ TEST_F(ReadReport, SpiEepromEndsWithTheStatusLine) {
     peer.ExpectSetup(Packet(0x35)).ExpectParam(80, 0).Expect({3, 0x00, 0x02}).Reply(WithSum(bytes));
     ExpectEnd();
     peer.Start();
-    dlg.OnRead();
+    dlg.Run(EOperation::kRead);
     peer.Finish();
 
     EXPECT_EQ(host.m_strStatus, "Чтение завершено.");
@@ -126,7 +126,7 @@ TEST_F(ReadReport, TwelveBitPicReadsIdWordsAfterProgramMemory) {
     peer.ExpectSetup(Packet(0x00)).ExpectParam(80, 0).Expect({3, 0x00, 0x04}).Reply(WithSum(Words(cells)));
     ExpectEnd();
     peer.Start();
-    dlg.OnRead();
+    dlg.Run(EOperation::kRead);
     peer.Finish();
 
     const std::string strReport = ReadFile(ReportPath());
@@ -143,7 +143,7 @@ TEST_F(ReadReport, TwoConfigurationWordChipEndsAfterTheOneWordReceived) {
     peer.ExpectSetup(Packet(0x10)).Expect({3, 0x00, 0x02}).Reply(WithSum(std::vector<BYTE>(256, 0xFF)));
     ExpectEnd();
     peer.Start();
-    dlg.OnRead();
+    dlg.Run(EOperation::kRead);
     peer.Finish();
 
     const std::string strReport = ReadFile(ReportPath());
@@ -160,7 +160,7 @@ TEST_F(ReadReport, MicrowireSixteenBitCellsShowFourDigitValues) {
     peer.ExpectSetup(Packet(0x09)).ExpectParam(80, 0).Expect({3, 0x80, 0x00}).Reply(WithSum(Words(cells)));
     ExpectEnd();
     peer.Start();
-    dlg.OnRead();
+    dlg.Run(EOperation::kRead);
     peer.Finish();
 
     const std::string strReport = ReadFile(ReportPath());

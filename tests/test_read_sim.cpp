@@ -29,12 +29,14 @@ TEST(ReadSim, Pic16f84aFromGpasmFile) {
     ASSERT_TRUE(h.m_sim.LoadState(Fixture("pic16f84a.hex")));
     g_nEditorStarts = 0;
     h.m_dlg.m_pfnStartEditor = &CountEditor;
-    h.m_dlg.OnRead();
+    h.Run(EOperation::kRead);
     h.Stop();
 
     EXPECT_TRUE(h.m_host.m_boxes.empty());
     EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
     EXPECT_EQ(h.m_host.m_strStatus, "Чтение завершено.");
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kDone);
+    EXPECT_EQ(h.m_result.strText, "Чтение завершено.");
     EXPECT_EQ(g_nEditorStarts, 1);
     const std::string strReport = ReadFile(h.PathOf("Read.txt"));
     ASSERT_EQ(strReport.size(), 6717u);
@@ -51,7 +53,7 @@ TEST(ReadSim, Pic16f84aFromGpasmFile) {
 TEST(ReadSim, Pic18f452FromGpasmFile) {
     CSimHarness h(112);
     ASSERT_TRUE(LoadChipFromHex(h, Fixture("pic18f452.hex")));
-    h.m_dlg.OnRead();
+    h.Run(EOperation::kRead);
     h.Stop();
 
     EXPECT_TRUE(h.m_host.m_boxes.empty());
@@ -72,11 +74,12 @@ TEST(ReadSim, SpiEepromThroughAPseudoTerminal) {
     ASSERT_TRUE(h.IsServing());
     for (uint32_t n = 0; n < 256; ++n)
         h.m_sim.SetCellAt(2 * n, static_cast<WORD>(255 - n));
-    h.m_dlg.OnRead();
+    h.Run(EOperation::kRead);
     h.Stop();
 
     EXPECT_TRUE(h.m_host.m_boxes.empty());
     EXPECT_EQ(h.m_host.m_strStatus, "Чтение завершено.");
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kDone);
     const std::string strReport = ReadFile(h.PathOf("Read.txt"));
     ASSERT_EQ(strReport.size(), 794u);
     EXPECT_EQ(strReport.substr(0, 49), "00000   FFFE FDFC FBFA F9F8 F7F6 F5F4 F3F2 F1F0\r\n");
@@ -90,13 +93,16 @@ TEST(ReadSim, ErrorInTheStreamShowsTheProgrammersCode) {
         h.m_dlg.m_nReplyTimeoutMs = 200;
         h.m_sim.m_faults.nErrorInReadAt = 20;
         h.m_sim.m_faults.byErrorCode = 21;
-        h.m_dlg.OnRead();
+        h.Run(EOperation::kRead);
         h.Stop();
         EXPECT_EQ(h.m_host.BoxTexts(),
                   (std::vector<std::string>{"Программатор не отвечает.",
                                             "Ошибка 21. При получении строки HEX файла не "
                                             "совпала КС"}));
         EXPECT_EQ(h.m_host.m_strStatus, "Чтение не удалось.");
+        // The cause is the programmer's own error, not the time-out it led to.
+        EXPECT_EQ(h.m_result.nOutcome, EOutcome::kFailed);
+        EXPECT_EQ(h.m_result.strText, "Ошибка 21. При получении строки HEX файла не совпала КС");
     }
 }
 
@@ -104,10 +110,12 @@ TEST(ReadSim, BadChecksumAsksAndCancelFails) {
     CSimHarness h(84);
     h.m_sim.m_faults.bBadReadChecksum = true;
     h.m_host.m_boxAnswers = {kAnswerCancel};
-    h.m_dlg.OnRead();
+    h.Run(EOperation::kRead);
     h.Stop();
     EXPECT_EQ(h.m_host.BoxTexts(), std::vector<std::string>{"Контрольная сумма не совпала!"});
     EXPECT_EQ(h.m_host.m_strStatus, "Чтение не удалось.");
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kFailed);
+    EXPECT_EQ(h.m_result.strText, "Контрольная сумма не совпала!");
 }
 
 } // namespace

@@ -44,9 +44,10 @@ TEST(SimDirectPort, LinkThreadsProgramAndReadTheChip) {
     CZelkorDlg dlg(&host);
     dlg.m_szAppDir = temp.Path();
     dlg.m_pfnStartEditor = &NoEditor;
-    host.m_comboSel[IDC_CHIP_COMBO] = 84;
-    dlg.OnChipCloseUp();
-    dlg.m_link.SetPortFactory(&CreatePort);
+    CSessionSettings settings;
+    settings.nChip = 84;
+    settings.fnPortFactory = &CreatePort;
+    dlg.ApplySettings(settings);
     const std::string strProcessors = ThisThreadsProcessors();
     const std::string strUnbound = strProcessors + "| " + strProcessors + "| " + strProcessors;
     ASSERT_TRUE(dlg.StartThreads("sim"));
@@ -56,18 +57,22 @@ TEST(SimDirectPort, LinkThreadsProgramAndReadTheChip) {
 
     std::ofstream(temp / "a.hex", std::ios::binary)
         << CSimHarness::HexFromWords({{0x0000, 0x2805}, {0x0002, 0x3FFF}, {0x0004, 0x0123}});
-    host.m_texts[IDC_HEX_EDIT] = temp / "a.hex";
+    CSessionSettings file;
+    file.strHexPath = temp / "a.hex";
+    dlg.ApplySettings(file);
     host.m_boxAnswers = {kAnswerOk};
     // Bound for the operation, the engine and the link's threads share one processor.
     std::string strDuring;
     host.m_onProgressPos = [&](int) { strDuring = LinkProcessors(dlg); };
+    COperationResult result;
     {
         const COperationBinding binding(dlg);
         ASSERT_TRUE(dlg.m_operationProcessor.IsBound());
-        dlg.OnLoad();
+        result = dlg.Run(EOperation::kProgram);
     }
     EXPECT_EQ(sim.CellAt(0x0000), 0x2805);
     EXPECT_EQ(sim.CellAt(0x0004), 0x0123);
+    EXPECT_EQ(result.nOutcome, EOutcome::kDone) << result.strText;
     EXPECT_EQ(dlg.m_nOutcome, EOutcome::kDone) << dlg.m_strLastStatus;
     ASSERT_FALSE(strDuring.empty());
     const std::string strBound = strDuring.substr(0, strDuring.find('|'));

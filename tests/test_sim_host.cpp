@@ -43,16 +43,17 @@ TEST(SimHost, LoadThenReadVerifyAndBlankCheckAFlashPic) {
     CSimHarness h(kPic16F84A);
     h.WriteHexFile(CSimHarness::HexFromWords(kF84aImage));
     h.m_host.m_boxAnswers = {kAnswerOk};
-    h.m_dlg.OnLoad();
+    EXPECT_EQ(h.Run(EOperation::kProgram).nOutcome, EOutcome::kDone);
     EXPECT_EQ(h.m_dlg.m_strLastStatus,
               "HEX файл успешно загружен\n\nПроверка при Vddmin:      ОК\nПроверка при Vddmax:     ОК");
+    EXPECT_EQ(h.m_result.strText, h.m_dlg.m_strLastStatus);
     for (const auto& [nAddr, w] : kF84aImage)
         EXPECT_EQ(h.m_sim.CellAt(nAddr), w) << std::hex << nAddr;
 
-    h.m_dlg.OnVerify();
+    EXPECT_EQ(h.Run(EOperation::kVerify).nOutcome, EOutcome::kDone);
     EXPECT_EQ(h.m_host.m_strStatus, "Данные в HEX файле и памяти МК совпадают.");
 
-    h.m_dlg.OnRead();
+    EXPECT_EQ(h.Run(EOperation::kRead).nOutcome, EOutcome::kDone);
     EXPECT_EQ(h.m_host.m_strStatus, "Чтение завершено.");
     std::string strReport = ReadFile(h.PathOf("Read.txt"));
     EXPECT_EQ(strReport.size(), 6717u);
@@ -60,7 +61,8 @@ TEST(SimHost, LoadThenReadVerifyAndBlankCheckAFlashPic) {
     EXPECT_NE(strReport.find("DM:\r\n00000   00AB 00CD 00FF"), std::string::npos);
     EXPECT_NE(strReport.find("\r\nCFG=3FF1"), std::string::npos);
 
-    h.m_dlg.OnBlankCheck();
+    // The chip holds the image: not blank.
+    EXPECT_EQ(h.Run(EOperation::kBlank).nOutcome, EOutcome::kFailed);
     const std::string strBlank = h.m_dlg.m_strLastStatus;
     EXPECT_EQ(
         strBlank.rfind("Проверка чистоты памяти  окончена\nПамять программ чистая (кроме указаных ячеек)", 0),
@@ -112,7 +114,7 @@ TEST(SimHost, EraseButtonsClearTheirAreas) {
         return true;
     };
     h.m_host.m_boxAnswers = {kAnswerOk};
-    h.m_dlg.OnErsPM();
+    EXPECT_EQ(h.Run(EOperation::kErasePM).nOutcome, EOutcome::kDone);
     h.Stop();
     EXPECT_EQ(h.m_sim.CellAt(0x0000), 0xFFFF);
     EXPECT_EQ(h.m_sim.CellAt(0x0200), 0x0001);
@@ -129,7 +131,7 @@ TEST(SimHost, SerialEepromsProgramAndReadBack) {
     CSimHarness i2c(kI2C1K);
     i2c.WriteHexFile(CSimHarness::HexFromWords(image));
     i2c.m_host.m_boxAnswers = {kAnswerOk};
-    i2c.m_dlg.OnLoad();
+    i2c.Run(EOperation::kProgram);
     EXPECT_EQ(i2c.m_dlg.m_strLastStatus, "HEX файл успешно загружен\n\nПроверка:     ОК");
     for (const auto& [nAddr, w] : image)
         EXPECT_EQ(i2c.m_sim.CellAt(nAddr), w) << std::hex << nAddr;
@@ -143,14 +145,14 @@ TEST(SimHost, SerialEepromsProgramAndReadBack) {
         return true;
     };
     spi.m_host.m_boxAnswers = {kAnswerOk};
-    spi.m_dlg.OnLoad();
+    spi.Run(EOperation::kProgram);
     EXPECT_EQ(spi.m_sim.StatusRegister(), 0x84);
-    spi.m_dlg.OnRead();
+    spi.Run(EOperation::kRead);
     std::string strReport = ReadFile(spi.PathOf("Read.txt"));
     ASSERT_EQ(strReport.size(), 794u);
     EXPECT_EQ(strReport.substr(0, 10), "00000   12");
     EXPECT_EQ(strReport.substr(784), "STATUS  84");
-    spi.m_dlg.OnBlankCheck();
+    spi.Run(EOperation::kBlank);
     EXPECT_EQ(spi.m_dlg.m_strLastStatus, "Память чистая (кроме указаных ячеек), регистр STATUS=0x84");
     ExpectNoProtocolErrors(spi);
 }
@@ -163,7 +165,7 @@ TEST(SimHost, Pic18ProgramsEveryAreaThroughAPty) {
                                             {0xF00000, 0x0077}};
     h.WriteHexFile(CSimHarness::HexFromWords(image));
     h.m_host.m_boxAnswers = {kAnswerOk};
-    h.m_dlg.OnLoad();
+    h.Run(EOperation::kProgram);
     EXPECT_EQ(h.m_dlg.m_strLastStatus, "HEX файл успешно загружен\n\nПроверка:     ОК");
     h.Stop();
     for (const auto& [nAddr, w] : image)
@@ -308,10 +310,10 @@ TEST(SimHost, GarbageRepliesEndEveryOperationWithoutAHang) {
         h.m_sim.m_faults.nGarbageSeed = nSeed;
         h.WriteHexFile(CSimHarness::HexFromWords(kF84aImage));
         h.m_host.m_boxAnswers = {kAnswerOk};
-        h.m_dlg.OnLoad();
-        h.m_dlg.OnRead();
-        h.m_dlg.OnBlankCheck();
-        h.m_dlg.OnVerify();
+        h.Run(EOperation::kProgram);
+        h.Run(EOperation::kRead);
+        h.Run(EOperation::kBlank);
+        h.Run(EOperation::kVerify);
         h.Stop();
         EXPECT_GT(h.m_sim.m_nBytesReceived, 0u) << nSeed;
     }
@@ -373,10 +375,10 @@ TEST(SimHost, EveryChipOfTheCatalogueLoadsAndReadsBack) {
         const std::map<uint32_t, WORD> image = SweepImage(row);
         h.WriteHexFile(CSimHarness::HexFromWords(image));
         h.m_host.m_boxAnswers = {kAnswerOk};
-        h.m_dlg.OnLoad();
+        h.Run(EOperation::kProgram);
         EXPECT_EQ(h.m_host.m_strStatus.rfind("HEX файл успешно загружен", 0), 0u)
             << row.pszName << ": " << h.m_host.m_strStatus;
-        h.m_dlg.OnRead();
+        h.Run(EOperation::kRead);
         EXPECT_EQ(h.m_host.m_strStatus, "Чтение завершено.") << row.pszName;
         h.Stop();
         for (const auto& [nAddr, w] : image)
@@ -394,7 +396,7 @@ TEST(SimHost, EveryChipOfTheCatalogueIsBlankWhenErased) {
     for (int nChip = 0; nChip < kChipCount; ++nChip) {
         const CChipRow& row = ChipRow(nChip);
         CSimHarness h(nChip);
-        h.m_dlg.OnBlankCheck();
+        h.Run(EOperation::kBlank);
         const std::string& strResult = h.m_dlg.m_strLastStatus;
         EXPECT_NE(strResult.find("чистая"), std::string::npos) << row.pszName << ": " << strResult;
         EXPECT_EQ(strResult.find("кроме"), std::string::npos) << row.pszName << ": " << strResult;

@@ -21,7 +21,7 @@ TEST_F(VerifyFailure, CancelInTheMismatchBoxStopsThePass) {
         .Reply({2, 0x00, 0x00});
     peer.Expect({1}).Expect({0x01}).Reply({0x00}); // stop, then the closing step
     peer.Start();
-    dlg.OnVerify();
+    dlg.Run(EOperation::kVerify);
     peer.Finish();
 
     ASSERT_EQ(host.m_boxes.size(), 1u);
@@ -38,7 +38,7 @@ TEST_F(VerifyFailure, ProgrammerErrorIsShownWithItsPrefix) {
     peer.ExpectSetup(Packet(0x00)).Expect({5}).Expect(Chunk(0x00, 0x00, kTwoWords)).Reply({0xAA, 0x03});
     ExpectEnd();
     peer.Start();
-    dlg.OnVerify();
+    dlg.Run(EOperation::kVerify);
     peer.Finish();
 
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Проверка: Ошибка 3. Принята неадекватная команда"});
@@ -53,7 +53,7 @@ TEST_F(VerifyFailure, MissingErrorCodeFailsThePass) {
     peer.ExpectSetup(Packet(0x00)).Expect({5}).Expect(Chunk(0x00, 0x00, kTwoWords)).Reply({0xAA});
     ExpectEnd();
     peer.Start();
-    dlg.OnVerify();
+    dlg.Run(EOperation::kVerify);
     peer.Finish();
 
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{kTimeoutText});
@@ -69,7 +69,7 @@ TEST_F(VerifyFailure, SilenceAfterAChunkShowsNoEarlierText) {
     peer.ExpectSetup(Packet(0x00)).Expect({5}).Expect(Chunk(0x00, 0x00, kTwoWords));
     ExpectEnd();
     peer.Start();
-    dlg.OnVerify();
+    dlg.Run(EOperation::kVerify);
     peer.Finish();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{kTimeoutText});
     EXPECT_EQ(host.m_strStatus, "");
@@ -84,7 +84,7 @@ TEST_F(VerifyFailure, CellOutsideEveryRegionIsAReaderErrorThatStopsTheProgrammer
     peer.Expect({1});
     ExpectEnd();
     peer.Start();
-    dlg.OnVerify();
+    dlg.Run(EOperation::kVerify);
     peer.Finish();
 
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"В строке 1 HEX файла адрес 0x800 вне памяти выбранной "
@@ -102,7 +102,7 @@ TEST_F(VerifyFailure, DistanceBeyondTheRecordIsNotFollowedIntoTheText) {
     peer.Expect({1});
     ExpectEnd();
     peer.Start();
-    dlg.OnVerify();
+    dlg.Run(EOperation::kVerify);
     peer.Finish();
 
     EXPECT_TRUE(host.m_boxes.empty());
@@ -122,7 +122,7 @@ TEST_P(VerifyDistanceBelowAWord, IsAReaderErrorThatStopsTheProgrammer) {
     peer.Expect({1});
     ExpectEnd();
     peer.Start();
-    dlg.OnVerify();
+    dlg.Run(EOperation::kVerify);
     peer.Finish();
 
     EXPECT_TRUE(host.m_boxes.empty());
@@ -140,7 +140,7 @@ TEST_F(VerifyFailure, Pic18cDataSegmentIsNoRegion) {
     peer.Expect(Chunk(0x00, 0x00, kTwoWords)).Reply({2, 0x00, 0x00}).Expect({1});
     ExpectEnd();
     peer.Start();
-    dlg.OnVerify();
+    dlg.Run(EOperation::kVerify);
     peer.Finish();
     // The whole address, as every PIC18 report names it.
     EXPECT_EQ(host.m_strStatus.rfind("Ошибка чтения HEX файла по адресу 0xF00002\n", 0), 0u);
@@ -156,7 +156,7 @@ TEST_F(VerifyFailure, CellBeyondAnEepromGetsAPlainTitleNotThePreviousOne) {
     peer.Expect({0xFF});
     ExpectEnd();
     peer.Start();
-    dlg.OnVerify();
+    dlg.Run(EOperation::kVerify);
     peer.Finish();
 
     ASSERT_EQ(host.m_boxes.size(), 3u); // the HEX check's question, then two mismatches
@@ -176,7 +176,7 @@ TEST_F(VerifyFailure, TwelveBitConfigurationEqualToTheChipsWordGetsAPlainTitle) 
     peer.Expect({0}).Reply({0x85}).Expect({0xFF});
     ExpectEnd();
     peer.Start();
-    dlg.OnVerify();
+    dlg.Run(EOperation::kVerify);
     peer.Finish();
 
     EXPECT_EQ(BoxTexts(),
@@ -186,10 +186,10 @@ TEST_F(VerifyFailure, TwelveBitConfigurationEqualToTheChipsWordGetsAPlainTitle) 
 
 TEST_F(VerifyFailure, HexCheckFailureSendsNothing) {
     Choose(kPIC16C61);
-    host.m_texts[IDC_HEX_EDIT] = m_strTempDir + "/missing.hex";
+    dlg.SetHexPath(m_strTempDir + "/missing.hex");
     ExpectEnd();
     peer.Start();
-    dlg.OnVerify();
+    dlg.Run(EOperation::kVerify);
     peer.Finish();
     ASSERT_EQ(host.m_boxes.size(), 1u);
     EXPECT_EQ(host.m_boxes[0].strText.rfind("Приложение не может открыть HEX файл.", 0), 0u);
@@ -212,7 +212,7 @@ TEST_F(WordByWord, MatchingFile) {
     peer.Expect(Word(0x0010, 0xAB, 0x00)).Reply({0x85}).Expect({0xFF});
     ExpectEnd();
     peer.Start();
-    dlg.OnVerify();
+    dlg.Run(EOperation::kVerify);
     peer.Finish();
     EXPECT_EQ(host.m_strStatus, "Данные в HEX файле и памяти МК совпадают.");
 }
@@ -224,7 +224,7 @@ TEST_F(WordByWord, FirstDifferingByteEndsThePassAndIsShown) {
     peer.Expect(Word(0x0000, 0x34, 0x12)).Reply({0x85}).Expect(Word(0x0002, 0x78, 0x56)).Reply({0x01, 0x77});
     ExpectEnd();
     peer.Start();
-    dlg.OnVerify();
+    dlg.Run(EOperation::kVerify);
     peer.Finish();
 
     const std::string strText = "Проверка.\nНе совпадают данные!\n\nАдрес (в HEX файле):  0x2\n"

@@ -22,7 +22,7 @@ public:
     }
 };
 
-TEST(VerifyButton, MatchingFileSendsEveryRecordAndShowsTheLevelDuringThePass) {
+TEST(VerifyRun, MatchingFileSendsEveryRecordAndShowsTheLevelDuringThePass) {
     CComboHost host;
     CZelkorDlg dlg(&host);
     const std::string strDir = ::testing::TempDir() + "zelkor-verify-match-" + std::to_string(getpid());
@@ -31,15 +31,19 @@ TEST(VerifyButton, MatchingFileSendsEveryRecordAndShowsTheLevelDuringThePass) {
     dlg.m_pfnStartEditor = [](const std::string&) { return true; };
     dlg.m_nReplyTimeoutMs = 200;
     dlg.m_bPortOpen = 1;
-    UseChip(dlg, kPIC16F84A);
-    dlg.m_nVddIndex = 0; // the user chose "max"
-    host.m_comboSel[IDC_VDD_COMBO] = 0;
     WriteHexFile(strDir + "/f84a.hex", {{0x0000, 0, {0x05, 0x28, 0xFF, 0x3F}},
                                         {0x4000, 0, {0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00}},
                                         {0x400E, 0, {0xF2, 0x3F}},
                                         {0x4200, 0, {0x11, 0x00, 0x22, 0x00}},
                                         {0x4210, 0, {0x33, 0x00}}});
-    host.m_texts[IDC_HEX_EDIT] = strDir + "/f84a.hex";
+    // The chip, the file and the level "max", as the console hands them in.
+    CSessionSettings settings;
+    settings.nChip = kPIC16F84A;
+    settings.strHexPath = strDir + "/f84a.hex";
+    settings.nVddIndex = 0;
+    dlg.ApplySettings(settings);
+    ASSERT_EQ(dlg.m_nVddIndex, 0);
+    host.m_vddSels.clear();
 
     CScriptedPeer peer(dlg.m_link);
     auto Chunk = [](std::vector<BYTE> bytes) {
@@ -59,9 +63,11 @@ TEST(VerifyButton, MatchingFileSendsEveryRecordAndShowsTheLevelDuringThePass) {
     peer.Expect(Chunk({2, 0x10, 0x00, 0x33, 0x00})).Reply({0x85});
     peer.Expect({0xFF}).Expect({0x01}).Reply({0x00});
     peer.Start();
-    dlg.OnVerify();
+    const COperationResult result = dlg.Run(EOperation::kVerify);
     peer.Finish();
 
+    EXPECT_EQ(result.nOutcome, EOutcome::kDone);
+    EXPECT_EQ(result.strText, kMatch);
     EXPECT_TRUE(host.m_boxes.empty());
     EXPECT_EQ(host.m_statusTexts.front(), "Сверка.");
     EXPECT_EQ(host.m_strStatus, kMatch);

@@ -25,11 +25,13 @@ class VerifySim : public ::testing::TestWithParam<SimCase> {};
 TEST_P(VerifySim, ChipHoldingTheFileMatches) {
     CSimHarness h(GetParam().nChip);
     ASSERT_TRUE(LoadChipFromHex(h, Fixture(GetParam().pszFile)));
-    h.m_dlg.OnVerify();
+    h.Run(EOperation::kVerify);
     h.Stop();
     EXPECT_TRUE(h.m_host.m_boxes.empty()) << h.m_host.m_boxes[0].strText;
     EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
     EXPECT_EQ(h.m_host.m_strStatus, kMatch);
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kDone);
+    EXPECT_EQ(h.m_result.strText, kMatch);
     EXPECT_EQ(h.m_host.m_comboSel[IDC_VDD_COMBO], 1);
 }
 
@@ -44,7 +46,7 @@ TEST(VerifySimCells, DifferingCellsAreNamedPerRegion) {
     h.m_sim.SetCellAt(0x0202, 0x3421); // program word 0x101
     h.m_sim.SetCellAt(0x4004, 0x0003); // ID2
     h.m_sim.SetCellAt(0x4202, 0x0066); // data EEPROM byte 1
-    h.m_dlg.OnVerify();
+    h.Run(EOperation::kVerify);
     h.Stop();
 
     ASSERT_EQ(h.m_host.m_boxes.size(), 3u);
@@ -58,13 +60,14 @@ TEST(VerifySimCells, DifferingCellsAreNamedPerRegion) {
               "Считываются из HEX файла  0x65\nСчитываются из памяти     0x66");
     EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
     EXPECT_EQ(h.m_host.m_strStatus, kMatchExcept);
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kDoneWithExceptions);
 }
 
 TEST(VerifySimCells, WeakCellAtVddminSetsItsFlagAfterProgramming) {
     CSimHarness h(84);
     ASSERT_TRUE(LoadChipFromHex(h, Fixture("pic16f84a.hex")));
     h.m_sim.m_faults.weakAtVddMin = {0x0010}; // program word 8
-    h.m_host.m_texts[IDC_HEX_EDIT] = Fixture("pic16f84a.hex");
+    h.m_dlg.SetHexPath(Fixture("pic16f84a.hex"));
     ASSERT_TRUE(h.m_dlg.CheckHexFile());
     h.m_dlg.m_bFullVerify = 0;
     h.m_dlg.m_nVerifyMismatch = 0;
@@ -88,7 +91,7 @@ TEST(VerifySimCells, LargeEepromCellPast64KIsNamedInFull) {
             h.m_sim.SetCellAt(nAddr, w);
         h.m_sim.SetCellAt(0x10014, 0x34);
         h.m_host.m_boxAnswers = {kAnswerOk};
-        h.m_dlg.OnVerify();
+        h.Run(EOperation::kVerify);
         h.Stop();
         EXPECT_EQ(
             h.m_host.BoxTexts(),
@@ -96,6 +99,7 @@ TEST(VerifySimCells, LargeEepromCellPast64KIsNamedInFull) {
                                      "Считываются из HEX файла  0x33\nСчитываются из памяти     0x34"})
             << ChipRow(nChip).pszName;
         EXPECT_EQ(h.m_host.m_strStatus, kMatchExcept) << ChipRow(nChip).pszName;
+        EXPECT_EQ(h.m_result.nOutcome, EOutcome::kDoneWithExceptions) << ChipRow(nChip).pszName;
         EXPECT_TRUE(h.m_sim.m_protocolErrors.empty()) << ChipRow(nChip).pszName;
     }
 }
@@ -108,10 +112,12 @@ TEST(VerifySimCells, AT24C01WordByWord) {
     h.m_sim.SetCellAt(0x0000, 0x11);
     h.m_sim.SetCellAt(0x0002, 0x22);
     h.m_sim.SetCellAt(0x0004, 0x34);
-    h.m_dlg.OnVerify();
+    h.Run(EOperation::kVerify);
     h.Stop();
     EXPECT_EQ(h.m_host.m_strStatus, "Проверка.\nНе совпадают данные!\n\nАдрес (в HEX файле):  0x4\n"
                                     "Считываются из HEX файла  0x33\nСчитываются из памяти     0x34");
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kFailed);
+    EXPECT_EQ(h.m_result.strText, h.m_host.m_strStatus);
     EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
 }
 
@@ -123,16 +129,19 @@ TEST(VerifySimCells, AT24C01OddLengthRecordAfterASegmentBase) {
     h.m_sim.SetCellAt(0x0000, 0x11);
     h.m_sim.SetCellAt(0x0002, 0x22);
     h.m_sim.SetCellAt(0x0004, 0x33);
-    h.m_dlg.OnVerify();
+    h.Run(EOperation::kVerify);
     EXPECT_EQ(h.m_host.m_strStatus, "Данные в HEX файле и памяти МК совпадают.");
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kDone);
     {
         std::lock_guard<std::mutex> lock(h.m_sim.m_mutex);
         h.m_sim.SetCellAt(0x0004, 0x34); // the odd byte itself is compared
     }
-    h.m_dlg.OnVerify();
+    h.Run(EOperation::kVerify);
     h.Stop();
     EXPECT_EQ(h.m_host.m_strStatus, "Проверка.\nНе совпадают данные!\n\nАдрес (в HEX файле):  0x4\n"
                                     "Считываются из HEX файла  0x33\nСчитываются из памяти     0x34");
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kFailed);
+    EXPECT_EQ(h.m_result.strText, h.m_host.m_strStatus);
     EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
 }
 
@@ -141,11 +150,14 @@ TEST(VerifySimCells, ProgrammerErrorOnAChunk) {
     ASSERT_TRUE(LoadChipFromHex(h, Fixture("pic16f84a.hex")));
     h.m_sim.m_faults.nErrorOnChunk = 2;
     h.m_sim.m_faults.byErrorCode = 23;
-    h.m_dlg.OnVerify();
+    h.Run(EOperation::kVerify);
     h.Stop();
     EXPECT_EQ(h.m_host.BoxTexts(), std::vector<std::string>{"Проверка: Ошибка 23. В течение 20мс не окончен "
                                                             "внутренний цикл записи EEPROM SPI"});
     EXPECT_EQ(h.m_host.m_strStatus, "");
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kFailed);
+    EXPECT_EQ(h.m_result.strText,
+              "Проверка: Ошибка 23. В течение 20мс не окончен внутренний цикл записи EEPROM SPI");
 }
 
 // A legal 255-byte record is one byte longer than a chunk's count can say once it is read as
@@ -158,11 +170,12 @@ TEST(VerifySimCells, LongestRecordLoadsVerifiesAndNamesCellsInBothChunks) {
     h.m_dlg.m_nReplyTimeoutMs = 500;
     h.WriteHexFile(HexRecord(0, data) + HexEnd());
     h.m_host.m_boxAnswers = {kAnswerOk};
-    h.m_dlg.OnLoad();
+    h.Run(EOperation::kProgram);
     EXPECT_EQ(h.m_host.BoxTexts().size(), 1u) << h.m_host.BoxTexts().back();
     EXPECT_EQ(h.m_host.m_strStatus,
               "HEX файл успешно загружен\n\nПроверка при Vddmin:      ОК\nПроверка при Vddmax:     ОК"
               "\nHEX файл не содержит CFG!");
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kDone);
     for (uint32_t a = 0; a < 254; a += 2)
         ASSERT_EQ(h.m_sim.CellAt(a), data[a] | data[a + 1] << 8) << a;
     EXPECT_EQ(h.m_sim.CellAt(254) & 0xFF, data[254]);
@@ -171,7 +184,7 @@ TEST(VerifySimCells, LongestRecordLoadsVerifiesAndNamesCellsInBothChunks) {
     h.m_sim.SetCellAt(0x00FE, 0x0002);
     h.m_host.m_boxes.clear();
     h.m_host.m_boxAnswers = {kAnswerOk, kAnswerOk};
-    h.m_dlg.OnVerify();
+    h.Run(EOperation::kVerify);
     h.Stop();
     ASSERT_EQ(h.m_host.BoxTexts().size(), 2u);
     EXPECT_EQ(h.m_host.m_boxes[0].strText, "Проверка.\nНе совпадают данные!\n\nАдрес (в HEX файле):  0x10\n"
@@ -179,6 +192,7 @@ TEST(VerifySimCells, LongestRecordLoadsVerifiesAndNamesCellsInBothChunks) {
     EXPECT_EQ(h.m_host.m_boxes[1].strText, "Проверка.\nНе совпадают данные!\n\nАдрес (в HEX файле):  0xFE\n"
                                            "Считываются из HEX файла  0xFFF7\nСчитываются из памяти     0x2");
     EXPECT_EQ(h.m_host.m_strStatus, kMatchExcept);
+    EXPECT_EQ(h.m_result.nOutcome, EOutcome::kDoneWithExceptions);
     EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
 }
 

@@ -12,7 +12,7 @@ namespace {
 // The picture buttons: every operation's and Help.
 std::vector<int> PictureButtons() {
     std::vector<int> ids;
-    for (const COperation& row : Operations())
+    for (const COperation& row : WindowOperations())
         ids.push_back(row.nControlId);
     ids.push_back(ID_HELP);
     return ids;
@@ -82,7 +82,7 @@ void CZelkorWin::OnSetCursor(HWND hUnder) {
     } else {
         setPushed(hRead, false);
     }
-    for (const COperation& row : Operations())
+    for (const COperation& row : WindowOperations())
         if (row.nControlId != IDC_READ)
             setPushed(Control(row.nControlId), hUnder == Control(row.nControlId));
 }

@@ -238,7 +238,7 @@ void CZelkorWin::OnInitDialog() {
         info.lpszText = wstrText.data();
         SendMessageW(m_hToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
     };
-    for (const COperation& row : Operations())
+    for (const COperation& row : WindowOperations())
         addToolTip(row.nControlId, row.pszToolTip);
     for (const auto& t : kToolTips)
         addToolTip(t.nId, t.pszText);

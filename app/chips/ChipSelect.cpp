@@ -53,7 +53,7 @@ void CZelkorDlg::ChooseChip(WORD nIndex) {
 }
 
 void CZelkorDlg::EnableChipOperations(bool bChipChosen) {
-    for (const COperation& row : Operations())
+    for (const COperation& row : WindowOperations())
         if (row.pfnAllows)
             m_pHost->EnableControl(row.nControlId, bChipChosen && row.pfnAllows(*this));
 }

@@ -249,16 +249,19 @@ BOOL CZelkorDlg::SetParam(BYTE bySlot, BYTE byValue) {
     return TRUE;
 }
 
-void CZelkorDlg::SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd, DWORD nHexAddr) {
+BOOL CZelkorDlg::SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd, DWORD nHexAddr) {
     // Two HEX bytes per EEPROM byte: bits 9 to 11 of the word's HEX address name its 256-byte block.
     const BYTE byBlock = static_cast<BYTE>(((nHexAddr & 0xFFFF) >> 9) & 7);
     if (byBlock == byLastBlock)
-        return;
+        return TRUE;
     byLastBlock = byBlock;
     CloseStream();
-    // Not tested: the stream that follows fails on its own when the programmer is gone.
-    (void)SetParam(kSlotI2CDevice, static_cast<BYTE>(kI2CDeviceBase | (byBlock << 1)));
+    // A programmer whose answer was lost still waits for the slot's value: the stream command and
+    // the chunks would be taken as that value and as commands of their own.
+    if (!SetParam(kSlotI2CDevice, static_cast<BYTE>(kI2CDeviceBase | (byBlock << 1))))
+        return FALSE;
     OpenStream(byStreamCmd);
+    return TRUE;
 }
 
 BOOL CZelkorDlg::CheckReady(EOperation op) {

@@ -21,6 +21,19 @@ protected:
         dlg.m_nReplyTimeoutMs = 200;
         dlg.m_bPortOpen = 1;
     }
+    // Runs an operation as a host without widgets does: the chip, the HEX file and the rest in
+    // as settings, the outcome and the text of its cause out.
+    COperationResult RunOperation(EOperation op, const CSessionSettings& settings = {}) {
+        dlg.ApplySettings(settings);
+        return dlg.Run(op);
+    }
+    static CSessionSettings Chip(int nChip, const std::string& strHexPath = {}) {
+        CSessionSettings settings;
+        settings.nChip = nChip;
+        settings.strHexPath = strHexPath;
+        return settings;
+    }
+
     CTempDir m_temp{"zelkor-peer"};
     const std::string m_strTempDir = m_temp.Path();
     CScriptedHost host;

@@ -1,5 +1,5 @@
 // Fixture and script helpers for the byte-exact tests of the read, the verification and the blank
-// check: a CPeerTest whose editor starter only records its calls and whose Vdd combo shows "+5V".
+// check: a CPeerTest whose editor starter only records its calls, with the level "+5V" chosen.
 #pragma once
 
 #include "chips/Catalogue.h"
@@ -16,8 +16,9 @@ protected:
     CReadOpsTest() {
         EditorCalls().clear();
         dlg.m_pfnStartEditor = &RecordEditor;
-        host.m_comboSel[IDC_VDD_COMBO] = 1;
-        dlg.m_nVddIndex = 1;
+        CSessionSettings settings;
+        settings.nVddIndex = 1;
+        dlg.ApplySettings(settings);
     }
 
     static std::vector<std::string>& EditorCalls() {
@@ -29,8 +30,12 @@ protected:
         return true;
     }
 
-    // Chooses a chip as the combo box would; the operation's pre-check fills the profile.
-    void Choose(int nChip) { UseChip(dlg, nChip); }
+    // Chooses a chip as the console does, through the session settings.
+    void Choose(int nChip) {
+        CSessionSettings settings;
+        settings.nChip = nChip;
+        dlg.ApplySettings(settings);
+    }
 
     // The catalogue row of the chosen chip: what the scripts expect comes from it, not from the
     // profile the engine filled, so that a field the fill loses shows on the line.

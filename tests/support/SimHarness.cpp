@@ -1,6 +1,5 @@
 #include "support/SimHarness.h"
 
-#include "app/ControlIds.h"
 #include "hex/HexRecord.h"
 #include "sim/SimDirectPort.h"
 
@@ -96,8 +95,9 @@ void CSimHarness::Stop() {
 }
 
 void CSimHarness::ChooseChip(int nChipIndex) {
-    m_host.m_comboSel[IDC_CHIP_COMBO] = nChipIndex;
-    m_dlg.OnChipCloseUp();
+    CSessionSettings settings;
+    settings.nChip = nChipIndex;
+    m_dlg.ApplySettings(settings);
 }
 
 std::string CSimHarness::WriteHexFile(const std::string& strText, const std::string& strName) {
@@ -105,7 +105,7 @@ std::string CSimHarness::WriteHexFile(const std::string& strText, const std::str
     std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
     file << strText;
     file.close();
-    m_host.m_texts[IDC_HEX_EDIT] = strPath;
+    m_dlg.SetHexPath(strPath);
     return strPath;
 }
 

@@ -6,7 +6,7 @@
 //   CSimHarness h(84);                      // PIC16F84A, served on the queues
 //   h.WriteHexFile(CSimHarness::HexFromWords({{0x0000, 0x2805}}));
 //   h.m_host.m_boxAnswers = {kAnswerOk};
-//   h.m_dlg.OnLoad();
+//   EXPECT_EQ(h.Run(EOperation::kProgram).nOutcome, EOutcome::kDone);
 //   EXPECT_EQ(h.m_sim.CellAt(0x0000), 0x2805);
 //   EXPECT_TRUE(h.m_sim.m_protocolErrors.empty());
 #pragma once
@@ -36,15 +36,24 @@ public:
     CSimHarness(const CSimHarness&) = delete;
     CSimHarness& operator=(const CSimHarness&) = delete;
 
-    // Chooses another chip in the dialog (as a close-up of the chip list does: the profile and the
-    // erase buttons) without touching the socket.
+    // Chooses another chip in the engine through the session settings (the profile and the erase
+    // buttons, as a close-up of the chip list does) without touching the socket.
     void ChooseChip(int nChipIndex);
+    // Chooses the Vdd level (0 max, 1 +5V, 2 min) through the session settings.
+    void ChooseLevel(int nVddIndex) {
+        CSessionSettings settings;
+        settings.nVddIndex = nVddIndex;
+        m_dlg.ApplySettings(settings);
+    }
     // Ends serving (the dialog's link threads first); the simulator may then be looked at freely.
     void Stop();
+    // Runs an operation through the session API, as the console does; its outcome and cause are
+    // kept in m_result as well.
+    const COperationResult& Run(EOperation op) { return m_result = m_dlg.Run(op); }
     // True when the transport came up (a pty could be made, the link opened it).
     bool IsServing() const { return m_bServing; }
 
-    // Writes a HEX text into the temp directory and puts its path into the HEX edit.
+    // Writes a HEX text into the temp directory and names it to the engine as the HEX file.
     std::string WriteHexFile(const std::string& strText, const std::string& strName = "test.hex");
     // An Intel HEX text (CR LF, records of up to 16 bytes, type 04 where the upper address changes)
     // holding each word at its HEX byte address, low byte first.
@@ -58,6 +67,7 @@ public:
     CZelkorDlg m_dlg{&m_host};
     CSimulator m_sim;
     std::string m_strSlavePath;
+    COperationResult m_result; // of the last Run
 
 private:
     std::unique_ptr<CSimQueuePeer> m_pPeer;

@@ -1,4 +1,4 @@
-// Fixture for the byte-exact verification tests: a hand-made HEX file named in the HEX edit, and
+// Fixture for the byte-exact verification tests: a hand-made HEX file named to the engine, and
 // the chunk and set-up bytes the host is expected to send.
 #pragma once
 
@@ -10,7 +10,7 @@ protected:
     void UseHex(const std::vector<CHexRecord>& records) {
         const std::string strPath = m_strTempDir + "/test.hex";
         WriteHexFile(strPath, records);
-        host.m_texts[IDC_HEX_EDIT] = strPath;
+        dlg.SetHexPath(strPath);
     }
 
     // The set-up bytes after 0x02 at a Vdd index (0 max, 1 +5V, 2 min).
