@@ -82,3 +82,32 @@ std::string BatchOperationNames(const char* pszLast) {
         strNames += (i == 0 ? "" : i + 1 == rows.size() ? pszLast : ", ") + std::string(rows[i]->pszName);
     return strNames;
 }
+
+std::vector<std::string> CZelkorDlg::OperationArgs(EOperation op) const {
+    std::vector<std::string> args = {"--no-settings"};
+    if (m_nChipIndex != 0xFFFF)
+        args.insert(args.end(), {"-c", ChipRow(m_nChipIndex).pszName});
+    const std::string strHex = HexPath();
+    if (!strHex.empty())
+        args.insert(args.end(), {"-f", strHex});
+    static const char* const kLevels[] = {"max", "+5V", "min"};
+    if (m_nVddIndex >= 0 && m_nVddIndex < 3)
+        args.insert(args.end(), {"--vdd", kLevels[m_nVddIndex]});
+    const int flags[9] = {m_bEraseBoot,   m_bErasePanel1, m_bErasePanel2, m_bErasePanel3, m_bErasePanel4,
+                          m_bErasePanel5, m_bErasePanel6, m_bErasePanel7, m_bErasePanel8};
+    std::string strAreas;
+    for (int i = 0; i < 9; ++i)
+        if (flags[i])
+            strAreas += (strAreas.empty() ? "" : ",") + (i == 0 ? std::string("boot") : std::to_string(i));
+    if (!strAreas.empty())
+        args.insert(args.end(), {"--erase-options", strAreas});
+    std::string strBits;
+    for (const auto& bit :
+         {std::make_pair(m_bWpen, "wpen"), std::make_pair(m_bBp1, "bp1"), std::make_pair(m_bBp0, "bp0")})
+        if (bit.first)
+            strBits += (strBits.empty() ? "" : ",") + std::string(bit.second);
+    if (!strBits.empty())
+        args.insert(args.end(), {"--spi-status", strBits});
+    args.insert(args.end(), {"-y", OperationRow(op).pszName});
+    return args;
+}

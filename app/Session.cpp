@@ -44,11 +44,18 @@ int CZelkorDlg::ShowBox(const std::string& strText, unsigned nType) {
     // Once a stop is asked for, nobody is asked anything more: a question takes Cancel.
     if (IsInterrupted())
         return (nType & 0xF) == kBoxOkCancel ? kAnswerCancel : kAnswerOk;
-    return m_pHost->ShowMessageBox(strText, nType);
+    return AskHost(strText, nType);
+}
+
+int CZelkorDlg::AskHost(const std::string& strText, unsigned nType) {
+    const int nAnswer = m_pHost->ShowMessageBox(strText, nType);
+    if (m_pBoxAnswerObserver && (nType & 0xF) == kBoxOkCancel)
+        m_pBoxAnswerObserver->BoxAnswered(nAnswer == kAnswerOk);
+    return nAnswer;
 }
 
 bool CZelkorDlg::Confirm(const std::string& strText) {
-    if (!IsInterrupted() && m_pHost->ShowMessageBox(strText, kBoxOkCancel | kBoxDefButton2) == kAnswerOk)
+    if (!IsInterrupted() && AskHost(strText, kBoxOkCancel | kBoxDefButton2) == kAnswerOk)
         return true;
     m_strRunBox = strText;
     return false;
@@ -95,6 +102,10 @@ void CZelkorDlg::ApplySettings(const CSessionSettings& settings) {
             m_pfnPatchHexText = &ObservePatch;
             m_pPatchHexContext = pObserver;
         }
+        if (pObserver->TakesOperationArgs())
+            m_pOperationArgsObserver = pObserver;
+        if (pObserver->TakesBoxAnswers())
+            m_pBoxAnswerObserver = pObserver;
     }
     if (settings.nChip >= 0)
         ChooseChip(static_cast<WORD>(settings.nChip));

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CSerialPort;
 
@@ -74,6 +75,13 @@ public:
     // The HEX text after the check, before it is streamed; the file stays as it is.
     virtual bool PatchesHexText() const { return false; }
     virtual void PatchHexText(std::string& /*strText*/) {}
+    // Each operation as it starts, before its first byte: the zelkor-cli arguments that run it
+    // again from the engine's state (chip, HEX file, Vdd, erase options, STATUS bits, operation).
+    virtual bool TakesOperationArgs() const { return false; }
+    virtual void OperationArgs(const std::vector<std::string>& /*args*/) {}
+    // The answer the user gave to each question (a box with OK and Cancel), as it is given.
+    virtual bool TakesBoxAnswers() const { return false; }
+    virtual void BoxAnswered(bool /*bOk*/) {}
 };
 
 // How an operation ended.

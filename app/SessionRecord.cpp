@@ -70,6 +70,29 @@ void CSessionRecorder::Byte(char chDirection, BYTE by) {
     std::fflush(m_pFile);
 }
 
+void CSessionRecorder::Operation(const std::vector<std::string>& args) {
+    if (!m_pFile)
+        return;
+    if (m_chBurst)
+        std::fputc('\n', m_pFile);
+    std::fputs("# operation\n", m_pFile);
+    for (const std::string& strArg : args)
+        std::fprintf(m_pFile, "# arg: %s\n", strArg.c_str());
+    std::fflush(m_pFile);
+    m_chBurst = 0;
+    m_bStarted = false;
+}
+
+void CSessionRecorder::Answer(bool bOk) {
+    if (!m_pFile)
+        return;
+    if (m_chBurst)
+        std::fputc('\n', m_pFile);
+    std::fputs(bOk ? "# answer: OK\n" : "# answer: Cancel\n", m_pFile);
+    std::fflush(m_pFile);
+    m_chBurst = 0;
+}
+
 void CSessionRecorder::Close() {
     if (!m_pFile)
         return;
@@ -99,6 +122,22 @@ bool ReadSessionRecord(const std::string& strPath, CSessionRecord& record, std::
             strLine.pop_back();
         if (strLine.empty())
             continue;
+        if (strLine == "# operation") {
+            // The first operation is the one played: what came before it (the window's start-up)
+            // is left out, and the operations after it are only counted.
+            if (++record.nOperations == 1) {
+                record.args.clear();
+                record.bursts.clear();
+                record.answers.clear();
+            }
+            continue;
+        }
+        if (record.nOperations > 1)
+            continue;
+        if (strLine == "# answer: OK" || strLine == "# answer: Cancel") {
+            record.answers.push_back(strLine == "# answer: OK");
+            continue;
+        }
         if (strLine[0] == '#') {
             static const std::string kArg = "# arg: ";
             if (strLine.compare(0, kArg.size(), kArg) == 0)

@@ -3,6 +3,9 @@
 //
 // The format, one line each:
 //   # ...                 a comment; "# arg: X" lines give the command line, one argument each
+//   # operation           a record of many operations (the window's): each starts so, with the
+//                         command line that runs it again; replay plays the first of them
+//   # answer: OK          how a question (a box with OK and Cancel) was answered, in order
 //   > 12ms 02 00 30 00    a burst the host sent: the time from the first byte in ms, then its bytes
 //   < 13ms 30             a burst the programmer sent
 //   ! 20ms 85             bytes that arrived and were dropped unread (set-up, closing step)
@@ -27,6 +30,11 @@ public:
     // Creates the file with its header; false when it cannot be written.
     bool Open(const std::string& strPath, const std::vector<std::string>& args);
     void Byte(char chDirection, BYTE by);
+    // A new operation of a session that runs many (the window's): "# operation" and its command
+    // line; its times count from its own first byte.
+    void Operation(const std::vector<std::string>& args);
+    // "# answer: OK" or "# answer: Cancel": how a question was answered.
+    void Answer(bool bOk);
     void Close();
     bool IsOpen() const { return m_pFile != nullptr; }
 
@@ -44,6 +52,10 @@ public:
     CSessionRecorder m_recorder;
     bool TracesBytes() const override { return true; }
     void TraceByte(bool bSent, BYTE by) override { m_recorder.Byte(bSent ? '>' : '<', by); }
+    bool TakesOperationArgs() const override { return true; }
+    void OperationArgs(const std::vector<std::string>& args) override { m_recorder.Operation(args); }
+    bool TakesBoxAnswers() const override { return true; }
+    void BoxAnswered(bool bOk) override { m_recorder.Answer(bOk); }
     bool TakesLeftOver() const override { return true; }
     void LeftOverBytes(const BYTE* pBytes, int nCount) override {
         for (int i = 0; i < nCount; ++i)
@@ -60,6 +72,8 @@ struct CRecordedBurst {
 struct CSessionRecord {
     std::vector<std::string> args; // the command line recorded
     std::vector<CRecordedBurst> bursts;
+    std::vector<bool> answers; // the questions' answers, OK true, in order
+    int nOperations = 0;       // "# operation" sections; the first is the one read
 };
 
 // Reads a record or a trace; false with the line and what is wrong with it.

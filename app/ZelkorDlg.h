@@ -57,6 +57,8 @@ public:
     int m_nProgrammerError = 0;
     // A message box; the engine notes its text as what the operation has said last.
     int ShowBox(const std::string& strText, unsigned nType);
+    // The host's box, its answer to a question told to the observer that takes it.
+    int AskHost(const std::string& strText, unsigned nType);
     // The confirmation before an operation changes the chip (OK and Cancel, Cancel the default):
     // true on OK. Answered OK, it is no cause of what follows.
     bool Confirm(const std::string& strText);
@@ -106,6 +108,8 @@ public:
     void EnableChipOperations(bool bChipChosen);
     // The HEX file named (the HEX edit of a window); a path set here is what the user typed.
     std::string HexPath() const;
+    // The zelkor-cli arguments that run the operation again as the engine stands now.
+    std::vector<std::string> OperationArgs(EOperation op) const;
     void SetHexPath(const std::string& strPath);
 
     // ---- app: status area and progress bar (app/Status.cpp) ----
@@ -230,7 +234,7 @@ public:
     [[nodiscard]] BOOL SetupChip(int nVddIndex, int bCheckChip, BYTE byMode);
     [[nodiscard]] BOOL SetParam(BYTE bySlot, BYTE byValue);
     [[nodiscard]] BOOL SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd, DWORD nHexAddr);
-    [[nodiscard]] BOOL CheckReady();
+    [[nodiscard]] BOOL CheckReady(EOperation op);
     void EndOperation();
     DWORD m_nReplyTimeoutMs = kReplyTimeoutMs;
     // Where the reply time-outs come from: start-up and the end of a blank check set
@@ -253,6 +257,10 @@ public:
     // Called with every byte sent (bSent TRUE) and every byte received, in order; set for a host
     // whose session observer traces the bytes (zelkor-cli --trace).
     void (*m_pfnTraceByte)(void* pContext, int bSent, BYTE by) = nullptr;
+    // Told each operation as it starts, as the zelkor-cli arguments that run it again.
+    CSessionObserver* m_pOperationArgsObserver = nullptr;
+    // Told the answer to each question the host asked.
+    CSessionObserver* m_pBoxAnswerObserver = nullptr;
     void* m_pTraceContext = nullptr;
     // Drops the bytes waiting in the receive queue, as stale, and hands them to m_pfnLeftOver;
     // how many there were.

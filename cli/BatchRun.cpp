@@ -27,7 +27,7 @@ void CBatchRun::PatchText(void* pContext, std::string& strText) {
 namespace {
 
 // The zelkor-cli command line of one unit, for its record: replayed, it runs the same operation.
-// A serial number written into the file is not on it (the replay sends the file as it is).
+// A serial number written into the file is on it as the bytes it put there.
 std::vector<std::string> UnitCommandLine(const CBatchOptions& o, const CBatchPort& port) {
     std::vector<std::string> args = {"--port", port.entry.bSim ? "sim" : port.entry.strName, "--no-settings",
                                      "-c", ChipRow(o.nChip).pszName};
@@ -49,6 +49,8 @@ std::vector<std::string> UnitCommandLine(const CBatchOptions& o, const CBatchPor
             strBits += (strBits.empty() ? "" : ",") + std::string(bit.second);
     if (!strBits.empty())
         args.insert(args.end(), {"--spi-status", strBits});
+    if (!port.serialBytes.empty())
+        args.insert(args.end(), {"--image-bytes", FormatHexBytes(port.serialBytes)});
     args.insert(args.end(), {"-y", o.pCommand->pszName});
     return args;
 }

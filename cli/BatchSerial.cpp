@@ -326,3 +326,39 @@ bool CSerialCounter::Save() {
     }
     return WriteFileAtomically(m_strPath, strData);
 }
+
+bool ParseHexBytes(const std::string& strList, std::map<uint32_t, BYTE>& bytes, std::string& strError) {
+    bytes.clear();
+    size_t nPos = 0;
+    while (nPos <= strList.size()) {
+        size_t nEnd = strList.find(',', nPos);
+        if (nEnd == std::string::npos)
+            nEnd = strList.size();
+        const std::string strItem = strList.substr(nPos, nEnd - nPos);
+        const size_t nEq = strItem.find('=');
+        const auto IsHex = [](const std::string& str, size_t nMax) {
+            return !str.empty() && str.size() <= nMax &&
+                   str.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+        };
+        if (nEq == std::string::npos || !IsHex(strItem.substr(0, nEq), 8) ||
+            !IsHex(strItem.substr(nEq + 1), 2)) {
+            strError = "'" + strItem + "' is not ADDR=XX (both in hex)";
+            return false;
+        }
+        const auto nAddr = static_cast<uint32_t>(std::stoul(strItem.substr(0, nEq), nullptr, 16));
+        bytes[nAddr] = static_cast<BYTE>(std::stoul(strItem.substr(nEq + 1), nullptr, 16));
+        nPos = nEnd + 1;
+    }
+    return true;
+}
+
+std::string FormatHexBytes(const std::map<uint32_t, BYTE>& bytes) {
+    std::string strList;
+    char sz[20];
+    for (const auto& [nAddr, by] : bytes) {
+        std::snprintf(sz, sizeof sz, "%s%X=%02X", strList.empty() ? "" : ",", static_cast<unsigned>(nAddr),
+                      by);
+        strList += sz;
+    }
+    return strList;
+}

@@ -45,6 +45,11 @@ bool PlaceSerialBytes(DWORD nAlgorithm, DWORD nProgSize, bool bByteCells, uint32
 // false (text unchanged) when the text has no end record.
 bool PatchHexText(std::string& strText, const std::map<uint32_t, BYTE>& bytes);
 
+// Such bytes as a list ADDR=XX,ADDR=XX (both in hex), as --image-bytes takes them and a batch unit's
+// record names them; false with a message naming the item that is wrong.
+bool ParseHexBytes(const std::string& strList, std::map<uint32_t, BYTE>& bytes, std::string& strError);
+std::string FormatHexBytes(const std::map<uint32_t, BYTE>& bytes);
+
 // The counter file: the next fresh number, and the numbers below it that no unit has kept (a unit
 // failed, or the batch ended before it had verified). Numbers are taken for units in flight and
 // kept only once the unit verified; a number taken and not kept goes back for the next unit, so

@@ -288,6 +288,8 @@ void HookHost(const CCliOptions& o, CConsoleHost& host, std::FILE* pTrace) {
     host.m_pTrace = pTrace ? pTrace : o.nVerbosity >= 2 ? stderr : nullptr;
     host.m_bNameLeftOver = o.nVerbosity >= 1;
     host.m_nMaxReports = o.nMaxReports;
+    host.m_hexBytes = o.hexBytes;
+    host.m_answers = o.answers;
 }
 
 std::string WithoutLineEnds(std::string strText) {

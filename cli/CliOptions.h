@@ -4,6 +4,8 @@
 #include "app/Operations.h"
 #include "sim/Simulator.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,7 +48,10 @@ struct CCliOptions {
     int eraseFlags[9] = {};   // boot block, panels 1 to 8
     int bWpen = 0, bBp1 = 0, bBp0 = 0;
     std::string strTracePath;
-    std::string strRecordPath;     // --record: the session with time stamps (app/SessionRecord.h)
+    std::string strRecordPath; // --record: the session with time stamps (app/SessionRecord.h)
+    // --image-bytes: bytes put into the HEX text as it is sent (the serial number a batch wrote)
+    std::map<uint32_t, BYTE> hexBytes;
+    std::vector<bool> answers;     // replay: the record's answers to the questions, in order
     std::vector<std::string> args; // the command line as given, for the record
     std::string strPattern;        // chips: names containing it; empty: all
 

@@ -1,5 +1,7 @@
 #include "cli/ConsoleHost.h"
 
+#include "cli/BatchSerial.h"
+
 #include "app/ControlIds.h"
 #include "ops/EraseOptionsDlg.h"
 #include "ops/SpiStatusDlg.h"
@@ -87,6 +89,18 @@ void CConsoleHost::FlushCellReports() {
 }
 
 int CConsoleHost::ShowMessageBox(const std::string& strText, unsigned nType) {
+    m_bLastBoxAsked = false;
+    if ((nType & 0xF) != kBoxOkCancel || m_nNextAnswer >= m_answers.size())
+        return AnswerBox(strText, nType);
+    // A replay answers as the record says the question was answered.
+    const EAnswerPolicy policy = m_policy;
+    m_policy = m_answers[m_nNextAnswer++] ? kYes : kNo;
+    const int nAnswer = AnswerBox(strText, nType);
+    m_policy = policy;
+    return nAnswer;
+}
+
+int CConsoleHost::AnswerBox(const std::string& strText, unsigned nType) {
     if (IsInterrupted())
         return kAnswerCancel;
     ++m_nBoxes;
@@ -109,6 +123,7 @@ int CConsoleHost::ShowMessageBox(const std::string& strText, unsigned nType) {
                                                      : "[OK] [Cancel*]";
     // Quiet: a box that waits for the terminal is still shown, the others are not.
     const bool bAsks = bOkCancel && m_policy == kAsk && m_bInteractive;
+    m_bLastBoxAsked = bAsks;
     const int nVerbosity = m_nVerbosity;
     if (bAsks && m_nVerbosity < 0)
         m_nVerbosity = 0;
@@ -254,4 +269,8 @@ void CConsoleHost::ExitApplication(int nCode) {
     EndProgress();
     std::fflush(m_pOut);
     std::exit(nCode);
+}
+
+void CConsoleHost::PatchHexText(std::string& strText) {
+    ::PatchHexText(strText, m_hexBytes);
 }

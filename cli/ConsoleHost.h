@@ -7,6 +7,7 @@
 #include "cli/HexImage.h"
 #include "platform/Sync.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -59,6 +60,19 @@ public:
 
     void UseSettings(const CSessionSettings& settings) override;
 
+    // Bytes put into the HEX text as it is sent (--image-bytes); none: the file as it is.
+    std::map<uint32_t, BYTE> m_hexBytes;
+    bool PatchesHexText() const override { return !m_hexBytes.empty(); }
+    // The questions' answers of a record played again, in order, ahead of the answer policy.
+    std::vector<bool> m_answers;
+    bool TakesBoxAnswers() const override { return m_pRecorder != nullptr; }
+    // Only an answer typed on the terminal: the others the command line gives again.
+    void BoxAnswered(bool bOk) override {
+        if (m_bLastBoxAsked)
+            m_pRecorder->Answer(bOk);
+    }
+    void PatchHexText(std::string& strText) override;
+
     // Cell reports answered without asking (--yes, no terminal): the first m_nMaxReports of an
     // operation are shown, the rest only counted, and one line stands for the run of them once it
     // ends (FlushCellReports, also when the next other text comes).
@@ -87,6 +101,9 @@ public:
 
 private:
     void Print(const std::string& strText);
+    int AnswerBox(const std::string& strText, unsigned nType);
+    size_t m_nNextAnswer = 0;
+    bool m_bLastBoxAsked = false; // the last box waited for an answer on the terminal
     void ShowStatusLine(const std::string& strText);
     bool IsInterrupted();
     // A box that waits for an answer on the terminal.

@@ -2,6 +2,7 @@
 #include "cli/OptionTable.h"
 
 #include "app/ZelkorDlg.h"
+#include "cli/BatchSerial.h"
 #include "cli/ChipMatch.h"
 
 #include <CLI/CLI.hpp>
@@ -223,6 +224,14 @@ void AddAnswerOptions(CLI::App& app, CCliOptions& o) {
             "record the session: each burst of bytes with its direction and time,\n"
             "one a line, for zelkor-cli replay (batch: a prefix, one file per unit)",
             o.strRecordPath, "a file name");
+    AddValue(app, "--image-bytes", "L",
+             "bytes that replace the HEX file's as it is sent, ADDR=XX in hex, by\n"
+             "commas (the serial number a batch unit wrote; its record names them)",
+             [&o](const std::string& str) {
+                 std::string strError;
+                 if (!ParseHexBytes(str, o.hexBytes, strError))
+                     Refuse("option '--image-bytes': " + strError);
+             });
 }
 
 // The simulator's options; every one of them needs --port sim.

@@ -19,7 +19,8 @@ const char kReplayHelp[] =
     "\n"
     "Runs the command line recorded in FILE (zelkor-cli --record FILE ...) again, with the\n"
     "programmer's replies of the record instead of a port, and checks that the host sends the same\n"
-    "bytes. A trace written by --trace plays back too, at full speed.\n"
+    "bytes. A trace written by --trace plays back too, at full speed. A record of the window\n"
+    "(zelkor --record FILE) holds an operation for each button pressed: the first is played.\n"
     "\n"
     "  --full-speed  hand out the replies at once instead of after the recorded pauses\n"
     "  --pty         the record's programmer on a pseudo-terminal, which the host opens\n"
@@ -75,6 +76,7 @@ int RunReplay(const std::vector<std::string>& args) {
     o.strPort = "replay";
     o.strTracePath.clear();
     o.strRecordPath.clear();
+    o.answers = record.answers;
 
     CReplaySource source(record, !bFullSpeed);
     int nExit;
@@ -96,6 +98,9 @@ int RunReplay(const std::vector<std::string>& args) {
             return std::make_unique<CReplySourcePort>(source);
         });
     }
+    if (record.nOperations > 1)
+        std::fprintf(stderr, "zelkor-cli: replay: the first of the record's %d operations was played\n",
+                     record.nOperations);
     const std::string strDifference = source.Difference();
     if (!strDifference.empty()) {
         std::fprintf(stderr, "zelkor-cli: replay: the host differs from the record: %s\n",

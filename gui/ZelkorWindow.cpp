@@ -167,8 +167,8 @@ CZelkorWindow::~CZelkorWindow() {
 }
 
 bool CZelkorWindow::RecordSession(const std::string& strPath) {
-    // A window's session runs many operations that the user answers: its record names no
-    // command line to run again.
+    // A window's session runs many operations: each starts a section of the record with the
+    // command line that runs it again.
     auto pRecording = std::make_unique<CRecordingObserver>();
     if (!pRecording->m_recorder.Open(strPath, {}))
         return false;

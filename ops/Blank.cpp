@@ -14,7 +14,7 @@ const char kChecksumText[] = TR_NOOP("Контрольная сумма не с�
 } // namespace
 
 void CZelkorDlg::OnBlankCheck() {
-    if (!CheckReady())
+    if (!CheckReady(EOperation::kBlank))
         return;
     SetProgressRange(m_chip.nProgSize);
     ShowStatus(Tr("Проверка чистой памяти."));

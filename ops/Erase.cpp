@@ -26,7 +26,7 @@ constexpr int kNoCode = -1;
 } // namespace
 
 void CZelkorDlg::OnErsPM() {
-    if (!CheckReady())
+    if (!CheckReady(EOperation::kErasePM))
         return;
     if (!Confirm(Tr("При выполнении этой операции содержимое памяти программ будет стерто!"))) {
         RecordOutcome(EOutcome::kCancelled);
@@ -69,7 +69,7 @@ void CZelkorDlg::OnErsPM() {
 }
 
 void CZelkorDlg::OnErsDM() {
-    if (!CheckReady())
+    if (!CheckReady(EOperation::kEraseDM))
         return;
     if (!Confirm(Tr("При выполнении этой операции содержимое памяти данных будет стерто!"))) {
         RecordOutcome(EOutcome::kCancelled);
@@ -88,7 +88,7 @@ void CZelkorDlg::OnErsDM() {
 }
 
 void CZelkorDlg::OnErsCFG() {
-    if (!CheckReady())
+    if (!CheckReady(EOperation::kEraseCFG))
         return;
     if (!Confirm(Tr("При выполнении этой операции содержимое памяти программ, ID и CFG будет стерто!"))) {
         RecordOutcome(EOutcome::kCancelled);

@@ -31,7 +31,7 @@ const char* const kResultOthers[4] = {
 } // namespace
 
 void CZelkorDlg::OnLoad() {
-    if (!CheckReady())
+    if (!CheckReady(EOperation::kProgram))
         return;
     if (!Confirm(Tr(kConfirmText))) {
         RecordOutcome(EOutcome::kCancelled);

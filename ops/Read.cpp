@@ -2,7 +2,7 @@
 #include "app/ZelkorDlg.h"
 
 void CZelkorDlg::OnRead() {
-    if (!CheckReady())
+    if (!CheckReady(EOperation::kRead))
         return;
     SetProgressRange(m_chip.nProgSize <= 0x8000 ? m_chip.nProgSize - 2 : 0x7FFE);
     ShowStatus(Tr("Чтение."));

@@ -28,7 +28,7 @@ std::string LevelLine(int nVddIndex) {
 } // namespace
 
 void CZelkorDlg::OnVerify() {
-    if (!CheckReady())
+    if (!CheckReady(EOperation::kVerify))
         return;
     m_bFullVerify = 1;
     // A failure without a message of its own must not show the text of an earlier operation.

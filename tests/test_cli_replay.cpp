@@ -2,6 +2,7 @@
 // back, differences named with their offset and both bytes, traces played too, and a record that
 // a killed run leaves behind.
 #include "support/CliRun.h"
+#include "support/PtyPair.h"
 #include "support/TempDir.h"
 
 #include "app/SessionRecord.h"
@@ -12,6 +13,12 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -141,6 +148,40 @@ TEST_F(Replay, BatchRecordsEveryUnitInAFileOfItsOwn) {
     }
 }
 
+// A serial number that batch writes into a unit's image is on the unit's command line as the
+// bytes it put there: the unit replays, and without them the host differs at those bytes.
+TEST_F(Replay, ASerializedUnitReplaysWithTheBytesItWrote) {
+    const CCliResult r = RunZelkorCli({"batch", "-p", "sim", "-c", "PIC16F84A", "-f", "pic14flash.hex",
+                                       "--serial", "0x20:0x1234:1:be16", "--serial-file", "n.txt", "--repeat",
+                                       "1", "--log", "b.log", "--record", "s-", "program"},
+                                      Dir());
+    ASSERT_EQ(r.nExit, 0) << r.strOut << r.strErr;
+    const std::string strRecord = ReadText(m_temp / "s-port1-unit1.rec");
+    EXPECT_NE(strRecord.find("# arg: --image-bytes\n# arg: 20=12,21=34,22=34,23=34\n"), std::string::npos)
+        << strRecord;
+    const CCliResult replay = RunZelkorCli({"replay", "--full-speed", "s-port1-unit1.rec"}, Dir());
+    EXPECT_EQ(replay.nExit, 0) << replay.strErr;
+
+    std::string strWithout = strRecord;
+    const size_t nAt = strWithout.find("# arg: --image-bytes\n");
+    strWithout.erase(nAt, strWithout.find('\n', strWithout.find('\n', nAt) + 1) + 1 - nAt);
+    std::ofstream(m_temp / "without.rec", std::ios::binary) << strWithout;
+    const CCliResult differs = RunZelkorCli({"replay", "--full-speed", "without.rec"}, Dir());
+    EXPECT_EQ(differs.nExit, 1);
+    EXPECT_NE(differs.strErr.find("the host differs from the record"), std::string::npos) << differs.strErr;
+}
+
+// --image-bytes takes ADDR=XX items by commas, both in hex, and names the item that is not one.
+TEST_F(Replay, HexBytesRefusesWhatIsNotAnAddressAndAByte) {
+    for (const char* pszList : {"20", "20=123", "x=12", "20=12,", "=12"}) {
+        const CCliResult r = RunZelkorCli({"--port", "sim", "--no-settings", "-c", "PIC16F84A", "-f",
+                                           "pic14flash.hex", "--image-bytes", pszList, "-y", "program"},
+                                          Dir());
+        EXPECT_EQ(r.nExit, 2) << pszList;
+        EXPECT_NE(r.strErr.find("option '--image-bytes': '"), std::string::npos) << pszList << r.strErr;
+    }
+}
+
 #ifndef _WIN32
 // On a pseudo-terminal the host opens the record's programmer as a serial port, with its
 // threads and the system's line between them.
@@ -177,5 +218,43 @@ TEST_F(Replay, AKilledRunLeavesWhatItExchanged) {
     std::string strError;
     EXPECT_TRUE(ReadSessionRecord(m_temp / "killed.rec", record, strError)) << strError;
     EXPECT_GE(record.bursts.size(), 6u);
+}
+
+// An answer typed on the terminal is recorded as it is given and played again ahead of the
+// options of the record's command line (which has none: without a terminal the erase takes its default,
+// Cancel).
+TEST_F(Replay, TypedAnswersAreRecordedAndPlayedAgain) {
+    CPtyPair terminal;
+    ASSERT_TRUE(terminal.IsOpen());
+    ASSERT_TRUE(terminal.WriteMaster({'o', 'k', '\n'}));
+    std::vector<std::string> args{ZELKOR_CLI_PATH, "--port",   "sim",       "--no-settings", "-c",
+                                  "PIC16F84A",     "--record", "typed.rec", "erase-pm"};
+    std::vector<char*> argv;
+    for (std::string& str : args)
+        argv.push_back(str.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fdNull = open("/dev/null", O_WRONLY);
+        if (fdNull < 0 || chdir(m_temp.Path().c_str()) != 0)
+            _exit(127);
+        dup2(terminal.m_nSlaveFd, 0);
+        dup2(fdNull, 1);
+        dup2(fdNull, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    int nStatus = 0;
+    ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+    const std::string strRecord = ReadText(m_temp / "typed.rec");
+    EXPECT_NE(strRecord.find("\n# answer: OK\n"), std::string::npos) << strRecord;
+    const CCliResult replay = RunZelkorCli({"replay", "--full-speed", "typed.rec"}, Dir());
+    EXPECT_EQ(replay.nExit, 0) << replay.strErr;
+    // Without the answer the replay cancels: the host never sends the erase the record holds.
+    std::string strWithout = strRecord;
+    strWithout.erase(strWithout.find("# answer: OK\n"), 13);
+    std::ofstream(m_temp / "without.rec", std::ios::binary) << strWithout;
+    EXPECT_EQ(RunZelkorCli({"replay", "--full-speed", "without.rec"}, Dir()).nExit, 1);
 }
 #endif

@@ -262,7 +262,7 @@ TEST_F(Primitives, CheckReadyClearsTheStatusAreaAndRefusesWithoutPortOrChip) {
         local.ShowStatus("old text");
         local.m_bPortOpen = c.bPortOpen;
         local.m_nChipIndex = c.nChip;
-        EXPECT_EQ(local.CheckReady(), c.bResult);
+        EXPECT_EQ(local.CheckReady(EOperation::kRead), c.bResult);
         EXPECT_EQ(local.m_bStatusShown, 0);
         EXPECT_FALSE(localHost.m_bStatusVisible);
         if (c.pszBox) {

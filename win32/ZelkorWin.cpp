@@ -396,3 +396,13 @@ void CZelkorWin::OnStopRequest() {
     // waits for it.
     OnClose();
 }
+
+bool CZelkorWin::RecordSession(const std::string& strPath) {
+    auto pRecording = std::make_unique<CRecordingObserver>();
+    if (!pRecording->m_recorder.Open(strPath, {}))
+        return false;
+    m_pRecording = std::move(pRecording);
+    // Settings that change nothing but let the engine hear this window's observer.
+    m_pEngine->ApplySettings(CSessionSettings());
+    return true;
+}

@@ -3,6 +3,7 @@
 // asks for through CZelkorHost.
 #pragma once
 
+#include "app/SessionRecord.h"
 #include "app/ZelkorDlg.h"
 #include "app/ZelkorHost.h"
 #include "platform/SerialDevices.h"
@@ -23,6 +24,10 @@ public:
     CZelkorWin& operator=(const CZelkorWin&) = delete;
 
     CZelkorDlg& Engine() { return *m_pEngine; }
+    // zelkor.exe --record FILE: every byte of the session into FILE, each operation with the
+    // command line that runs it again; false when the file cannot be written.
+    bool RecordSession(const std::string& strPath);
+    CSessionObserver* SessionObserver() override { return m_pRecording.get(); }
     // Creates the window from its template (hidden); nothing runs yet. false when it cannot.
     bool Create();
     // Start-up of the engine (COM1, the saved chip and HEX path), then the window shows. Set
@@ -129,6 +134,7 @@ private:
     int ShowModalCounted(const std::function<int()>& fnShow);
 
     std::unique_ptr<CZelkorDlg> m_pEngine;
+    std::unique_ptr<CRecordingObserver> m_pRecording;
     HWND m_hWnd = nullptr;
     HWND m_hStatusText = nullptr;
     HWND m_hToolTip = nullptr;

@@ -112,6 +112,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                 ReportError("cannot write the simulator state " + strSimState);
         };
     }
+    if (!options.strRecord.empty() && !window.RecordSession(options.strRecord)) {
+        ReportError("cannot write the record " + options.strRecord);
+        return 1;
+    }
     window.WatchConsole();
     window.StartUp(HexFileArgument(options.strHexFile));
     return window.RunMessageLoop();

@@ -264,7 +264,7 @@ BOOL CZelkorDlg::SelectI2CBlock(BYTE& byLastBlock, BYTE byStreamCmd, DWORD nHexA
     return TRUE;
 }
 
-BOOL CZelkorDlg::CheckReady() {
+BOOL CZelkorDlg::CheckReady(EOperation op) {
     BeginOutcome();
     m_bFirstExchange = true;
     m_bStopOwesReply = false;
@@ -283,6 +283,8 @@ BOOL CZelkorDlg::CheckReady() {
         RecordOutcome(EOutcome::kRefused);
         return FALSE;
     }
+    if (m_pOperationArgsObserver)
+        m_pOperationArgsObserver->OperationArgs(OperationArgs(op));
     SelectChip();
     return TRUE;
 }

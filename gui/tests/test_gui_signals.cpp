@@ -241,7 +241,10 @@ TEST_F(GuiSignals, RecordOfAReadEndedBySignal) {
     EXPECT_EQ(Terminate(), 0);
     ASSERT_TRUE(ReadSessionRecord((m_dir / "window.rec").string(), record, strError)) << strError;
     ASSERT_GE(record.bursts.size(), 4u);
-    EXPECT_TRUE(record.args.empty()); // a window's session has no command line to run again
+    // The read starts a section with the command line that runs it again.
+    EXPECT_EQ(record.nOperations, 1);
+    ASSERT_GE(record.args.size(), 2u);
+    EXPECT_EQ(record.args.back(), "read");
     EXPECT_EQ(record.bursts[0].chDirection, '>');
     EXPECT_EQ(record.bursts[0].nMs, 0);
     EXPECT_EQ(record.bursts[0].bytes, std::vector<BYTE>{0x01});

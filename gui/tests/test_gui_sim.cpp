@@ -1,6 +1,9 @@
 // Operations driven through the real window against the programmer simulator on a pseudo-terminal.
 #include "GuiFixture.h"
 
+#include "app/SessionRecord.h"
+#include "support/CliRun.h"
+
 #include "app/ControlIds.h"
 #include "gui/ChipCombo.h"
 #include "sim/SimRunners.h"
@@ -116,6 +119,42 @@ TEST_F(CGuiSimTest, EraseAsksFirstAndReportsTheEnd) {
     EXPECT_EQ(boxes, (std::vector<std::string>{
                          "При выполнении этой операции содержимое памяти программ будет стерто!",
                          "Операция стирания ПП завершена."}));
+}
+
+// zelkor --record: each operation the window runs starts a section with the command line that
+// runs it again, so that zelkor-cli replay plays the record (its first operation).
+TEST_F(CGuiSimTest, WindowRecordReplays) {
+    const std::string strRecord = (m_dir / "window.rec").string();
+    ASSERT_TRUE(m_pWindow->RecordSession(strRecord));
+    Button(IDC_BLCHK)->Click();
+    std::vector<std::string> boxes;
+    wxTEST_DIALOG(Button(IDC_ERSPM)->Click(), CAnswerBox(wxID_OK, &boxes), CAnswerBox(wxID_OK, &boxes));
+    CSessionRecord record;
+    std::string strError;
+    ASSERT_TRUE(ReadSessionRecord(strRecord, record, strError)) << strError;
+    EXPECT_EQ(record.nOperations, 2);
+    EXPECT_EQ(record.args,
+              (std::vector<std::string>{"--no-settings", "-c", "PIC16F84A", "--vdd", "+5V", "-y", "blank"}));
+    ASSERT_FALSE(record.bursts.empty());
+    EXPECT_EQ(record.bursts[0].nMs, 0);
+    const CCliResult replay = RunZelkorCli({"replay", "--full-speed", strRecord}, m_dir.string());
+    EXPECT_EQ(replay.nExit, 0) << replay.strErr;
+    EXPECT_NE(replay.strErr.find("the first of the record's 2 operations was played"), std::string::npos)
+        << replay.strErr;
+}
+
+// The user's answers are in the record: an erase cancelled in the window replays as cancelled.
+TEST_F(CGuiSimTest, WindowRecordKeepsTheAnswers) {
+    const std::string strRecord = (m_dir / "cancel.rec").string();
+    ASSERT_TRUE(m_pWindow->RecordSession(strRecord));
+    std::vector<std::string> boxes;
+    wxTEST_DIALOG(Button(IDC_ERSPM)->Click(), CAnswerBox(wxID_CANCEL, &boxes));
+    CSessionRecord record;
+    std::string strError;
+    ASSERT_TRUE(ReadSessionRecord(strRecord, record, strError)) << strError;
+    EXPECT_EQ(record.answers, std::vector<bool>{false});
+    const CCliResult replay = RunZelkorCli({"replay", "--full-speed", strRecord}, m_dir.string());
+    EXPECT_EQ(replay.nExit, 0) << replay.strErr;
 }
 
 TEST_F(CGuiSimTest, TypingIntoTheChipComboFollowsTheTextPickingDoesNot) {
