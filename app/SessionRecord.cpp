@@ -103,7 +103,8 @@ void CSessionRecorder::Close() {
     m_chBurst = 0;
 }
 
-bool ReadSessionRecord(const std::string& strPath, CSessionRecord& record, std::string& strError) {
+bool ReadSessionRecord(const std::string& strPath, CSessionRecord& record, std::string& strError,
+                       int nOperation) {
 #ifdef _WIN32
     std::ifstream in(std::filesystem::path(WideFromUtf8(strPath)), std::ios::binary);
 #else
@@ -123,16 +124,16 @@ bool ReadSessionRecord(const std::string& strPath, CSessionRecord& record, std::
         if (strLine.empty())
             continue;
         if (strLine == "# operation") {
-            // The first operation is the one played: what came before it (the window's start-up)
-            // is left out, and the operations after it are only counted.
-            if (++record.nOperations == 1) {
+            // Only the section asked for is read: what came before the first (the window's
+            // start-up) is left out, and the other operations are only counted.
+            if (++record.nOperations == nOperation + 1) {
                 record.args.clear();
                 record.bursts.clear();
                 record.answers.clear();
             }
             continue;
         }
-        if (record.nOperations > 1)
+        if (record.nOperations != 0 && record.nOperations != nOperation + 1)
             continue;
         if (strLine == "# answer: OK" || strLine == "# answer: Cancel") {
             record.answers.push_back(strLine == "# answer: OK");

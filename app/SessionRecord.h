@@ -4,7 +4,7 @@
 // The format, one line each:
 //   # ...                 a comment; "# arg: X" lines give the command line, one argument each
 //   # operation           a record of many operations (the window's): each starts so, with the
-//                         command line that runs it again; replay plays the first of them
+//                         command line that runs it again; replay plays each in turn
 //   # answer: OK          how a question (a box with OK and Cancel) was answered, in order
 //   > 12ms 02 00 30 00    a burst the host sent: the time from the first byte in ms, then its bytes
 //   < 13ms 30             a burst the programmer sent
@@ -73,11 +73,13 @@ struct CSessionRecord {
     std::vector<std::string> args; // the command line recorded
     std::vector<CRecordedBurst> bursts;
     std::vector<bool> answers; // the questions' answers, OK true, in order
-    int nOperations = 0;       // "# operation" sections; the first is the one read
+    int nOperations = 0;       // "# operation" sections in the file; the one asked for is read
 };
 
-// Reads a record or a trace; false with the line and what is wrong with it.
-bool ReadSessionRecord(const std::string& strPath, CSessionRecord& record, std::string& strError);
+// Reads a record or a trace; false with the line and what is wrong with it. In a record of many
+// operations, nOperation (0 the first) chooses the section read; nOperations counts them all.
+bool ReadSessionRecord(const std::string& strPath, CSessionRecord& record, std::string& strError,
+                       int nOperation = 0);
 
 // The programmer's side of a record, played to the engine: its replies as the engine waits (after
 // the recorded pause, unless at full speed), and every byte the engine sends compared with the

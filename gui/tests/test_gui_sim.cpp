@@ -10,6 +10,8 @@
 #include "sim/Simulator.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include <wx/combobox.h>
 #include <wx/msgdlg.h>
@@ -122,7 +124,7 @@ TEST_F(CGuiSimTest, EraseAsksFirstAndReportsTheEnd) {
 }
 
 // zelkor --record: each operation the window runs starts a section with the command line that
-// runs it again, so that zelkor-cli replay plays the record (its first operation).
+// runs it again, so that zelkor-cli replay plays the record, each operation in turn.
 TEST_F(CGuiSimTest, WindowRecordReplays) {
     const std::string strRecord = (m_dir / "window.rec").string();
     ASSERT_TRUE(m_pWindow->RecordSession(strRecord));
@@ -139,8 +141,25 @@ TEST_F(CGuiSimTest, WindowRecordReplays) {
     EXPECT_EQ(record.bursts[0].nMs, 0);
     const CCliResult replay = RunZelkorCli({"replay", "--full-speed", strRecord}, m_dir.string());
     EXPECT_EQ(replay.nExit, 0) << replay.strErr;
-    EXPECT_NE(replay.strErr.find("the first of the record's 2 operations was played"), std::string::npos)
-        << replay.strErr;
+    for (const char* pszWhich : {"(operation 1 of 2)", "(operation 2 of 2)"})
+        EXPECT_NE(replay.strErr.find(std::string("the host sent what the record holds ") + pszWhich),
+                  std::string::npos)
+            << replay.strErr;
+
+    // A byte the host sent in the second operation, changed: the replay names that operation.
+    std::ifstream in(strRecord, std::ios::binary);
+    std::string strText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t nSecond = strText.find("# operation", strText.find("# operation") + 1);
+    ASSERT_NE(nSecond, std::string::npos);
+    const size_t nSent = strText.find("\n> ", nSecond);
+    ASSERT_NE(nSent, std::string::npos);
+    const size_t nByte = strText.find_first_of("0123456789ABCDEFabcdef", strText.find(' ', nSent + 3) + 1);
+    strText[nByte] = strText[nByte] == '0' ? '1' : '0';
+    std::ofstream(strRecord, std::ios::binary) << strText;
+    const CCliResult changed = RunZelkorCli({"replay", "--full-speed", strRecord}, m_dir.string());
+    EXPECT_EQ(changed.nExit, 1) << changed.strErr;
+    EXPECT_NE(changed.strErr.find("differs from the record (operation 2 of 2)"), std::string::npos)
+        << changed.strErr;
 }
 
 // The user's answers are in the record: an erase cancelled in the window replays as cancelled.
