@@ -11,6 +11,7 @@
 #include "platform/win32/Text.h"
 #include "sim/SimDirectPort.h"
 #include "sim/Simulator.h"
+#include "support/CliRun.h"
 #include "support/TempDir.h"
 #include "win32/Layout.h"
 #include "win32/ZelkorWin.h"
@@ -18,6 +19,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <cstdio>
@@ -192,6 +194,30 @@ TEST_F(Win32Window, ProgramsVerifiesAndReadsAPic16f84aThroughItsButtons) {
     EXPECT_EQ(StatusShown(), "Чтение завершено.");
 
     HoldForPicture(m_window, "ru", [this] { Pump(); });
+}
+
+// zelkor.exe --record: each operation the window runs is a section of the record with the
+// command line that runs it again, and zelkor-cli replay plays them all as the window sent them.
+TEST_F(Win32Window, RecordOfTheWindowReplays) {
+    const std::string strRecord = m_temp / "window.rec";
+    ASSERT_TRUE(m_window.RecordSession(strRecord));
+    PickChip("PIC16F84A");
+    SetHexPath(std::string(ZELKOR_FIXTURES) + "/e2e/pic16f84a.hex");
+    Click(IDC_LOAD);
+    ASSERT_EQ(m_window.Engine().m_nOutcome, EOutcome::kDone) << StatusShown();
+    Click(IDC_VERIF);
+    ASSERT_EQ(m_window.Engine().m_nOutcome, EOutcome::kDone) << StatusShown();
+
+    CSessionRecord record;
+    std::string strError;
+    ASSERT_TRUE(ReadSessionRecord(strRecord, record, strError)) << strError;
+    EXPECT_EQ(record.nOperations, 2);
+    EXPECT_NE(std::find(record.args.begin(), record.args.end(), "program"), record.args.end());
+    EXPECT_EQ(record.answers, std::vector<bool>{true}); // the confirmation, answered OK
+    const CCliResult replay = RunZelkorCli({"replay", "--full-speed", strRecord}, m_temp.Path());
+    EXPECT_EQ(replay.nExit, 0) << replay.strErr;
+    EXPECT_NE(replay.strErr.find("the host sent what the record holds (operation 2 of 2)"), std::string::npos)
+        << replay.strErr;
 }
 
 // The same window in English: its labels, its title and the engine's texts.
