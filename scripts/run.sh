@@ -27,4 +27,4 @@ cd "$work"
 "$cli" --port sim --sim-state "$state" --chip PIC16F84A --hex "$sample" --yes program
 "$cli" --port sim --sim-state "$state" --chip PIC16F84A --hex "$sample" verify
 "$cli" --port sim --sim-state "$state" --chip PIC16F84A read
-echo "(report and settings in $work)"
+echo "(the report in $work)"
