@@ -68,8 +68,11 @@ std::string DescribeSerialDevice(const CSerialDeviceInfo& info) {
     if (!info.strTarget.empty())
         strLine += " → " + info.strTarget;
     std::string strWhat = info.strVendor;
-    if (!info.strModel.empty())
-        strWhat += (strWhat.empty() ? "" : " ") + info.strModel;
+    if (!info.strModel.empty()) {
+        if (!strWhat.empty())
+            strWhat += " ";
+        strWhat += info.strModel;
+    }
     if (!strWhat.empty())
         strLine += " (" + strWhat + ")";
     if (!info.bAccessible)

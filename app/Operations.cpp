@@ -97,15 +97,21 @@ std::vector<std::string> CZelkorDlg::OperationArgs(EOperation op) const {
                           m_bErasePanel5, m_bErasePanel6, m_bErasePanel7, m_bErasePanel8};
     std::string strAreas;
     for (int i = 0; i < 9; ++i)
-        if (flags[i])
-            strAreas += (strAreas.empty() ? "" : ",") + (i == 0 ? std::string("boot") : std::to_string(i));
+        if (flags[i]) {
+            if (!strAreas.empty())
+                strAreas += ",";
+            strAreas += (i == 0 ? std::string("boot") : std::to_string(i));
+        }
     if (!strAreas.empty())
         args.insert(args.end(), {"--erase-options", strAreas});
     std::string strBits;
     for (const auto& bit :
          {std::make_pair(m_bWpen, "wpen"), std::make_pair(m_bBp1, "bp1"), std::make_pair(m_bBp0, "bp0")})
-        if (bit.first)
-            strBits += (strBits.empty() ? "" : ",") + std::string(bit.second);
+        if (bit.first) {
+            if (!strBits.empty())
+                strBits += ",";
+            strBits += std::string(bit.second);
+        }
     if (!strBits.empty())
         args.insert(args.end(), {"--spi-status", strBits});
     args.insert(args.end(), {"-y", OperationRow(op).pszName});

@@ -38,15 +38,21 @@ std::vector<std::string> UnitCommandLine(const CBatchOptions& o, const CBatchPor
         args.insert(args.end(), {"--vdd", kLevels[o.nVddIndex]});
     std::string strAreas;
     for (int i = 0; i < 9; ++i)
-        if (o.eraseFlags[i])
-            strAreas += (strAreas.empty() ? "" : ",") + (i == 0 ? std::string("boot") : std::to_string(i));
+        if (o.eraseFlags[i]) {
+            if (!strAreas.empty())
+                strAreas += ",";
+            strAreas += (i == 0 ? std::string("boot") : std::to_string(i));
+        }
     if (!strAreas.empty())
         args.insert(args.end(), {"--erase-options", strAreas});
     std::string strBits;
     for (const auto& bit :
          {std::make_pair(o.bWpen, "wpen"), std::make_pair(o.bBp1, "bp1"), std::make_pair(o.bBp0, "bp0")})
-        if (bit.first)
-            strBits += (strBits.empty() ? "" : ",") + std::string(bit.second);
+        if (bit.first) {
+            if (!strBits.empty())
+                strBits += ",";
+            strBits += std::string(bit.second);
+        }
     if (!strBits.empty())
         args.insert(args.end(), {"--spi-status", strBits});
     if (!port.serialBytes.empty())
