@@ -83,21 +83,20 @@ std::string BatchOperationNames(const char* pszLast) {
     return strNames;
 }
 
-std::vector<std::string> CZelkorDlg::OperationArgs(EOperation op) const {
+std::vector<std::string> OperationCommandLine(int nChip, const std::string& strHex, int nVddIndex,
+                                              const int eraseFlags[9], int bWpen, int bBp1, int bBp0,
+                                              const char* pszOperation) {
     std::vector<std::string> args = {"--no-settings"};
-    if (m_nChipIndex != 0xFFFF)
-        args.insert(args.end(), {"-c", ChipRow(m_nChipIndex).pszName});
-    const std::string strHex = HexPath();
+    if (nChip >= 0 && nChip != 0xFFFF)
+        args.insert(args.end(), {"-c", ChipRow(nChip).pszName});
     if (!strHex.empty())
         args.insert(args.end(), {"-f", strHex});
     static const char* const kLevels[] = {"max", "+5V", "min"};
-    if (m_nVddIndex >= 0 && m_nVddIndex < 3)
-        args.insert(args.end(), {"--vdd", kLevels[m_nVddIndex]});
-    const int flags[9] = {m_bEraseBoot,   m_bErasePanel1, m_bErasePanel2, m_bErasePanel3, m_bErasePanel4,
-                          m_bErasePanel5, m_bErasePanel6, m_bErasePanel7, m_bErasePanel8};
+    if (nVddIndex >= 0 && nVddIndex < 3)
+        args.insert(args.end(), {"--vdd", kLevels[nVddIndex]});
     std::string strAreas;
     for (int i = 0; i < 9; ++i)
-        if (flags[i]) {
+        if (eraseFlags[i]) {
             if (!strAreas.empty())
                 strAreas += ",";
             strAreas += (i == 0 ? std::string("boot") : std::to_string(i));
@@ -106,7 +105,7 @@ std::vector<std::string> CZelkorDlg::OperationArgs(EOperation op) const {
         args.insert(args.end(), {"--erase-options", strAreas});
     std::string strBits;
     for (const auto& bit :
-         {std::make_pair(m_bWpen, "wpen"), std::make_pair(m_bBp1, "bp1"), std::make_pair(m_bBp0, "bp0")})
+         {std::make_pair(bWpen, "wpen"), std::make_pair(bBp1, "bp1"), std::make_pair(bBp0, "bp0")})
         if (bit.first) {
             if (!strBits.empty())
                 strBits += ",";
@@ -114,6 +113,13 @@ std::vector<std::string> CZelkorDlg::OperationArgs(EOperation op) const {
         }
     if (!strBits.empty())
         args.insert(args.end(), {"--spi-status", strBits});
-    args.insert(args.end(), {"-y", OperationRow(op).pszName});
+    args.insert(args.end(), {"-y", pszOperation});
     return args;
+}
+
+std::vector<std::string> CZelkorDlg::OperationArgs(EOperation op) const {
+    const int flags[9] = {m_bEraseBoot,   m_bErasePanel1, m_bErasePanel2, m_bErasePanel3, m_bErasePanel4,
+                          m_bErasePanel5, m_bErasePanel6, m_bErasePanel7, m_bErasePanel8};
+    return OperationCommandLine(m_nChipIndex, HexPath(), m_nVddIndex, flags, m_bWpen, m_bBp1, m_bBp0,
+                                OperationRow(op).pszName);
 }

@@ -36,3 +36,10 @@ const COperation& OperationRow(EOperation op);
 std::vector<const COperation*> BatchOperations();
 // Their names as a list: ", " between them, pszLast before the last one ("program, ... or erase-cfg").
 std::string BatchOperationNames(const char* pszLast);
+
+// The zelkor-cli arguments that run an operation again, from "--no-settings" to "-y NAME": the
+// chip (index -1 or 0xFFFF: none), the HEX file (empty: none), the level (-1: none), the erase
+// areas (boot, 1..8) and the STATUS bits. Records of the window and of batch's units use them.
+std::vector<std::string> OperationCommandLine(int nChip, const std::string& strHex, int nVddIndex,
+                                              const int eraseFlags[9], int bWpen, int bBp1, int bBp0,
+                                              const char* pszOperation);

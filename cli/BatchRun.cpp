@@ -1,5 +1,6 @@
 #include "cli/BatchRun.h"
 
+#include "app/Operations.h"
 #include "app/ZelkorDlg.h"
 #include "chips/Catalogue.h"
 #include "cli/Options.h"
@@ -29,35 +30,12 @@ namespace {
 // The zelkor-cli command line of one unit, for its record: replayed, it runs the same operation.
 // A serial number written into the file is on it as the bytes it put there.
 std::vector<std::string> UnitCommandLine(const CBatchOptions& o, const CBatchPort& port) {
-    std::vector<std::string> args = {"--port", port.entry.bSim ? "sim" : port.entry.strName, "--no-settings",
-                                     "-c", ChipRow(o.nChip).pszName};
-    if (!o.strHexPath.empty())
-        args.insert(args.end(), {"-f", o.strHexPath});
-    static const char* const kLevels[] = {"max", "+5V", "min"};
-    if (o.nVddIndex >= 0 && o.nVddIndex < 3)
-        args.insert(args.end(), {"--vdd", kLevels[o.nVddIndex]});
-    std::string strAreas;
-    for (int i = 0; i < 9; ++i)
-        if (o.eraseFlags[i]) {
-            if (!strAreas.empty())
-                strAreas += ",";
-            strAreas += (i == 0 ? std::string("boot") : std::to_string(i));
-        }
-    if (!strAreas.empty())
-        args.insert(args.end(), {"--erase-options", strAreas});
-    std::string strBits;
-    for (const auto& bit :
-         {std::make_pair(o.bWpen, "wpen"), std::make_pair(o.bBp1, "bp1"), std::make_pair(o.bBp0, "bp0")})
-        if (bit.first) {
-            if (!strBits.empty())
-                strBits += ",";
-            strBits += std::string(bit.second);
-        }
-    if (!strBits.empty())
-        args.insert(args.end(), {"--spi-status", strBits});
+    std::vector<std::string> args = OperationCommandLine(o.nChip, o.strHexPath, o.nVddIndex, o.eraseFlags,
+                                                         o.bWpen, o.bBp1, o.bBp0, o.pCommand->pszName);
+    args.insert(args.begin(), {"--port", port.entry.bSim ? "sim" : port.entry.strName});
+    // Before "-y NAME", which ends the line.
     if (!port.serialBytes.empty())
-        args.insert(args.end(), {"--image-bytes", FormatHexBytes(port.serialBytes)});
-    args.insert(args.end(), {"-y", o.pCommand->pszName});
+        args.insert(args.end() - 2, {"--image-bytes", FormatHexBytes(port.serialBytes)});
     return args;
 }
 
